@@ -1,0 +1,20 @@
+# px_library(NAME SOURCES ... DEPS ...)
+#   A static library whose headers are reached from the repository root
+#   ("platform/core/clock.h").
+function(px_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# px_tests(NAME SOURCES ... DEPS ...)
+#   One GoogleTest binary per module, registered with CTest under NAME.
+function(px_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "PX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

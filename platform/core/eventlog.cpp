@@ -1,0 +1,115 @@
+#include "platform/core/eventlog.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace px {
+
+std::optional<std::string> LogEntry::get(std::string_view key) const {
+  for (const auto& f : fields)
+    if (f.key == key) return f.value.text;
+  return std::nullopt;
+}
+
+long long LogEntry::number(std::string_view key, long long fallback) const {
+  auto v = get(key);
+  if (!v) return fallback;
+  try {
+    return std::stoll(*v, nullptr, 0);
+  } catch (...) {
+    return fallback;
+  }
+}
+
+std::string jsonEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c >= 0x7F) {
+          char buf[8];
+          // Texts are Windows-1252 bytes; outside ASCII they are shown by code point.
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string LogEntry::json() const {
+  std::ostringstream out;
+  out << "{\"seq\":" << sequence << ",\"time\":" << time_ms << ",\"task\":" << task << ",\"kind\":\""
+      << jsonEscape(kind) << "\"";
+  for (const auto& f : fields) {
+    out << ",\"" << jsonEscape(f.key) << "\":";
+    if (f.value.numeric)
+      out << f.value.text;
+    else
+      out << "\"" << jsonEscape(f.value.text) << "\"";
+  }
+  out << "}";
+  return out.str();
+}
+
+void EventLog::add(std::string kind, std::vector<LogField> fields) {
+  LogEntry entry;
+  entry.sequence = next_++;
+  entry.time_ms = machine().clock().now();
+  entry.task = machine().scheduler().currentTaskHandle();
+  entry.kind = std::move(kind);
+  entry.fields = std::move(fields);
+  if (sink_) sink_(entry);
+  entries_.push_back(std::move(entry));
+}
+
+std::vector<LogEntry> EventLog::ofKind(std::string_view kind) const {
+  std::vector<LogEntry> result;
+  for (const auto& e : entries_)
+    if (e.kind == kind) result.push_back(e);
+  return result;
+}
+
+std::vector<LogEntry> EventLog::matching(std::string_view kind, const std::function<bool(const LogEntry&)>& predicate) const {
+  std::vector<LogEntry> result;
+  for (const auto& e : entries_)
+    if (e.kind == kind && predicate(e)) result.push_back(e);
+  return result;
+}
+
+std::size_t EventLog::count(std::string_view kind) const {
+  std::size_t n = 0;
+  for (const auto& e : entries_)
+    if (e.kind == kind) ++n;
+  return n;
+}
+
+std::optional<LogEntry> EventLog::last(std::string_view kind) const {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+    if (it->kind == kind) return *it;
+  return std::nullopt;
+}
+
+bool EventLog::contains(std::string_view text) const {
+  for (const auto& e : entries_)
+    if (e.json().find(text) != std::string::npos) return true;
+  return false;
+}
+
+void EventLog::writeJsonLines(std::ostream& out) const {
+  for (const auto& e : entries_) out << e.json() << '\n';
+}
+
+}  // namespace px

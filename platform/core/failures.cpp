@@ -1,0 +1,45 @@
+#include "platform/core/failures.h"
+
+namespace px {
+
+void Failures::arm(std::string point, FailureRule rule) {
+  auto& p = points_[std::move(point)];
+  p.rule = rule;
+  p.calls = 0;
+}
+
+void Failures::disarm(std::string_view point) {
+  auto it = points_.find(point);
+  if (it != points_.end()) it->second.rule = FailureRule{};
+}
+
+void Failures::clear() { points_.clear(); }
+
+bool Failures::shouldFail(std::string_view point, std::uint64_t size) {
+  auto it = points_.find(point);
+  if (it == points_.end()) {
+    it = points_.emplace(std::string(point), Point{}).first;
+  }
+  Point& p = it->second;
+  const std::uint64_t call = ++p.calls;
+  switch (p.rule.kind) {
+    case FailureRule::Kind::Never: return false;
+    case FailureRule::Kind::Nth: return call == p.rule.n;
+    case FailureRule::Kind::FromNth: return call >= p.rule.n;
+    case FailureRule::Kind::Always: return true;
+    case FailureRule::Kind::AboveSize: return size > p.rule.n;
+  }
+  return false;
+}
+
+long Failures::code(std::string_view point) const {
+  auto it = points_.find(point);
+  return it == points_.end() ? 0 : it->second.rule.code;
+}
+
+std::uint64_t Failures::calls(std::string_view point) const {
+  auto it = points_.find(point);
+  return it == points_.end() ? 0 : it->second.calls;
+}
+
+}  // namespace px

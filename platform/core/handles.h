@@ -1,0 +1,102 @@
+// One type-tagged table for every 16-bit handle of the platform.
+//
+// Values run 0x0021..0xFFFE (0xFFFF is HWND_BROADCAST, values below 33 are Win16 error
+// results); window handles start above 0x0200. A freed value is not handed out again until
+// the allocator has cycled through the free range, and every lookup checks type and life, so
+// a call on a dead, zero or wrong-type handle fails quietly.
+#pragma once
+
+#include "platform/core/types.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace px {
+
+enum class HandleType : std::uint8_t {
+  None,
+  Window,
+  Global,
+  Local,
+  Module,
+  Instance,
+  Task,
+  Menu,
+  Accelerator,
+  Dc,
+  Bitmap,
+  Brush,
+  Pen,
+  Font,
+  Region,
+  Icon,
+  Cursor,
+  Resource,
+  File,
+  Drop,
+  WaveOut,
+  WaveIn,
+  Mmio,
+  MciDevice,
+  Lz,
+  Other,
+  Count
+};
+
+std::string_view handleTypeName(HandleType type);
+
+// Objects kept behind handles derive from this so the table can own them.
+struct HandleObject {
+  virtual ~HandleObject() = default;
+};
+
+class HandleTable {
+ public:
+  static constexpr WORD kFirst = 0x0021;
+  static constexpr WORD kLast = 0xFFFE;
+  static constexpr WORD kFirstWindow = 0x0201;
+
+  HandleTable();
+
+  // Hands out a fresh value for the object; 0 when the table is full.
+  WORD allocate(HandleType type, std::unique_ptr<HandleObject> object);
+
+  // The object when `handle` is live and of `type`; nullptr otherwise (logged `badhandle`
+  // with `api` when given).
+  HandleObject* find(WORD handle, HandleType type, std::string_view api = {}) const;
+
+  template <typename T>
+  T* get(WORD handle, HandleType type, std::string_view api = {}) const {
+    return static_cast<T*>(find(handle, type, api));
+  }
+
+  bool isLive(WORD handle, HandleType type) const { return find(handle, type) != nullptr; }
+  HandleType typeOf(WORD handle) const;
+
+  // Frees a live handle of `type`; false (harmless) otherwise.
+  bool release(WORD handle, HandleType type);
+
+  // Takes the object out and frees the handle (for objects whose destruction must wait).
+  std::unique_ptr<HandleObject> detach(WORD handle, HandleType type);
+
+  std::size_t liveCount(HandleType type) const { return live_[static_cast<std::size_t>(type)]; }
+
+  // Every live handle of a type, in increasing value order.
+  std::vector<WORD> liveHandles(HandleType type) const;
+
+  void clear();
+
+ private:
+  struct Slot {
+    HandleType type = HandleType::None;
+    std::unique_ptr<HandleObject> object;
+  };
+  std::vector<Slot> slots_;
+  std::array<std::size_t, static_cast<std::size_t>(HandleType::Count)> live_{};
+  WORD next_ = kFirstWindow;
+};
+
+}  // namespace px

@@ -1,0 +1,51 @@
+#include "platform/core/machine.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/eventlog.h"
+#include "platform/core/failures.h"
+#include "platform/core/handles.h"
+#include "platform/core/scheduler.h"
+
+namespace px {
+
+Machine& Machine::current() {
+  static Machine instance;
+  return instance;
+}
+
+Machine::Machine()
+    : handles_(std::make_unique<HandleTable>()),
+      clock_(std::make_unique<Clock>(ClockMode::Manual)),
+      log_(std::make_unique<EventLog>()),
+      failures_(std::make_unique<Failures>()),
+      scheduler_(std::make_unique<Scheduler>()) {}
+
+void Machine::dropState() {
+  // Tasks first (their stacks may hold area objects), then the areas newest first.
+  scheduler_->killAll();
+  while (!areas_.empty()) areas_.pop_back();
+  scheduler_ = std::make_unique<Scheduler>();
+  handles_->clear();
+  failures_->clear();
+  ++generation_;
+}
+
+void Machine::reset(const MachineConfig& config) {
+  dropState();
+  config_ = config;
+  clock_ = std::make_unique<Clock>(config.clock);
+  log_ = std::make_unique<EventLog>();
+}
+
+void Machine::shutdown() {
+  dropState();
+  log_->setSink(nullptr);
+}
+
+HandleTable& handles() { return machine().handles(); }
+Clock& clock() { return machine().clock(); }
+EventLog& eventLog() { return machine().log(); }
+Failures& failures() { return machine().failures(); }
+Scheduler& scheduler() { return machine().scheduler(); }
+
+}  // namespace px

@@ -1,0 +1,86 @@
+// The simulated PC as one object: the core services every area shares, and the state each
+// area keeps for the life of one machine. A test makes a fresh machine for each case; pxrun
+// makes one for its run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace px {
+
+class HandleTable;
+class Clock;
+class EventLog;
+class Failures;
+class Scheduler;
+
+enum class ClockMode { Manual, RealTime };
+
+struct MachineConfig {
+  std::filesystem::path directory;        // host folder that holds the drives (C/ = C:)
+  ClockMode clock = ClockMode::Manual;
+  std::uint64_t memoryCapBytes = 64ull * 1024 * 1024;
+  std::uint16_t windowsVersion = 0x0A03;  // low byte major, high byte minor: 3.10
+};
+
+class Machine {
+ public:
+  // The machine every platform call acts on.
+  static Machine& current();
+
+  // Ends every task, drops every area's state and starts afresh with `config`.
+  void reset(const MachineConfig& config);
+  // Ends every task and drops all state (used at the end of a test or a run).
+  void shutdown();
+
+  const MachineConfig& config() const { return config_; }
+  MachineConfig& mutableConfig() { return config_; }
+
+  HandleTable& handles() { return *handles_; }
+  Clock& clock() { return *clock_; }
+  EventLog& log() { return *log_; }
+  Failures& failures() { return *failures_; }
+  Scheduler& scheduler() { return *scheduler_; }
+
+  // Area state: made on first use, destroyed in reverse order at reset or shutdown.
+  template <typename T>
+  T& state() {
+    static std::uint64_t madeFor = 0;
+    static T* instance = nullptr;
+    if (madeFor != generation_ || instance == nullptr) {
+      auto owned = std::make_unique<T>();
+      instance = owned.get();
+      madeFor = generation_;
+      areas_.push_back(std::shared_ptr<void>(owned.release(), [](void* p) { delete static_cast<T*>(p); }));
+    }
+    return *instance;
+  }
+
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  Machine();
+  void dropState();
+
+  MachineConfig config_;
+  std::uint64_t generation_ = 1;
+  std::unique_ptr<HandleTable> handles_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<EventLog> log_;
+  std::unique_ptr<Failures> failures_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::vector<std::shared_ptr<void>> areas_;
+};
+
+inline Machine& machine() { return Machine::current(); }
+HandleTable& handles();
+Clock& clock();
+EventLog& eventLog();
+Failures& failures();
+Scheduler& scheduler();
+
+}  // namespace px

@@ -1,0 +1,302 @@
+#include "platform/core/scheduler.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/eventlog.h"
+#include "platform/core/handles.h"
+#include "platform/core/machine.h"
+
+#include <stdexcept>
+
+namespace px {
+
+namespace {
+
+struct TaskHandleObject : HandleObject {
+  Task* task;
+  explicit TaskHandleObject(Task* t) : task(t) {}
+};
+
+}  // namespace
+
+Scheduler::Scheduler() : holder_(&driver_) {}
+
+Scheduler::~Scheduler() { killAll(); }
+
+Task& Scheduler::createTask(std::string name, std::function<int()> entry) {
+  auto task = std::make_unique<Task>();
+  Task* t = task.get();
+  t->name = std::move(name);
+  t->entry_ = std::move(entry);
+  t->handle = machine().handles().allocate(HandleType::Task, std::make_unique<TaskHandleObject>(t));
+  tasks_.push_back(std::move(task));
+  t->thread_ = std::thread([this, t] { threadMain(t); });
+  return *t;
+}
+
+Task* Scheduler::currentTask() { return holder_ == &driver_ ? nullptr : static_cast<Task*>(holder_); }
+
+HTASK Scheduler::currentTaskHandle() {
+  Task* t = currentTask();
+  return t ? t->handle : 0;
+}
+
+bool Scheduler::isDriver() { return holder_ == &driver_; }
+
+Task* Scheduler::find(HTASK handle) {
+  for (auto& t : tasks_)
+    if (t->handle == handle) return t.get();
+  return nullptr;
+}
+
+std::vector<Task*> Scheduler::tasks() {
+  std::vector<Task*> result;
+  for (auto& t : tasks_) result.push_back(t.get());
+  return result;
+}
+
+// --- The baton ---
+
+void Scheduler::waitForBaton(Context* self) {
+  std::unique_lock lock(mutex_);
+  self->wakeup.wait(lock, [&] { return holder_ == self; });
+}
+
+void Scheduler::transfer(Context* to) {
+  Context* self = holder_;
+  {
+    std::unique_lock lock(mutex_);
+    holder_ = to;
+    to->wakeup.notify_one();
+    self->wakeup.wait(lock, [&] { return holder_ == self; });
+  }
+}
+
+void Scheduler::handoff(Context* to) {
+  std::unique_lock lock(mutex_);
+  holder_ = to;
+  to->wakeup.notify_one();
+}
+
+void Scheduler::resumed(Task* self) {
+  if (self->killed) throw TaskKilled{};
+}
+
+// --- Task threads ---
+
+void Scheduler::threadMain(Task* task) {
+  waitForBaton(task);
+  if (!task->killed) {
+    task->state = Task::State::Running;
+    try {
+      task->exitCode = task->entry_();
+    } catch (const TaskKilled&) {
+      task->failure = "ended by force";
+    } catch (const std::exception& e) {
+      task->failure = e.what();
+      task->exitCode = -1;
+      eventLog().add("task.exception", {{"task", task->name}, {"what", e.what()}});
+    } catch (...) {
+      task->failure = "unknown exception";
+      task->exitCode = -1;
+      eventLog().add("task.exception", {{"task", task->name}, {"what", "unknown"}});
+    }
+  }
+  if (!task->killed) {
+    // Ending normally: the areas clean up inside the task (windows get WM_DESTROY).
+    try {
+      for (auto it = exitHooks_.rbegin(); it != exitHooks_.rend(); ++it) (*it)(*task);
+    } catch (const TaskKilled&) {
+    }
+  }
+  // A sender waiting on a request this task never answered gets 0.
+  for (SendRequest* r : task->incoming_) r->done = true;
+  task->incoming_.clear();
+  task->state = Task::State::Ended;
+  machine().handles().release(task->handle, HandleType::Task);
+  eventLog().add("task.end", {{"task", task->name}, {"exit", task->exitCode}});
+  handoff(&driver_);
+}
+
+// --- Blocking points (inside a task) ---
+
+void Scheduler::serveIncoming(Task* self) {
+  // The state the task waits in once it has answered (the caller's blocking state).
+  const auto waitState = self->state;
+  while (!self->incoming_.empty()) {
+    SendRequest* request = self->incoming_.front();
+    self->incoming_.pop_front();
+    self->serving_.push_back(request);
+    LRESULT result = 0;
+    try {
+      result = request->call();
+    } catch (...) {
+      self->serving_.pop_back();
+      if (!request->replied) {
+        request->done = true;
+      }
+      throw;
+    }
+    self->serving_.pop_back();
+    if (request->replied) continue;  // ReplyMessage answered already
+    request->result = result;
+    request->done = true;
+    self->state = waitState;
+    transfer(request->sender);
+    resumed(self);
+  }
+  self->state = waitState;
+}
+
+void Scheduler::block(const std::function<bool()>& ready) {
+  Task* self = currentTask();
+  if (!self) throw std::logic_error("a blocking call was made outside any task");
+  auto savedReady = std::move(self->ready_);
+  self->ready_ = ready;
+  for (;;) {
+    self->state = Task::State::Blocked;
+    serveIncoming(self);
+    if (ready()) break;
+    transfer(&driver_);
+    resumed(self);
+  }
+  self->state = Task::State::Running;
+  self->ready_ = std::move(savedReady);
+}
+
+void Scheduler::yield() {
+  Task* self = currentTask();
+  if (!self) return;
+  self->state = Task::State::Yielding;
+  transfer(&driver_);
+  resumed(self);
+  serveIncoming(self);
+  self->state = Task::State::Running;
+}
+
+LRESULT Scheduler::sendTo(Task* target, std::function<LRESULT()> call) {
+  Context* self = holder_;
+  if (target == self) return call();
+  if (target == nullptr || target->state == Task::State::Ended) return 0;
+  SendRequest request;
+  request.call = std::move(call);
+  request.sender = self;
+  target->incoming_.push_back(&request);
+
+  Task* selfTask = currentTask();
+  SendRequest* savedAwait = nullptr;
+  if (selfTask) {
+    savedAwait = selfTask->awaiting_;
+    selfTask->awaiting_ = &request;
+    selfTask->state = Task::State::WaitingReply;
+  }
+  Context* next = target;
+  while (!request.done) {
+    if (selfTask) selfTask->state = Task::State::WaitingReply;
+    transfer(next);
+    if (selfTask) {
+      if (selfTask->killed) {
+        // Leave no dangling request behind in the target.
+        std::erase(target->incoming_, &request);
+        selfTask->awaiting_ = savedAwait;
+        throw TaskKilled{};
+      }
+      serveIncoming(selfTask);
+    }
+    next = &driver_;
+    if (!selfTask && !request.done) {
+      // The driver sent to a task that went on to block before answering: run the others
+      // until it answers.
+      if (!anyReady()) break;
+      Task* t = pickReady();
+      next = t;
+    }
+  }
+  if (selfTask) {
+    selfTask->awaiting_ = savedAwait;
+    selfTask->state = Task::State::Running;
+  }
+  std::erase(target->incoming_, &request);
+  return request.result;
+}
+
+bool Scheduler::inSendMessage() {
+  Task* self = currentTask();
+  return self && !self->serving_.empty() && !self->serving_.back()->replied;
+}
+
+void Scheduler::replyMessage(LRESULT result) {
+  Task* self = currentTask();
+  if (!self || self->serving_.empty()) return;
+  SendRequest* request = self->serving_.back();
+  if (request->replied) return;
+  request->result = result;
+  request->done = true;
+  request->replied = true;
+  self->state = Task::State::Yielding;  // ready to go on once the sender blocks
+  transfer(request->sender);
+  resumed(self);
+  self->state = Task::State::Running;
+}
+
+// --- The driver ---
+
+bool Scheduler::isReady(Task* task) {
+  switch (task->state) {
+    case Task::State::Starting:
+    case Task::State::Yielding: return true;
+    case Task::State::Blocked: return !task->incoming_.empty() || (task->ready_ && task->ready_());
+    case Task::State::WaitingReply: return !task->incoming_.empty() || (task->awaiting_ && task->awaiting_->done);
+    case Task::State::Running:
+    case Task::State::Ended: return false;
+  }
+  return false;
+}
+
+Task* Scheduler::pickReady() {
+  const std::size_t n = tasks_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t index = (nextStart_ + i) % n;
+    if (isReady(tasks_[index].get())) {
+      nextStart_ = index + 1;
+      return tasks_[index].get();
+    }
+  }
+  return nullptr;
+}
+
+bool Scheduler::anyReady() {
+  for (auto& t : tasks_)
+    if (isReady(t.get())) return true;
+  return false;
+}
+
+bool Scheduler::runUntilIdle(std::size_t maxSwitches) {
+  if (!isDriver()) throw std::logic_error("runUntilIdle is the driver's call");
+  for (std::size_t i = 0; i < maxSwitches; ++i) {
+    if (machine().config().clock == ClockMode::RealTime) machine().clock().fireDue();
+    Task* t = pickReady();
+    if (!t) {
+      reap();
+      return true;
+    }
+    transfer(t);
+  }
+  return false;
+}
+
+void Scheduler::reap() {
+  for (auto& t : tasks_)
+    if (t->state == Task::State::Ended && t->thread_.joinable()) t->thread_.join();
+}
+
+void Scheduler::killAll() {
+  for (auto& t : tasks_) {
+    if (t->state != Task::State::Ended) {
+      t->killed = true;
+      transfer(t.get());
+    }
+  }
+  reap();
+}
+
+}  // namespace px

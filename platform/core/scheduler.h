@@ -1,0 +1,143 @@
+// Tasks and their scheduling: one task per running program instance, exactly one running at
+// a time, switching only inside blocking calls.
+//
+// Each task runs on a thread of its own, and one baton passes between the tasks and the
+// driver (the test or the front end). A task that blocks hands the baton back to the driver,
+// which resumes the next ready task in creation order, round robin. A message sent to another
+// task's window hands the baton straight to that task, which calls the procedure and hands it
+// back. Every run is therefore reproducible.
+#pragma once
+
+#include "platform/core/types.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace px {
+
+// Thrown inside a task that is being ended by force (machine shutdown); it unwinds the
+// task's stack to its entry.
+struct TaskKilled {};
+
+class Context {
+ public:
+  virtual ~Context() = default;
+  std::condition_variable wakeup;
+};
+
+struct SendRequest {
+  std::function<LRESULT()> call;
+  Context* sender = nullptr;
+  LRESULT result = 0;
+  bool done = false;
+  bool replied = false;                    // answered early by ReplyMessage
+};
+
+class Task : public Context {
+ public:
+  enum class State { Starting, Running, Blocked, Yielding, WaitingReply, Ended };
+
+  HTASK handle = 0;
+  std::string name;
+  State state = State::Starting;
+  int exitCode = 0;
+  bool killed = false;
+  std::string failure;                     // what ended it, when it did not return normally
+
+  // Per-task data of other areas (message queue, current directories, instance...).
+  template <typename T>
+  T& data() {
+    auto& slot = data_[std::type_index(typeid(T))];
+    if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+    return *static_cast<T*>(slot.get());
+  }
+  template <typename T>
+  T* findData() {
+    auto it = data_.find(std::type_index(typeid(T)));
+    return it == data_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+ private:
+  friend class Scheduler;
+  std::function<int()> entry_;
+  std::function<bool()> ready_;            // while blocked: true when there is work
+  std::deque<SendRequest*> incoming_;
+  std::vector<SendRequest*> serving_;      // requests being served, innermost last
+  SendRequest* awaiting_ = nullptr;        // own request whose reply it waits for
+  std::thread thread_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> data_;
+};
+
+class Scheduler {
+ public:
+  Scheduler();
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // Makes a task; it first runs when the caller blocks or yields (or the driver runs).
+  Task& createTask(std::string name, std::function<int()> entry);
+
+  Task* currentTask();                     // nullptr while the driver runs
+  HTASK currentTaskHandle();
+  Task* find(HTASK handle);
+  std::vector<Task*> tasks();              // in creation order, ended ones included
+  bool isDriver();
+
+  // --- Called by tasks (blocking points) ---
+  // Parks the current task until `ready` answers true (checked by the driver) or a message
+  // is sent to it. Sent messages are served while parked.
+  void block(const std::function<bool()>& ready);
+  // Lets every other ready task run once, then returns.
+  void yield();
+  // Calls `call` in the context of `target` (made current for the call) and returns its
+  // result; serves messages sent to the caller meanwhile.
+  LRESULT sendTo(Task* target, std::function<LRESULT()> call);
+  // True while the current task serves a message sent by another task.
+  bool inSendMessage();
+  // Answers the message being served now; the sender runs on at once.
+  void replyMessage(LRESULT result);
+
+  // --- Called by the driver ---
+  // Runs ready tasks until none is ready. False when the limit of switches is reached first
+  // (a task that never goes idle).
+  bool runUntilIdle(std::size_t maxSwitches = 1'000'000);
+  // Any task ready to run now?
+  bool anyReady();
+  // Ends every task by force (their blocking calls unwind) and waits for their threads.
+  void killAll();
+
+  // Hooks run inside a task as it ends (windows destroyed, timers killed, libraries
+  // released), latest registered first.
+  void addExitHook(std::function<void(Task&)> hook) { exitHooks_.push_back(std::move(hook)); }
+
+ private:
+  void transfer(Context* to);              // hand the baton on and wait for it to come back
+  void handoff(Context* to);               // hand the baton on and do not wait
+  void waitForBaton(Context* self);
+  void resumed(Task* self);                // after regaining the baton: forced end?
+  void serveIncoming(Task* self);
+  void threadMain(Task* task);
+  bool isReady(Task* task);
+  Task* pickReady();
+  void reap();
+
+  std::mutex mutex_;
+  Context driver_;
+  Context* holder_;
+  std::vector<std::unique_ptr<Task>> tasks_;
+  std::size_t nextStart_ = 0;             // round robin: where the next search starts
+  std::vector<std::function<void(Task&)>> exitHooks_;
+};
+
+}  // namespace px

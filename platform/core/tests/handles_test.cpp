@@ -1,0 +1,67 @@
+#include "platform/core/handles.h"
+#include "platform/core/eventlog.h"
+#include "platform/core/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace px {
+namespace {
+
+struct Thing : HandleObject {
+  int value = 0;
+};
+
+class HandleTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { machine().reset({}); }
+  void TearDown() override { machine().shutdown(); }
+  HandleTable table;
+};
+
+TEST_F(HandleTableTest, HandlesAreSixteenBitNonZeroAndWindowsStartAbove0x200) {
+  for (int i = 0; i < 50; ++i) {
+    WORD g = table.allocate(HandleType::Global, std::make_unique<Thing>());
+    WORD w = table.allocate(HandleType::Window, std::make_unique<Thing>());
+    EXPECT_GE(g, HandleTable::kFirst);
+    EXPECT_LE(g, HandleTable::kLast);
+    EXPECT_GT(w, 0x200);
+  }
+}
+
+TEST_F(HandleTableTest, FreedHandleIsNotHandedOutAgainAtOnce) {
+  WORD first = table.allocate(HandleType::Brush, std::make_unique<Thing>());
+  ASSERT_TRUE(table.release(first, HandleType::Brush));
+  std::set<WORD> seen;
+  for (int i = 0; i < 1000; ++i) seen.insert(table.allocate(HandleType::Brush, std::make_unique<Thing>()));
+  EXPECT_EQ(seen.count(first), 0u);
+}
+
+TEST_F(HandleTableTest, DeadZeroAndWrongTypeHandlesFailQuietly) {
+  WORD h = table.allocate(HandleType::Menu, std::make_unique<Thing>());
+  EXPECT_NE(table.find(h, HandleType::Menu), nullptr);
+  EXPECT_EQ(table.find(h, HandleType::Window, "GetMenu"), nullptr);
+  EXPECT_EQ(table.find(0, HandleType::Menu), nullptr);
+  EXPECT_TRUE(table.release(h, HandleType::Menu));
+  EXPECT_FALSE(table.release(h, HandleType::Menu));  // double free harms nothing
+  EXPECT_EQ(table.find(h, HandleType::Menu, "DestroyMenu"), nullptr);
+  EXPECT_EQ(eventLog().count("badhandle"), 2u);
+}
+
+TEST_F(HandleTableTest, LiveCountersFollowAllocationAndRelease) {
+  WORD a = table.allocate(HandleType::Pen, std::make_unique<Thing>());
+  table.allocate(HandleType::Pen, std::make_unique<Thing>());
+  EXPECT_EQ(table.liveCount(HandleType::Pen), 2u);
+  table.release(a, HandleType::Pen);
+  EXPECT_EQ(table.liveCount(HandleType::Pen), 1u);
+}
+
+TEST_F(HandleTableTest, FullTableAnswersZero) {
+  std::size_t n = 0;
+  while (table.allocate(HandleType::Other, nullptr) != 0) ++n;
+  EXPECT_EQ(n, std::size_t(HandleTable::kLast - HandleTable::kFirst + 1));
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything in Debug with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-test/ and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+px_install_missing
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
+cmake -S . -B build-test -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_WERROR="$werror" >/dev/null
+cmake --build build-test -j "$(px_jobs)"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir build-test --output-on-failure -j "$(px_jobs)" "$@"
