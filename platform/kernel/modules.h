@@ -1,0 +1,67 @@
+// Modules: every program and library of the suite (and every outside double) registers a
+// description once; a machine loads them as programs start and libraries are loaded.
+//
+// A module file on a virtual drive is a short text whose first line is "PXMODULE <name>";
+// LoadLibrary and WinExec find the file, read the name and start the registered module.
+#pragma once
+
+#include "platform/core/types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace px {
+
+class ResourceTable;
+
+struct ExportEntry {
+  std::string name;       // matched without regard to case
+  WORD ordinal = 0;
+  void* function = nullptr;
+};
+
+using WinMainProc = std::function<int(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR cmdLine, int show)>;
+using LibMainProc = std::function<BOOL(HINSTANCE hInstance)>;
+using WepProc = std::function<int(int exitType)>;
+
+struct ModuleDescription {
+  std::string name;                    // "WAVEDECK"
+  std::string fileName;                // "WAVEDECK.EXE", "ZVUI.DLL"
+  bool isLibrary = false;
+  WinMainProc winMain;                 // programs
+  LibMainProc libMain;                 // libraries: once per process, at first load
+  WepProc wep;                         // libraries: at the last release
+  std::vector<ExportEntry> exports;
+  std::vector<std::string> imports;    // libraries loaded before the program starts
+  std::shared_ptr<const ResourceTable> resources;
+};
+
+// Adds or replaces a module description (kept across machines).
+void registerModule(ModuleDescription description);
+const ModuleDescription* findModuleDescription(const std::string& name);
+
+// The resources of the module behind an instance or module handle (nullptr when none).
+const ResourceTable* resourcesOf(HINSTANCE instanceOrModule);
+
+// The content a module file on a virtual drive carries.
+std::string moduleFileContent(const std::string& moduleName);
+
+// Instance data: a program keeps its per-instance variables in one block and registers it,
+// so GetInstanceData can copy from a previous instance at the same offset.
+void registerInstanceData(HINSTANCE instance, void* block, std::size_t size);
+
+}  // namespace px
+
+// --- Win16 API ---
+HINSTANCE LoadLibrary(LPCSTR path);
+void FreeLibrary(HINSTANCE library);
+void* GetProcAddress(HINSTANCE module, LPCSTR nameOrOrdinal);
+HMODULE GetModuleHandle(LPCSTR name);
+int GetModuleUsage(HINSTANCE instance);
+int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size);
+UINT WinExec(LPCSTR cmdLine, UINT show);
+int GetInstanceData(HINSTANCE instance, BYTE* data, int count);
+DWORD GetVersion();
+void OutputDebugString(LPCSTR text);

@@ -1,0 +1,54 @@
+// The shared test fixture: a fresh machine in a temporary directory for every test, with the
+// scheduler, the clock and the event log at hand.
+#pragma once
+
+#include "platform/core/clock.h"
+#include "platform/core/eventlog.h"
+#include "platform/core/failures.h"
+#include "platform/core/handles.h"
+#include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace px::testing {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Override to change the machine before it starts (memory cap, clock mode...).
+  virtual void configure(MachineConfig& config) {}
+
+  std::filesystem::path machineDir() const { return dir_; }
+  // The host path of a file below the machine directory ("C/WINDOWS/WIN.INI").
+  std::filesystem::path hostPath(const std::string& relative) const { return dir_ / relative; }
+
+  // Starts a task running `entry` (it runs once the driver runs the scheduler).
+  Task& startTask(const std::string& name, std::function<int()> entry);
+  // Runs `body` inside a fresh task and runs the machine until it is idle again.
+  void runInTask(std::function<void()> body);
+
+  // Runs ready tasks until all are idle; fails the test on a task that never idles.
+  void runUntilIdle();
+  // Moves the clock on by `ms`, running the tasks at each due event on the way.
+  void advance(TimeMs ms);
+  // Runs and moves time from event to event until `done` holds; fails the test when
+  // nothing is left to happen (deadlock) or `maxMs` passes first.
+  bool runUntil(const std::function<bool()>& done, TimeMs maxMs = 600'000);
+
+  EventLog& log() { return eventLog(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Skips the test when an outside tool is missing; under CI=true a missing tool fails.
+bool requireTool(const std::string& tool);
+
+}  // namespace px::testing
