@@ -6,6 +6,7 @@ set -euo pipefail
 px_packages=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  arj mscompress libmspack-dev
 )
 
 px_missing_packages() {
