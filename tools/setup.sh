@@ -7,6 +7,8 @@ px_packages=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   arj mscompress libmspack-dev
+  libfreetype-dev zlib1g-dev fonts-liberation2 imagemagick netpbm
+  sox ffmpeg sndfile-programs
 )
 
 px_missing_packages() {
