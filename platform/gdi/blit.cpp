@@ -1,0 +1,133 @@
+#include "platform/gdi/blit.h"
+
+#include "platform/gdi/gdi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace px::gdi {
+
+namespace {
+
+// For each destination step, the source index it reads (nearest neighbour), -1 outside.
+std::vector<int> sampleMap(int destExtent, int srcStart, int srcExtent, bool mirrored, int srcLimit) {
+  const int count = std::abs(destExtent);
+  const int srcCount = std::abs(srcExtent);
+  const int srcFirst = srcExtent < 0 ? srcStart + srcExtent + 1 : srcStart;
+  std::vector<int> map(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int step = static_cast<int>(static_cast<long long>(i) * srcCount / count);
+    const int at = srcFirst + (mirrored ? srcCount - 1 - step : step);
+    map[static_cast<std::size_t>(i)] = at >= 0 && at < srcLimit ? at : -1;
+  }
+  return map;
+}
+
+// A monochrome source painted on colour: white takes the destination's background colour,
+// black its text colour. A colour source on monochrome: its background colour is white.
+Pixel convertPixel(Pixel p, const Surface& from, const Surface& to, const BlitSource& source, const Dc& dest) {
+  if (from.monochrome() == to.monochrome()) return p;
+  if (from.monochrome()) return p == kWhitePixel ? pixelFromColor(dest.state.bkColor) : pixelFromColor(dest.state.textColor);
+  return p == source.background ? kWhitePixel : kBlackPixel;
+}
+
+// The source pixels for the destination rectangle `area`, in its row order; columns or
+// rows the source does not cover are cut from `area`.
+std::vector<Pixel> gatherSource(const Drawable& dest, RECT& area, int width, int height, const BlitSource& source) {
+  const Surface& src = *source.surface;
+  const bool mirrorX = (width < 0) != (source.width < 0);
+  const bool mirrorY = (height < 0) != (source.height < 0);
+  const std::vector<int> cols = sampleMap(width, source.x, source.width, mirrorX, src.width());
+  const std::vector<int> rows = sampleMap(height, source.y, source.height, mirrorY, src.height());
+  auto firstValid = [](const std::vector<int>& m) { return static_cast<int>(std::find_if(m.begin(), m.end(), [](int v) { return v >= 0; }) - m.begin()); };
+  auto lastValid = [](const std::vector<int>& m) { return static_cast<int>(m.rend() - std::find_if(m.rbegin(), m.rend(), [](int v) { return v >= 0; })); };
+  const int c0 = firstValid(cols);
+  const int c1 = lastValid(cols);
+  const int r0 = firstValid(rows);
+  const int r1 = lastValid(rows);
+  const RECT full = area;
+  area = RECT{full.left + c0, full.top + r0, full.left + c1, full.top + r1};
+  if (rectEmpty(area)) return {};
+  const int w = area.right - area.left;
+  std::vector<Pixel> block(static_cast<std::size_t>(w) * (area.bottom - area.top));
+  for (int r = r0; r < r1; ++r) {
+    Pixel* out = block.data() + static_cast<std::size_t>(r - r0) * w;
+    const int sy = rows[static_cast<std::size_t>(r)];
+    for (int c = c0; c < c1; ++c) {
+      const int sx = cols[static_cast<std::size_t>(c)];
+      const Pixel p = sy >= 0 && sx >= 0 ? src.at(sx, sy) : kBlackPixel;
+      out[c - c0] = convertPixel(p, src, *dest.surface, source, *dest.dc);
+    }
+  }
+  return block;
+}
+
+}  // namespace
+
+void blit(const Drawable& dest, int x, int y, int width, int height, const BlitSource& source, Rop3 rop) {
+  if (width == 0 || height == 0) return;
+  RECT area{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
+  if (width < 0) area = RECT{x + width + 1, area.top, x + 1, area.bottom};
+  if (height < 0) area = RECT{area.left, y + height + 1, area.right, y + 1};
+  std::vector<Pixel> block;
+  const bool withSource = ropUsesSource(rop) && source.surface != nullptr;
+  if (withSource) block = gatherSource(dest, area, width, height, source);
+  if (rectEmpty(area)) return;
+
+  const Ink ink = ropUsesPattern(rop) ? brushInk(*dest.dc, dest.dc->state.brush, *dest.surface) : solidInk(0);
+  if (ink.none) return;
+  const Region visible = Region(area).intersected(dest.clip).intersected(dest.surface->bounds());
+  const int blockWidth = area.right - area.left;
+  std::vector<Pixel> pattern;
+  for (const Band& band : visible.bands()) {
+    for (int row = band.top; row < band.bottom; ++row) {
+      for (const Span& span : band.spans) {
+        const std::size_t n = static_cast<std::size_t>(span.right - span.left);
+        std::span<Pixel> out = dest.surface->row(row).subspan(span.left, n);
+        std::span<const Pixel> src;
+        if (withSource) src = std::span<const Pixel>(block).subspan(static_cast<std::size_t>(row - area.top) * blockWidth + (span.left - area.left), n);
+        pattern.resize(n);
+        if (ropUsesPattern(rop)) patternRow(ink, row, span.left, pattern);
+        ropRow(rop, out, src, pattern);
+      }
+    }
+  }
+}
+
+}  // namespace px::gdi
+
+using namespace px::gdi;
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+  Drawable d = drawable(hdc, "PatBlt");
+  if (!d) return FALSE;
+  if (width <= 0 || height <= 0) return TRUE;
+  const RECT area = toSurfaceRect(*d.dc, RECT{x, y, x + width, y + height});
+  fillRectangle(*d.surface, d.clip, area, ropUsesPattern(ropTable(rop)) ? brushInk(*d.dc, d.dc->state.brush, *d.surface) : solidInk(0),
+                ropTable(rop));
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
+                DWORD rop) {
+  Drawable d = drawable(dest, "StretchBlt");
+  if (!d) return FALSE;
+  const Rop3 table = ropTable(rop);
+  BlitSource source;
+  if (ropUsesSource(table)) {
+    Drawable s = drawable(src, "StretchBlt");
+    if (!s) return FALSE;
+    const POINT from = toSurface(*s.dc, srcX, srcY);
+    source = BlitSource{s.surface, from.x, from.y, scaleX(*s.dc, srcWidth), scaleY(*s.dc, srcHeight), pixelFromColor(s.dc->state.bkColor)};
+    if (source.width == 0 || source.height == 0) return FALSE;
+  }
+  const POINT to = toSurface(*d.dc, x, y);
+  blit(d, to.x, to.y, scaleX(*d.dc, width), scaleY(*d.dc, height), source, table);
+  return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+  if (width <= 0 || height <= 0) return findDc(dest, "BitBlt") != nullptr;
+  return StretchBlt(dest, x, y, width, height, src, srcX, srcY, width, height, rop);
+}

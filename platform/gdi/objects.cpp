@@ -1,0 +1,64 @@
+#include "platform/gdi/objects.h"
+
+#include "platform/core/machine.h"
+
+namespace px::gdi {
+
+namespace {
+
+template <typename T>
+T* findAs(HANDLE h, HandleType type, std::string_view api) {
+  return handles().get<T>(h, type, api);
+}
+
+}  // namespace
+
+HandleType gdiHandleType(HANDLE h) {
+  const HandleType type = handles().typeOf(h);
+  switch (type) {
+    case HandleType::Bitmap:
+    case HandleType::Brush:
+    case HandleType::Pen:
+    case HandleType::Font:
+    case HandleType::Region:
+      return type;
+    default:
+      return HandleType::None;
+  }
+}
+
+GdiObject* findGdiObject(HANDLE h, std::string_view api) {
+  const HandleType type = gdiHandleType(h);
+  if (type == HandleType::None || type == HandleType::Region) {
+    if (!api.empty() && h != 0) handles().find(h, HandleType::Brush, api);  // logs badhandle
+    return nullptr;
+  }
+  return findAs<GdiObject>(h, type, api);
+}
+
+BitmapObject* findBitmap(HBITMAP h, std::string_view api) { return findAs<BitmapObject>(h, HandleType::Bitmap, api); }
+BrushObject* findBrush(HBRUSH h, std::string_view api) { return findAs<BrushObject>(h, HandleType::Brush, api); }
+PenObject* findPen(HPEN h, std::string_view api) { return findAs<PenObject>(h, HandleType::Pen, api); }
+FontObject* findFont(HFONT h, std::string_view api) { return findAs<FontObject>(h, HandleType::Font, api); }
+RegionObject* findRegion(HRGN h, std::string_view api) { return findAs<RegionObject>(h, HandleType::Region, api); }
+IconObject* findIcon(HICON h, std::string_view api) { return findAs<IconObject>(h, HandleType::Icon, api); }
+
+bool hatchInk(int hatch, int x, int y) {
+  switch (hatch) {
+    case HS_HORIZONTAL: return y == 4;
+    case HS_VERTICAL: return x == 4;
+    case HS_FDIAGONAL: return x == y;
+    case HS_BDIAGONAL: return x == 7 - y;
+    case HS_CROSS: return x == 4 || y == 4;
+    case HS_DIAGCROSS: return x == y || x == 7 - y;
+    default: return false;
+  }
+}
+
+HBITMAP makeBitmap(Surface surface) {
+  auto object = std::make_unique<BitmapObject>();
+  object->surface = std::move(surface);
+  return handles().allocate(HandleType::Bitmap, std::move(object));
+}
+
+}  // namespace px::gdi

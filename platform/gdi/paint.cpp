@@ -1,0 +1,139 @@
+#include "platform/gdi/paint.h"
+
+#include "platform/gdi/objects.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace px::gdi {
+
+namespace {
+
+int wrap(int value) { return ((value % kPatternSize) + kPatternSize) % kPatternSize; }
+
+Ink patternInk(const Dc& dc, const BrushObject& brush, const Surface& target) {
+  Ink ink;
+  ink.solid = false;
+  const Pixel fore = pixelFromColor(dc.state.textColor);
+  const Pixel back = pixelFromColor(dc.state.bkColor);
+  for (int i = 0; i < kPatternSizeSquared; ++i) {
+    Pixel p = brush.pattern.at(i % kPatternSize, i / kPatternSize);
+    if (brush.pattern.monochrome() && !target.monochrome()) p = p == kWhitePixel ? back : fore;
+    ink.pixels[i] = target.deviceColor(p);
+    ink.ink[i] = true;
+  }
+  return ink;
+}
+
+Ink hatchInk(const Dc& dc, const BrushObject& brush, const Surface& target) {
+  Ink ink;
+  ink.solid = false;
+  ink.allInk = dc.state.bkMode == OPAQUE;
+  const Pixel line = target.deviceColor(pixelFromColor(brush.color));
+  const Pixel back = target.deviceColor(pixelFromColor(dc.state.bkColor));
+  for (int i = 0; i < kPatternSizeSquared; ++i) {
+    const bool onLine = px::gdi::hatchInk(brush.hatch, i % kPatternSize, i / kPatternSize);
+    ink.pixels[i] = onLine ? line : back;
+    ink.ink[i] = onLine || ink.allInk;
+  }
+  return ink;
+}
+
+void inkRow(const Ink& ink, int y, int left, std::span<Pixel> pattern, std::span<std::uint8_t> mask) {
+  const int row = wrap(y - ink.origin.y) * kPatternSize;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const int index = row + wrap(left + static_cast<int>(i) - ink.origin.x);
+    pattern[i] = ink.pixels[index];
+    mask[i] = ink.ink[index] ? 1 : 0;
+  }
+}
+
+void fillSpan(Surface& target, int y, int left, int right, const Ink& ink, Rop3 rop, std::vector<Pixel>& pattern,
+              std::vector<Pixel>& scratch) {
+  std::span<Pixel> dest = target.row(y).subspan(left, right - left);
+  if (ink.solid) {
+    if (rop == kPatCopy) {
+      std::fill(dest.begin(), dest.end(), ink.pixels[0]);
+      return;
+    }
+    pattern.assign(dest.size(), ink.pixels[0]);
+    ropRow(rop, dest, {}, pattern);
+    return;
+  }
+  pattern.resize(dest.size());
+  std::vector<std::uint8_t> mask(dest.size());
+  inkRow(ink, y, left, pattern, mask);
+  if (ink.allInk) {
+    ropRow(rop, dest, {}, pattern);
+    return;
+  }
+  scratch.assign(dest.begin(), dest.end());
+  ropRow(rop, scratch, {}, pattern);
+  for (std::size_t i = 0; i < dest.size(); ++i)
+    if (mask[i] != 0) dest[i] = scratch[i];
+}
+
+}  // namespace
+
+void patternRow(const Ink& ink, int y, int left, std::span<Pixel> out) {
+  const int row = wrap(y - ink.origin.y) * kPatternSize;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = ink.pixels[row + wrap(left + static_cast<int>(i) - ink.origin.x)];
+}
+
+Drawable drawable(HDC hdc, std::string_view api) {
+  Drawable d;
+  d.dc = findDc(hdc, api);
+  if (d.dc == nullptr) return d;
+  d.surface = dcSurface(*d.dc);
+  if (d.surface != nullptr) d.clip = dcClip(*d.dc);
+  return d;
+}
+
+Ink solidInk(Pixel color) {
+  Ink ink;
+  ink.pixels.fill(color);
+  ink.ink.fill(true);
+  return ink;
+}
+
+Ink brushInk(const Dc& dc, HBRUSH brush, const Surface& target) {
+  const BrushObject* object = findBrush(brush);
+  if (object == nullptr || object->style == BS_NULL) {
+    Ink none;
+    none.none = true;
+    return none;
+  }
+  Ink ink;
+  switch (object->style) {
+    case BS_HATCHED: ink = hatchInk(dc, *object, target); break;
+    case BS_PATTERN: ink = patternInk(dc, *object, target); break;
+    default: ink = solidInk(target.deviceColor(pixelFromColor(object->color))); break;
+  }
+  ink.origin = brushOrigin(dc);
+  return ink;
+}
+
+void fillArea(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop) {
+  if (ink.none) return;
+  const Region visible = area.intersected(clip).intersected(target.bounds());
+  std::vector<Pixel> pattern;
+  std::vector<Pixel> scratch;
+  for (const Band& band : visible.bands())
+    for (int y = band.top; y < band.bottom; ++y)
+      for (const Span& span : band.spans) fillSpan(target, y, span.left, span.right, ink, rop, pattern, scratch);
+}
+
+void fillRectangle(Surface& target, const Region& clip, const RECT& rect, const Ink& ink, Rop3 rop) {
+  if (rectEmpty(rect)) return;
+  fillArea(target, clip, Region(rect), ink, rop);
+}
+
+void plotPoints(Surface& target, const Region& clip, std::span<const POINT> points, Pixel color, Rop3 rop) {
+  const Pixel device = target.deviceColor(color);
+  for (const POINT& p : points) {
+    if (!target.inside(p.x, p.y) || !clip.contains(p.x, p.y)) continue;
+    target.set(p.x, p.y, applyRop(rop, device, 0, target.at(p.x, p.y)));
+  }
+}
+
+}  // namespace px::gdi

@@ -1,0 +1,50 @@
+// Filling and plotting on a surface inside a clip, shared by every drawing call.
+#pragma once
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
+#include "platform/gdi/rop.h"
+#include "platform/gdi/surface.h"
+
+#include <array>
+#include <span>
+
+namespace px::gdi {
+
+// A brush resolved for one surface: 8 x 8 device colours anchored at a surface point, and
+// which of them are ink (a hatch under TRANSPARENT leaves the rest alone).
+struct Ink {
+  bool none = false;
+  bool solid = true;
+  bool allInk = true;
+  POINT origin;
+  std::array<Pixel, kPatternSizeSquared> pixels{};
+  std::array<bool, kPatternSizeSquared> ink{};
+};
+
+Ink solidInk(Pixel color);
+// The DC's brush `brush` as it paints on `target`.
+Ink brushInk(const Dc& dc, HBRUSH brush, const Surface& target);
+
+// The pattern pixels of row `y` from column `left` on.
+void patternRow(const Ink& ink, int y, int left, std::span<Pixel> out);
+
+// Fills `area` (surface coordinates) inside `clip`.
+void fillArea(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop);
+void fillRectangle(Surface& target, const Region& clip, const RECT& rect, const Ink& ink, Rop3 rop);
+
+// Applies `rop` with a solid colour to each point inside `clip`.
+void plotPoints(Surface& target, const Region& clip, std::span<const POINT> points, Pixel color, Rop3 rop);
+
+// What a drawing call needs of its DC: the surface and the clip (nullptr surface when the
+// DC cannot be drawn on).
+struct Drawable {
+  Dc* dc = nullptr;
+  Surface* surface = nullptr;
+  Region clip;
+  explicit operator bool() const { return dc != nullptr && surface != nullptr; }
+};
+Drawable drawable(HDC hdc, std::string_view api);
+
+}  // namespace px::gdi

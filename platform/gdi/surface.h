@@ -1,0 +1,58 @@
+// Pixel storage shared by the screen and by bitmaps: rows of 0x00RRGGBB values. A monochrome
+// surface holds only black 0x000000 and white 0xFFFFFF, so blits treat both kinds alike.
+#pragma once
+
+#include "platform/gdi/gdi_types.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace px::gdi {
+
+using Pixel = std::uint32_t;  // 0x00RRGGBB
+
+constexpr Pixel kBlackPixel = 0x000000;
+constexpr Pixel kWhitePixel = 0xFFFFFF;
+
+constexpr Pixel pixelFromColor(COLORREF c) {
+  return (static_cast<Pixel>(GetRValue(c)) << 16) | (static_cast<Pixel>(GetGValue(c)) << 8) | GetBValue(c);
+}
+constexpr COLORREF colorFromPixel(Pixel p) { return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p)); }
+
+// The nearest of black and white, as a monochrome device shows a colour.
+constexpr Pixel monoFromPixel(Pixel p) {
+  const unsigned sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+  return sum >= 384 ? kWhitePixel : kBlackPixel;
+}
+
+class Surface {
+ public:
+  Surface() = default;
+  Surface(int width, int height, bool monochrome, Pixel fill = kBlackPixel);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool monochrome() const { return monochrome_; }
+  RECT bounds() const { return RECT{0, 0, width_, height_}; }
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  std::span<Pixel> row(int y) { return {pixels_.data() + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(width_)}; }
+  std::span<const Pixel> row(int y) const {
+    return {pixels_.data() + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(width_)};
+  }
+  Pixel at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  void set(int x, int y, Pixel p) { pixels_[static_cast<std::size_t>(y) * width_ + x] = p; }
+  void fill(Pixel p);
+
+  // A colour as this surface can hold it (black or white on a monochrome surface).
+  Pixel deviceColor(Pixel p) const { return monochrome_ ? monoFromPixel(p) : p; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  bool monochrome_ = false;
+  std::vector<Pixel> pixels_;
+};
+
+}  // namespace px::gdi
