@@ -1,0 +1,93 @@
+// The CD-ROM drive: a door, a disc or none, and audio play on the machine clock at 75 frames
+// a second into a sink through the mixer's CD line. Positions are CD addresses (frames from
+// 00:00:00, see cuesheet.h). The front end and tests insert and eject discs.
+#pragma once
+
+#include "platform/hw/cuesheet.h"
+#include "platform/hw/endpoint.h"
+#include "platform/hw/wavengine.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace px::hw {
+
+inline const AudioFormat kCdAudioFormat{44100, 2, 16};
+
+enum class CdMode { Open, NoDisc, Stopped, Playing, Paused };
+enum class CdPlayEnd { Completed, Stopped, Ejected };
+
+// A play the drive cannot do: no disc, a data track, an address outside the disc.
+class CdError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CdromDrive {
+ public:
+  CdromDrive() = default;
+  ~CdromDrive();
+  CdromDrive(const CdromDrive&) = delete;
+  CdromDrive& operator=(const CdromDrive&) = delete;
+
+  // Puts a disc in and closes the door; the position goes to the first track.
+  void insert(CueDisc disc);
+  // Reads the sheet (MediaError when it is no disc) and inserts it.
+  void insert(const std::filesystem::path& cuePath);
+  // Stops any play, opens the door and takes the disc out.
+  void eject();
+  void openDoor();
+  void closeDoor();
+
+  bool doorOpen() const { return doorOpen_; }
+  const CueDisc* disc() const { return disc_ ? &*disc_ : nullptr; }
+  CdMode mode() const;
+
+  // Where the drive's audio goes (null: nowhere; the capture still records).
+  void setSink(AudioSink* sink) { sink_ = sink; }
+
+  // Plays [from, to) and then calls `done` with Completed; a stop, a new play or an eject
+  // before that calls it with Stopped or Ejected. Throws CdError when there is no disc, the
+  // range is empty or leaves the disc, or it starts in a data track.
+  void play(std::uint32_t from_frames, std::uint32_t to_frames, std::function<void(CdPlayEnd)> done = {});
+  void pause();
+  void resume();
+  void stop();
+  // Moves the position (stopping any play); CdError outside the disc.
+  void seek(std::uint32_t address_frames);
+  std::uint32_t position_frames() const;
+
+  // Every byte the drive has played, as read from the disc (before the mixer).
+  const WaveCapture& capture() const { return capture_; }
+
+ private:
+  void requireDisc() const;
+  void scheduleNext();
+  void onEvent();
+  void feedTo(std::uint64_t bytes);
+  void endPlay(CdPlayEnd how);
+  std::uint64_t playedBytes() const;
+  std::uint64_t playBytes() const { return std::uint64_t{to_frames_ - from_frames_} * kCdSectorBytes; }
+
+  std::optional<CueDisc> disc_;
+  bool doorOpen_ = false;
+  AudioSink* sink_ = nullptr;
+  ByteTimeline timeline_{kCdAudioFormat.bytesPerSecond()};
+  EngineEvent event_;
+  bool playing_ = false;
+  bool paused_ = false;
+  std::uint32_t from_frames_ = 0;
+  std::uint32_t to_frames_ = 0;
+  std::uint32_t position_frames_ = kCdLeadInFrames;  // when not playing
+  std::uint64_t frozenBytes_ = 0;
+  std::uint64_t fedBytes_ = 0;
+  std::function<void(CdPlayEnd)> done_;
+  WaveCapture capture_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+// The machine's drive.
+CdromDrive& cdromDrive();
+
+}  // namespace px::hw

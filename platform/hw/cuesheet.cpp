@@ -1,0 +1,252 @@
+#include "platform/hw/cuesheet.h"
+
+#include "platform/hw/wavfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace px::hw {
+
+Msf toMsf(std::uint32_t address_frames) {
+  return {address_frames / (60 * kCdFramesPerSecond), address_frames / kCdFramesPerSecond % 60,
+          address_frames % kCdFramesPerSecond};
+}
+
+std::uint32_t fromMsf(const Msf& msf) { return (msf.minutes * 60 + msf.seconds) * kCdFramesPerSecond + msf.frames; }
+
+// Builds a disc from the sheet's lines.
+class CueReader {
+ public:
+  explicit CueReader(std::filesystem::path cuePath) : cuePath_(std::move(cuePath)) {}
+  CueDisc read();
+
+ private:
+  struct PendingTrack {
+    int number = 0;
+    bool audio = true;
+    std::uint32_t pregap_frames = 0;
+    std::int64_t index1_frames = -1;  // position in its file
+    std::int64_t index0_frames = -1;
+  };
+  struct PendingFile {
+    std::filesystem::path path;
+    std::uint64_t dataOffset_bytes = 0;
+    std::uint64_t frames = 0;
+    std::vector<PendingTrack> tracks;
+  };
+
+  [[noreturn]] void fail(const std::string& why) const {
+    throw MediaError(cuePath_.filename().string() + " line " + std::to_string(line_) + ": " + why);
+  }
+  static std::vector<std::string> tokens(const std::string& text);
+  std::uint32_t parseMsf(const std::string& text) const;
+  void onFile(const std::vector<std::string>& words);
+  void onTrack(const std::vector<std::string>& words);
+  void onIndex(const std::vector<std::string>& words);
+  void onPregap(const std::vector<std::string>& words);
+  PendingTrack& currentTrack();
+  CueDisc layOut() const;
+
+  std::filesystem::path cuePath_;
+  int line_ = 0;
+  std::vector<PendingFile> files_;
+};
+
+std::vector<std::string> CueReader::tokens(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (std::isspace(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    } else if (text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      const std::size_t end = close == std::string::npos ? text.size() : close;
+      out.push_back(text.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      std::size_t end = i;
+      while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+      out.push_back(text.substr(i, end - i));
+      i = end;
+    }
+  }
+  return out;
+}
+
+std::uint32_t CueReader::parseMsf(const std::string& text) const {
+  unsigned m = 0, s = 0, f = 0;
+  char c1 = 0, c2 = 0;
+  std::istringstream in(text);
+  if (!(in >> m >> c1 >> s >> c2 >> f) || c1 != ':' || c2 != ':' || !in.eof() || m > 99)
+    fail("\"" + text + "\" is not mm:ss:ff");
+  if (s > 59 || f >= kCdFramesPerSecond) fail("\"" + text + "\" has seconds above 59 or frames above 74");
+  return fromMsf({m, s, f});
+}
+
+void CueReader::onFile(const std::vector<std::string>& words) {
+  if (words.size() < 3) fail("FILE needs a name and a type");
+  std::string type = words[2];
+  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::toupper(c); });
+  PendingFile file;
+  file.path = cuePath_.parent_path() / words[1];
+  if (!std::filesystem::is_regular_file(file.path)) fail("the file " + words[1] + " is missing");
+  std::uint64_t bytes = 0;
+  if (type == "BINARY") {
+    bytes = std::filesystem::file_size(file.path);
+  } else if (type == "WAVE") {
+    WavInfo info;
+    try {
+      info = readWavInfo(file.path);
+    } catch (const EndpointError& e) {
+      fail(words[1] + ": " + e.what());
+    }
+    const WaveFormatBlock& f = info.format;
+    if (f.formatTag != kWaveFormatPcm || f.channels != 2 || f.bitsPerSample != 16 || f.samplesPerSec != 44100)
+      fail(words[1] + " is not PCM 44100 Hz 16-bit stereo");
+    file.dataOffset_bytes = info.dataOffset;
+    bytes = info.dataBytes;
+  } else {
+    fail("file type " + words[2] + " is not BINARY or WAVE");
+  }
+  file.frames = bytes / kCdSectorBytes;
+  files_.push_back(std::move(file));
+}
+
+void CueReader::onTrack(const std::vector<std::string>& words) {
+  if (files_.empty()) fail("TRACK before any FILE");
+  if (words.size() < 3) fail("TRACK needs a number and a mode");
+  int number = 0;
+  try {
+    number = std::stoi(words[1]);
+  } catch (const std::exception&) {
+    fail("track number \"" + words[1] + "\" is not a number");
+  }
+  int previous = 0;
+  for (const auto& f : files_)
+    if (!f.tracks.empty()) previous = f.tracks.back().number;
+  if (number < 1 || number > 99 || number <= previous) fail("track numbers must rise from 1 to 99");
+  const std::string& mode = words[2];
+  PendingTrack track;
+  track.number = number;
+  if (mode == "AUDIO") {
+    track.audio = true;
+  } else if (mode == "MODE1/2352" || mode == "MODE2/2352") {
+    track.audio = false;
+  } else {
+    fail("track mode " + mode + " is not AUDIO, MODE1/2352 or MODE2/2352");
+  }
+  files_.back().tracks.push_back(track);
+}
+
+CueReader::PendingTrack& CueReader::currentTrack() {
+  if (files_.empty() || files_.back().tracks.empty()) fail("INDEX or PREGAP outside a TRACK");
+  return files_.back().tracks.back();
+}
+
+void CueReader::onIndex(const std::vector<std::string>& words) {
+  PendingTrack& track = currentTrack();
+  if (words.size() < 3) fail("INDEX needs a number and mm:ss:ff");
+  const std::uint32_t at = parseMsf(words[2]);
+  if (words[1] == "00" || words[1] == "0") {
+    track.index0_frames = at;
+  } else if (words[1] == "01" || words[1] == "1") {
+    track.index1_frames = at;
+  }
+}
+
+void CueReader::onPregap(const std::vector<std::string>& words) {
+  PendingTrack& track = currentTrack();
+  if (words.size() < 2) fail("PREGAP needs mm:ss:ff");
+  if (track.index1_frames >= 0) fail("PREGAP after INDEX 01");
+  track.pregap_frames = parseMsf(words[1]);
+}
+
+CueDisc CueReader::read() {
+  std::ifstream in(cuePath_, std::ios::binary);
+  if (!in) throw MediaError("cannot open " + cuePath_.string());
+  std::string text;
+  while (std::getline(in, text)) {
+    ++line_;
+    if (line_ > 10000) fail("too many lines for a CUE sheet");
+    const auto words = tokens(text);
+    if (words.empty()) continue;
+    std::string command = words[0];
+    std::transform(command.begin(), command.end(), command.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (command == "FILE") onFile(words);
+    else if (command == "TRACK") onTrack(words);
+    else if (command == "INDEX") onIndex(words);
+    else if (command == "PREGAP") onPregap(words);
+    // REM, TITLE, PERFORMER, CATALOG, FLAGS, ISRC, POSTGAP, SONGWRITER: nothing for the drive.
+  }
+  return layOut();
+}
+
+CueDisc CueReader::layOut() const {
+  CueDisc disc;
+  std::uint32_t base = kCdLeadInFrames;  // address of the current file's first frame
+  for (std::size_t fi = 0; fi < files_.size(); ++fi) {
+    const PendingFile& file = files_[fi];
+    disc.files_.push_back({file.path, file.dataOffset_bytes});
+    std::uint64_t filePos = 0;
+    for (const PendingTrack& track : file.tracks) {
+      if (track.index1_frames < 0) fail("track " + std::to_string(track.number) + " has no INDEX 01");
+      const auto index1 = static_cast<std::uint64_t>(track.index1_frames);
+      if (index1 < filePos) fail("track " + std::to_string(track.number) + " starts before the track before it");
+      if (index1 > file.frames) fail("track " + std::to_string(track.number) + " starts past the end of its file");
+      if (index1 > filePos) {
+        disc.segments_.push_back({base, static_cast<std::uint32_t>(index1 - filePos), static_cast<int>(fi), filePos});
+        base += static_cast<std::uint32_t>(index1 - filePos);
+      }
+      if (track.pregap_frames) {
+        disc.segments_.push_back({base, track.pregap_frames, -1, 0});
+        base += track.pregap_frames;
+      }
+      filePos = index1;
+      disc.tracks_.push_back({track.number, track.audio, base, 0});
+    }
+    if (file.frames > filePos) {
+      disc.segments_.push_back({base, static_cast<std::uint32_t>(file.frames - filePos), static_cast<int>(fi), filePos});
+      base += static_cast<std::uint32_t>(file.frames - filePos);
+    }
+  }
+  if (disc.tracks_.empty()) throw MediaError(cuePath_.filename().string() + ": no TRACK");
+  disc.end_frames_ = base;
+  for (std::size_t i = 0; i < disc.tracks_.size(); ++i) {
+    const std::uint32_t next = i + 1 < disc.tracks_.size() ? disc.tracks_[i + 1].start_frames : base;
+    disc.tracks_[i].length_frames = next - disc.tracks_[i].start_frames;
+  }
+  return disc;
+}
+
+CueDisc CueDisc::open(const std::filesystem::path& cuePath) { return CueReader(cuePath).read(); }
+
+const CdTrack* CueDisc::trackAt(std::uint32_t address_frames) const {
+  for (const auto& track : tracks_)
+    if (address_frames >= track.start_frames && address_frames < track.start_frames + track.length_frames) return &track;
+  return nullptr;
+}
+
+void CueDisc::readAudio(std::uint32_t address_frames, std::uint64_t offset_bytes, std::span<std::uint8_t> out) const {
+  std::fill(out.begin(), out.end(), 0);
+  std::uint64_t discByte = (std::uint64_t{address_frames} * kCdSectorBytes) + offset_bytes;
+  std::size_t done = 0;
+  for (const Segment& seg : segments_) {
+    if (done == out.size()) break;
+    const std::uint64_t segStart = std::uint64_t{seg.start_frames} * kCdSectorBytes;
+    const std::uint64_t segEnd = segStart + std::uint64_t{seg.frames} * kCdSectorBytes;
+    if (discByte >= segEnd || discByte < segStart) continue;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(segEnd - discByte, out.size() - done));
+    if (seg.file >= 0) {
+      const Source& src = files_[static_cast<std::size_t>(seg.file)];
+      std::ifstream in(src.path, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(src.dataOffset_bytes + seg.fileFrame * kCdSectorBytes + (discByte - segStart)));
+      in.read(reinterpret_cast<char*>(out.data() + done), static_cast<std::streamsize>(n));
+    }
+    done += n;
+    discByte += n;
+  }
+}
+
+}  // namespace px::hw

@@ -1,0 +1,205 @@
+#include "platform/hw/audiomixer.h"
+#include "platform/hw/cdrom.h"
+
+#include "platform/hw/tests/audio_test_util.h"
+#include "platform/testing/fixture.h"
+
+namespace px::hw {
+namespace {
+
+using px::hw::testing::readBytes;
+using px::hw::testing::run;
+using px::hw::testing::writeBytes;
+using px::hw::testing::writeText;
+
+class CdromTest : public px::testing::MachineTest {
+ protected:
+  std::filesystem::path dir() const { return machineDir(); }
+  std::filesystem::path cue(const std::string& text, const std::string& name = "disc.cue") {
+    writeText(dir() / name, text);
+    return dir() / name;
+  }
+  // Two audio tracks from sox tones: 2 s of 440 Hz then 1 s of 880 Hz, raw CD audio.
+  std::vector<std::uint8_t> soxBin() {
+    run("sox -R -r 44100 -n -b 16 -e signed-integer -c 2 -t raw '" + (dir() / "t1.raw").string() + "' synth 2 sine 440");
+    run("sox -R -r 44100 -n -b 16 -e signed-integer -c 2 -t raw '" + (dir() / "t2.raw").string() + "' synth 1 sine 880");
+    auto bin = readBytes(dir() / "t1.raw");
+    const auto t2 = readBytes(dir() / "t2.raw");
+    bin.insert(bin.end(), t2.begin(), t2.end());
+    writeBytes(dir() / "disc.bin", bin);
+    return bin;
+  }
+  static std::string twoTrackSheet() {
+    return "REM made by hand\r\nFILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+           "  TRACK 02 AUDIO\r\n    INDEX 00 00:01:70\r\n    INDEX 01 00:02:00\r\n";
+  }
+};
+
+TEST_F(CdromTest, SoxToneBinGivesTheTableOfContents) {
+  if (!px::testing::requireTool("sox")) return;
+  ASSERT_EQ(soxBin().size(), 225u * 2352u);
+  const CueDisc disc = CueDisc::open(cue(twoTrackSheet()));
+  ASSERT_EQ(disc.tracks().size(), 2u);
+  EXPECT_EQ(disc.tracks()[0].number, 1);
+  EXPECT_EQ(disc.tracks()[0].start(), (Msf{0, 2, 0}));
+  EXPECT_EQ(disc.tracks()[0].length(), (Msf{0, 2, 0}));
+  EXPECT_EQ(disc.tracks()[1].start(), (Msf{0, 4, 0}));
+  EXPECT_EQ(disc.tracks()[1].length_frames, 75u);
+  EXPECT_TRUE(disc.tracks()[1].audio);
+  EXPECT_EQ(disc.end_frames(), 375u);
+}
+
+TEST_F(CdromTest, PlayFromAnMsfDeliversThoseSamplesAtSeventyFiveFramesASecond) {
+  if (!px::testing::requireTool("sox")) return;
+  const auto bin = soxBin();
+  MemorySink sink;
+  CdromDrive& drive = cdromDrive();
+  drive.setSink(&sink);
+  drive.insert(cue(twoTrackSheet()));
+  std::vector<std::pair<TimeMs, CdPlayEnd>> ends;
+  const std::uint32_t from = fromMsf({0, 4, 10}), to = fromMsf({0, 4, 40});  // 30 frames: 400 ms
+  drive.play(from, to, [&](CdPlayEnd how) { ends.emplace_back(clock().now(), how); });
+  EXPECT_EQ(drive.mode(), CdMode::Playing);
+  advance(200);
+  EXPECT_EQ(drive.position_frames(), from + 15);
+  EXPECT_TRUE(ends.empty());
+  advance(200);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0], (std::pair<TimeMs, CdPlayEnd>{400, CdPlayEnd::Completed}));
+  EXPECT_EQ(drive.mode(), CdMode::Stopped);
+  EXPECT_EQ(drive.position_frames(), to);
+  const std::size_t first = (from - 150) * 2352, bytes = 30 * 2352;
+  const std::vector<std::uint8_t> expected(bin.begin() + first, bin.begin() + first + bytes);
+  EXPECT_EQ(drive.capture().bytes, expected);
+  EXPECT_EQ(sink.bytes(), expected);
+  EXPECT_EQ(sink.format(), kCdAudioFormat);
+}
+
+TEST_F(CdromTest, WaveFilesAndPregapsLayOutTheDiscWithSilenceInTheGap) {
+  if (!px::testing::requireTool("sox")) return;
+  run("sox -R -r 44100 -n -b 16 -c 2 '" + (dir() / "a.wav").string() + "' synth 1 sine 440");
+  run("sox -R -r 44100 -n -b 16 -c 2 '" + (dir() / "b.wav").string() + "' synth 1 sine 660");
+  run("sox '" + (dir() / "b.wav").string() + "' -t raw '" + (dir() / "b.raw").string() + "'");
+  const CueDisc disc = CueDisc::open(cue("FILE \"a.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+                                         "FILE \"b.wav\" WAVE\n TRACK 02 AUDIO\n  PREGAP 00:02:00\n  INDEX 01 00:00:00\n"));
+  ASSERT_EQ(disc.tracks().size(), 2u);
+  EXPECT_EQ(disc.tracks()[0].length_frames, 75u + 150u);  // the gap counts to track 1
+  EXPECT_EQ(disc.tracks()[1].start(), (Msf{0, 5, 0}));
+  EXPECT_EQ(disc.end_frames(), 150u + 75u + 150u + 75u);
+  std::vector<std::uint8_t> gap(2352, 0xAA), track2(2352);
+  disc.readAudio(150 + 75 + 10, 0, gap);
+  EXPECT_EQ(gap, std::vector<std::uint8_t>(2352, 0));
+  disc.readAudio(disc.tracks()[1].start_frames, 100, track2);
+  const auto b = readBytes(dir() / "b.raw");
+  EXPECT_TRUE(std::equal(track2.begin(), track2.end(), b.begin() + 100));
+}
+
+TEST_F(CdromTest, PauseHoldsThePositionAndStopOrEjectEndThePlay) {
+  writeBytes(dir() / "disc.bin", std::vector<std::uint8_t>(225 * 2352, 1));
+  CdromDrive& drive = cdromDrive();
+  EXPECT_EQ(drive.mode(), CdMode::NoDisc);
+  drive.insert(cue(twoTrackSheet()));
+  std::vector<CdPlayEnd> ends;
+  auto record = [&](CdPlayEnd how) { ends.push_back(how); };
+  drive.play(150, 375, record);
+  advance(1000);
+  drive.pause();
+  EXPECT_EQ(drive.mode(), CdMode::Paused);
+  advance(5000);
+  EXPECT_EQ(drive.position_frames(), 225u);
+  drive.resume();
+  advance(1000);
+  EXPECT_EQ(drive.position_frames(), 300u);
+  drive.play(300, 375, record);  // a new play ends the old one
+  EXPECT_EQ(ends, std::vector<CdPlayEnd>{CdPlayEnd::Stopped});
+  advance(500);
+  drive.eject();
+  EXPECT_EQ(ends, (std::vector<CdPlayEnd>{CdPlayEnd::Stopped, CdPlayEnd::Ejected}));
+  EXPECT_EQ(drive.mode(), CdMode::Open);
+  EXPECT_THROW(drive.play(150, 200), CdError);
+  EXPECT_FALSE(clock().nextDue().has_value());
+}
+
+TEST_F(CdromTest, SeekMovesThePositionAndPlaysRefuseDataTracksAndAddressesOffTheDisc) {
+  writeBytes(dir() / "mixed.bin", std::vector<std::uint8_t>(100 * 2352, 0));
+  CdromDrive& drive = cdromDrive();
+  drive.insert(cue("FILE \"mixed.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:50\n"));
+  EXPECT_FALSE(drive.disc()->tracks()[0].audio);
+  EXPECT_THROW(drive.play(150, 160), CdError);       // data track
+  EXPECT_THROW(drive.play(200, 251), CdError);       // past the end (250)
+  EXPECT_THROW(drive.play(100, 210), CdError);       // in the lead-in
+  EXPECT_THROW(drive.play(220, 220), CdError);       // empty
+  EXPECT_NO_THROW(drive.play(200, 250));
+  drive.seek(210);
+  EXPECT_EQ(drive.mode(), CdMode::Stopped);
+  EXPECT_EQ(drive.position_frames(), 210u);
+  EXPECT_THROW(drive.seek(251), CdError);
+}
+
+TEST_F(CdromTest, CdAudioPassesThroughTheCdLine) {
+  writeBytes(dir() / "disc.bin", std::vector<std::uint8_t>(225 * 2352, 0x10));
+  MemorySink sink;
+  CdromDrive& drive = cdromDrive();
+  drive.setSink(&sink);
+  drive.insert(cue(twoTrackSheet()));
+  audioMixer().setMuted(MixerLine::Cd, true);
+  drive.play(150, 151);
+  advance(100);
+  EXPECT_EQ(sink.bytes(), std::vector<std::uint8_t>(2352, 0));
+  EXPECT_EQ(drive.capture().bytes, std::vector<std::uint8_t>(2352, 0x10));
+}
+
+TEST_F(CdromTest, BadSheetsAreRefusedWithTheReason) {
+  writeBytes(dir() / "disc.bin", std::vector<std::uint8_t>(10 * 2352, 0));
+  writeBytes(dir() / "odd.bin", std::vector<std::uint8_t>(10 * 2352 + 100, 0));
+  const std::string ok = "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+  struct Case {
+    std::string sheet;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"FILE \"gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "gone.bin is missing"},
+      {"TRACK 01 AUDIO\nINDEX 01 00:00:00\n", "TRACK before any FILE"},
+      {"INDEX 01 00:00:00\n", "outside a TRACK"},
+      {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:75\n", "frames above 74"},
+      {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:60:00\n", "seconds above 59"},
+      {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 0:0\n", "not mm:ss:ff"},
+      {"FILE \"disc.bin\" BINARY\n", "no TRACK"},
+      {"", "no TRACK"},
+      {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\n", "no INDEX 01"},
+      {ok + "TRACK 01 AUDIO\nINDEX 01 00:00:05\n", "rise"},
+      {"FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n", "MODE1/2048"},
+      {"FILE \"disc.bin\" MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "MP3"},
+      {ok + "TRACK 02 AUDIO\nINDEX 01 00:00:11\n", "past the end"},
+      {ok + "TRACK 02 AUDIO\nINDEX 01 00:00:05\nTRACK 03 AUDIO\nINDEX 01 00:00:04\n", "before the track"},
+      {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nPREGAP 00:02:00\n", "PREGAP after INDEX 01"},
+      {"FILE \"disc.bin\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "not a RIFF WAVE"},
+      {"FILE \"disc.bin\"\n", "needs a name and a type"},
+  };
+  for (const auto& c : cases) {
+    try {
+      CueDisc::open(cue(c.sheet));
+      ADD_FAILURE() << c.sheet << " was accepted";
+    } catch (const MediaError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.sheet << ": " << e.what();
+    }
+  }
+  EXPECT_THROW(CueDisc::open(dir() / "absent.cue"), MediaError);
+  // A BIN whose size is not whole sectors keeps its whole sectors.
+  const CueDisc odd = CueDisc::open(cue("FILE \"odd.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+  EXPECT_EQ(odd.tracks()[0].length_frames, 10u);
+}
+
+TEST_F(CdromTest, WaveFilesMustHoldCdAudio) {
+  if (!px::testing::requireTool("sox")) return;
+  run("sox -R -r 22050 -n -b 16 -c 2 '" + (dir() / "low.wav").string() + "' synth 1 sine 440");
+  try {
+    CueDisc::open(cue("FILE \"low.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+    ADD_FAILURE() << "22050 Hz accepted";
+  } catch (const MediaError& e) {
+    EXPECT_NE(std::string(e.what()).find("44100"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace px::hw
