@@ -1,6 +1,6 @@
 #include "platform/hw/boardctl.h"
 
-#include "platform/testing/fixture.h"
+#include "platform/hw/tests/hwtest.h"
 
 #include <vector>
 
@@ -9,9 +9,8 @@ namespace {
 
 constexpr Port C = 0x354;
 
-class BoardControlTest : public testing::MachineTest {
+class BoardControlTest : public HwTest {
  protected:
-  static PortBus& bus() { return portBus(); }
 
   // The wave driver's byte write: wait up to 0xFFFF status reads for bit 0 clear.
   static bool writeByte(std::uint8_t value) {

@@ -1,6 +1,6 @@
 #include "platform/hw/chip.h"
 
-#include "platform/testing/fixture.h"
+#include "platform/hw/tests/hwtest.h"
 
 #include <vector>
 
@@ -9,9 +9,8 @@ namespace {
 
 constexpr ChipRegisters kPowerOn{0x01, 0x00, 0x81, 0xA2, 0x00, 0x00, 0x00};
 
-class ChipTest : public testing::MachineTest {
+class ChipTest : public HwTest {
  protected:
-  static PortBus& bus() { return portBus(); }
 
   // A register access the way every driver does it: the unlock write, then the access.
   static std::uint8_t readReg(const ControllerChip& chip, ChipReg reg) {

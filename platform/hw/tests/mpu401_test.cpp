@@ -1,7 +1,7 @@
 #include "platform/hw/mpu401.h"
 
 #include "platform/hw/pic.h"
-#include "platform/testing/fixture.h"
+#include "platform/hw/tests/hwtest.h"
 
 namespace px::hw {
 namespace {
@@ -9,9 +9,8 @@ namespace {
 constexpr Port kData = 0x330;
 constexpr Port kStatus = 0x331;
 
-class Mpu401Test : public testing::MachineTest {
+class Mpu401Test : public HwTest {
  protected:
-  static PortBus& bus() { return portBus(); }
 
   // The MIDI driver's detection: drain, wait for ready (one blind reset allowed), reset,
   // wait for data (one retry), then the data byte must be the acknowledge.

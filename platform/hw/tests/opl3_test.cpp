@@ -1,15 +1,14 @@
 #include "platform/hw/opl3.h"
 
-#include "platform/testing/fixture.h"
+#include "platform/hw/tests/hwtest.h"
 
 namespace px::hw {
 namespace {
 
 constexpr Port B = 0x388;
 
-class Opl3Test : public testing::MachineTest {
+class Opl3Test : public HwTest {
  protected:
-  static PortBus& bus() { return portBus(); }
 
   static void regWrite(int bank, std::uint8_t reg, std::uint8_t value) {
     bus().out8(B + 2u * bank, reg);

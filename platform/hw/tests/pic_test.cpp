@@ -1,14 +1,11 @@
 #include "platform/hw/pic.h"
 
-#include "platform/testing/fixture.h"
+#include "platform/hw/tests/hwtest.h"
 
 namespace px::hw {
 namespace {
 
-class PicTest : public testing::MachineTest {
- protected:
-  static PortBus& bus() { return portBus(); }
-};
+class PicTest : public HwTest {};
 
 TEST_F(PicTest, MasksReadBackAndOcw3SelectsTheRegisterRead) {
   IrqLines& lines = irqLines();

@@ -1,6 +1,6 @@
 #include "platform/hw/portbus.h"
 
-#include "platform/testing/fixture.h"
+#include "platform/hw/tests/hwtest.h"
 
 #include <stdexcept>
 #include <vector>
@@ -18,10 +18,7 @@ struct EchoDevice {
   void writePort(Port port, std::uint8_t value) { written.emplace_back(port, value); }
 };
 
-class PortBusTest : public testing::MachineTest {
- protected:
-  static PortBus& bus() { return portBus(); }
-};
+class PortBusTest : public HwTest {};
 
 TEST_F(PortBusTest, UnclaimedPortsFloatAndIgnoreWrites) {
   for (std::uint32_t port : {0x000u, 0x220u, 0x388u, 0xF8Du, 0xFFFFu}) {

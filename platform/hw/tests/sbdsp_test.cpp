@@ -1,6 +1,6 @@
 #include "platform/hw/sbdsp.h"
 
-#include "platform/testing/fixture.h"
+#include "platform/hw/tests/hwtest.h"
 
 #include <optional>
 
@@ -9,9 +9,8 @@ namespace {
 
 constexpr Port S = 0x220;
 
-class SbDspTest : public testing::MachineTest {
+class SbDspTest : public HwTest {
  protected:
-  static PortBus& bus() { return portBus(); }
 
   // The driver's read: poll S+0xE up to `maxPolls` times for bit 7, then read S+0xA.
   static std::optional<std::uint8_t> dspRead(int maxPolls = 1500) {
