@@ -1,0 +1,419 @@
+#include "platform/kernel/dospath.h"
+
+#include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/shortnames.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace px {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxPath = 127;
+// Host file times come from a coarse clock: a change within this window of a scan could keep
+// the directory's time, so such a listing is read again at its next use.
+constexpr std::int64_t kRacyWindow_ns = 50'000'000;
+
+struct HostSignature {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::int64_t mtime_ns = 0;
+  std::int64_t ctime_ns = 0;
+  bool operator==(const HostSignature&) const = default;
+};
+
+std::int64_t nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+std::optional<HostSignature> signatureOf(const fs::path& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return HostSignature{st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+struct Listing {
+  HostSignature signature;
+  bool racy = false;
+  std::vector<DirEntry> entries;
+  std::unordered_map<std::string, std::size_t> byDosName;
+  std::unordered_map<std::string, std::size_t> byHostName;
+};
+
+struct CurrentDirectories {
+  bool ready = false;
+  char drive = 'C';
+  std::array<std::string, 26> directory;  // per drive: "" for the root, else "WINDOWS\SYSTEM"
+};
+
+struct PathState {
+  std::unordered_map<std::string, Listing> listings;
+  std::unordered_map<std::string, std::map<std::string, std::string>> aliases;  // kept across re-reads
+  CurrentDirectories machineWide{true, 'C', {}};
+  std::uint64_t scans = 0;
+};
+
+PathState& state() { return machine().state<PathState>(); }
+
+CurrentDirectories& currentDirectories() {
+  Task* task = scheduler().currentTask();
+  if (task == nullptr) return state().machineWide;
+  auto& dirs = task->data<CurrentDirectories>();
+  if (!dirs.ready) dirs = state().machineWide;
+  return dirs;
+}
+
+int slotOf(char letter) { return std::toupper(static_cast<unsigned char>(letter)) - 'A'; }
+
+bool readEntry(const fs::path& dir, const dirent* e, bool& isDirectory) {
+  unsigned char type = e->d_type;
+  if (type == DT_UNKNOWN || type == DT_LNK) {
+    struct stat st {};
+    const fs::path full = dir / e->d_name;
+    if (::lstat(full.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+      // Links to files are followed; directory links are not (no loops in scans).
+      if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    }
+    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+  }
+  isDirectory = type == DT_DIR;
+  return type == DT_DIR || type == DT_REG;
+}
+
+Listing scan(const fs::path& dir, const HostSignature& signature) {
+  Listing listing;
+  listing.signature = signature;
+  const auto started_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count();
+  listing.racy = std::max(signature.mtime_ns, signature.ctime_ns) >= started_ns - kRacyWindow_ns;
+  ++state().scans;
+
+  std::vector<std::string> names;
+  std::vector<bool> directories;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      bool isDirectory = false;
+      if (!readEntry(dir, e, isDirectory)) continue;
+      names.emplace_back(e->d_name);
+      directories.push_back(isDirectory);
+    }
+    ::closedir(d);
+  }
+  auto& memory = state().aliases[dir.string()];
+  const std::vector<std::string> dosNames = shortnames::assignShortNames(names, memory);
+  memory.clear();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (dosNames[i] != shortnames::upper(names[i])) memory[names[i]] = dosNames[i];
+    listing.entries.push_back({names[i], dosNames[i], directories[i], names[i].front() == '.'});
+  }
+  std::sort(listing.entries.begin(), listing.entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.dosName < b.dosName; });
+  for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+    listing.byDosName.emplace(listing.entries[i].dosName, i);
+    listing.byHostName.emplace(listing.entries[i].hostName, i);
+  }
+  return listing;
+}
+
+const Listing* listingOf(const fs::path& dir) {
+  auto& listings = state().listings;
+  const std::string key = dir.string();
+  const auto signature = signatureOf(dir);
+  if (!signature) {
+    listings.erase(key);
+    return nullptr;
+  }
+  auto it = listings.find(key);
+  if (it != listings.end() && it->second.signature == *signature && !it->second.racy) return &it->second;
+  Listing fresh = scan(dir, *signature);
+  return &(listings[key] = std::move(fresh));
+}
+
+const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
+  auto it = listing.byDosName.find(dosName);
+  return it == listing.byDosName.end() ? nullptr : &listing.entries[it->second];
+}
+
+std::vector<std::string> splitComponents(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) parts.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(std::move(current));
+  return parts;
+}
+
+// Applies "." and ".."; false when ".." would climb above the root.
+bool normalise(std::vector<std::string>& parts) {
+  std::vector<std::string> out;
+  for (auto& p : parts) {
+    if (p == ".") continue;
+    if (p == "..") {
+      if (out.empty()) return false;
+      out.pop_back();
+      continue;
+    }
+    out.push_back(std::move(p));
+  }
+  parts = std::move(out);
+  return true;
+}
+
+std::string joinDos(char drive, const std::vector<std::string>& names) {
+  std::string path{drive, ':', '\\'};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) path += '\\';
+    path += names[i];
+  }
+  return path;
+}
+
+}  // namespace
+
+int errnoForDosError(int dosError) {
+  switch (dosError) {
+    case doserr::kFileNotFound:
+    case doserr::kPathNotFound:
+    case doserr::kInvalidDrive:
+    case doserr::kNoMoreFiles: return ENOENT;
+    case doserr::kTooManyOpenFiles: return EMFILE;
+    case doserr::kInvalidHandle: return EBADF;
+    case doserr::kNotSameDevice: return EXDEV;
+    case doserr::kFileExists: return EEXIST;
+    default: return EACCES;
+  }
+}
+
+DosPath resolveDosPath(std::string_view path) {
+  DosPath r;
+  std::string_view rest = path;
+  char letter = currentDriveLetter();
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    rest.remove_prefix(2);
+  }
+  r.drive = letter;
+  const Drive* drive = findDrive(letter);
+  if (drive == nullptr) {
+    r.error = doserr::kInvalidDrive;
+    return r;
+  }
+  if (!drive->media) {
+    r.error = doserr::kNotReady;
+    return r;
+  }
+  if (path.size() > kMaxPath || path.find('\0') != std::string_view::npos) {
+    r.error = doserr::kPathNotFound;
+    return r;
+  }
+  std::vector<std::string> parts;
+  if (rest.empty() || (rest.front() != '\\' && rest.front() != '/')) {
+    parts = splitComponents(currentDirectories().directory[static_cast<std::size_t>(letter - 'A')]);
+  }
+  for (auto& p : splitComponents(rest)) parts.push_back(std::move(p));
+  if (!normalise(parts)) {
+    r.error = doserr::kPathNotFound;
+    return r;
+  }
+
+  fs::path host = drive->folder;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const auto name = shortnames::truncate83(parts[i]);
+    const Listing* listing = listingOf(host);
+    const DirEntry* entry = (name && listing) ? findEntry(*listing, *name) : nullptr;
+    if (entry == nullptr || !entry->isDirectory) {
+      r.error = doserr::kPathNotFound;
+      return r;
+    }
+    host /= entry->hostName;
+    names.push_back(entry->dosName);
+  }
+  r.hostDirectory = host;
+  if (parts.empty()) {
+    r.isRoot = true;
+    r.exists = r.isDirectory = signatureOf(host).has_value();
+    if (!r.exists) r.error = doserr::kPathNotFound;
+    r.host = host;
+    r.dosPath = joinDos(letter, names);
+    return r;
+  }
+  const Listing* listing = listingOf(host);
+  if (listing == nullptr) {
+    r.error = doserr::kPathNotFound;
+    return r;
+  }
+  const auto name = shortnames::truncate83(parts.back());
+  r.validName = name.has_value();
+  r.name = name.value_or(shortnames::upper(parts.back()));
+  if (const DirEntry* entry = name ? findEntry(*listing, *name) : nullptr) {
+    r.exists = true;
+    r.isDirectory = entry->isDirectory;
+    r.host = host / entry->hostName;
+  } else {
+    r.host = host / r.name;
+  }
+  names.push_back(r.name);
+  r.dosPath = joinDos(letter, names);
+  if (r.dosPath.size() > kMaxPath) r.error = doserr::kPathNotFound;
+  return r;
+}
+
+std::optional<std::string> hostToDosPath(const fs::path& host) {
+  const fs::path target = host.lexically_normal();
+  for (char letter : mappedDrives()) {
+    const Drive* drive = findDrive(letter);
+    const fs::path relative = target.lexically_relative(drive->folder.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") continue;
+    fs::path dir = drive->folder;
+    std::vector<std::string> names;
+    std::vector<fs::path> parts(relative.begin(), relative.end());
+    if (parts.size() == 1 && parts[0] == ".") parts.clear();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const Listing* listing = listingOf(dir);
+      const bool found = listing != nullptr && listing->byHostName.count(parts[i].string()) > 0;
+      if (!found) {
+        if (i + 1 < parts.size()) return std::nullopt;
+        auto name = shortnames::truncate83(parts[i].string());
+        if (!name) return std::nullopt;
+        names.push_back(*name);
+        break;
+      }
+      names.push_back(listing->entries[listing->byHostName.at(parts[i].string())].dosName);
+      dir /= parts[i];
+    }
+    return joinDos(letter, names);
+  }
+  return std::nullopt;
+}
+
+const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory) {
+  const Listing* listing = listingOf(hostDirectory);
+  return listing ? &listing->entries : nullptr;
+}
+
+void invalidateDirectory(const fs::path& hostDirectory) { state().listings.erase(hostDirectory.string()); }
+
+void invalidateDirectoryCache() { state().listings.clear(); }
+
+std::uint64_t directoryScans() { return state().scans; }
+
+char currentDriveLetter() { return currentDirectories().drive; }
+
+bool setCurrentDrive(char letter) {
+  if (findDrive(letter) == nullptr) return false;
+  currentDirectories().drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  return true;
+}
+
+std::string currentDirectory(char letter) {
+  if (letter == 0) letter = currentDriveLetter();
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (findDrive(letter) == nullptr) return {};
+  return std::string{letter, ':', '\\'} + currentDirectories().directory[static_cast<std::size_t>(slotOf(letter))];
+}
+
+int changeDirectory(std::string_view path) {
+  const DosPath p = resolveDosPath(path);
+  if (p.error != 0) return p.error;
+  if (!p.exists || !p.isDirectory) return doserr::kPathNotFound;
+  currentDirectories().directory[static_cast<std::size_t>(p.drive - 'A')] = p.dosPath.substr(3);
+  return 0;
+}
+
+void inheritDirectories(Task& from, Task& to) {
+  auto& source = from.data<CurrentDirectories>();
+  if (!source.ready) source = state().machineWide;
+  to.data<CurrentDirectories>() = source;
+}
+
+UINT copyDirectoryTo(const std::string& text, LPSTR buffer, UINT size) {
+  const auto needed = static_cast<UINT>(text.size() + 1);
+  if (buffer == nullptr || size < needed) return needed;
+  std::memcpy(buffer, text.c_str(), needed);
+  return static_cast<UINT>(text.size());
+}
+
+}  // namespace px
+
+namespace px::dos {
+
+namespace {
+
+char* copyOut(const std::string& text, char* buffer, int size) {
+  if (text.empty()) {
+    errno = EACCES;
+    return nullptr;
+  }
+  const auto needed = text.size() + 1;
+  if (buffer == nullptr) {
+    buffer = static_cast<char*>(std::malloc(std::max<std::size_t>(needed, size > 0 ? static_cast<std::size_t>(size) : 0)));
+    if (buffer == nullptr) {
+      errno = ENOMEM;
+      return nullptr;
+    }
+  } else if (size < 0 || static_cast<std::size_t>(size) < needed) {
+    errno = ERANGE;
+    return nullptr;
+  }
+  std::memcpy(buffer, text.c_str(), needed);
+  return buffer;
+}
+
+}  // namespace
+
+int _getdrive() { return currentDriveLetter() - 'A' + 1; }
+
+int _chdrive(int drive) {
+  if (drive < 1 || drive > 26) return -1;
+  return setCurrentDrive(static_cast<char>('A' + drive - 1)) ? 0 : -1;
+}
+
+char* getcwd(char* buffer, int size) { return copyOut(currentDirectory(), buffer, size); }
+
+char* _getdcwd(int drive, char* buffer, int size) {
+  if (drive < 0 || drive > 26) {
+    errno = EACCES;
+    return nullptr;
+  }
+  return copyOut(currentDirectory(drive == 0 ? 0 : static_cast<char>('A' + drive - 1)), buffer, size);
+}
+
+int chdir(const char* path) {
+  const int error = path ? changeDirectory(path) : doserr::kPathNotFound;
+  if (error == 0) return 0;
+  errno = ENOENT;
+  return -1;
+}
+
+}  // namespace px::dos
+
+BOOL pxSameFile(LPCSTR pathA, LPCSTR pathB) {
+  if (pathA == nullptr || pathB == nullptr) return FALSE;
+  const px::DosPath a = px::resolveDosPath(pathA);
+  const px::DosPath b = px::resolveDosPath(pathB);
+  if (a.error != 0 || b.error != 0 || !a.exists || !b.exists) return FALSE;
+  struct stat sa {}, sb {};
+  if (::stat(a.host.c_str(), &sa) != 0 || ::stat(b.host.c_str(), &sb) != 0) return FALSE;
+  return (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) ? TRUE : FALSE;
+}

@@ -1,0 +1,117 @@
+// DOS paths on the virtual drives: resolution of "C:\WINDOWS\WIN.INI"-style paths to host
+// paths, the 8.3 view of host directories, and the current drive and directories.
+//
+// Resolution: '\' (or '/') separators, a drive letter or the current drive, the drive's
+// current directory for relative paths, "." and "..", every component matched without regard
+// to case against the directory's 8.3 names (a host name that is a valid 8.3 name once
+// upper-cased is seen as is, any other through a "NAME~n.EXT" alias). Typed components are
+// cut to 8.3 as DOS does. A path over 127 characters fails as "path not found".
+//
+// Directory listings are cached per host directory and re-read only when the directory
+// changes through the file calls or its host modification time changes.
+//
+// Current directories: a current drive and one current directory per drive, kept per task
+// (inherited from the starting task through inheritDirectories); with no task running (the
+// test or front end driving), one machine-wide set. Default: C:\.
+#pragma once
+
+#include "platform/core/types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace px {
+
+class Task;
+
+// DOS error codes the file layer reports.
+namespace doserr {
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+constexpr int kInvalidDrive = 15;
+constexpr int kCurrentDirectory = 16;
+constexpr int kNotSameDevice = 17;
+constexpr int kNoMoreFiles = 18;
+constexpr int kNotReady = 21;
+constexpr int kSeekError = 25;
+constexpr int kFileExists = 80;
+}  // namespace doserr
+
+// The errno value the C runtime gives for a DOS error code.
+int errnoForDosError(int dosError);
+
+struct DosPath {
+  int error = 0;                 // 0, or doserr::kPathNotFound / kInvalidDrive / kNotReady
+  char drive = 0;                // 'A'..'Z'
+  std::string dosPath;           // canonical: "C:\WINDOWS\WIN.INI", "C:\" for a root
+  std::filesystem::path host;    // the existing entry, or the name a create makes
+  std::filesystem::path hostDirectory;  // the host folder holding the last component
+  std::string name;              // the last component's 8.3 name ("" for a root)
+  bool exists = false;
+  bool isDirectory = false;
+  bool isRoot = false;
+  bool validName = true;         // false: the last component cannot name a file (wildcards...)
+};
+
+DosPath resolveDosPath(std::string_view path);
+
+// The DOS path of a host path below a drive's folder; nullopt when it is on no drive or a
+// directory on the way does not exist. A missing last component is given in its 8.3 form.
+std::optional<std::string> hostToDosPath(const std::filesystem::path& host);
+
+struct DirEntry {
+  std::string hostName;
+  std::string dosName;           // upper-case 8.3 name or alias
+  bool isDirectory = false;
+  bool hidden = false;           // host names starting with '.'
+};
+
+// The entries of a host directory, sorted by DOS name ("." and ".." not included); directory
+// symlinks and special files are left out. nullptr when the folder cannot be read. The
+// result stays valid until the next call into the path layer.
+const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDirectory);
+
+// Forget the cached listing of one directory / of every directory.
+void invalidateDirectory(const std::filesystem::path& hostDirectory);
+void invalidateDirectoryCache();
+// How many times a directory was read from the host (for cache checks).
+std::uint64_t directoryScans();
+
+// --- Current drive and directories (of the current task, or machine-wide) ---
+char currentDriveLetter();
+bool setCurrentDrive(char letter);                 // false when the drive is not mapped
+// "C:\" or "C:\WINDOWS\SYSTEM" for a drive letter (0 = the current drive); "" when unmapped.
+std::string currentDirectory(char letter = 0);
+// Changes the current directory of the path's drive (not the current drive): 0 or a DOS error.
+int changeDirectory(std::string_view path);
+// Gives `to` the current drive and directories of `from` (the module loader calls it when a
+// task starts another).
+void inheritDirectories(Task& from, Task& to);
+
+// Win16 style copy into a caller's buffer: the text and its length, or, when `size` is too
+// small, nothing copied and the size needed (with the NUL).
+UINT copyDirectoryTo(const std::string& text, LPSTR buffer, UINT size);
+
+}  // namespace px
+
+// The C runtime's directory calls on the virtual drives (named as the C runtime does, in
+// px::dos so they do not clash with the host's). Drive numbers: 1 = A.
+namespace px::dos {
+
+int _getdrive();
+int _chdrive(int drive);                           // 0, or -1 when the drive does not exist
+char* getcwd(char* buffer, int size);              // buffer nullptr: malloc'd (free it)
+char* _getdcwd(int drive, char* buffer, int size); // drive 0 = current
+int chdir(const char* path);                       // 0, or -1 with errno ENOENT
+
+}  // namespace px::dos
+
+// Platform extension: true when both DOS paths name the same host file (device and inode).
+BOOL pxSameFile(LPCSTR pathA, LPCSTR pathB);

@@ -1,0 +1,146 @@
+#include "platform/kernel/shortnames.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace px::shortnames {
+
+namespace {
+
+constexpr std::string_view kPunctuationAllowed = "!#$%&'()-@^_`{}~";
+
+std::string aliasField(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == ' ' || ch == '.') continue;
+    const char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    // Host names are UTF-8: a byte above 0x7F is not an OEM character, so it becomes '_'.
+    out += (c < 0x80 && isShortNameChar(static_cast<unsigned char>(u))) ? u : '_';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return out;
+}
+
+bool isShortNameChar(unsigned char c) {
+  if (c >= 0x80) return true;
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && kPunctuationAllowed.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isValid83(std::string_view name) {
+  const auto dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8) return false;
+  if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+  for (char c : base) {
+    if (!isShortNameChar(static_cast<unsigned char>(c))) return false;
+  }
+  for (char c : ext) {
+    if (!isShortNameChar(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> truncate83(std::string_view component) {
+  const std::string u = upper(component);
+  const auto dot = u.find('.');
+  std::string base = u.substr(0, dot);
+  std::string ext = dot == std::string::npos ? std::string{} : u.substr(dot + 1);
+  if (ext.find('.') != std::string::npos) return std::nullopt;
+  base = base.substr(0, 8);
+  ext = ext.substr(0, 3);
+  const std::string result = ext.empty() ? base : base + "." + ext;
+  if (!isValid83(result)) return std::nullopt;
+  return result;
+}
+
+std::string makeAlias(std::string_view hostName, unsigned n) {
+  std::string_view rest = hostName;
+  while (!rest.empty() && (rest.front() == '.' || rest.front() == ' ')) rest.remove_prefix(1);
+  const auto lastDot = rest.rfind('.');
+  std::string base = aliasField(rest.substr(0, lastDot));
+  std::string ext = lastDot == std::string_view::npos ? std::string{} : aliasField(rest.substr(lastDot + 1));
+  if (base.empty()) base = "_";
+  const std::string suffix = "~" + std::to_string(n);
+  base = base.substr(0, 8 - suffix.size()) + suffix;
+  ext = ext.substr(0, 3);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNames,
+                                          const std::map<std::string, std::string>& previous) {
+  std::vector<std::size_t> order(hostNames.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
+
+  std::vector<std::string> result(hostNames.size());
+  std::set<std::string> taken;
+  for (std::size_t i : order) {
+    std::string u = upper(hostNames[i]);
+    if (isValid83(u) && taken.insert(u).second) result[i] = std::move(u);
+  }
+  for (std::size_t i : order) {
+    if (!result[i].empty()) continue;
+    auto it = previous.find(hostNames[i]);
+    if (it != previous.end() && taken.insert(it->second).second) result[i] = it->second;
+  }
+  for (std::size_t i : order) {
+    if (!result[i].empty()) continue;
+    for (unsigned n = 1;; ++n) {
+      std::string alias = makeAlias(hostNames[i], n);
+      if (taken.insert(alias).second) {
+        result[i] = std::move(alias);
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+std::array<char, 11> toFcb(std::string_view nameOrPattern) {
+  std::array<char, 11> fcb;
+  fcb.fill(' ');
+  if (nameOrPattern == "." || nameOrPattern == "..") {
+    for (std::size_t i = 0; i < nameOrPattern.size(); ++i) fcb[i] = '.';
+    return fcb;
+  }
+  const std::string u = upper(nameOrPattern);
+  const auto dot = u.find('.');
+  auto fill = [&fcb](std::string_view field, std::size_t start, std::size_t width) {
+    for (std::size_t i = 0; i < field.size() && i < width; ++i) {
+      if (field[i] == '*') {
+        for (std::size_t k = i; k < width; ++k) fcb[start + k] = '?';
+        return;
+      }
+      fcb[start + i] = field[i];
+    }
+  };
+  fill(std::string_view(u).substr(0, dot), 0, 8);
+  if (dot != std::string::npos) fill(std::string_view(u).substr(dot + 1), 8, 3);
+  return fcb;
+}
+
+bool wildcardMatch(std::string_view pattern, std::string_view name83) {
+  const auto p = toFcb(pattern);
+  const auto n = toFcb(name83);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  }
+  return true;
+}
+
+bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace px::shortnames

@@ -1,0 +1,56 @@
+// 8.3 names as DOS sees them: validity, truncation of typed names, VFAT-style aliases for
+// host names that are not valid 8.3 names, and DOS (FCB-style) wildcard matching.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace px::shortnames {
+
+// ASCII upper-casing (bytes above 0x7F are kept as they are).
+std::string upper(std::string_view text);
+
+// A character allowed in an 8.3 name: A-Z, 0-9, ! # $ % & ' ( ) - @ ^ _ ` { } ~ and bytes
+// above 0x7F. Lower-case letters are not: names are compared upper-cased.
+bool isShortNameChar(unsigned char c);
+
+// True when `name` is a valid upper-case 8.3 name: 1-8 characters, optionally a '.' and
+// 1-3 characters of extension.
+bool isValid83(std::string_view name);
+
+// What DOS makes of one typed path component: upper-cased, name cut to 8 and extension to 3
+// characters ("longfilename.text" -> "LONGFILE.TEX", "name." -> "NAME"). nullopt when the
+// component cannot name a file (empty name, a second '.', a blank, a wildcard or another
+// character outside the 8.3 set).
+std::optional<std::string> truncate83(std::string_view component);
+
+// The alias of a host name that is not a valid 8.3 name: "NAME~n.EXT" built from the name
+// without blanks and leading dots, invalid characters as '_', the name cut so that "~n" fits
+// in 8 characters, the extension from after the last '.', cut to 3.
+std::string makeAlias(std::string_view hostName, unsigned n);
+
+// The DOS names of one directory's host names, in the order given. A valid 8.3 name (after
+// upper-casing) is kept, the byte-wise first of names equal but for case keeping it; every
+// other name keeps the alias it had in `previous` when that is still free, else gets the
+// lowest free "~n" alias, in byte-wise order of host names.
+std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNames,
+                                          const std::map<std::string, std::string>& previous);
+
+// The 11-character FCB form of a name or pattern ("A.B" -> "A       B  "): '*' fills the
+// rest of its field with '?'; characters after a '*' in the same field are ignored. "." and
+// ".." keep their dots.
+std::array<char, 11> toFcb(std::string_view nameOrPattern);
+
+// DOS wildcard match of an 8.3 name against a pattern, case-insensitive: '?' matches any
+// character or the end of the field, so '*' also matches an empty rest; "*.*" matches every
+// name, "*" only names without an extension.
+bool wildcardMatch(std::string_view pattern, std::string_view name83);
+
+// True when a pattern holds '*' or '?'.
+bool hasWildcards(std::string_view pattern);
+
+}  // namespace px::shortnames
