@@ -1,0 +1,160 @@
+#include "install/arj/arj_extractor.h"
+
+#include "install/arj/decoders.h"
+#include "install/arj/member_sink.h"
+#include "install/arj/name_match.h"
+
+#include <array>
+#include <cctype>
+
+namespace install::arj {
+
+namespace {
+
+constexpr std::size_t kMaxArchiveNameChars = 511;
+
+using Decoder = DecodeResult (*)(ArchiveInput&, MemberData, MemberSink&, ProgressTicker&);
+// By method: 0 stored, 1 to 3 static Huffman, 4 fastest.
+constexpr std::array<Decoder, kMaxMethod + 1> kDecoders{decodeStored, decodeStaticHuffman, decodeStaticHuffman,
+                                                       decodeStaticHuffman, decodeFastest};
+
+std::optional<ArjCommand> commandFromText(std::string_view text) {
+  if (text.size() != 1) return std::nullopt;
+  switch (std::toupper(static_cast<unsigned char>(text[0]))) {
+    case 'E': return ArjCommand::Extract;
+    case 'X': return ArjCommand::ExtractWithPaths;
+    case 'T': return ArjCommand::Test;
+    case 'L': return ArjCommand::List;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string normaliseArchiveName(std::string_view name) {
+  std::string upper(name.substr(0, kMaxArchiveNameChars));
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
+  if (!upper.empty() && upper.back() == '.') {
+    upper.pop_back();
+  } else if (upper.find(".ARJ") == std::string::npos) {
+    upper += ".arj";
+  }
+  return upper;
+}
+
+bool refusesMember(const ArjHeader& header) {
+  if (header.min_version_to_extract > kMaxVersionToExtract) return true;
+  if (header.flags & kFlagEncrypted) return true;
+  if (header.method > kMaxMethod) return true;
+  if (header.method == kFastestMethod && header.archiver_version == kArchiverVersionWithoutFastest) return true;
+  return header.file_type != static_cast<BYTE>(FileType::Binary) && header.file_type != static_cast<BYTE>(FileType::Text);
+}
+
+ArjExtractor::ArjExtractor(ArchiveFiles& files, CopyProgress& progress)
+    : files_(files), progress_(progress), ticker_(progress) {}
+
+int ArjExtractor::ExtractArchive(std::string_view archive_path, std::string_view member_name,
+                                 std::string_view target_path) {
+  cancel_flag_ = 0;
+  ticker_.clearCancel();
+  if (!files_.exists(normaliseArchiveName(archive_path))) return kArjArchiveMissing;
+  output_path_ = std::string(target_path);
+  const InstallCommand command{{"", "e", std::string(archive_path), std::string(member_name)}};
+  const int result = ArjMain(4, command);
+  return cancel_flag_ == kProgressCancel ? kArjCancelled : result;
+}
+
+int ArjExtractor::ArjMain(int argument_count, const InstallCommand& command) {
+  const auto& texts = command.texts;
+  if (argument_count < 2 || static_cast<std::size_t>(argument_count) > texts.size()) return kArjFailed;
+  std::optional<ArjCommand> letter = ArjCommand::List;
+  std::string archive = texts[1];
+  if (argument_count > 2) {
+    letter = commandFromText(texts[1]);
+    archive = texts[2];
+  }
+  if (!letter) return kArjFailed;
+  std::optional<std::string> spec;
+  if (argument_count > 3 && !texts[3].empty()) spec = texts[3];
+
+  error_count_ = 0;
+  processArchive(normaliseArchiveName(archive), *letter, spec);
+  return error_count_ == 0 ? kArjOk : kArjFailed;
+}
+
+void ArjExtractor::processArchive(const std::string& archive_name, ArjCommand command,
+                                  std::optional<std::string> spec) {
+  listing_.clear();
+  auto input = files_.openArchive(archive_name);
+  if (!input) {
+    countError();
+    return;
+  }
+  walkMembers(*input, command, spec);
+}
+
+void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& spec) {
+  int processed = 0;
+  ArjHeader header;
+  const auto start = findArchiveStart(input);
+  if (!start || !input.seek(*start) || readHeader(input, header) != HeaderRead::Header) {
+    error_count_ = 1;
+    return;
+  }
+  for (;;) {
+    const HeaderRead read = readHeader(input, header);
+    if (read == HeaderRead::EndOfArchive) break;
+    const std::uint64_t data_end = header.data_offset + header.compressed_bytes;
+    if (read == HeaderRead::Bad || data_end > input.size()) {
+      countError();
+      break;
+    }
+    if (!spec || nameMatchesSpec(header.bareName(), *spec)) {
+      if (carryOut(input, header, command)) ++processed;
+    }
+    if (!input.seek(data_end)) {
+      countError();
+      break;
+    }
+    if (cancel_flag_ == kProgressCancel) break;
+  }
+  if (processed == 0) error_count_ = 1;
+}
+
+bool ArjExtractor::carryOut(ArchiveInput& input, const ArjHeader& header, ArjCommand command) {
+  if (command == ArjCommand::List) {
+    listing_.push_back(header);
+    return true;
+  }
+  if (refusesMember(header)) {
+    countError();
+    return false;
+  }
+  std::unique_ptr<MemberOutput> output;
+  if (command != ArjCommand::Test) {
+    output = files_.createOutput(output_path_);
+    if (!output) {
+      countError();
+      return false;
+    }
+  }
+  const bool good = decodeMember(input, header, output.get());
+  if (ticker_.cancelRequested()) cancel_flag_ = kProgressCancel;
+  if (!good || (output && !output->commit())) {
+    countError();
+  }
+  return true;
+}
+
+bool ArjExtractor::decodeMember(ArchiveInput& input, const ArjHeader& header, MemberOutput* output) {
+  const bool text_from_other_host =
+      header.file_type == static_cast<BYTE>(FileType::Text) && header.host_os != kOwnHostOs;
+  MemberSink sink(output, text_from_other_host);
+  ticker_.startMember();
+  const MemberData data{header.compressed_bytes, header.original_bytes};
+  const DecodeResult result = kDecoders[header.method](input, data, sink, ticker_);
+  return result == DecodeResult::Done && sink.crc() == header.original_crc;
+}
+
+}  // namespace install::arj

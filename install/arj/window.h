@@ -1,0 +1,48 @@
+// The sliding window of methods 1 to 4: 26,624 bytes, position r starting at 0. When r
+// reaches the end the whole window is handed to the sink and r starts again at 0; at the end
+// of a member the first r bytes follow. Never more than the member's original size is
+// produced, and a match may reach back only to bytes already produced.
+#pragma once
+
+#include "install/arj/member_sink.h"
+
+#include <cstring>
+#include <vector>
+
+namespace install::arj {
+
+inline constexpr std::size_t kWindowBytes = 26624;
+
+class Window {
+ public:
+  Window(MemberSink& sink, DWORD original_bytes);
+
+  // True while more bytes are wanted and the sink takes what it gets.
+  bool wantsMore() const { return produced_bytes_ < original_bytes_ && !write_failed_; }
+  DWORD produced() const { return produced_bytes_; }
+  bool writeFailed() const { return write_failed_; }
+
+  void putLiteral(BYTE value) {
+    buffer_[position_] = value;
+    ++produced_bytes_;
+    if (++position_ == kWindowBytes) flush();
+  }
+  // Copies `length` bytes starting `distance` + 1 bytes back, byte by byte, so an overlap
+  // repeats bytes; cut at the original size. False when the distance reaches before the
+  // first byte produced or beyond the window.
+  bool copyMatch(unsigned distance, unsigned length);
+  // Hands the bytes not yet written to the sink.
+  void finish();
+
+ private:
+  void flush();
+
+  MemberSink& sink_;
+  DWORD original_bytes_;
+  DWORD produced_bytes_ = 0;
+  std::size_t position_ = 0;
+  bool write_failed_ = false;
+  std::vector<BYTE> buffer_;
+};
+
+}  // namespace install::arj
