@@ -14,7 +14,7 @@ namespace {
 std::vector<int> sampleMap(int destExtent, int srcStart, int srcExtent, bool mirrored, int srcLimit) {
   const int count = std::abs(destExtent);
   const int srcCount = std::abs(srcExtent);
-  const int srcFirst = srcExtent < 0 ? srcStart + srcExtent + 1 : srcStart;
+  const int srcFirst = srcExtent < 0 ? srcStart + srcExtent : srcStart;
   std::vector<int> map(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const int step = static_cast<int>(static_cast<long long>(i) * srcCount / count);
@@ -67,9 +67,8 @@ std::vector<Pixel> gatherSource(const Drawable& dest, RECT& area, int width, int
 
 void blit(const Drawable& dest, int x, int y, int width, int height, const BlitSource& source, Rop3 rop) {
   if (width == 0 || height == 0) return;
+  // A negative extent runs the other way over the same rectangle, mirroring the image.
   RECT area{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
-  if (width < 0) area = RECT{x + width + 1, area.top, x + 1, area.bottom};
-  if (height < 0) area = RECT{area.left, y + height + 1, area.right, y + 1};
   std::vector<Pixel> block;
   const bool withSource = ropUsesSource(rop) && source.surface != nullptr;
   if (withSource) block = gatherSource(dest, area, width, height, source);
