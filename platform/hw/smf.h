@@ -1,0 +1,113 @@
+// Standard MIDI Files (formats 0 and 1, also inside an RMI "RIFF RMID" wrapper) for the MCI
+// sequencer: events with their ticks, the tempo map, tick <-> millisecond conversions, and a
+// player that sends the events on the machine clock to a MIDI output sink.
+#pragma once
+
+#include "platform/core/clock.h"
+#include "platform/hw/wavengine.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace px::hw {
+
+inline constexpr std::uint32_t kDefaultTempo_usPerQuarter = 500000;  // 120 beats a minute
+
+class MidiFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct MidiEvent {
+  std::uint64_t tick = 0;
+  std::uint16_t track = 0;
+  std::vector<std::uint8_t> bytes;  // a channel message with its status, or F0/F7 + data
+};
+
+struct TempoChange {
+  std::uint64_t tick = 0;
+  std::uint32_t usPerQuarter = kDefaultTempo_usPerQuarter;
+};
+
+class MidiSong {
+ public:
+  std::uint16_t format = 0;
+  std::uint16_t tracks = 0;
+  std::uint16_t division = 0;           // raw header word
+  std::vector<MidiEvent> events;        // all tracks, by tick (track order within a tick)
+  std::vector<TempoChange> tempoMap;    // by tick, first at tick 0
+  std::uint64_t length_ticks = 0;       // the latest end of track
+
+  bool smpte() const { return (division & 0x8000) != 0; }
+  std::uint64_t ticksToUs(std::uint64_t ticks) const;
+  std::uint64_t ticksToMs(std::uint64_t ticks) const { return ticksToUs(ticks) / 1000; }
+  // The first tick at or after `ms`.
+  std::uint64_t msToTicks(std::uint64_t ms) const;
+  std::uint64_t length_ms() const { return ticksToMs(length_ticks); }
+  // Beats per minute at `tick` (PPQN files), rounded.
+  std::uint32_t tempoBpmAt(std::uint64_t tick) const;
+};
+
+// Reads an SMF or RMI image. Throws MidiFileError with the reason (truncated header or track,
+// track length past the end, running status without a status, over-long numbers, format 2...).
+MidiSong parseMidiFile(std::span<const std::uint8_t> bytes);
+MidiSong readMidiFile(const std::filesystem::path& path);
+
+class MidiOutSink {
+ public:
+  virtual ~MidiOutSink() = default;
+  virtual void send(std::span<const std::uint8_t> message) = 0;
+};
+
+// Keeps every message with the clock time it was sent (tests).
+class MidiCaptureSink : public MidiOutSink {
+ public:
+  struct Sent {
+    TimeMs at_ms = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  void send(std::span<const std::uint8_t> message) override { sent_.push_back({clock().now(), {message.begin(), message.end()}}); }
+  const std::vector<Sent>& sent() const { return sent_; }
+
+ private:
+  std::vector<Sent> sent_;
+};
+
+// Plays a song from a time to a time: each event goes to the sink at its time on the clock.
+class SmfPlayer {
+ public:
+  SmfPlayer(const MidiSong& song, MidiOutSink& sink) : song_(song), sink_(sink) {}
+
+  // Plays [from_ms, to_ms) of the song; `done` runs when to_ms is reached (not on stop).
+  void play(std::uint64_t from_ms, std::uint64_t to_ms, std::function<void()> done = {});
+  void pause();
+  void resume();
+  void stop();
+  bool playing() const { return playing_; }
+  bool paused() const { return paused_; }
+  std::uint64_t position_ms() const;
+
+ private:
+  void scheduleNext();
+  void onEvent();
+  TimeMs clockTimeOf(std::uint64_t song_ms) const { return start_ms_ + (song_ms - startSong_ms_); }
+
+  const MidiSong& song_;
+  MidiOutSink& sink_;
+  EngineEvent event_;
+  bool playing_ = false;
+  bool paused_ = false;
+  std::size_t next_ = 0;
+  std::uint64_t startSong_ms_ = 0;  // song time at start_ms_
+  TimeMs start_ms_ = 0;
+  std::uint64_t frozen_ms_ = 0;
+  std::uint64_t to_ms_ = 0;
+  std::function<void()> done_;
+};
+
+}  // namespace px::hw
