@@ -161,6 +161,11 @@ HANDLE freeBlock(const Heap& heap, HANDLE handle, std::string_view api) {
   return 0;
 }
 
+std::size_t blockSize(const Heap& heap, HANDLE handle, std::string_view api) {
+  const MemoryBlock* block = findBlock(heap, handle, api);
+  return block == nullptr ? 0 : block->bytes.size();
+}
+
 UINT blockFlags(const Heap& heap, HANDLE handle, std::string_view api) {
   const MemoryBlock* block = findBlock(heap, handle, api);
   if (block == nullptr) return 0;
@@ -207,10 +212,7 @@ void* GlobalLock(HGLOBAL block) { return px::lockBlock(kGlobalHeap, block, "Glob
 BOOL GlobalUnlock(HGLOBAL block) { return px::unlockBlock(kGlobalHeap, block, "GlobalUnlock"); }
 HGLOBAL GlobalFree(HGLOBAL block) { return px::freeBlock(kGlobalHeap, block, "GlobalFree"); }
 
-DWORD GlobalSize(HGLOBAL block) {
-  const auto* found = px::findBlock(kGlobalHeap, block, "GlobalSize");
-  return found == nullptr ? 0 : static_cast<DWORD>(found->bytes.size());
-}
+DWORD GlobalSize(HGLOBAL block) { return static_cast<DWORD>(px::blockSize(kGlobalHeap, block, "GlobalSize")); }
 
 UINT GlobalFlags(HGLOBAL block) { return px::blockFlags(kGlobalHeap, block, "GlobalFlags"); }
 
@@ -256,10 +258,7 @@ void* LocalLock(HLOCAL block) { return px::lockBlock(kLocalHeap, block, "LocalLo
 BOOL LocalUnlock(HLOCAL block) { return px::unlockBlock(kLocalHeap, block, "LocalUnlock"); }
 HLOCAL LocalFree(HLOCAL block) { return px::freeBlock(kLocalHeap, block, "LocalFree"); }
 
-UINT LocalSize(HLOCAL block) {
-  const auto* found = px::findBlock(kLocalHeap, block, "LocalSize");
-  return found == nullptr ? 0 : static_cast<UINT>(found->bytes.size());
-}
+UINT LocalSize(HLOCAL block) { return static_cast<UINT>(px::blockSize(kLocalHeap, block, "LocalSize")); }
 
 UINT LocalFlags(HLOCAL block) { return px::blockFlags(kLocalHeap, block, "LocalFlags"); }
 
