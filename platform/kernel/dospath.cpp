@@ -98,7 +98,7 @@ Listing scan(const fs::path& dir, const HostSignature& signature) {
   listing.signature = signature;
   const auto started_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                               std::chrono::system_clock::now().time_since_epoch()).count();
-  listing.racy = std::max(signature.mtime_ns, signature.ctime_ns) >= started_ns - kRacyWindow_ns;
+  listing.racy = signature.mtime_ns >= started_ns - kRacyWindow_ns;
   ++state().scans;
 
   std::vector<std::string> names;

@@ -1,5 +1,7 @@
 #include "platform/testing/fixture.h"
 
+#include "platform/kernel/drives.h"
+
 #include <cstdlib>
 #include <random>
 
@@ -24,6 +26,7 @@ void MachineTest::SetUp() {
   config.directory = dir_;
   configure(config);
   machine().reset(config);
+  px::setupMachineDrives();
 }
 
 void MachineTest::TearDown() {
