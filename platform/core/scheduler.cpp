@@ -5,6 +5,7 @@
 #include "platform/core/handles.h"
 #include "platform/core/machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace px {
@@ -104,7 +105,7 @@ void Scheduler::threadMain(Task* task) {
   if (!task->killed) {
     // Ending normally: the areas clean up inside the task (windows get WM_DESTROY).
     try {
-      for (auto it = exitHooks_.rbegin(); it != exitHooks_.rend(); ++it) (*it)(*task);
+      for (auto& [order, hook] : exitHooks_) hook(*task);
     } catch (const TaskKilled&) {
     }
   }
@@ -117,6 +118,12 @@ void Scheduler::threadMain(Task* task) {
   handoff(&driver_);
 }
 
+void Scheduler::addExitHook(int order, std::function<void(Task&)> hook) {
+  auto at = std::upper_bound(exitHooks_.begin(), exitHooks_.end(), order,
+                             [](int o, const auto& entry) { return o < entry.first; });
+  exitHooks_.insert(at, {order, std::move(hook)});
+}
+
 // --- Blocking points (inside a task) ---
 
 void Scheduler::serveIncoming(Task* self) {
@@ -125,19 +132,20 @@ void Scheduler::serveIncoming(Task* self) {
   while (!self->incoming_.empty()) {
     SendRequest* request = self->incoming_.front();
     self->incoming_.pop_front();
+    // The entry turns null once ReplyMessage has answered: the request (on the sender's
+    // stack) may be gone by the time the procedure returns.
     self->serving_.push_back(request);
     LRESULT result = 0;
     try {
       result = request->call();
     } catch (...) {
+      if (self->serving_.back()) self->serving_.back()->done = true;
       self->serving_.pop_back();
-      if (!request->replied) {
-        request->done = true;
-      }
       throw;
     }
+    const bool replied = self->serving_.back() == nullptr;
     self->serving_.pop_back();
-    if (request->replied) continue;  // ReplyMessage answered already
+    if (replied) continue;
     request->result = result;
     request->done = true;
     self->state = waitState;
@@ -183,9 +191,19 @@ LRESULT Scheduler::sendTo(Task* target, std::function<LRESULT()> call) {
   target->incoming_.push_back(&request);
 
   Task* selfTask = currentTask();
-  SendRequest* savedAwait = nullptr;
+  SendRequest* savedAwait = selfTask ? selfTask->awaiting_ : nullptr;
+  // However the wait ends (answer, forced end), the task stops waiting on this request.
+  struct Restore {
+    Task* task;
+    SendRequest* saved;
+    Task* target;
+    SendRequest* request;
+    ~Restore() {
+      if (task) task->awaiting_ = saved;
+      std::erase(target->incoming_, request);
+    }
+  } restore{selfTask, savedAwait, target, &request};
   if (selfTask) {
-    savedAwait = selfTask->awaiting_;
     selfTask->awaiting_ = &request;
     selfTask->state = Task::State::WaitingReply;
   }
@@ -194,12 +212,7 @@ LRESULT Scheduler::sendTo(Task* target, std::function<LRESULT()> call) {
     if (selfTask) selfTask->state = Task::State::WaitingReply;
     transfer(next);
     if (selfTask) {
-      if (selfTask->killed) {
-        // Leave no dangling request behind in the target.
-        std::erase(target->incoming_, &request);
-        selfTask->awaiting_ = savedAwait;
-        throw TaskKilled{};
-      }
+      if (selfTask->killed) throw TaskKilled{};
       serveIncoming(selfTask);
     }
     next = &driver_;
@@ -211,27 +224,22 @@ LRESULT Scheduler::sendTo(Task* target, std::function<LRESULT()> call) {
       next = t;
     }
   }
-  if (selfTask) {
-    selfTask->awaiting_ = savedAwait;
-    selfTask->state = Task::State::Running;
-  }
-  std::erase(target->incoming_, &request);
+  if (selfTask) selfTask->state = Task::State::Running;
   return request.result;
 }
 
 bool Scheduler::inSendMessage() {
   Task* self = currentTask();
-  return self && !self->serving_.empty() && !self->serving_.back()->replied;
+  return self && !self->serving_.empty() && self->serving_.back() != nullptr;
 }
 
 void Scheduler::replyMessage(LRESULT result) {
   Task* self = currentTask();
-  if (!self || self->serving_.empty()) return;
+  if (!self || self->serving_.empty() || self->serving_.back() == nullptr) return;
   SendRequest* request = self->serving_.back();
-  if (request->replied) return;
+  self->serving_.back() = nullptr;
   request->result = result;
   request->done = true;
-  request->replied = true;
   self->state = Task::State::Yielding;  // ready to go on once the sender blocks
   transfer(request->sender);
   resumed(self);

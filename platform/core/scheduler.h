@@ -40,7 +40,6 @@ struct SendRequest {
   Context* sender = nullptr;
   LRESULT result = 0;
   bool done = false;
-  bool replied = false;                    // answered early by ReplyMessage
 };
 
 class Task : public Context {
@@ -72,7 +71,7 @@ class Task : public Context {
   std::function<int()> entry_;
   std::function<bool()> ready_;            // while blocked: true when there is work
   std::deque<SendRequest*> incoming_;
-  std::vector<SendRequest*> serving_;      // requests being served, innermost last
+  std::vector<SendRequest*> serving_;      // requests being served, innermost last (null: answered)
   SendRequest* awaiting_ = nullptr;        // own request whose reply it waits for
   std::thread thread_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> data_;
@@ -117,9 +116,10 @@ class Scheduler {
   // Ends every task by force (their blocking calls unwind) and waits for their threads.
   void killAll();
 
-  // Hooks run inside a task as it ends (windows destroyed, timers killed, libraries
-  // released), latest registered first.
-  void addExitHook(std::function<void(Task&)> hook) { exitHooks_.push_back(std::move(hook)); }
+  // Hooks run inside a task as it ends, lowest order first: windows go first (order 10),
+  // libraries are released last (order 90).
+  void addExitHook(int order, std::function<void(Task&)> hook);
+  void addExitHook(std::function<void(Task&)> hook) { addExitHook(50, std::move(hook)); }
 
  private:
   void transfer(Context* to);              // hand the baton on and wait for it to come back
@@ -137,7 +137,7 @@ class Scheduler {
   Context* holder_;
   std::vector<std::unique_ptr<Task>> tasks_;
   std::size_t nextStart_ = 0;             // round robin: where the next search starts
-  std::vector<std::function<void(Task&)>> exitHooks_;
+  std::vector<std::pair<int, std::function<void(Task&)>>> exitHooks_;
 };
 
 }  // namespace px

@@ -36,6 +36,7 @@ struct ModuleDescription {
   std::vector<ExportEntry> exports;
   std::vector<std::string> imports;    // libraries loaded before the program starts
   std::shared_ptr<const ResourceTable> resources;
+  std::string directory = "C:\\PX4100";  // where the module file is installed
 };
 
 // Adds or replaces a module description (kept across machines).
@@ -45,8 +46,20 @@ const ModuleDescription* findModuleDescription(const std::string& name);
 // The resources of the module behind an instance or module handle (nullptr when none).
 const ResourceTable* resourcesOf(HINSTANCE instanceOrModule);
 
+// The module an instance belongs to (the handle itself when it is no known instance).
+HMODULE moduleOfInstance(HINSTANCE instance);
+
 // The content a module file on a virtual drive carries.
 std::string moduleFileContent(const std::string& moduleName);
+// Writes the module file of every registered module into its directory on the current
+// machine (the program directory unless the module says otherwise).
+void installModuleFiles();
+
+// Starts a registered program as WinExec would, without looking for its file (tests and the
+// front end); the instance handle, or 0 when no such program is registered.
+HINSTANCE startProgram(const std::string& moduleName, const std::string& args = "", int show = 1);
+// The instance of a running task (0 for none) and the task of an instance.
+HINSTANCE instanceOfTask(HTASK task);
 
 // Instance data: a program keeps its per-instance variables in one block and registers it,
 // so GetInstanceData can copy from a previous instance at the same offset.

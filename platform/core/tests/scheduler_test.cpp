@@ -111,7 +111,7 @@ TEST_F(SchedulerTest, TaskThatNeverIdlesIsReportedByTheSwitchLimit) {
 
 TEST_F(SchedulerTest, ExitHooksRunInsideTheEndingTask) {
   HTASK seen = 0;
-  s().addExitHook([&](Task& t) { seen = s().currentTaskHandle(); EXPECT_EQ(seen, t.handle); });
+  s().addExitHook(50, [&](Task& t) { seen = s().currentTaskHandle(); EXPECT_EQ(seen, t.handle); });
   Task& t = s().createTask("short", [] { return 0; });
   HTASK h = t.handle;
   ASSERT_TRUE(s().runUntilIdle());

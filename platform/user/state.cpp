@@ -1,0 +1,44 @@
+// The per-machine USER state: the desktop window, classes, timers, focus and input state.
+#include "platform/core/machine.h"
+#include "platform/user/window.h"
+
+namespace px::user {
+
+namespace {
+
+LRESULT desktopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+UserState::UserState() {
+  static WindowClass desktopClass;
+  desktopClass.name = "#32769";
+  desktopClass.wc.lpfnWndProc = desktopProc;
+  auto w = std::make_unique<Window>();
+  w->cls = &desktopClass;
+  w->proc = desktopProc;
+  w->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+  w->rect = RECT{0, 0, 640, 480};
+  desktop = w.get();
+  desktopHandle = handles().allocate(HandleType::Window, std::move(w));
+  desktop->handle = desktopHandle;
+  cursor = POINT{320, 240};
+
+  // A task that ends takes its windows, timers and queue with it.
+  scheduler().addExitHook(10, [](Task& task) { onTaskExit(task); });
+}
+
+UserState::~UserState() = default;
+
+UserState& state() { return machine().state<UserState>(); }
+
+Window* window(HWND hwnd, const char* api) {
+  if (hwnd == 0) return nullptr;
+  return handles().get<Window>(hwnd, HandleType::Window, api ? std::string_view(api) : std::string_view());
+}
+
+Window* desktop() { return state().desktop; }
+
+}  // namespace px::user

@@ -1,0 +1,150 @@
+// The window manager's records: classes, windows and the per-machine USER state.
+#pragma once
+
+#include "platform/core/handles.h"
+#include "platform/core/scheduler.h"
+#include "platform/user/winuser.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace px::user {
+
+struct WindowClass {
+  ATOM atom = 0;
+  std::string name;
+  WNDCLASS wc;                      // lpszClassName/lpszMenuName point into the strings below
+  std::string menuName;
+  WORD menuId = 0;                  // when the menu is given by number
+  bool global = false;
+  bool system = false;
+  std::vector<BYTE> extra;          // class extra bytes
+  int windows = 0;                  // live windows of the class
+};
+
+struct Window : HandleObject {
+  HWND handle = 0;
+  WindowClass* cls = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  Window* parent = nullptr;         // the desktop for top-level windows
+  HWND owner = 0;
+  std::vector<Window*> children;    // z-order, topmost first
+  RECT rect;                        // window rectangle in the parent's client coordinates
+  RECT restoreRect;                 // while iconic: the rectangle to restore
+  std::string text;
+  WORD id = 0;                      // child id (the hMenu of CreateWindow)
+  HMENU menu = 0;                   // top-level menu bar
+  HINSTANCE instance = 0;
+  Task* task = nullptr;
+  std::vector<BYTE> extra;          // window extra bytes
+  RECT update;                      // pending update area, client coordinates (empty: none)
+  bool updatePending = false;
+  bool erasePending = false;
+  bool destroying = false;
+  HWND lastActivePopup = 0;
+
+  bool isChild() const { return (style & WS_CHILD) != 0; }
+  bool visible() const { return (style & WS_VISIBLE) != 0; }
+  bool enabled() const { return (style & WS_DISABLED) == 0; }
+  bool iconic() const { return (style & WS_MINIMIZE) != 0; }
+};
+
+struct Timer {
+  HWND hwnd = 0;
+  UINT id = 0;
+  UINT period_ms = 0;
+  Task* task = nullptr;
+  TIMERPROC proc = nullptr;
+  std::uint64_t event = 0;          // the clock event of the next expiry
+  bool pending = false;             // a WM_TIMER waits to be retrieved
+  std::uint64_t pendingSince = 0;   // order among pending timers
+};
+
+struct UserState {
+  UserState();
+  ~UserState();
+
+  Window* desktop = nullptr;
+  HWND desktopHandle = 0;
+  std::vector<std::unique_ptr<WindowClass>> classes;
+  std::vector<std::unique_ptr<Timer>> timers;
+  std::uint64_t timerSerial = 0;
+  WORD nextClassAtom = 0;
+  UINT nextAnonymousTimer = 1;
+
+  HWND focus = 0;
+  HWND active = 0;
+  HWND capture = 0;
+  HWND sysModal = 0;
+  POINT cursor;
+  bool cursorClipped = false;
+  RECT cursorClip;
+  BYTE keyState[256] = {};
+  BYTE asyncKeyState[256] = {};
+  UINT doubleClickTime_ms = 500;
+
+  // Double-click tracking.
+  HWND lastDownWindow = 0;
+  UINT lastDownMessage = 0;
+  std::uint64_t lastDownTime = 0;
+  POINT lastDownPoint;
+  bool lastDownWasDouble = false;
+
+  // Window procedures as 32-bit tokens for GetWindowLong(GWL_WNDPROC).
+  std::vector<WNDPROC> procTokens;
+};
+
+UserState& state();
+Window* window(HWND hwnd, const char* api = nullptr);
+Window* desktop();
+// Every window of the machine, depth first in z-order (parents before their children).
+std::vector<Window*> allWindows();
+std::vector<HWND> topLevelWindows();
+RECT screenRect(const Window* w);
+RECT clientRectOnScreen(const Window* w);
+POINT clientOrigin(const Window* w);
+RECT nonClientInsets(const Window* w);
+RECT nonClientInsetsFor(DWORD style, DWORD exStyle, bool hasMenu);
+bool isDescendant(const Window* ancestor, const Window* w);
+Window* topLevelOf(Window* w);
+bool reallyVisible(const Window* w);   // visible with every ancestor visible
+
+// Calls a window's procedure in its own task (sent message); 0 for a dead window.
+LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Queue side (queue.cpp).
+bool taskHasWork(Task* task);
+void dropQueuedFor(Window* w);
+// Input enters the target's queue; a key or button change (vk != 0) reaches the state that
+// GetKeyState reads when the message is retrieved, as in Windows.
+void postInput(Window* target, UINT msg, WPARAM wParam, LPARAM lParam, int vk = 0, bool down = false);
+void applyKeyTransition(int vk, bool down);
+void postFront(Window* target, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Timers (timers.cpp).
+void killWindowTimers(HWND hwnd);
+void killTaskTimers(Task* task);
+
+// Focus and activation (focus.cpp).
+void forgetDestroyedWindow(Window* w);
+void activate(Window* w, WPARAM how);
+void activateAnother(HWND preferred);
+
+// Invalidation (paint.cpp): marks every window whose screen area meets `screenArea`.
+void invalidateScreenArea(const RECT& screenArea, const Window* except);
+void invalidateWindow(Window* w, const RECT* clientRect, bool erase);
+void validate(Window* w, const RECT* clientRect);
+
+// Placement (placement.cpp).
+void unlinkFromParent(Window* w);
+void linkToParent(Window* w, Window* parent, bool atBottom);
+
+// A task has ended: its windows, timers and queue go.
+void onTaskExit(Task& task);
+
+}  // namespace px::user
