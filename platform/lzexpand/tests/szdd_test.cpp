@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 namespace px::lz {
 namespace {
 
@@ -58,6 +60,7 @@ TEST(SzddExpand, CraftedFilesExpandOrFailAsTheFormatSays) {
     MemoryWriter out;
     EXPECT_EQ(copyExpanded(in, out), c.result);
     EXPECT_EQ(out.bytes(), c.expanded);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(c.file.data(), c.file.size()), 0);
   }
 }
 

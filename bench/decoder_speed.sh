@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Decoder speed beside the peers, on one 8 MB compressible file:
+#   `arj x` (methods 1 and 4) against ArjExtractor, `msexpand` against the SZDD expander.
+# Builds bench/decoder_speed_bench.cpp optimised on its own (no sanitizers) and prints
+# wall times of the peers, then the benchmark's own figures.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work/data.txt" <<'PY'
+import sys
+words = [b"sound ", b"card ", b"wave ", b"mixer ", b"volume\r\n", b"line ", b"0x220 ", b"IRQ "]
+state, out = 1, bytearray()
+while len(out) < 8 * 1024 * 1024:
+    state = (state * 1103515245 + 12345) & 0xFFFFFFFF
+    out += words[(state >> 16) % 8]
+open(sys.argv[1], "wb").write(out)
+PY
+cd "$work"
+arj a -y -m1 m1.arj data.txt >/dev/null
+arj a -y -m4 m4.arj data.txt >/dev/null
+mscompress data.txt >/dev/null
+
+best_of() {  # best_of RUNS COMMAND...: the best wall time in ms
+  local runs=$1 best=999999
+  shift
+  for _ in $(seq "$runs"); do
+    local t0 t1
+    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
+    local ms=$(( (t1 - t0) / 1000000 ))
+    (( ms < best )) && best=$ms
+  done
+  echo "$best"
+}
+mkdir -p peer
+echo "peer arj x -m1:   $(best_of 5 arj x -y m1.arj peer/) ms"
+echo "peer arj x -m4:   $(best_of 5 arj x -y m4.arj peer/) ms"
+echo "peer msexpand:    $(best_of 1 sh -c 'msexpand < data.txt_ > peer/out.txt') ms  (one run: it is slow)"
+cmp -s peer/data.txt data.txt && cmp -s peer/out.txt data.txt && echo "peer outputs equal the original"
+
+srcs=("$root"/install/arj/*.cpp "$root"/platform/lzexpand/szdd.cpp "$root"/platform/lzexpand/byte_stream.cpp)
+c++ -std=c++20 -O2 -DNDEBUG -I"$root" "$root/bench/decoder_speed_bench.cpp" "${srcs[@]}" \
+    -lbenchmark -lpthread -o decoder_bench
+PX_BENCH_DIR="$work" ./decoder_bench --benchmark_min_time=0.5
+/usr/bin/time -f "peak RSS of the benchmark: %M KB" ./decoder_bench --benchmark_filter=ArjMethod1 \
+    --benchmark_min_time=0.01 >/dev/null
