@@ -116,28 +116,38 @@ bool wanted(const SearchKey& key, const Candidate& c) {
 void fill(find_t& f, const Candidate& c) {
   struct stat st {};
   const bool known = ::stat(c.host.c_str(), &st) == 0;
-  f.attrib = static_cast<char>(c.attributes);
-  f.size = (c.attributes & _A_SUBDIR) || !known ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(st.st_size, 0xFFFFFFFFu));
+  unsigned attributes = c.attributes;
+  if (known && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) attributes |= _A_RDONLY;
+  f.attrib = static_cast<char>(attributes);
+  f.size = (attributes & _A_SUBDIR) || !known ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(st.st_size, 0xFFFFFFFFu));
   dosDateTime(known ? st.st_mtime : 0, f.wr_date, f.wr_time);
   std::snprintf(f.name, sizeof f.name, "%s", c.name.c_str());
 }
 
-// The next wanted entry after `after` (nullptr: from the start).
+// The next wanted entry after `after` (nullptr: from the start). Entries are sorted by DOS
+// name, so the search resumes by binary search; only the entry handed out is read from the
+// host.
 unsigned findFrom(const SearchKey& key, find_t& f, const Candidate* after) {
   const fs::path& dir = findState().directories[key.directory];
-  const std::vector<DirEntry>* entries = listDirectory(dir);
+  const std::vector<DirEntry>* entries = listDirectory(dir, after == nullptr);
   if (entries == nullptr) return doserr::kNoMoreFiles;
-  std::vector<Candidate> candidates;
   if (!key.root) {
-    candidates.push_back({0, ".", dir, _A_SUBDIR});
-    candidates.push_back({1, "..", dir.parent_path(), _A_SUBDIR});
+    for (const Candidate& dots : {Candidate{0, ".", dir, _A_SUBDIR}, Candidate{1, "..", dir.parent_path(), _A_SUBDIR}}) {
+      if ((after == nullptr || *after < dots) && wanted(key, dots)) {
+        fill(f, dots);
+        return 0;
+      }
+    }
   }
-  for (const DirEntry& e : *entries) {
-    candidates.push_back({2, e.dosName, dir / e.hostName, attributesOf(dir / e.hostName, e.isDirectory, e.hidden)});
+  auto it = entries->begin();
+  if (after != nullptr && after->rank == 2) {
+    it = std::upper_bound(entries->begin(), entries->end(), after->name,
+                          [](const std::string& name, const DirEntry& e) { return name < e.dosName; });
   }
-  for (const Candidate& c : candidates) {
-    if (after != nullptr && !(*after < c)) continue;
+  for (; it != entries->end(); ++it) {
+    Candidate c{2, it->dosName, {}, (it->isDirectory ? _A_SUBDIR : _A_ARCH) | (it->hidden ? _A_HIDDEN : 0u)};
     if (!wanted(key, c)) continue;
+    c.host = dir / it->hostName;
     fill(f, c);
     return 0;
   }

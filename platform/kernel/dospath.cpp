@@ -3,6 +3,7 @@
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 #include "platform/kernel/drives.h"
+#include "platform/kernel/hoststamp.h"
 #include "platform/kernel/shortnames.h"
 
 #include <dirent.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -24,28 +24,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxPath = 127;
-// Host file times come from a coarse clock: a change within this window of a scan could keep
-// the directory's time, so such a listing is read again at its next use.
-constexpr std::int64_t kRacyWindow_ns = 50'000'000;
 
-struct HostSignature {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::int64_t mtime_ns = 0;
-  std::int64_t ctime_ns = 0;
-  bool operator==(const HostSignature&) const = default;
-};
-
-std::int64_t nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
-std::optional<HostSignature> signatureOf(const fs::path& dir) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  return HostSignature{st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+// The stamp of a folder, for a listing: its size is left out (it changes with nothing the
+// listing shows).
+std::optional<HostStamp> signatureOf(const fs::path& dir) {
+  auto stamp = hostStamp(dir);
+  if (!stamp || !stamp->isDirectory) return std::nullopt;
+  stamp->size = 0;
+  return stamp;
 }
 
 struct Listing {
-  HostSignature signature;
+  HostStamp signature;
   bool racy = false;
   std::vector<DirEntry> entries;
   std::unordered_map<std::string, std::size_t> byDosName;
@@ -93,12 +83,10 @@ bool readEntry(const fs::path& dir, const dirent* e, bool& isDirectory) {
   return type == DT_DIR || type == DT_REG;
 }
 
-Listing scan(const fs::path& dir, const HostSignature& signature) {
+Listing scan(const fs::path& dir, const HostStamp& signature) {
   Listing listing;
   listing.signature = signature;
-  const auto started_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::system_clock::now().time_since_epoch()).count();
-  listing.racy = signature.mtime_ns >= started_ns - kRacyWindow_ns;
+  listing.racy = isRacy(signature);
   ++state().scans;
 
   std::vector<std::string> names;
@@ -307,7 +295,11 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
   return std::nullopt;
 }
 
-const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory) {
+const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool revalidate) {
+  if (!revalidate) {
+    auto it = state().listings.find(hostDirectory.string());
+    if (it != state().listings.end()) return &it->second.entries;
+  }
   const Listing* listing = listingOf(hostDirectory);
   return listing ? &listing->entries : nullptr;
 }

@@ -75,8 +75,10 @@ struct DirEntry {
 
 // The entries of a host directory, sorted by DOS name ("." and ".." not included); directory
 // symlinks and special files are left out. nullptr when the folder cannot be read. The
-// result stays valid until the next call into the path layer.
-const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDirectory);
+// result stays valid until the next call into the path layer. With `revalidate` false, a
+// cached listing is used without asking the host whether the folder changed (a find-next
+// walks the snapshot its find-first took; changes through the file calls still show).
+const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDirectory, bool revalidate = true);
 
 // Forget the cached listing of one directory / of every directory.
 void invalidateDirectory(const std::filesystem::path& hostDirectory);

@@ -4,12 +4,10 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/fileio.h"
+#include "platform/kernel/hoststamp.h"
 #include "platform/kernel/inifile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,34 +20,14 @@ namespace px {
 
 namespace {
 
-// A host file time may stay the same across a change made within this window after it.
-constexpr std::int64_t kRacyWindow_ns = 50'000'000;
-
-struct FileSignature {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t mtime_ns = 0;
-  std::int64_t ctime_ns = 0;
-  bool operator==(const FileSignature&) const = default;
-};
-
-std::int64_t nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
-std::optional<FileSignature> signatureOf(const std::filesystem::path& host) {
-  struct stat st {};
-  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FileSignature{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-}
-
-bool isRacy(const FileSignature& signature) {
-  const auto now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
-  return signature.mtime_ns >= now_ns - kRacyWindow_ns;
+std::optional<HostStamp> signatureOf(const std::filesystem::path& host) {
+  auto stamp = hostStamp(host);
+  if (!stamp || stamp->isDirectory) return std::nullopt;
+  return stamp;
 }
 
 struct CachedFile {
-  FileSignature signature;
+  HostStamp signature;
   bool racy = false;
   std::string bytes;
   ini::IniText text;

@@ -1,0 +1,30 @@
+#include "platform/kernel/hoststamp.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+
+namespace px {
+
+namespace {
+
+constexpr std::int64_t kRacyWindow_ns = 50'000'000;
+
+std::int64_t nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+}  // namespace
+
+std::optional<HostStamp> hostStamp(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return HostStamp{st.st_dev, st.st_ino, static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim),
+                   nanoseconds(st.st_ctim), S_ISDIR(st.st_mode)};
+}
+
+bool isRacy(const HostStamp& stamp) {
+  const auto now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  return stamp.mtime_ns >= now_ns - kRacyWindow_ns;
+}
+
+}  // namespace px
