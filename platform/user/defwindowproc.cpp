@@ -3,6 +3,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-      if (reallyVisible(w) && (w->style & WS_CAPTION) == WS_CAPTION) invalidateWindow(w, nullptr, false);
+      if ((w->style & WS_CAPTION) == WS_CAPTION || w->iconic()) redrawFrame(w);
       return TRUE;
     case WM_GETTEXT: {
       if (wParam == 0 || lParam == 0) return 0;
@@ -129,16 +130,35 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       validate(w, nullptr);
       return 0;
     case WM_ERASEBKGND:
-    case WM_ICONERASEBKGND:
-      // Filling with the class brush is done by the drawing layer; without a brush the
-      // background stays as it is and the erase stays pending.
-      return w->cls && w->cls->wc.hbrBackground ? 1 : 0;
+    case WM_ICONERASEBKGND: {
+      // Without a class brush the background stays as it is and the program erases it.
+      const HBRUSH brush = classBrush(w);
+      if (!brush || !wParam) return 0;
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(static_cast<HDC>(wParam), &client, brush);
+      return 1;
+    }
+    case WM_NCPAINT: drawNonClient(w, state().active == hwnd); return 0;
+    case WM_NCACTIVATE: drawNonClient(w, wParam != FALSE); return TRUE;
+    case WM_CTLCOLOR: {
+      const HDC hdc = static_cast<HDC>(wParam);
+      const bool scrollBar = HIWORD(lParam) == 5;  // CTLCOLOR_SCROLLBAR
+      SetBkColor(hdc, GetSysColor(scrollBar ? COLOR_SCROLLBAR : COLOR_WINDOW));
+      SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+      return px_sysColorBrush(scrollBar ? COLOR_SCROLLBAR : COLOR_WINDOW);
+    }
     case WM_SETCURSOR:
       if (LOWORD(lParam) == static_cast<WORD>(HTERROR) &&
           (HIWORD(lParam) == WM_LBUTTONDOWN || HIWORD(lParam) == WM_RBUTTONDOWN || HIWORD(lParam) == WM_MBUTTONDOWN))
         MessageBeep(0);
+      if (LOWORD(lParam) == HTCLIENT && w->cls && w->cls->wc.hCursor) {
+        SetCursor(w->cls->wc.hCursor);
+        return TRUE;
+      }
+      if (w->isChild() && w->parent && SendMessage(w->parent->handle, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      if (LOWORD(lParam) != HTCLIENT) SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
       return FALSE;
-    case WM_NCACTIVATE: return TRUE;
     case WM_QUERYDRAGICON: return w->cls ? w->cls->wc.hIcon : 0;
     default: return 0;
   }

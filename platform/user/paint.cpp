@@ -1,5 +1,6 @@
-// Invalidation bookkeeping: update areas, WM_PAINT made when the queue is empty, and
+// Invalidation bookkeeping: update regions, WM_PAINT made when the queue is empty, and
 // synchronous painting through UpdateWindow.
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 
 #include <algorithm>
@@ -8,78 +9,82 @@ namespace px::user {
 
 namespace {
 
-bool intersect(const RECT& a, const RECT& b, RECT* out) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.left >= r.right || r.top >= r.bottom) return false;
-  *out = r;
-  return true;
-}
-
 RECT clientBounds(const Window* w) {
   const RECT c = clientRectOnScreen(w);
   return RECT{0, 0, c.right - c.left, c.bottom - c.top};
 }
 
-void addUpdate(Window* w, const RECT& area, bool erase) {
-  RECT clip;
-  if (!intersect(area, clientBounds(w), &clip)) return;
-  if (!w->updatePending) {
-    w->update = clip;
-  } else {
-    w->update.left = std::min(w->update.left, clip.left);
-    w->update.top = std::min(w->update.top, clip.top);
-    w->update.right = std::max(w->update.right, clip.right);
-    w->update.bottom = std::max(w->update.bottom, clip.bottom);
-  }
+void addUpdate(Window* w, const gdi::Region& area, bool erase) {
+  const gdi::Region clipped = area.intersected(clientBounds(w));
+  if (clipped.empty()) return;
+  w->update = w->updatePending ? w->update.united(clipped) : clipped;
   w->updatePending = true;
   if (erase) w->erasePending = true;
 }
 
+gdi::Region toClient(const Window* w, gdi::Region screenArea) {
+  const POINT o = clientOrigin(w);
+  screenArea.offset(-o.x, -o.y);
+  return screenArea;
+}
+
 // Children that a parent without WS_CLIPCHILDREN draws over are invalidated with it.
-void invalidateOverlappedChildren(Window* w, const RECT& screenArea, bool erase) {
+void invalidateOverlappedChildren(Window* w, const gdi::Region& screenArea, bool erase) {
   if (w->style & WS_CLIPCHILDREN) return;
   for (Window* c : w->children) {
     if (!c->visible()) continue;
-    RECT hit;
-    if (!intersect(screenArea, clientRectOnScreen(c), &hit)) continue;
-    const POINT o = clientOrigin(c);
-    addUpdate(c, RECT{hit.left - o.x, hit.top - o.y, hit.right - o.x, hit.bottom - o.y}, erase);
+    const gdi::Region hit = screenArea.intersected(clientRectOnScreen(c));
+    if (hit.empty()) continue;
+    addUpdate(c, toClient(c, hit), erase);
     invalidateOverlappedChildren(c, hit, erase);
   }
 }
 
 }  // namespace
 
-void invalidateWindow(Window* w, const RECT* clientRect, bool erase) {
+void invalidateRegion(Window* w, const gdi::Region& clientArea, bool erase) {
   if (!w || w == desktop()) return;
-  const RECT area = clientRect ? *clientRect : clientBounds(w);
-  addUpdate(w, area, erase);
+  addUpdate(w, clientArea, erase);
+  gdi::Region onScreen = clientArea.intersected(clientBounds(w));
   const POINT o = clientOrigin(w);
-  invalidateOverlappedChildren(w, RECT{area.left + o.x, area.top + o.y, area.right + o.x, area.bottom + o.y}, erase);
+  onScreen.offset(o.x, o.y);
+  invalidateOverlappedChildren(w, onScreen, erase);
+}
+
+void invalidateWindow(Window* w, const RECT* clientRect, bool erase) {
+  if (!w) return;
+  invalidateRegion(w, gdi::Region(clientRect ? *clientRect : clientBounds(w)), erase);
 }
 
 void invalidateScreenArea(const RECT& screenArea, const Window* except) {
+  const gdi::Region area(screenArea);
   for (Window* w : allWindows()) {
     if (w == except || isDescendant(except, w) || !reallyVisible(w)) continue;
-    RECT hit;
-    if (!intersect(screenArea, clientRectOnScreen(w), &hit)) continue;
-    const POINT o = clientOrigin(w);
-    addUpdate(w, RECT{hit.left - o.x, hit.top - o.y, hit.right - o.x, hit.bottom - o.y}, true);
+    const gdi::Region hit = area.intersected(screenRect(w));
+    if (hit.empty()) continue;
+    addUpdate(w, toClient(w, hit), true);
+    if (!hit.subtracted(gdi::Region(clientRectOnScreen(w))).empty()) redrawFrame(w);
+  }
+  paintDesktop(area);
+}
+
+void validateRegion(Window* w, const gdi::Region& clientArea) {
+  if (!w->updatePending) return;
+  w->update = w->update.subtracted(clientArea);
+  if (w->update.empty()) {
+    w->updatePending = false;
+    w->erasePending = false;
   }
 }
 
 void validate(Window* w, const RECT* rect) {
   if (!rect) {
+    w->update = gdi::Region();
     w->updatePending = false;
     w->erasePending = false;
     return;
   }
-  // The update area is kept as its bounding box: it goes when the rectangle covers it.
-  if (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-      rect->bottom >= w->update.bottom) {
-    w->updatePending = false;
-    w->erasePending = false;
-  }
+  validateRegion(w, gdi::Region(*rect));
 }
 
 }  // namespace px::user
@@ -104,7 +109,7 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
     if (rect) *rect = RECT{};
     return FALSE;
   }
-  if (rect) *rect = w->update;
+  if (rect) *rect = w->update.bounds();
   return TRUE;
 }
 
@@ -120,4 +125,12 @@ void UpdateWindow(HWND hwnd) {
     Window* c = window(h);
     if (c && c->updatePending && reallyVisible(c)) send(h, WM_PAINT, 0, 0);
   }
+}
+
+void RedrawWindow(HWND hwnd) {
+  Window* w = window(hwnd, "RedrawWindow");
+  if (!w) return;
+  redrawFrame(w);
+  invalidateWindow(w, nullptr, true);
+  UpdateWindow(hwnd);
 }

@@ -62,9 +62,14 @@ void setVisible(Window* w, bool show) {
   if (!(w = window(hwnd))) return;
   if (show) {
     w->style |= WS_VISIBLE;
+    redrawFrame(w);
+    if (!(w = window(hwnd))) return;
     invalidateWindow(w, nullptr, true);
     for (Window* c : allWindows())
-      if (isDescendant(w, c) && c->visible()) invalidateWindow(c, nullptr, true);
+      if (isDescendant(w, c) && c->visible()) {
+        redrawFrame(c);
+        invalidateWindow(c, nullptr, true);
+      }
   } else {
     const RECT area = screenRect(w);
     w->style &= ~WS_VISIBLE;
@@ -84,6 +89,7 @@ void minimise(Window* w, bool activateIt) {
     w->rect = iconSlot(w);
     w->style |= WS_MINIMIZE;
     invalidateScreenArea(before, w);
+    redrawFrame(w);
     invalidateWindow(w, nullptr, true);
     sendSize(hwnd, SIZEICONIC);
     if (!(w = window(hwnd))) return;
@@ -103,6 +109,7 @@ void restore(Window* w) {
     w->rect = w->restoreRect;
     w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
     invalidateScreenArea(before, w);
+    redrawFrame(w);
     invalidateWindow(w, nullptr, true);
     sendSize(hwnd, SIZE_RESTORED);
   }
@@ -117,6 +124,7 @@ void maximise(Window* w) {
     // The frame hangs off the screen edges; the caption and client fill the screen.
     const int frame = nonClientInsetsFor(w->style & ~WS_CAPTION, w->exStyle, false).left;
     w->rect = RECT{-frame, -frame, 640 + frame, 480 + frame};
+    redrawFrame(w);
     invalidateWindow(w, nullptr, true);
     sendSize(hwnd, SIZE_MAXIMIZED);
   }
@@ -220,9 +228,14 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (!(pos.flags & SWP_NOREDRAW) && (moved || sized || !(pos.flags & SWP_NOZORDER)) && reallyVisible(w)) {
     invalidateScreenArea(before, w);
+    redrawFrame(w);
+    if (!(w = window(hwnd))) return FALSE;
     invalidateWindow(w, nullptr, true);
     for (Window* c : allWindows())
-      if (isDescendant(w, c) && reallyVisible(c)) invalidateWindow(c, nullptr, true);
+      if (isDescendant(w, c) && reallyVisible(c)) {
+        redrawFrame(c);
+        invalidateWindow(c, nullptr, true);
+      }
   }
   send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (moved && window(hwnd)) sendMove(hwnd);

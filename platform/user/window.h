@@ -3,9 +3,11 @@
 
 #include "platform/core/handles.h"
 #include "platform/core/scheduler.h"
+#include "platform/gdi/region.h"
 #include "platform/user/winuser.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ struct WindowClass {
   bool system = false;
   std::vector<BYTE> extra;          // class extra bytes
   int windows = 0;                  // live windows of the class
+  HDC classDC = 0;                  // CS_CLASSDC classes share one DC
 };
 
 struct Window : HandleObject {
@@ -42,9 +45,10 @@ struct Window : HandleObject {
   HINSTANCE instance = 0;
   Task* task = nullptr;
   std::vector<BYTE> extra;          // window extra bytes
-  RECT update;                      // pending update area, client coordinates (empty: none)
+  gdi::Region update;               // pending update area, client coordinates
   bool updatePending = false;
   bool erasePending = false;
+  HDC ownDC = 0;                    // CS_OWNDC windows keep one DC
   bool destroying = false;
   HWND lastActivePopup = 0;
 
@@ -97,6 +101,11 @@ struct UserState {
 
   // Window procedures as 32-bit tokens for GetWindowLong(GWL_WNDPROC).
   std::vector<WNDPROC> procTokens;
+
+  // Draws the items of a window's menu bar (the menus live in their own component).
+  std::function<void(HWND, HDC, const RECT&)> menuBarPainter;
+  HCURSOR currentCursor = 0;
+  int cursorShowCount = 0;
 };
 
 UserState& state();
@@ -138,7 +147,18 @@ void activateAnother(HWND preferred);
 // Invalidation (paint.cpp): marks every window whose screen area meets `screenArea`.
 void invalidateScreenArea(const RECT& screenArea, const Window* except);
 void invalidateWindow(Window* w, const RECT* clientRect, bool erase);
+void invalidateRegion(Window* w, const gdi::Region& clientArea, bool erase);
 void validate(Window* w, const RECT* clientRect);
+void validateRegion(Window* w, const gdi::Region& clientArea);
+// The part of the screen a window's client area (or whole window) shows through.
+gdi::Region visibleRegion(const Window* w, bool clientOnly);
+// Draws the frame, caption and boxes at once (WM_NCPAINT), and the desktop where uncovered.
+void redrawFrame(Window* w);
+void paintDesktop(const gdi::Region& screenArea);
+void drawNonClient(Window* w, bool active);
+HBRUSH classBrush(const Window* w);
+// Forgets the DCs a window or class keeps.
+void releaseKeptDCs(Window* w);
 
 // Placement (placement.cpp).
 void unlinkFromParent(Window* w);

@@ -50,6 +50,7 @@ void destroyTree(Window* w) {
   killWindowTimers(hwnd);
   dropQueuedFor(dying);
   forgetDestroyedWindow(dying);
+  releaseKeptDCs(dying);
   unlinkFromParent(dying);
   if (dying->cls) --dying->cls->windows;
   px::handles().release(hwnd, HandleType::Window);

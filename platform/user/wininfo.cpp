@@ -111,8 +111,10 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
       const DWORD before = w->style;
       w->style = static_cast<DWORD>(value);
       // A changed frame changes the client area; both are drawn again.
-      if (((before ^ w->style) & (WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_THICKFRAME | WS_DLGFRAME)) && reallyVisible(w))
-        invalidateWindow(w, nullptr, true);
+      if (((before ^ w->style) & (WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_THICKFRAME | WS_DLGFRAME)) && reallyVisible(w)) {
+        redrawFrame(w);
+        if ((w = window(hwnd)) != nullptr) invalidateWindow(w, nullptr, true);
+      }
       return old;
     }
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;

@@ -1,0 +1,177 @@
+#include "recorder.h"
+
+#include "platform/gdi/screen.h"
+#include "platform/user/paint.h"
+
+namespace px::testing {
+namespace {
+
+COLORREF pixel(int x, int y) { return gdi::screenPixel(x, y); }
+
+class PaintingTest : public UserTest {
+ protected:
+  // A class that paints its whole client area in one colour (kept in window word 0..3).
+  static void registerPainter(UINT style = 0, HBRUSH background = 0) {
+    WNDCLASS wc;
+    wc.style = style;
+    wc.cbWndExtra = 4;
+    wc.hInstance = 0x21;
+    wc.hbrBackground = background;
+    wc.lpszClassName = "Painter";
+    wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (msg != WM_PAINT) return DefWindowProc(hwnd, msg, wParam, lParam);
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      const COLORREF color = static_cast<COLORREF>(GetWindowLong(hwnd, 0));
+      if (color != 0xFFFFFFFF) {
+        HBRUSH brush = CreateSolidBrush(color);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(hdc, &client, brush);
+        DeleteObject(brush);
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    };
+    RegisterClass(&wc);
+  }
+  static HWND painter(DWORD style, RECT r, COLORREF color, HWND parent = 0) {
+    HWND w = CreateWindow("Painter", "P", style & ~WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                          parent ? 1 : 0, 0x21, nullptr);
+    SetWindowLong(w, 0, static_cast<LONG>(color));
+    if (style & WS_VISIBLE) ShowWindow(w, SW_SHOWNA);
+    return w;
+  }
+};
+
+TEST_F(PaintingTest, OverlappingWindowsClipEachOtherAndUncoveringRepaints) {
+  registerPainter();
+  HWND below = 0, above = 0;
+  startLoop("T", [&] {
+    below = painter(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, RGB(255, 0, 0));
+    above = painter(WS_POPUP | WS_VISIBLE, RECT{50, 50, 150, 150}, RGB(0, 0, 255));
+  });
+  runUntilIdle();
+  EXPECT_EQ(pixel(10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(pixel(75, 75), RGB(0, 0, 255));   // the upper window wins where they overlap
+  EXPECT_EQ(pixel(120, 120), RGB(0, 0, 255));
+  // Repainting the lower window does not touch the upper one.
+  InvalidateRect(below, nullptr, FALSE);
+  runUntilIdle();
+  EXPECT_EQ(pixel(75, 75), RGB(0, 0, 255));
+  // Hiding the upper window uncovers the lower one and the desktop.
+  runInTask([&] { ShowWindow(above, SW_HIDE); });
+  runUntilIdle();
+  EXPECT_EQ(pixel(75, 75), RGB(255, 0, 0));
+  EXPECT_EQ(pixel(120, 120), gdi::desktopColor());
+}
+
+TEST_F(PaintingTest, ChildThatPaintsNothingShowsItsParentsPixels) {
+  registerPainter();
+  HWND parent = 0;
+  startLoop("T", [&] {
+    parent = painter(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200}, RGB(0, 128, 0));
+    painter(WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, 0xFFFFFFFF, parent);  // no brush, no painting
+  });
+  runUntilIdle();
+  EXPECT_EQ(pixel(30, 30), RGB(0, 128, 0));
+}
+
+TEST_F(PaintingTest, ClipChildrenKeepsTheParentOffItsChildren) {
+  registerPainter();
+  startLoop("T", [&] {
+    HWND parent = painter(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 200, 200}, RGB(0, 128, 0));
+    painter(WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, RGB(255, 255, 0), parent);
+    UpdateWindow(parent);
+    InvalidateRect(parent, nullptr, FALSE);  // the parent paints again, after its child
+  });
+  runUntilIdle();
+  EXPECT_EQ(pixel(30, 30), RGB(255, 255, 0));
+  EXPECT_EQ(pixel(10, 10), RGB(0, 128, 0));
+}
+
+TEST_F(PaintingTest, BeginPaintClipsToTheUpdateRegion) {
+  registerPainter();
+  HWND w = 0;
+  startLoop("T", [&] { w = painter(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, RGB(255, 0, 0)); });
+  runUntilIdle();
+  SetWindowLong(w, 0, static_cast<LONG>(RGB(0, 0, 255)));
+  RECT small{10, 10, 20, 20};
+  InvalidateRect(w, &small, FALSE);
+  HRGN ellipse = CreateEllipticRgn(40, 40, 80, 80);
+  InvalidateRgn(w, ellipse, FALSE);
+  DeleteObject(ellipse);
+  runUntilIdle();
+  EXPECT_EQ(pixel(15, 15), RGB(0, 0, 255));
+  EXPECT_EQ(pixel(30, 30), RGB(255, 0, 0));
+  EXPECT_EQ(pixel(60, 60), RGB(0, 0, 255));   // inside the ellipse
+  EXPECT_EQ(pixel(41, 41), RGB(255, 0, 0));   // its corner stays
+}
+
+TEST_F(PaintingTest, EraseFillsWithTheClassBrushAndSystemColourIndexes) {
+  registerPainter(0, COLOR_HIGHLIGHT + 1);
+  startLoop("T", [&] { painter(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50}, 0xFFFFFFFF); });
+  runUntilIdle();
+  EXPECT_EQ(pixel(25, 25), GetSysColor(COLOR_HIGHLIGHT));
+}
+
+TEST_F(PaintingTest, CaptionShowsActivationInTheWindows31Colours) {
+  registerPainter();
+  HWND a = 0, b = 0;
+  startLoop("T", [&] {
+    a = painter(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, RECT{0, 0, 200, 100}, RGB(255, 255, 255));
+    b = painter(WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{300, 0, 500, 100}, RGB(255, 255, 255));
+    SetActiveWindow(a);
+  });
+  runUntilIdle();
+  EXPECT_EQ(pixel(0, 0), RGB(0, 0, 0));               // the border
+  // Probes left of the centred caption text.
+  EXPECT_EQ(pixel(40, 5), RGB(0, 0, 128));            // active caption
+  EXPECT_EQ(pixel(340, 5), RGB(255, 255, 255));       // inactive caption
+  EXPECT_EQ(pixel(3, 3), RGB(192, 192, 192));         // the system-menu box
+  runInTask([&] { SetActiveWindow(b); });
+  EXPECT_EQ(pixel(40, 5), RGB(255, 255, 255));
+  EXPECT_EQ(pixel(340, 5), RGB(0, 0, 128));
+  // The caption text was drawn and logged.
+  bool captionText = false;
+  for (const auto& e : log().ofKind("text"))
+    if (e["text"] == "P") captionText = true;
+  EXPECT_TRUE(captionText);
+}
+
+TEST_F(PaintingTest, OwnDcKeepsItsStateBetweenUses) {
+  registerPainter(CS_OWNDC);
+  runInTask([&] {
+    HWND w = painter(WS_POPUP, RECT{0, 0, 10, 10}, 0);
+    HDC first = GetDC(w);
+    SetTextColor(first, RGB(1, 2, 3));
+    ReleaseDC(w, first);
+    HDC second = GetDC(w);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(GetTextColor(second), RGB(1, 2, 3));
+    ReleaseDC(w, second);
+    HDC screen = GetDC(0);
+    EXPECT_NE(screen, 0);
+    ReleaseDC(0, screen);
+    DestroyWindow(w);
+  });
+  EXPECT_EQ(handles().liveCount(HandleType::Dc), 0u);
+}
+
+TEST_F(PaintingTest, MinimisedWindowShowsAnIconWithItsTitle) {
+  registerPainter();
+  startLoop("T", [&] {
+    HWND w = painter(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, RECT{10, 10, 210, 110}, RGB(255, 0, 0));
+    SetWindowText(w, "Iconic");
+    ShowWindow(w, SW_MINIMIZE);
+  });
+  runUntilIdle();
+  EXPECT_EQ(pixel(100, 50), gdi::desktopColor());  // where the window was
+  bool title = false;
+  for (const auto& e : log().ofKind("text"))
+    if (e["text"] == "Iconic") title = true;
+  EXPECT_TRUE(title);
+}
+
+}  // namespace
+}  // namespace px::testing
