@@ -1,0 +1,135 @@
+#include "platform/vmm/iotrap.h"
+
+#include "platform/hw/portbus.h"
+#include "platform/vmm/interrupts.h"
+#include "platform/vmm/tests/vmmtest.h"
+#include "platform/vmm/vms.h"
+#include "platform/vmm/vpicd.h"
+
+#include <vector>
+
+namespace px::vmm::testing {
+namespace {
+
+// A port device on the bus that remembers what reached it.
+struct BusLatch {
+  std::uint8_t value = 0x5A;
+  std::vector<std::uint8_t> written;
+  std::uint8_t readPort(hw::Port) { return value; }
+  void writePort(hw::Port, std::uint8_t v) { written.push_back(v); }
+};
+
+struct TrapCall {
+  std::uint32_t ref;
+  VmHandle vm;
+  std::uint32_t type;
+  Port port;
+  std::uint32_t out;
+  bool operator==(const TrapCall&) const = default;
+};
+std::vector<TrapCall> g_calls;
+
+std::uint32_t recordingTrap(std::uint32_t ref, VmHandle vm, std::uint32_t type, Port port, std::uint32_t out) {
+  g_calls.push_back({ref, vm, type, port, out});
+  return 0xA5;
+}
+
+std::uint32_t passingTrap(std::uint32_t ref, VmHandle vm, std::uint32_t type, Port port, std::uint32_t out) {
+  g_calls.push_back({ref, vm, type, port, out});
+  return Simulate_IO(vm, type, port, out);
+}
+
+class IoTrapTest : public VmmTest {
+ protected:
+  void SetUp() override {
+    VmmTest::SetUp();
+    g_calls.clear();
+    claim_ = hw::portBus().claim(0x300, 4, latch_, "latch");
+    a_ = *createDosVm();
+    b_ = *createDosVm();
+  }
+  void TearDown() override {
+    claim_.release();
+    VmmTest::TearDown();
+  }
+  BusLatch latch_;
+  hw::PortClaim claim_;
+  VmHandle a_ = 0;
+  VmHandle b_ = 0;
+};
+
+TEST_F(IoTrapTest, TrappedPortGoesToTheHandlerUnlessSwitchedOffForThatVm) {
+  ASSERT_TRUE(Install_IO_Handler(0x300, {&recordingTrap, 0x77}));
+  Disable_Local_Trapping(a_, 0x300);
+
+  EXPECT_EQ(vmIn8(a_, 0x300), 0x5A);  // A reaches the hardware
+  EXPECT_EQ(vmIn8(b_, 0x300), 0xA5);  // B the handler
+  vmOut8(b_, 0x300, 0x11);
+  vmOut8(a_, 0x300, 0x22);
+  EXPECT_EQ(latch_.written, std::vector<std::uint8_t>{0x22});
+  const std::vector<TrapCall> expected{{0x77, b_, Byte_Input, 0x300, 0}, {0x77, b_, Byte_Output, 0x300, 0x11}};
+  EXPECT_EQ(g_calls, expected);
+
+  Enable_Local_Trapping(a_, 0x300);
+  EXPECT_EQ(vmIn8(a_, 0x300), 0xA5);
+  EXPECT_TRUE(Remove_IO_Handler(0x300));
+  EXPECT_EQ(vmIn8(b_, 0x300), 0x5A);
+}
+
+TEST_F(IoTrapTest, SecondInstallOfAPortAndTheInjectedFailureRefuse) {
+  ASSERT_TRUE(Install_IO_Handler(0x300, {&recordingTrap, 1}));
+  EXPECT_FALSE(Install_IO_Handler(0x300, {&recordingTrap, 2}));
+  failures().arm("vmm.iohandler", FailureRule::nth(2));  // a refused duplicate is no install
+  EXPECT_FALSE(Install_IO_Handler(0x301, {&recordingTrap, 3}));
+  EXPECT_TRUE(Install_IO_Handler(0x301, {&recordingTrap, 3}));
+  EXPECT_EQ(installedIoHandlers(), 2u);
+}
+
+TEST_F(IoTrapTest, SimulatedWordAccessSplitsIntoBytesThroughTheSameHandler) {
+  ASSERT_TRUE(Install_IO_Handler(0x300, {&passingTrap, 9}));
+  ASSERT_TRUE(Install_IO_Handler(0x301, {&passingTrap, 9}));
+  vmOut16(b_, 0x300, 0xBEEF);
+  EXPECT_EQ(latch_.written, (std::vector<std::uint8_t>{0xEF, 0xBE}));
+  const std::vector<TrapCall> expected{{9, b_, Word_Output, 0x300, 0xBEEF},
+                                       {9, b_, Byte_Output, 0x300, 0xEF},
+                                       {9, b_, Byte_Output, 0x301, 0xBE}};
+  EXPECT_EQ(g_calls, expected);
+}
+
+// Interrupt procedure: records the VM it ran in and whether interrupts were off.
+std::vector<std::pair<VmHandle, bool>> g_interrupts;
+void hwInt(IrqHandle, VmHandle vm, std::uint32_t ref) { g_interrupts.push_back({vm, interruptsEnabled()}); }
+
+TEST_F(IoTrapTest, InterruptsRunOnlyAtDefinedPointsWithTheFlagSet) {
+  g_interrupts.clear();
+  VirtualIrqDescriptor d;
+  d.irq = 7;
+  d.hwIntProc = &hwInt;
+  const IrqHandle irq = VPICD_Virtualize_IRQ(d);
+  ASSERT_NE(irq, 0u);
+  EXPECT_EQ(VPICD_Virtualize_IRQ(d), 0u);  // once only
+
+  const bool previous = disableInterrupts();
+  raiseHardwareIrq(7);
+  vmIn8(a_, 0x300);  // a defined point, but interrupts are off
+  EXPECT_TRUE(g_interrupts.empty());
+  restoreInterrupts(previous);
+  EXPECT_TRUE(g_interrupts.empty());  // restoring is not a defined point
+  setCurrentVm(a_);
+  vmIn8(a_, 0x300);
+  ASSERT_EQ(g_interrupts.size(), 1u);
+  EXPECT_EQ(g_interrupts[0], std::make_pair(a_, false));
+
+  VPICD_Physically_Mask(irq);
+  raiseHardwareIrq(7);
+  pump();
+  EXPECT_EQ(g_interrupts.size(), 1u);
+  VPICD_Force_Default_Behavior(irq);
+  EXPECT_FALSE(irqVirtualized(7));
+  raiseHardwareIrq(7);
+  pump();
+  EXPECT_EQ(defaultInterrupts(), std::vector<int>{7});
+}
+
+}  // namespace
+}  // namespace px::vmm::testing

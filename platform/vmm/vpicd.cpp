@@ -1,0 +1,151 @@
+#include "platform/vmm/vpicd.h"
+
+#include "platform/core/failures.h"
+#include "platform/core/machine.h"
+#include "platform/hw/irq.h"
+#include "platform/vmm/interrupts.h"
+#include "platform/vmm/vms.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace px::vmm {
+
+namespace {
+
+constexpr int kIrqCount = 16;
+
+struct VirtualIrq {
+  IrqHandle handle = 0;
+  VirtualIrqDescriptor descriptor;
+};
+
+struct VpicdState {
+  std::array<VirtualIrq, kIrqCount> lines{};
+  std::array<bool, kIrqCount> physicallyMasked{};
+  std::array<std::uint32_t, kIrqCount> physicalEois{};
+  std::set<std::pair<VmHandle, int>> requests;
+  std::set<std::pair<VmHandle, int>> virtuallyMasked;
+  std::deque<int> pending;
+  std::vector<int> defaults;
+  IrqHandle next = 0xC4000000;
+  hw::IrqObservation observation;
+
+  VpicdState() {
+    observation = hw::irqLines().observe([this](int irq, bool raised) {
+      if (raised) pending.push_back(irq);
+    });
+  }
+};
+
+VpicdState& state() { return machine().state<VpicdState>(); }
+
+int lineOf(IrqHandle handle) {
+  const auto& lines = state().lines;
+  for (int i = 0; i < kIrqCount; ++i) {
+    if (handle != 0 && lines[static_cast<std::size_t>(i)].handle == handle) return i;
+  }
+  return -1;
+}
+
+bool validIrq(int irq) { return irq >= 0 && irq < kIrqCount; }
+
+}  // namespace
+
+IrqHandle VPICD_Virtualize_IRQ(const VirtualIrqDescriptor& descriptor) {
+  auto& s = state();
+  const int irq = descriptor.irq;
+  if (!validIrq(irq) || s.lines[static_cast<std::size_t>(irq)].handle != 0) return 0;
+  if (failures().shouldFail("vmm.vpicd")) return 0;
+  const IrqHandle handle = s.next;
+  s.next += 0x10;
+  s.lines[static_cast<std::size_t>(irq)] = VirtualIrq{handle, descriptor};
+  return handle;
+}
+
+void VPICD_Force_Default_Behavior(IrqHandle handle) {
+  const int irq = lineOf(handle);
+  if (irq < 0) return;
+  state().lines[static_cast<std::size_t>(irq)] = VirtualIrq{};
+}
+
+void VPICD_Physically_Mask(IrqHandle handle) {
+  const int irq = lineOf(handle);
+  if (irq >= 0) state().physicallyMasked[static_cast<std::size_t>(irq)] = true;
+}
+
+void VPICD_Physically_Unmask(IrqHandle handle) {
+  const int irq = lineOf(handle);
+  if (irq >= 0) state().physicallyMasked[static_cast<std::size_t>(irq)] = false;
+}
+
+void VPICD_Phys_EOI(IrqHandle handle) {
+  const int irq = lineOf(handle);
+  if (irq >= 0) ++state().physicalEois[static_cast<std::size_t>(irq)];
+}
+
+void VPICD_Set_Int_Request(IrqHandle handle, VmHandle vm) {
+  const int irq = lineOf(handle);
+  if (irq >= 0) state().requests.insert({vm, irq});
+}
+
+void VPICD_Clear_Int_Request(IrqHandle handle, VmHandle vm) {
+  const int irq = lineOf(handle);
+  if (irq >= 0) state().requests.erase({vm, irq});
+}
+
+std::uint32_t VPICD_Get_Complete_Status(IrqHandle handle, VmHandle vm) {
+  const int irq = lineOf(handle);
+  if (irq < 0) return 0;
+  const auto& s = state();
+  std::uint32_t status = 0;
+  if (s.requests.count({vm, irq})) status |= 0x1;
+  if (s.virtuallyMasked.count({vm, irq})) status |= 0x2;
+  if (s.physicallyMasked[static_cast<std::size_t>(irq)]) status |= 0x4;
+  return status;
+}
+
+void raiseHardwareIrq(int irq) {
+  if (validIrq(irq)) state().pending.push_back(irq);
+}
+
+void setVirtualMask(VmHandle vm, int irq, bool masked) {
+  if (!validIrq(irq)) return;
+  auto& s = state();
+  if (masked) {
+    s.virtuallyMasked.insert({vm, irq});
+  } else {
+    s.virtuallyMasked.erase({vm, irq});
+  }
+  const VirtualIrq line = s.lines[static_cast<std::size_t>(irq)];
+  if (line.handle != 0 && line.descriptor.maskChangeProc) {
+    line.descriptor.maskChangeProc(line.handle, vm, masked, line.descriptor.refData);
+  }
+}
+
+bool irqVirtualized(int irq) { return validIrq(irq) && state().lines[static_cast<std::size_t>(irq)].handle != 0; }
+bool irqPhysicallyMasked(int irq) { return validIrq(irq) && state().physicallyMasked[static_cast<std::size_t>(irq)]; }
+bool virtualRequestPending(VmHandle vm, int irq) { return state().requests.count({vm, irq}) != 0; }
+std::uint32_t physicalEois(int irq) { return validIrq(irq) ? state().physicalEois[static_cast<std::size_t>(irq)] : 0; }
+const std::vector<int>& defaultInterrupts() { return state().defaults; }
+
+void runPendingHardwareInterrupts() {
+  auto& s = state();
+  while (!s.pending.empty() && interruptsEnabled()) {
+    const int irq = s.pending.front();
+    s.pending.pop_front();
+    const VirtualIrq line = s.lines[static_cast<std::size_t>(irq)];
+    if (line.handle == 0 || !line.descriptor.hwIntProc) {
+      s.defaults.push_back(irq);
+      continue;
+    }
+    if (s.physicallyMasked[static_cast<std::size_t>(irq)]) continue;  // the PIC holds it back
+    InterruptsDisabled inHandler;  // interrupt procedures run with interrupts off
+    line.descriptor.hwIntProc(line.handle, Get_Cur_VM_Handle(), line.descriptor.refData);
+  }
+}
+
+}  // namespace px::vmm

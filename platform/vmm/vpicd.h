@@ -1,0 +1,59 @@
+// VPICD: virtualised IRQs. A driver virtualises an IRQ with its procedures; a hardware
+// interrupt on that line is queued and its Hw_Int_Proc runs only while the interrupt flag is
+// set and only at a defined point (interrupts.h). Virtual requests are kept per VM; a VM's
+// virtual mask changes reach the Mask_Change_Proc.
+//
+// Failure point: "vmm.vpicd" (VPICD_Virtualize_IRQ).
+#pragma once
+
+#include "platform/vmm/vmmtypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace px::vmm {
+
+inline constexpr std::uint16_t VPICD_OPT_REF_DATA = 0x0004;
+
+using HwIntProc = void (*)(IrqHandle irq, VmHandle currentVm, std::uint32_t refData);
+using EoiProc = void (*)(IrqHandle irq, VmHandle vm, std::uint32_t refData);
+using MaskChangeProc = void (*)(IrqHandle irq, VmHandle vm, bool masking, std::uint32_t refData);
+
+struct VirtualIrqDescriptor {
+  std::uint16_t irq = 0;
+  std::uint16_t options = 0;
+  HwIntProc hwIntProc = nullptr;
+  EoiProc eoiProc = nullptr;
+  MaskChangeProc maskChangeProc = nullptr;
+  std::uint32_t iretTimeoutMs = 0;
+  std::uint32_t refData = 0;
+};
+
+// 0 (carry) when the IRQ is virtualised already or the call is made to fail.
+IrqHandle VPICD_Virtualize_IRQ(const VirtualIrqDescriptor& descriptor);
+// Gives the IRQ back to the default behaviour (no driver procedures; requests reflected).
+void VPICD_Force_Default_Behavior(IrqHandle irq);
+void VPICD_Physically_Mask(IrqHandle irq);
+void VPICD_Physically_Unmask(IrqHandle irq);
+void VPICD_Phys_EOI(IrqHandle irq);
+void VPICD_Set_Int_Request(IrqHandle irq, VmHandle vm);
+void VPICD_Clear_Int_Request(IrqHandle irq, VmHandle vm);
+// Bit 0: the VM's virtual IRQ is requested; bit 1: it is virtually masked; bit 2: the IRQ is
+// physically masked.
+std::uint32_t VPICD_Get_Complete_Status(IrqHandle irq, VmHandle vm);
+
+// The hardware side and the tests.
+void raiseHardwareIrq(int irq);
+// A VM's program masks or unmasks its virtual PIC line.
+void setVirtualMask(VmHandle vm, int irq, bool masked);
+bool irqVirtualized(int irq);
+bool irqPhysicallyMasked(int irq);
+bool virtualRequestPending(VmHandle vm, int irq);
+std::uint32_t physicalEois(int irq);
+// IRQs that came in while nobody virtualised them (the default handler took them).
+const std::vector<int>& defaultInterrupts();
+
+// Runs the queued hardware interrupts (used by deliverInterrupts).
+void runPendingHardwareInterrupts();
+
+}  // namespace px::vmm
