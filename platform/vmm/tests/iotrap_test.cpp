@@ -79,7 +79,7 @@ TEST_F(IoTrapTest, TrappedPortGoesToTheHandlerUnlessSwitchedOffForThatVm) {
 TEST_F(IoTrapTest, SecondInstallOfAPortAndTheInjectedFailureRefuse) {
   ASSERT_TRUE(Install_IO_Handler(0x300, {&recordingTrap, 1}));
   EXPECT_FALSE(Install_IO_Handler(0x300, {&recordingTrap, 2}));
-  failures().arm("vmm.iohandler", FailureRule::nth(2));  // a refused duplicate is no install
+  failures().arm("vmm.iohandler", FailureRule::nth(1));  // the next install
   EXPECT_FALSE(Install_IO_Handler(0x301, {&recordingTrap, 3}));
   EXPECT_TRUE(Install_IO_Handler(0x301, {&recordingTrap, 3}));
   EXPECT_EQ(installedIoHandlers(), 2u);
