@@ -2,6 +2,9 @@
 
 #include "platform/kernel/drives.h"
 
+#include "platform/user/input.h"
+#include "platform/user/winuser.h"
+
 #include <cstdlib>
 #include <random>
 
@@ -81,6 +84,56 @@ bool MachineTest::runUntil(const std::function<bool()>& done, TimeMs maxMs) {
     }
     c.advanceTo(*next);
   }
+}
+
+void MachineTest::click(int x, int y) {
+  user::click(POINT{x, y});
+  runUntilIdle();
+}
+
+void MachineTest::doubleClick(int x, int y) {
+  user::click(POINT{x, y});
+  user::click(POINT{x, y});
+  runUntilIdle();
+}
+
+void MachineTest::rightClick(int x, int y) {
+  user::click(POINT{x, y}, user::MouseButton::Right);
+  runUntilIdle();
+}
+
+void MachineTest::drag(int x1, int y1, int x2, int y2) {
+  user::injectMouseButton(user::MouseButton::Left, true, POINT{x1, y1});
+  runUntilIdle();
+  user::injectMouseMove(POINT{x2, y2});
+  runUntilIdle();
+  user::injectMouseButton(user::MouseButton::Left, false, POINT{x2, y2});
+  runUntilIdle();
+}
+
+void MachineTest::press(const std::string& chord) {
+  if (!user::pressChord(chord)) ADD_FAILURE() << "unknown key in \"" << chord << "\"";
+  runUntilIdle();
+}
+
+void MachineTest::type(const std::string& text) {
+  user::typeText(text);
+  runUntilIdle();
+}
+
+bool MachineTest::endSession() {
+  std::vector<HWND> windows;
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&windows));
+  bool agreed = true;
+  for (HWND h : windows)
+    if (IsWindow(h) && SendMessage(h, WM_QUERYENDSESSION, 0, 0) == 0) agreed = false;
+  for (HWND h : windows)
+    if (IsWindow(h)) SendMessage(h, WM_ENDSESSION, agreed ? 1 : 0, 0);
+  runUntilIdle();
+  return agreed;
 }
 
 bool requireTool(const std::string& tool) {

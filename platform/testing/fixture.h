@@ -44,6 +44,20 @@ class MachineTest : public ::testing::Test {
 
   EventLog& log() { return eventLog(); }
 
+  // Input at screen points, as a person gives it (then the tasks run until idle).
+  void click(int x, int y);
+  void doubleClick(int x, int y);
+  void rightClick(int x, int y);
+  void drag(int x1, int y1, int x2, int y2);
+  // A key chord as scripts write it ("ctrl+o", "alt+f4", "enter"); fails the test when a key
+  // name is unknown.
+  void press(const std::string& chord);
+  void type(const std::string& text);
+
+  // Windows ending: WM_QUERYENDSESSION to every top-level window, then WM_ENDSESSION with
+  // whether all agreed. True when every window agreed.
+  bool endSession();
+
  private:
   std::filesystem::path dir_;
 };
