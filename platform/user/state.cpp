@@ -1,6 +1,7 @@
 // The per-machine USER state: the desktop window, classes, timers, focus and input state.
 #include "platform/core/machine.h"
 #include "platform/user/window.h"
+#include "platform/user/controls/controls.h"
 
 namespace px::user {
 
@@ -32,7 +33,13 @@ UserState::UserState() {
 
 UserState::~UserState() = default;
 
-UserState& state() { return machine().state<UserState>(); }
+UserState& state() {
+  UserState& s = machine().state<UserState>();
+  // The standard controls' system classes, once per machine, after the state exists.
+  static std::uint64_t controlsFor = 0;
+  if (controlsFor != machine().generation()) controlsFor = machine().generation(), registerStandardControls();
+  return s;
+}
 
 Window* window(HWND hwnd, const char* api) {
   if (hwnd == 0) return nullptr;

@@ -1,0 +1,37 @@
+#include "platform/user/controls/draw.h"
+
+namespace px::user::controls {
+
+void drawLine(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color) {
+  const HPEN pen = CreatePen(PS_SOLID, 1, color);
+  {
+    Selected use(hdc, pen);
+    MoveTo(hdc, x1, y1);
+    LineTo(hdc, x2, y2);
+  }
+  DeleteObject(pen);
+}
+
+void fillSolid(HDC hdc, const RECT& r, COLORREF color) {
+  const HBRUSH brush = CreateSolidBrush(color);
+  FillRect(hdc, &r, brush);
+  DeleteObject(brush);
+}
+
+void frameSolid(HDC hdc, const RECT& r, COLORREF color) {
+  const HBRUSH brush = CreateSolidBrush(color);
+  FrameRect(hdc, &r, brush);
+  DeleteObject(brush);
+}
+
+int lineHeight(HDC hdc) {
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  return tm.tmHeight;
+}
+
+int textWidth(HDC hdc, const std::string& text) {
+  return LOWORD(GetTextExtent(hdc, text.c_str(), static_cast<int>(text.size())));
+}
+
+}  // namespace px::user::controls
