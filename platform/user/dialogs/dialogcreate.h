@@ -1,0 +1,27 @@
+// Making a dialog window and its controls from template bytes (modal and modeless alike).
+#pragma once
+
+#include "platform/user/dialogs/dialogs.h"
+
+#include <span>
+#include <string>
+
+namespace px::user {
+
+struct DialogRequest {
+  HINSTANCE instance = 0;
+  std::span<const BYTE> bytes;
+  std::string name;          // for scripting and the log
+  HWND owner = 0;
+  DLGPROC proc = nullptr;
+  LPARAM param = 0;
+  bool modal = false;
+};
+
+// The dialog after WM_INITDIALOG, hidden unless a modeless template asks WS_VISIBLE; 0 when
+// the template is malformed, a class is missing or creation fails.
+HWND createDialogFromTemplate(const DialogRequest& request);
+SIZE systemDialogBaseUnits();
+std::string templateLabel(LPCSTR name);
+
+}  // namespace px::user

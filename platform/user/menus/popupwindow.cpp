@@ -1,0 +1,154 @@
+// The window of an open popup menu: its size from the items, and its drawing in the
+// Windows 3.1 look (white menu, black text, grey for greyed items, navy highlight).
+#include "platform/core/machine.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/classes.h"
+#include "platform/user/menus/tracking.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+
+#include <algorithm>
+#include <map>
+
+namespace px::user {
+
+namespace {
+
+constexpr const char* kPopupClassName = "#32768";
+constexpr int kCharWidth_px = 8;
+constexpr int kMargin_px = 24;
+constexpr COLORREF kMenuBack = RGB(255, 255, 255);
+constexpr COLORREF kMenuText = RGB(0, 0, 0);
+constexpr COLORREF kGreyText = RGB(128, 128, 128);
+constexpr COLORREF kHighlight = RGB(0, 0, 128);
+constexpr COLORREF kHighlightText = RGB(255, 255, 255);
+
+struct PopupWindows {
+  bool registered = false;
+  std::map<HWND, std::pair<MenuTracker*, std::size_t>> trackers;
+};
+
+PopupWindows& popups() { return px::machine().state<PopupWindows>(); }
+
+int itemHeight(const MenuItem& item) { return item.separator() ? kMenuSeparatorHeight : kMenuItemHeight; }
+
+std::string shownText(const std::string& text, std::string* accelerator) {
+  std::string out;
+  const std::size_t tab = text.find('\t');
+  if (accelerator) *accelerator = tab == std::string::npos ? "" : text.substr(tab + 1);
+  for (std::size_t i = 0; i < text.size() && i != tab; ++i) {
+    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
+    if (text[i] == '&') ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+void drawItem(HDC dc, const MenuItem& item, const RECT& r, bool highlighted) {
+  if (item.separator()) {
+    RECT line{r.left, r.top + kMenuSeparatorHeight / 2, r.right, r.top + kMenuSeparatorHeight / 2 + 1};
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    FillRect(dc, &line, black);
+    return;
+  }
+  const HBRUSH back = CreateSolidBrush(highlighted ? kHighlight : kMenuBack);
+  FillRect(dc, &r, back);
+  DeleteObject(back);
+  const bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, grey ? kGreyText : highlighted ? kHighlightText : kMenuText);
+  std::string accelerator;
+  const std::string text = shownText(item.text, &accelerator);
+  if (item.flags & MF_CHECKED) TextOut(dc, r.left + 4, r.top + 1, "\xFB", 1);
+  TextOut(dc, r.left + 16, r.top + 1, text.c_str(), static_cast<int>(text.size()));
+  if (!accelerator.empty()) {
+    const int x = r.right - 8 - kCharWidth_px * static_cast<int>(accelerator.size());
+    TextOut(dc, x, r.top + 1, accelerator.c_str(), static_cast<int>(accelerator.size()));
+  }
+  if (item.isPopup()) TextOut(dc, r.right - 12, r.top + 1, ">", 1);
+}
+
+void paintPopup(HWND hwnd) {
+  PAINTSTRUCT ps;
+  const HDC dc = BeginPaint(hwnd, &ps);
+  auto& trackers = popups().trackers;
+  auto it = trackers.find(hwnd);
+  if (dc && it != trackers.end()) {
+    const MenuLevel& level = it->second.first->levels[it->second.second];
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const HBRUSH back = CreateSolidBrush(kMenuBack);
+    FillRect(dc, &client, back);
+    DeleteObject(back);
+    if (const Menu* menu = menuObject(level.menu)) {
+      for (std::size_t i = 0; i < menu->items.size(); ++i)
+        drawItem(dc, menu->items[i], menuItemRect(*menu, i, client.right), static_cast<int>(i) == level.selected);
+    }
+  }
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT popupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT:
+      paintPopup(hwnd);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_NCDESTROY:
+      popups().trackers.erase(hwnd);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+void ensurePopupClass() {
+  PopupWindows& p = popups();
+  if (p.registered) return;
+  WNDCLASS wc;
+  wc.style = CS_SAVEBITS;
+  wc.lpfnWndProc = popupProc;
+  wc.lpszClassName = kPopupClassName;
+  p.registered = registerSystemClass(wc) != 0;
+}
+
+}  // namespace
+
+RECT menuItemRect(const Menu& menu, std::size_t index, int width) {
+  int top = 0;
+  for (std::size_t i = 0; i < index && i < menu.items.size(); ++i) top += itemHeight(menu.items[i]);
+  const int height = index < menu.items.size() ? itemHeight(menu.items[index]) : 0;
+  return RECT{0, top, width, top + height};
+}
+
+SIZE popupSize(const Menu& menu) {
+  int height = 0;
+  std::size_t widest = 0;
+  for (const MenuItem& item : menu.items) {
+    height += itemHeight(item);
+    widest = std::max(widest, item.text.size());
+  }
+  return SIZE{static_cast<int>(widest) * kCharWidth_px + 2 * kMargin_px, height};
+}
+
+int menuItemAt(const Menu& menu, POINT client, int width) {
+  if (client.x < 0 || client.x >= width) return -1;
+  for (std::size_t i = 0; i < menu.items.size(); ++i) {
+    const RECT r = menuItemRect(menu, i, width);
+    if (client.y >= r.top && client.y < r.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+HWND createPopupWindow(HWND owner, const RECT& screen, MenuTracker* tracker, std::size_t level) {
+  ensurePopupClass();
+  const HWND hwnd = CreateWindowEx(WS_EX_TOPMOST, kPopupClassName, "", WS_POPUP | WS_BORDER, screen.left, screen.top,
+                                   screen.right - screen.left, screen.bottom - screen.top, owner, 0, 0, nullptr);
+  if (!hwnd) return 0;
+  popups().trackers[hwnd] = {tracker, level};
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  return hwnd;
+}
+
+}  // namespace px::user
