@@ -24,6 +24,7 @@ UINT MmioFile::settle() {
 }
 
 LONG MmioFile::read(char* out, LONG bytes) {
+  if ((openFlags_ & MMIO_RWMODE) == MMIO_WRITE && !store_->isMemory()) return -1;
   if (bytes < 0 || (!out && bytes > 0)) return -1;
   if (settle() != 0) return -1;
   const long n = store_->read(bufOffset_, out, bytes);
