@@ -1,0 +1,80 @@
+// chipinit: runs CHIPINIT on a fresh machine's board and shows the chip's registers before and
+// after. Options: --chip 29|24|none (default 29), --port P (the 82C924's configuration port,
+// hex; default 0xF8D), --trace (print every port access).
+#include "drivers/chipinit/chipinit.h"
+#include "platform/core/machine.h"
+#include "platform/hw/chip.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Options {
+  std::string chip = "29";
+  unsigned port = 0xF8D;
+  bool trace = false;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--chip" && i + 1 < argc) {
+      options.chip = argv[++i];
+    } else if (arg == "--port" && i + 1 < argc) {
+      options.port = static_cast<unsigned>(std::stoul(argv[++i], nullptr, 16));
+    } else if (arg == "--trace") {
+      options.trace = true;
+    } else {
+      return false;
+    }
+  }
+  return options.chip == "29" || options.chip == "24" || options.chip == "none";
+}
+
+void printRegisters(const char* when, const px::hw::ControllerChip& chip) {
+  std::printf("%s:", when);
+  for (auto value : chip.registers()) std::printf(" %02X", value);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) {
+    std::fprintf(stderr, "usage: chipinit [--chip 29|24|none] [--port HEX] [--trace]\n");
+    return 2;
+  }
+  px::MachineConfig config;
+  config.directory = std::filesystem::temp_directory_path();
+  px::machine().reset(config);
+  auto& bus = px::hw::portBus();
+  bus.setTracing(options.trace);
+
+  std::unique_ptr<px::hw::ControllerChip> chip;
+  if (options.chip != "none") {
+    const auto model = options.chip == "29" ? px::hw::ChipModel::Chip82C929 : px::hw::ChipModel::Chip82C924;
+    const auto port = static_cast<px::hw::Port>(options.chip == "29" ? 0xF8D : options.port);
+    chip = std::make_unique<px::hw::ControllerChip>(bus, model, port,
+                                                    px::hw::powerOnChipRegisters(model, 0x530, 0x220, 0x354, 0x330));
+    std::printf("chip %s at %03X\n", options.chip.c_str(), port);
+    printRegisters("before", *chip);
+  } else {
+    std::printf("no chip\n");
+  }
+
+  px::dos::DosSession session;
+  const int code = px::dos::runDosProgram(session, &chipinit::chipinitMain);
+
+  if (chip) printRegisters("after ", *chip);
+  for (const auto& a : bus.trace()) {
+    std::printf("%s %03X %02X\n", a.direction == px::hw::PortDirection::In ? "in " : "out", a.port, a.value);
+  }
+  chip.reset();
+  px::machine().shutdown();
+  return code;
+}
