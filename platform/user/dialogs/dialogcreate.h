@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/user/dialogs/dialogs.h"
+#include "platform/user/scripting.h"
 
 #include <span>
 #include <string>
@@ -17,6 +18,11 @@ struct DialogRequest {
   LPARAM param = 0;
   bool modal = false;
 };
+
+// Runs a modal dialog: the owner disabled, the loop with WM_ENTERIDLE and scripting (`ui`
+// names the dialog or box for the handlers). Returns the EndDialog value, or the cancel result
+// when the dialog went away without one, or -1 when creation failed.
+int runModalDialog(DialogRequest request, scripting::ModalUi ui, int cancelResult = IDCANCEL);
 
 // The dialog after WM_INITDIALOG, hidden unless a modeless template asks WS_VISIBLE; 0 when
 // the template is malformed, a class is missing or creation fails.

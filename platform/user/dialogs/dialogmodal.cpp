@@ -60,45 +60,12 @@ void logDialog(const std::string& name, HWND owner, int result) {
   px::eventLog().add("dialog", {{"template", name}, {"owner", static_cast<int>(owner)}, {"result", result}});
 }
 
-int runModalDialog(DialogRequest request) {
-  request.modal = true;
-  const HWND owner = topLevelOwner(request.owner);
-  request.owner = owner;
-  const HWND dialog = createDialogFromTemplate(request);
-  if (!dialog) {
-    logDialog(request.name, owner, -1);
-    return -1;
-  }
-  const bool disableOwner = owner && IsWindowEnabled(owner);
-  if (disableOwner) EnableWindow(owner, FALSE);
-  int result = 0;
-  {
-    scripting::ModalUi ui;
-    ui.kind = scripting::ModalKind::Dialog;
-    ui.window = dialog;
-    ui.owner = owner;
-    ui.name = request.name;
-    ui.cancel = [dialog] { EndDialog(dialog, IDCANCEL); };
-    scripting::ModalScope scope(ui);
-    DialogData* data = dialogData(dialog);
-    if (data && !data->ended) ShowWindow(dialog, SW_SHOWNORMAL);
-    ModalLoop loop;
-    loop.idleCode = MSGF_DIALOGBOX;
-    loop.idleTarget = owner;
-    loop.ui = dialog;
-    loop.sendIdle = (GetWindowLong(dialog, GWL_STYLE) & DS_NOIDLEMSG) == 0;
-    loop.done = [dialog] {
-      const DialogData* d = dialogData(dialog);
-      return d == nullptr || d->ended;
-    };
-    loop.preprocess = [dialog](MSG& msg) { return IsDialogMessage(dialog, &msg) != FALSE; };
-    runModalLoop(loop, scope);
-    if (const DialogData* d = dialogData(dialog)) result = d->ended ? d->result : IDCANCEL;
-  }
-  if (disableOwner) EnableWindow(owner, TRUE);
-  if (owner && IsWindow(owner) && GetActiveWindow() == dialog) SetActiveWindow(owner);
-  if (IsWindow(dialog)) DestroyWindow(dialog);
-  logDialog(request.name, owner, result);
+int runDialogBox(DialogRequest request) {
+  scripting::ModalUi ui;
+  ui.kind = scripting::ModalKind::Dialog;
+  ui.name = request.name;
+  const int result = runModalDialog(request, ui);
+  logDialog(request.name, topLevelOwner(request.owner), result);
   return result;
 }
 
@@ -116,6 +83,42 @@ DialogRequest requestFor(HINSTANCE instance, const TemplateBytes& bytes, std::st
 
 }  // namespace
 
+int runModalDialog(DialogRequest request, scripting::ModalUi ui, int cancelResult) {
+  request.modal = true;
+  const HWND owner = topLevelOwner(request.owner);
+  request.owner = owner;
+  const HWND dialog = createDialogFromTemplate(request);
+  if (!dialog) return -1;
+  const bool disableOwner = owner && IsWindowEnabled(owner);
+  if (disableOwner) EnableWindow(owner, FALSE);
+  int result = 0;
+  {
+    ui.window = dialog;
+    ui.owner = owner;
+    ui.cancel = [dialog, cancelResult] { EndDialog(dialog, cancelResult); };
+    scripting::ModalScope scope(ui);
+    DialogData* data = dialogData(dialog);
+    if (data && !data->ended) ShowWindow(dialog, SW_SHOWNORMAL);
+    ModalLoop loop;
+    loop.idleCode = MSGF_DIALOGBOX;
+    loop.idleTarget = owner;
+    loop.ui = dialog;
+    loop.sendIdle = (GetWindowLong(dialog, GWL_STYLE) & DS_NOIDLEMSG) == 0;
+    loop.done = [dialog] {
+      const DialogData* d = dialogData(dialog);
+      return d == nullptr || d->ended;
+    };
+    loop.preprocess = [dialog](MSG& msg) { return IsDialogMessage(dialog, &msg) != FALSE; };
+    runModalLoop(loop, scope);
+    const DialogData* d = dialogData(dialog);
+    result = d && d->ended ? d->result : cancelResult;
+  }
+  if (disableOwner) EnableWindow(owner, TRUE);
+  if (owner && IsWindow(owner) && GetActiveWindow() == dialog) SetActiveWindow(owner);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  return result;
+}
+
 }  // namespace px::user
 
 using namespace px::user;
@@ -131,7 +134,7 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC 
     px::eventLog().add("dialog", {{"template", name}, {"owner", static_cast<int>(owner)}, {"result", -1}});
     return -1;
   }
-  return runModalDialog(requestFor(instance, bytes, name, owner, proc, param));
+  return runDialogBox(requestFor(instance, bytes, name, owner, proc, param));
 }
 
 int DialogBoxIndirect(HINSTANCE instance, HGLOBAL templateBlock, HWND owner, DLGPROC proc) {
@@ -141,7 +144,7 @@ int DialogBoxIndirect(HINSTANCE instance, HGLOBAL templateBlock, HWND owner, DLG
 int DialogBoxIndirectParam(HINSTANCE instance, HGLOBAL templateBlock, HWND owner, DLGPROC proc, LPARAM param) {
   const TemplateBytes bytes = blockTemplate(templateBlock);
   if (!bytes.found) return -1;
-  return runModalDialog(requestFor(instance, bytes, "", owner, proc, param));
+  return runDialogBox(requestFor(instance, bytes, "", owner, proc, param));
 }
 
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
