@@ -8,6 +8,7 @@ px_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   arj mscompress libmspack-dev
   libfreetype-dev zlib1g-dev fonts-liberation2 imagemagick netpbm
+  libsdl2-dev xvfb xauth
   sox ffmpeg sndfile-programs
 )
 
