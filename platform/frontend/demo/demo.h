@@ -1,0 +1,14 @@
+// DEMO: the platform's own small program, shown by pxrun while the suite's programs are not
+// built. One window with a caption, text, a bitmap drawn by code and a rectangle; it answers
+// clicks, typing and WM_COMMAND so scripts can show that input reaches a program.
+#pragma once
+
+namespace px::frontend {
+
+constexpr const char* kDemoClassName = "PxDemo";
+constexpr const char* kDemoTitle = "Platform Demo";
+constexpr int kDemoCommandHello = 100;   // WM_COMMAND id: draws "Command 100 received"
+
+void registerDemoModule();
+
+}  // namespace px::frontend

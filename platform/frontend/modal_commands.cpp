@@ -1,0 +1,47 @@
+#include "platform/frontend/modal_commands.h"
+
+#include "platform/frontend/script.h"
+#include "platform/user/scripting.h"
+
+namespace px::frontend {
+
+namespace {
+
+using user::scripting::ModalKind;
+
+bool isOpen(ModalKind kind) { return user::scripting::topModalUi(kind) != nullptr; }
+
+}  // namespace
+
+std::string dialogSet(int id, const std::string& text) {
+  if (!isOpen(ModalKind::Dialog)) return "no dialog is open";
+  if (!user::scripting::dialogSet(id, text)) return "the dialog on top has no control " + std::to_string(id);
+  return "";
+}
+
+std::string dialogClick(int id) {
+  if (!isOpen(ModalKind::Dialog)) return "no dialog is open";
+  if (!user::scripting::dialogClick(id)) return "the dialog on top has no control " + std::to_string(id);
+  return "";
+}
+
+std::string answerBox(const std::string& answer) {
+  if (!isOpen(ModalKind::MessageBox)) return "no message box is open";
+  if (!user::scripting::answer(answerResult(answer))) return "the message box on top has no " + answer + " button";
+  return "";
+}
+
+std::string chooseMenuItem(int id) {
+  if (!isOpen(ModalKind::Menu)) return "no popup menu is open";
+  if (!user::scripting::menuChoose(id)) return "the open popup menu has no item " + std::to_string(id);
+  return "";
+}
+
+std::string expectBox(const std::string& text) {
+  const auto* box = user::scripting::topModalUi(ModalKind::MessageBox);
+  if (!box) return "no message box is open";
+  if (box->text.find(text) != std::string::npos) return "";
+  return "the message box on top shows \"" + box->text + "\"";
+}
+
+}  // namespace px::frontend

@@ -1,0 +1,18 @@
+// Script lines that drive the modal UI on top (the dialog, message box or popup menu that
+// USER's modal loops announce): each returns why it could not act, or "".
+#pragma once
+
+#include <string>
+
+namespace px::frontend {
+
+std::string dialogSet(int id, const std::string& text);
+std::string dialogClick(int id);
+// `answer` is one of ok, cancel, yes, no, retry, abort, ignore.
+std::string answerBox(const std::string& answer);
+// `menu ID`: 0 cancels the menu.
+std::string chooseMenuItem(int id);
+// `expect-box TEXT`: the message box on top shows TEXT.
+std::string expectBox(const std::string& text);
+
+}  // namespace px::frontend

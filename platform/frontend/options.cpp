@@ -1,0 +1,130 @@
+#include "platform/frontend/options.h"
+
+#include "platform/frontend/script.h"
+
+#include <array>
+#include <string_view>
+
+namespace px::frontend {
+
+namespace {
+
+using PathOption = std::optional<std::filesystem::path> Options::*;
+
+struct PathOptionSpec {
+  std::string_view name;
+  PathOption field;
+  std::string_view help;
+};
+
+const std::array kPathOptions = {
+    PathOptionSpec{"--machine", &Options::machine, "the machine directory (default: PX_MACHINE, else ./machine)"},
+    PathOptionSpec{"--script", &Options::script, "run the script's lines, then end"},
+    PathOptionSpec{"--screenshot", &Options::screenshot,
+                   "the screen as PNG when the script ends, or once idle without a script"},
+    PathOptionSpec{"--wave-out", &Options::waveOut,
+                   "the card's wave output goes to this WAV file (default: host audio with a window)"},
+    PathOptionSpec{"--wave-in", &Options::waveIn,
+                   "the card's wave input reads this WAV file (default: silence)"},
+    PathOptionSpec{"--cd", &Options::cd, "a disc (CUE sheet) in the CD-ROM drive at start"},
+    PathOptionSpec{"--log", &Options::log, "write the event log to FILE as JSON lines"},
+};
+
+const PathOptionSpec* findPathOption(std::string_view name) {
+  for (const auto& spec : kPathOptions)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+std::string setClock(Options& options, std::string_view value) {
+  if (value == "real") {
+    options.clock = ClockMode::RealTime;
+  } else if (value == "manual") {
+    options.clock = ClockMode::Manual;
+  } else {
+    return "--clock takes real or manual, not '" + std::string(value) + "'";
+  }
+  return "";
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    std::string name = args[i];
+    if (name.size() < 2 || name[0] != '-') break;  // the program
+    if (name == "--") {
+      ++i;
+      break;
+    }
+    std::optional<std::string> value;
+    if (const auto eq = name.find('='); eq != std::string::npos && name.starts_with("--")) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (name == "--headless") {
+      if (value) return {o, "--headless takes no value"};
+      o.headless = true;
+      continue;
+    }
+    const PathOptionSpec* spec = findPathOption(name);
+    if (!spec && name != "--clock") return {o, "unknown option '" + name + "' (see --help)"};
+    if (!value) {
+      if (i + 1 >= args.size()) return {o, name + " needs a value"};
+      value = args[++i];
+    }
+    if (value->empty()) return {o, name + " needs a value"};
+    if (name == "--clock") {
+      if (auto error = setClock(o, *value); !error.empty()) return {o, error};
+    } else {
+      o.*(spec->field) = std::filesystem::path(*value);
+    }
+  }
+  if (i < args.size()) o.program = args[i++];
+  for (; i < args.size(); ++i) o.args += (o.args.empty() ? "" : " ") + args[i];
+  return parsed;
+}
+
+std::filesystem::path machineDirectory(const Options& options, const char* environmentValue) {
+  if (options.machine) return *options.machine;
+  if (environmentValue && *environmentValue) return environmentValue;
+  return "machine";
+}
+
+ClockMode clockModeFor(const Options& options, bool withWindow) {
+  if (options.clock) return *options.clock;
+  return withWindow ? ClockMode::RealTime : ClockMode::Manual;
+}
+
+std::string usageText() {
+  std::string out =
+      "Usage: pxrun [OPTIONS] [PROGRAM [ARGS]]\n"
+      "Starts PROGRAM (default WAVEDECK, or DEMO while WAVEDECK is not built) as WinExec would,\n"
+      "in a window when a display is there, headless otherwise.\n\n"
+      "Options:\n"
+      "  --headless              no window even when a display exists\n"
+      "  --clock real|manual     default: real with a window, manual headless\n";
+  for (const auto& spec : kPathOptions) {
+    std::string left = std::string(spec.name) + " FILE";
+    if (spec.name == "--machine") left = "--machine DIR";
+    left.resize(24, ' ');
+    out += "  " + left + std::string(spec.help) + "\n";
+  }
+  out +=
+      "  --help                  this text\n\n"
+      "Script lines (one command a line, # starts a comment line, coordinates are screen pixels):\n";
+  out += scriptHelp();
+  out +=
+      "\nExit code: 0 when every line ran and every expect held; 1 when a line failed (named on\n"
+      "stderr); 2 for a bad command line, a bad script or a program that does not start.\n";
+  return out;
+}
+
+}  // namespace px::frontend

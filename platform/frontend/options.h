@@ -1,0 +1,45 @@
+// pxrun's command line: options first, then the program and its arguments.
+#pragma once
+
+#include "platform/core/machine.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace px::frontend {
+
+struct Options {
+  std::optional<std::filesystem::path> machine;     // --machine DIR
+  bool headless = false;                             // --headless
+  std::optional<ClockMode> clock;                    // --clock real|manual
+  std::optional<std::filesystem::path> script;       // --script FILE
+  std::optional<std::filesystem::path> screenshot;   // --screenshot FILE.png
+  std::optional<std::filesystem::path> waveOut;      // --wave-out FILE.wav
+  std::optional<std::filesystem::path> waveIn;       // --wave-in FILE.wav
+  std::optional<std::filesystem::path> cd;           // --cd FILE.cue
+  std::optional<std::filesystem::path> log;          // --log FILE
+  bool help = false;                                 // --help, -h
+  std::string program;                               // empty: the default program
+  std::string args;                                  // the program's arguments, blank-separated
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;                                 // non-empty: a bad command line
+};
+
+// `args` are the words after the executable's name.
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+// --machine, else PX_MACHINE (`environmentValue`, may be null), else ./machine.
+std::filesystem::path machineDirectory(const Options& options, const char* environmentValue);
+
+// The clock a run uses: as asked, else real time with a window and manual headless.
+ClockMode clockModeFor(const Options& options, bool withWindow);
+
+// The --help text: every option and every script command.
+std::string usageText();
+
+}  // namespace px::frontend

@@ -1,0 +1,133 @@
+#include "platform/frontend/run.h"
+
+#include "platform/frontend/programs.h"
+#include "platform/frontend/script_runner.h"
+#include "platform/frontend/sdl_frontend.h"
+#include "platform/gdi/screen.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace px::frontend {
+
+namespace {
+
+// Reads and parses the script; every bad line goes to stderr.
+std::optional<Script> loadScript(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << "pxrun: cannot read the script " << file.string() << '\n';
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  Script script = parseScript(text.str());
+  for (const ScriptError& e : script.errors)
+    std::cerr << "pxrun: " << file.string() << ": " << describeLine(e.line, e.source, e.message) << '\n';
+  if (!script.ok()) return std::nullopt;
+  return script;
+}
+
+std::optional<RunPlan> makePlan(const Options& options) {
+  RunPlan plan;
+  plan.program = options.program;
+  plan.args = options.args;
+  plan.screenshot = options.screenshot;
+  if (options.script) {
+    plan.script = loadScript(*options.script);
+    if (!plan.script) return std::nullopt;
+  } else if (plan.program.empty()) {
+    plan.program = defaultProgram();
+  }
+  return plan;
+}
+
+SessionConfig sessionConfig(const Options& options, bool withWindow) {
+  SessionConfig config;
+  config.machineDir = machineDirectory(options, std::getenv("PX_MACHINE"));
+  config.clock = clockModeFor(options, withWindow);
+  config.log = options.log;
+  config.waveOut = options.waveOut;
+  config.waveIn = options.waveIn;
+  config.cd = options.cd;
+  return config;
+}
+
+bool writeScreenshot(const std::filesystem::path& file) {
+  if (gdi::writeScreenPng(file)) return true;
+  std::cerr << "pxrun: --screenshot: cannot write " << file.string() << '\n';
+  return false;
+}
+
+int runSession(const Options& options, const RunPlan& plan) {
+  std::unique_ptr<SdlFrontend> window;
+  if (!options.headless && SdlFrontend::displayPresent()) {
+    std::string why;
+    window = SdlFrontend::open(why);
+    if (!window) std::cerr << "pxrun: no window (" << why << "), running headless\n";
+  }
+  Session session(sessionConfig(options, window != nullptr));
+  if (auto why = startPlannedProgram(session, plan); !why.empty()) {
+    std::cerr << "pxrun: " << why << '\n';
+    return kExitUsage;
+  }
+  return window ? window->run(session, plan) : runPlan(session, plan);
+}
+
+}  // namespace
+
+std::string startPlannedProgram(Session& session, const RunPlan& plan) {
+  if (plan.program.empty()) return "";
+  const UINT result = session.start(plan.program, plan.args);
+  if (result > 32) return "";
+  return "cannot start " + plan.program + " (WinExec returned " + std::to_string(result) + ")";
+}
+
+int runPlan(Session& session, const RunPlan& plan) {
+  int code = kExitOk;
+  if (plan.script) {
+    ScriptRunner runner(session);
+    const RunResult result = runner.run(*plan.script);
+    if (!result.ok) {
+      std::cerr << "pxrun: " << result.failure << '\n';
+      code = kExitFailed;
+    }
+  } else if (!session.runUntilIdle()) {
+    std::cerr << "pxrun: a program never went idle\n";
+    code = kExitFailed;
+  }
+  if (plan.screenshot && !writeScreenshot(*plan.screenshot)) code = kExitFailed;
+  endSession(session);
+  return code;
+}
+
+void endSession(Session& session) {
+  if (session.endState() == EndSessionState::NotAsked || session.endState() == EndSessionState::Refused)
+    session.requestEnd();
+  session.flushLog();
+}
+
+int pxrunMain(const std::vector<std::string>& args) {
+  const ParsedOptions parsed = parseOptions(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "pxrun: " << parsed.error << '\n';
+    return kExitUsage;
+  }
+  if (parsed.options.help) {
+    std::cout << usageText();
+    return kExitOk;
+  }
+  registerPrograms();
+  const auto plan = makePlan(parsed.options);
+  if (!plan) return kExitUsage;
+  try {
+    return runSession(parsed.options, *plan);
+  } catch (const SessionError& e) {
+    std::cerr << "pxrun: " << e.what() << '\n';
+    return kExitUsage;
+  }
+}
+
+}  // namespace px::frontend

@@ -1,0 +1,35 @@
+// What one pxrun run does, shared by the headless and the SDL2 front ends: start the program,
+// run the script (or run until idle), take the screenshot, end the session.
+#pragma once
+
+#include "platform/frontend/options.h"
+#include "platform/frontend/script.h"
+#include "platform/frontend/session.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace px::frontend {
+
+enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+struct RunPlan {
+  std::string program;                 // empty: none (a script starts what it needs)
+  std::string args;
+  std::optional<Script> script;
+  std::optional<std::filesystem::path> screenshot;
+};
+
+// The whole of pxrun: `args` are the words after the executable's name.
+int pxrunMain(const std::vector<std::string>& args);
+
+// Starts the plan's program; "" or why it did not start.
+std::string startPlannedProgram(Session& session, const RunPlan& plan);
+// Runs the script, or until idle without one; then writes the screenshot. The exit code;
+// failures are written to stderr.
+int runPlan(Session& session, const RunPlan& plan);
+// Asks the programs to end (WM_QUERYENDSESSION/WM_ENDSESSION) unless they already did.
+void endSession(Session& session);
+
+}  // namespace px::frontend

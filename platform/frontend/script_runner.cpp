@@ -1,0 +1,218 @@
+#include "platform/frontend/script_runner.h"
+
+#include "platform/core/machine.h"
+#include "platform/frontend/expectations.h"
+#include "platform/frontend/modal_commands.h"
+#include "platform/frontend/window_query.h"
+#include "platform/gdi/screen.h"
+#include "platform/hw/cdrom.h"
+#include "platform/user/input.h"
+#include "platform/user/winuser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace px::frontend {
+
+namespace {
+
+constexpr int kDragStep_px = 8;
+constexpr const char* kNeverIdle = "a program never went idle (a loop that does not wait for messages?)";
+
+POINT point(const ScriptCommand& c, std::size_t first) {
+  return POINT{static_cast<int>(c.numbers[first]), static_cast<int>(c.numbers[first + 1])};
+}
+
+std::string writeFile(const std::string& file, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return "cannot write " + file;
+  return "";
+}
+
+std::string screenshot(const std::string& file, const std::string& className) {
+  if (className.empty()) return writeFile(file, gdi::screenPng());
+  HWND hwnd = FindWindow(className.c_str(), nullptr);
+  if (!hwnd) return "no top-level window of class " + className;
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  const auto bytes = gdi::screenPng(r);
+  if (bytes.empty()) return "the window of class " + className + " is off the screen";
+  return writeFile(file, bytes);
+}
+
+std::string postCommand(const std::string& className, long id) {
+  HWND hwnd = FindWindow(className.c_str(), nullptr);
+  if (!hwnd) return "no top-level window of class " + className;
+  if (!PostMessage(hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0)) return "the window refused the message";
+  return "";
+}
+
+std::string insertDisc(const std::string& file) {
+  try {
+    hw::cdromDrive().insert(std::filesystem::path(file));
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string startProgram(Session& session, const ScriptCommand& c) {
+  const UINT result = session.start(c.word, c.rest);
+  if (result > 32) return "";
+  return "cannot start " + c.word + " (WinExec returned " + std::to_string(result) + ")";
+}
+
+}  // namespace
+
+RunResult ScriptRunner::run(const Script& script) {
+  RunResult result;
+  int quitLine = 0;
+  for (const ScriptCommand& c : script.commands) {
+    if (c.kind == CommandKind::Quit) quitLine = c.line;
+    const std::string why = execute(c);
+    session_.pumpNow();
+    if (!why.empty()) {
+      result.ok = false;
+      result.failure = describeLine(c.line, c.source, why);
+      return result;
+    }
+    if (session_.endState() == EndSessionState::Agreed) {
+      result.sessionEnded = true;
+      return result;
+    }
+  }
+  if (session_.endState() == EndSessionState::Asking) {
+    result.ok = false;
+    result.failure = "line " + std::to_string(quitLine) +
+                     ": quit: the session end still waits for a program (a box or dialog is open?)";
+  }
+  return result;
+}
+
+std::string ScriptRunner::execute(const ScriptCommand& c) {
+  switch (c.kind) {
+    case CommandKind::Key:
+    case CommandKind::Type:
+    case CommandKind::Click:
+    case CommandKind::DoubleClick:
+    case CommandKind::RightClick:
+    case CommandKind::Drag:
+      return runInput(c);
+    case CommandKind::ExpectWindow:
+    case CommandKind::ExpectNoWindow:
+    case CommandKind::ExpectText:
+    case CommandKind::ExpectBox:
+    case CommandKind::ExpectFile:
+    case CommandKind::ExpectLog:
+      return runExpect(c);
+    case CommandKind::DialogSet:
+    case CommandKind::DialogClick:
+    case CommandKind::Answer:
+    case CommandKind::Menu:
+      return runModal(c);
+    default:
+      return runMachine(c);
+  }
+}
+
+std::string ScriptRunner::settle() {
+  return session_.runUntilIdle() ? "" : kNeverIdle;
+}
+
+std::string ScriptRunner::runInput(const ScriptCommand& c) {
+  using user::MouseButton;
+  switch (c.kind) {
+    case CommandKind::Key:
+      if (!user::pressChord(c.word)) return "unknown key name in \"" + c.word + "\"";
+      break;
+    case CommandKind::Type:
+      user::typeText(c.word);
+      break;
+    case CommandKind::Click:
+      user::click(point(c, 0), MouseButton::Left);
+      break;
+    case CommandKind::RightClick:
+      user::click(point(c, 0), MouseButton::Right);
+      break;
+    case CommandKind::DoubleClick:
+      user::click(point(c, 0), MouseButton::Left);
+      if (auto why = settle(); !why.empty()) return why;
+      user::click(point(c, 0), MouseButton::Left);
+      break;
+    case CommandKind::Drag: {
+      const POINT from = point(c, 0);
+      const POINT to = point(c, 2);
+      user::injectMouseButton(MouseButton::Left, true, from);
+      const int steps = std::max(1, std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / kDragStep_px);
+      for (int i = 1; i <= steps; ++i) {
+        if (auto why = settle(); !why.empty()) return why;
+        user::injectMouseMove(POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+      }
+      user::injectMouseButton(MouseButton::Left, false, to);
+      break;
+    }
+    default:
+      break;
+  }
+  return settle();
+}
+
+std::string ScriptRunner::runMachine(const ScriptCommand& c) {
+  std::string why;
+  switch (c.kind) {
+    case CommandKind::Start:
+      why = startProgram(session_, c);
+      break;
+    case CommandKind::Advance:
+      if (!session_.advance(static_cast<TimeMs>(c.numbers[0]))) return kNeverIdle;
+      break;
+    case CommandKind::Command:
+      why = postCommand(c.word, c.numbers[0]);
+      break;
+    case CommandKind::InsertDisc:
+      why = insertDisc(c.word);
+      break;
+    case CommandKind::Eject:
+      hw::cdromDrive().eject();
+      break;
+    case CommandKind::Screenshot:
+      if (auto idle = settle(); !idle.empty()) return idle;
+      return screenshot(c.word, c.rest);
+    case CommandKind::Quit:
+      session_.requestEnd();
+      if (session_.endState() == EndSessionState::Refused) return "a program refused to end the session";
+      return "";
+    default:  // wait idle
+      break;
+  }
+  if (!why.empty()) return why;
+  return settle();
+}
+
+std::string ScriptRunner::runExpect(const ScriptCommand& c) {
+  switch (c.kind) {
+    case CommandKind::ExpectWindow: return expectWindow(c.word, c.rest);
+    case CommandKind::ExpectNoWindow: return expectNoWindow(c.word);
+    case CommandKind::ExpectText: return expectText(c.word, textMark_);
+    case CommandKind::ExpectBox: return expectBox(c.word);
+    case CommandKind::ExpectFile: return expectFile(c.word);
+    default: return expectLog(c.word);
+  }
+}
+
+std::string ScriptRunner::runModal(const ScriptCommand& c) {
+  std::string why;
+  switch (c.kind) {
+    case CommandKind::DialogSet: why = dialogSet(static_cast<int>(c.numbers[0]), c.rest); break;
+    case CommandKind::DialogClick: why = dialogClick(static_cast<int>(c.numbers[0])); break;
+    case CommandKind::Answer: why = answerBox(c.word); break;
+    default: why = chooseMenuItem(static_cast<int>(c.numbers[0])); break;
+  }
+  if (!why.empty()) return why;
+  return settle();
+}
+
+}  // namespace px::frontend

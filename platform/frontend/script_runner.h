@@ -1,0 +1,38 @@
+// Runs a parsed script against a session, line by line: each line acts, then the machine runs
+// until idle. The run stops at the first line that fails.
+#pragma once
+
+#include "platform/frontend/script.h"
+#include "platform/frontend/session.h"
+
+#include <cstdint>
+#include <string>
+
+namespace px::frontend {
+
+struct RunResult {
+  bool ok = true;
+  std::string failure;     // "line 7: expect-window Foo: no top-level window of class Foo"
+  bool sessionEnded = false;
+};
+
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(Session& session) : session_(session) {}
+
+  RunResult run(const Script& script);
+  // One line; the reason it failed, or "".
+  std::string execute(const ScriptCommand& command);
+
+ private:
+  std::string runInput(const ScriptCommand& command);
+  std::string runMachine(const ScriptCommand& command);
+  std::string runExpect(const ScriptCommand& command);
+  std::string runModal(const ScriptCommand& command);
+  std::string settle();
+
+  Session& session_;
+  std::uint64_t textMark_ = 0;   // expect-text looks at text entries after this sequence
+};
+
+}  // namespace px::frontend

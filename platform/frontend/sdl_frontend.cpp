@@ -1,0 +1,163 @@
+#include "platform/frontend/sdl_frontend.h"
+
+#include "platform/core/clock.h"
+#include "platform/frontend/drop.h"
+#include "platform/frontend/sdl_keys.h"
+#include "platform/gdi/screen.h"
+#include "platform/user/input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+namespace px::frontend {
+
+namespace {
+
+constexpr TimeMs kFrame_ms = 16;
+// Room left around the window for the host's panels and the window frame.
+constexpr int kDesktopMargin_px = 80;
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+int scaleFor(int usableWidth, int usableHeight) {
+  const int byWidth = (usableWidth - kDesktopMargin_px) / gdi::kScreenWidth;
+  const int byHeight = (usableHeight - kDesktopMargin_px) / gdi::kScreenHeight;
+  return std::max(1, std::min(byWidth, byHeight));
+}
+
+std::optional<user::MouseButton> mouseButton(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return user::MouseButton::Left;
+    case SDL_BUTTON_RIGHT: return user::MouseButton::Right;
+    case SDL_BUTTON_MIDDLE: return user::MouseButton::Middle;
+    default: return std::nullopt;
+  }
+}
+
+POINT onScreen(int x, int y) {
+  return POINT{std::clamp(x, 0, gdi::kScreenWidth - 1), std::clamp(y, 0, gdi::kScreenHeight - 1)};
+}
+
+}  // namespace
+
+bool SdlFrontend::displayPresent() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
+
+std::unique_ptr<SdlFrontend> SdlFrontend::open(std::string& why) {
+  std::unique_ptr<SdlFrontend> fe(new SdlFrontend());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  fe->videoStarted_ = true;
+  SDL_Rect usable{0, 0, gdi::kScreenWidth + kDesktopMargin_px, gdi::kScreenHeight + kDesktopMargin_px};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  fe->scale_ = scaleFor(usable.w, usable.h);
+  fe->window_ = SDL_CreateWindow("pxrun", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 gdi::kScreenWidth * fe->scale_, gdi::kScreenHeight * fe->scale_, 0);
+  if (fe->window_) fe->renderer_ = SDL_CreateRenderer(fe->window_, -1, 0);
+  if (fe->renderer_) {
+    SDL_RenderSetLogicalSize(fe->renderer_, gdi::kScreenWidth, gdi::kScreenHeight);
+    SDL_RenderSetIntegerScale(fe->renderer_, SDL_TRUE);
+    fe->texture_ = SDL_CreateTexture(fe->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     gdi::kScreenWidth, gdi::kScreenHeight);
+  }
+  if (!fe->texture_) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  return fe;
+}
+
+SdlFrontend::~SdlFrontend() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlFrontend::present() {
+  const gdi::Surface& s = gdi::screen();
+  SDL_UpdateTexture(texture_, nullptr, s.row(0).data(), s.width() * static_cast<int>(sizeof(gdi::Pixel)));
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlFrontend::pump(Session& session, TimeMs wait_ms) {
+  present();
+  SDL_Event event;
+  const int timeout_ms = static_cast<int>(std::min(wait_ms, kFrame_ms));
+  if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+  handle(session, event);
+  while (SDL_PollEvent(&event)) handle(session, event);
+}
+
+void SdlFrontend::handle(Session& session, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closing_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      user::injectMouseMove(onScreen(event.motion.x, event.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (auto button = mouseButton(event.button.button))
+        user::injectMouseButton(*button, event.type == SDL_MOUSEBUTTONDOWN, onScreen(event.button.x, event.button.y));
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (int vk = virtualKeyForSdlKey(event.key.keysym.sym)) user::injectKey(vk, event.type == SDL_KEYDOWN);
+      break;
+    case SDL_DROPFILE: {
+      const std::filesystem::path file = event.drop.file;
+      SDL_free(event.drop.file);
+      POINT cursor;
+      GetCursorPos(&cursor);
+      if (auto report = dropFiles(cursor, {file}); !report.empty()) std::cerr << "pxrun: " << report;
+      break;
+    }
+    default:
+      break;
+  }
+  if (closing_ && session.endState() != EndSessionState::Asking && session.endState() != EndSessionState::Agreed) {
+    closing_ = false;
+    session.requestEnd();
+  }
+}
+
+int SdlFrontend::run(Session& session, const RunPlan& plan) {
+  SDL_SetWindowTitle(window_, ("pxrun " + plan.program).c_str());
+  session.setPump([this, &session](TimeMs wait_ms) { pump(session, wait_ms); });
+  const int code = plan.script ? runPlan(session, plan) : runInteractive(session, plan);
+  session.setPump(nullptr);
+  return code;
+}
+
+int SdlFrontend::runInteractive(Session& session, const RunPlan& plan) {
+  if (!session.runUntilIdle()) std::cerr << "pxrun: a program never went idle\n";
+  if (plan.screenshot && !gdi::writeScreenPng(*plan.screenshot))
+    std::cerr << "pxrun: --screenshot: cannot write " << plan.screenshot->string() << '\n';
+  while (session.endState() != EndSessionState::Agreed && session.anyProgramRunning()) {
+    TimeMs wait_ms = kFrame_ms;
+    if (session.clockMode() == ClockMode::Manual) {
+      session.advanceToNextEvent();
+      wait_ms = 1;
+    } else if (auto next = clock().nextDue()) {
+      wait_ms = *next > clock().now() ? *next - clock().now() : 0;
+    }
+    pump(session, wait_ms);
+    session.runUntilIdle();
+  }
+  endSession(session);
+  return kExitOk;
+}
+
+}  // namespace px::frontend

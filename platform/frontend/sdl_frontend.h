@@ -1,0 +1,51 @@
+// The SDL2 front end: a real window showing the 640 x 480 screen scaled by a whole factor,
+// the host's mouse and keyboard as injected input, files dropped on the window, and closing
+// the window as the end of the session. SDL stays inside these files.
+#pragma once
+
+#include "platform/frontend/run.h"
+#include "platform/frontend/session.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace px::frontend {
+
+class SdlFrontend {
+ public:
+  // A display to open a window on (DISPLAY or WAYLAND_DISPLAY set).
+  static bool displayPresent();
+  // Opens the window; nullptr with the reason when SDL cannot.
+  static std::unique_ptr<SdlFrontend> open(std::string& why);
+  ~SdlFrontend();
+  SdlFrontend(const SdlFrontend&) = delete;
+  SdlFrontend& operator=(const SdlFrontend&) = delete;
+
+  // Runs the plan in the window: the script then the end, or until the programs end or the
+  // window is closed. The exit code.
+  int run(Session& session, const RunPlan& plan);
+
+  int scale() const { return scale_; }
+
+ private:
+  SdlFrontend() = default;
+  // Shows the screen, then handles host events, waiting at most `wait_ms` for the first.
+  void pump(Session& session, TimeMs wait_ms);
+  void handle(Session& session, const SDL_Event& event);
+  void present();
+  int runInteractive(Session& session, const RunPlan& plan);
+
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int scale_ = 1;
+  bool closing_ = false;
+};
+
+}  // namespace px::frontend

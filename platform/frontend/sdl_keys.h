@@ -1,0 +1,12 @@
+// The US keyboard as SDL2 reports it, mapped to Windows virtual keys (the scan codes follow
+// from the virtual key when the key is injected).
+#pragma once
+
+#include <SDL.h>
+
+namespace px::frontend {
+
+// The virtual key of an SDL key, 0 for a key Windows 3.1 programs never see.
+int virtualKeyForSdlKey(SDL_Keycode key);
+
+}  // namespace px::frontend

@@ -1,0 +1,148 @@
+#include "platform/frontend/session.h"
+
+#include "platform/core/eventlog.h"
+#include "platform/core/scheduler.h"
+#include "platform/frontend/wave_endpoints.h"
+#include "platform/hw/cdrom.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/modules.h"
+#include "platform/user/winuser.h"
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
+
+namespace px::frontend {
+
+namespace {
+
+std::filesystem::path absolutePath(const std::filesystem::path& p) {
+  std::error_code ec;
+  auto a = std::filesystem::absolute(p, ec);
+  return ec ? p : a;
+}
+
+void requireWritableFolder(const std::filesystem::path& file, const std::string& option) {
+  const auto folder = absolutePath(file).parent_path();
+  if (!std::filesystem::is_directory(folder))
+    throw SessionError(option + " " + file.string() + ": the folder " + folder.string() + " does not exist");
+}
+
+void makeMachineDirectory(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir))
+    throw SessionError("cannot make the machine directory " + dir.string() + ": " + ec.message());
+}
+
+}  // namespace
+
+Session::Session(const SessionConfig& config) : config_(config) {
+  config_.machineDir = absolutePath(config_.machineDir);
+  makeMachineDirectory(config_.machineDir);
+  MachineConfig machineConfig;
+  machineConfig.directory = config_.machineDir;
+  machineConfig.clock = config_.clock;
+  machine().reset(machineConfig);
+  openLog();
+  setupMachineDrives();
+  installModuleFiles();
+  connectEndpoints();
+}
+
+Session::~Session() {
+  machine().shutdown();
+  flushLog();
+}
+
+void Session::openLog() {
+  if (!config_.log) return;
+  logFile_.open(*config_.log, std::ios::binary | std::ios::trunc);
+  if (!logFile_) throw SessionError("--log " + config_.log->string() + ": cannot write the file");
+  eventLog().setSink([this](const LogEntry& entry) { logFile_ << entry.json() << '\n'; });
+}
+
+void Session::flushLog() {
+  if (logFile_.is_open()) logFile_.flush();
+}
+
+void Session::connectEndpoints() {
+  std::vector<std::string> warnings;
+  if (config_.waveOut) {
+    requireWritableFolder(*config_.waveOut, "--wave-out");
+    warnings.push_back(connectWaveOutFile(absolutePath(*config_.waveOut)));
+  }
+  if (config_.waveIn) warnings.push_back(connectWaveInFile(absolutePath(*config_.waveIn)));
+  if (config_.cd) {
+    try {
+      hw::cdromDrive().insert(absolutePath(*config_.cd));
+    } catch (const std::exception& e) {
+      throw SessionError("--cd " + config_.cd->string() + ": " + e.what());
+    }
+  }
+  for (const auto& w : warnings)
+    if (!w.empty()) std::cerr << "pxrun: " << w << '\n';
+}
+
+UINT Session::start(const std::string& program, const std::string& args) {
+  std::string cmdLine = program;
+  if (const ModuleDescription* d = findModuleDescription(program); d && !d->isLibrary) {
+    std::string dir = d->directory;
+    if (!dir.empty() && dir.back() != '\\') dir += '\\';
+    cmdLine = dir + d->fileName;
+  }
+  if (!args.empty()) cmdLine += " " + args;
+  return WinExec(cmdLine.c_str(), SW_SHOWNORMAL);
+}
+
+bool Session::runUntilIdle() { return scheduler().runUntilIdle(); }
+
+bool Session::advance(TimeMs ms) {
+  Clock& c = clock();
+  const TimeMs target = c.now() + ms;
+  for (;;) {
+    if (!runUntilIdle()) return false;
+    const TimeMs now = c.now();
+    if (now >= target) return true;
+    const auto next = c.nextDue();
+    if (config_.clock == ClockMode::Manual) {
+      if (!next || *next > target) break;
+      c.advanceTo(*next);
+    } else {
+      const TimeMs until = next ? std::clamp<TimeMs>(*next, now, target) : target;
+      waitRealTime(until - now);
+    }
+  }
+  c.advanceTo(target);
+  return runUntilIdle();
+}
+
+bool Session::advanceToNextEvent() {
+  const auto next = clock().nextDue();
+  if (!next) return false;
+  clock().advanceTo(*next);
+  return runUntilIdle();
+}
+
+void Session::waitRealTime(TimeMs wait_ms) {
+  if (pump_) {
+    pump_(wait_ms);
+  } else if (wait_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  }
+}
+
+void Session::requestEnd() {
+  end_.begin();
+  runUntilIdle();
+}
+
+bool Session::anyProgramRunning() const {
+  for (Task* t : scheduler().tasks())
+    if (t->state != Task::State::Ended && t->name != "EXITWIN") return true;
+  return false;
+}
+
+std::string defaultProgram() { return findModuleDescription("WAVEDECK") ? "WAVEDECK" : "DEMO"; }
+
+}  // namespace px::frontend

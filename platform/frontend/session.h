@@ -1,0 +1,95 @@
+// A front end's session: one machine made from a directory, its clock mode, the event log
+// streamed to a file, the audio endpoints and the CD-ROM disc, programs started as WinExec
+// starts them, and the driver's loop primitives the headless and SDL2 front ends share.
+#pragma once
+
+#include "platform/core/clock.h"
+#include "platform/core/machine.h"
+#include "platform/core/types.h"
+#include "platform/frontend/endsession.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace px::frontend {
+
+// A session that cannot be set up (log file not writable, bad disc or WAV file...).
+class SessionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct SessionConfig {
+  std::filesystem::path machineDir;
+  ClockMode clock = ClockMode::Manual;
+  std::optional<std::filesystem::path> log;      // event log as JSON lines
+  std::optional<std::filesystem::path> waveOut;  // WAV file for the card's wave output
+  std::optional<std::filesystem::path> waveIn;   // WAV file for the card's wave input
+  std::optional<std::filesystem::path> cd;       // CUE sheet in the drive at start
+};
+
+class Session {
+ public:
+  // Makes the machine (directory created on first run, drives, module files), streams the
+  // log, connects the endpoints and inserts the disc. Throws SessionError.
+  explicit Session(const SessionConfig& config);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const SessionConfig& config() const { return config_; }
+  ClockMode clockMode() const { return config_.clock; }
+
+  // Starts a program as WinExec would: a registered module name through its module file in
+  // its directory, anything else (a DOS path, a file name) through WinExec's search. The
+  // WinExec result: > 32 the instance, else the error.
+  UINT start(const std::string& program, const std::string& args);
+
+  // Runs ready tasks until none is ready (real time: firing what falls due). False when a
+  // task never goes idle.
+  bool runUntilIdle();
+  // Moves the clock on by `ms`: manual mode from event to event, running the tasks at each;
+  // real time by waiting (through the pump when there is one). False as runUntilIdle.
+  bool advance(TimeMs ms);
+  // Manual mode: jumps to the next due event and runs what it wakes. False when nothing is due.
+  bool advanceToNextEvent();
+
+  // Called while the session waits in real time, with the longest wait in ms: the SDL2 front
+  // end pumps its events and shows the screen there. Without a pump the session sleeps.
+  void setPump(std::function<void(TimeMs maxWait_ms)> pump) { pump_ = std::move(pump); }
+  // Lets the pump show the screen and take host events without waiting (between script lines).
+  void pumpNow() {
+    if (pump_) pump_(0);
+  }
+
+  // The end of the session: WM_QUERYENDSESSION, then WM_ENDSESSION, to every top-level
+  // window (see endsession.h). Runs until idle after starting it.
+  void requestEnd();
+  EndSessionState endState() const { return end_.state(); }
+
+  // True when a running task (other than the session's own) is left.
+  bool anyProgramRunning() const;
+
+  // What the log file has received so far is on disk.
+  void flushLog();
+
+ private:
+  void openLog();
+  void connectEndpoints();
+  void waitRealTime(TimeMs wait_ms);
+
+  SessionConfig config_;
+  std::ofstream logFile_;
+  std::function<void(TimeMs)> pump_;
+  EndSession end_;
+};
+
+// The program a run starts when none is named: WAVEDECK when registered, else DEMO.
+std::string defaultProgram();
+
+}  // namespace px::frontend

@@ -1,0 +1,77 @@
+#include "platform/frontend/options.h"
+
+#include <gtest/gtest.h>
+
+namespace px::frontend {
+namespace {
+
+ParsedOptions parse(std::vector<std::string> args) { return parseOptions(args); }
+
+TEST(Options, EveryOptionIsTakenAndTheProgramKeepsItsArguments) {
+  const ParsedOptions p = parse({"--machine", "m", "--headless", "--clock", "manual", "--script", "s.txt",
+                                 "--screenshot=shot.png", "--wave-out", "o.wav", "--wave-in", "i.wav", "--cd", "d.cue",
+                                 "--log", "l.jsonl", "WAVEDECK", "--headless", "C:\\A.WAV"});
+  ASSERT_EQ(p.error, "");
+  const Options& o = p.options;
+  EXPECT_EQ(o.machine, std::filesystem::path("m"));
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.clock, ClockMode::Manual);
+  EXPECT_EQ(o.script, std::filesystem::path("s.txt"));
+  EXPECT_EQ(o.screenshot, std::filesystem::path("shot.png"));
+  EXPECT_EQ(o.waveOut, std::filesystem::path("o.wav"));
+  EXPECT_EQ(o.waveIn, std::filesystem::path("i.wav"));
+  EXPECT_EQ(o.cd, std::filesystem::path("d.cue"));
+  EXPECT_EQ(o.log, std::filesystem::path("l.jsonl"));
+  EXPECT_EQ(o.program, "WAVEDECK");
+  EXPECT_EQ(o.args, "--headless C:\\A.WAV");  // after the program, words belong to it
+}
+
+TEST(Options, BadCommandLinesAreNamed) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"--machine"}, "--machine needs a value"},
+      {{"--log="}, "--log needs a value"},
+      {{"--clock", "fast"}, "--clock takes real or manual, not 'fast'"},
+      {{"--headless=yes"}, "--headless takes no value"},
+  };
+  for (const auto& [args, error] : cases) EXPECT_EQ(parse(args).error, error);
+}
+
+TEST(Options, NothingGivenMeansTheDefaultProgramWithoutArguments) {
+  const ParsedOptions p = parse({});
+  EXPECT_EQ(p.error, "");
+  EXPECT_EQ(p.options.program, "");
+  EXPECT_FALSE(p.options.headless);
+  EXPECT_FALSE(p.options.clock.has_value());
+  EXPECT_TRUE(parse({"-h"}).options.help);
+  EXPECT_EQ(parse({"--", "--odd-name"}).options.program, "--odd-name");
+}
+
+TEST(Options, MachineDirectoryComesFromTheOptionThenTheEnvironmentThenTheDefault) {
+  Options o;
+  EXPECT_EQ(machineDirectory(o, nullptr), std::filesystem::path("machine"));
+  EXPECT_EQ(machineDirectory(o, ""), std::filesystem::path("machine"));
+  EXPECT_EQ(machineDirectory(o, "/tmp/env-machine"), std::filesystem::path("/tmp/env-machine"));
+  o.machine = "/tmp/option-machine";
+  EXPECT_EQ(machineDirectory(o, "/tmp/env-machine"), std::filesystem::path("/tmp/option-machine"));
+}
+
+TEST(Options, ClockIsRealWithAWindowAndManualHeadlessUnlessChosen) {
+  Options o;
+  EXPECT_EQ(clockModeFor(o, true), ClockMode::RealTime);
+  EXPECT_EQ(clockModeFor(o, false), ClockMode::Manual);
+  o.clock = ClockMode::Manual;
+  EXPECT_EQ(clockModeFor(o, true), ClockMode::Manual);
+  o.clock = ClockMode::RealTime;
+  EXPECT_EQ(clockModeFor(o, false), ClockMode::RealTime);
+}
+
+TEST(Options, HelpDocumentsEveryOptionAndCommand) {
+  const std::string help = usageText();
+  for (const char* option : {"--machine", "--headless", "--clock", "--script", "--screenshot", "--wave-out",
+                             "--wave-in", "--cd", "--log", "--help", "expect-window", "dialog-set"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace px::frontend

@@ -1,0 +1,153 @@
+#include "platform/frontend/script.h"
+
+#include <gtest/gtest.h>
+
+namespace px::frontend {
+namespace {
+
+struct GoodLine {
+  const char* text;
+  CommandKind kind;
+  std::vector<long> numbers;
+  const char* word;
+  const char* rest;
+};
+
+TEST(ScriptLine, GoodLinesGiveTheirCommandAndArguments) {
+  const GoodLine cases[] = {
+      {"start WAVEDECK", CommandKind::Start, {}, "WAVEDECK", ""},
+      {"start WAVEDECK  C:\\SOUNDS\\A B.WAV ", CommandKind::Start, {}, "WAVEDECK", "C:\\SOUNDS\\A B.WAV"},
+      {"wait idle", CommandKind::WaitIdle, {}, "", ""},
+      {"advance 0", CommandKind::Advance, {0}, "", ""},
+      {"advance 600000", CommandKind::Advance, {600000}, "", ""},
+      {"key ctrl+o", CommandKind::Key, {}, "ctrl+o", ""},
+      {"type Hello, World! #1", CommandKind::Type, {}, "Hello, World! #1", ""},
+      {"click 10 20", CommandKind::Click, {10, 20}, "", ""},
+      {"\tdblclick  639   479\r", CommandKind::DoubleClick, {639, 479}, "", ""},
+      {"rclick -5 0", CommandKind::RightClick, {-5, 0}, "", ""},
+      {"drag 1 2 300 400", CommandKind::Drag, {1, 2, 300, 400}, "", ""},
+      {"command zvAsmWClass 1001", CommandKind::Command, {1001}, "zvAsmWClass", ""},
+      {"command Foo 0x3E9", CommandKind::Command, {0x3E9}, "Foo", ""},
+      {"dialog-set 102 C:\\TEMP\\X.WAV", CommandKind::DialogSet, {102}, "", "C:\\TEMP\\X.WAV"},
+      {"dialog-set 102", CommandKind::DialogSet, {102}, "", ""},
+      {"dialog-click 1", CommandKind::DialogClick, {1}, "", ""},
+      {"answer retry", CommandKind::Answer, {}, "retry", ""},
+      {"answer Yes", CommandKind::Answer, {}, "Yes", ""},
+      {"menu 65535", CommandKind::Menu, {65535}, "", ""},
+      {"insert-disc discs/album one.cue", CommandKind::InsertDisc, {}, "discs/album one.cue", ""},
+      {"eject", CommandKind::Eject, {}, "", ""},
+      {"screenshot out.png", CommandKind::Screenshot, {}, "out.png", ""},
+      {"screenshot out.png PxDemo", CommandKind::Screenshot, {}, "out.png", "PxDemo"},
+      {"expect-window PxDemo", CommandKind::ExpectWindow, {}, "PxDemo", ""},
+      {"expect-window PxDemo Platform Demo", CommandKind::ExpectWindow, {}, "PxDemo", "Platform Demo"},
+      {"expect-no-window #32770", CommandKind::ExpectNoWindow, {}, "#32770", ""},
+      {"expect-text Clicks: 1", CommandKind::ExpectText, {}, "Clicks: 1", ""},
+      {"expect-box Out of memory.", CommandKind::ExpectBox, {}, "Out of memory.", ""},
+      {"expect-file C:\\WINDOWS\\WIN.INI", CommandKind::ExpectFile, {}, "C:\\WINDOWS\\WIN.INI", ""},
+      {"expect-log \"kind\":\"winexec\"", CommandKind::ExpectLog, {}, "\"kind\":\"winexec\"", ""},
+      {"quit", CommandKind::Quit, {}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const LineResult r = parseScriptLine(c.text, 7);
+    ASSERT_TRUE(r.isCommand) << r.error;
+    EXPECT_EQ(r.command.kind, c.kind);
+    EXPECT_EQ(r.command.line, 7);
+    EXPECT_EQ(r.command.numbers, c.numbers);
+    EXPECT_EQ(r.command.word, c.word);
+    EXPECT_EQ(r.command.rest, c.rest);
+  }
+}
+
+TEST(ScriptLine, BadLinesAreRefusedWithTheReason) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"clik 10 20", "unknown command 'clik'"},
+      {"Click 10 20", "unknown command 'Click'"},
+      {"click 10", "needs 2 number(s)"},
+      {"click 10 20 30", "too many arguments"},
+      {"click ten 20", "'ten' is not a coordinate"},
+      {"click 10 40000", "'40000' is not a coordinate"},
+      {"click 1.5 2", "'1.5' is not a coordinate"},
+      {"drag 1 2 3", "needs 4 number(s)"},
+      {"advance", "needs 1 number(s)"},
+      {"advance -5", "'-5' is not milliseconds"},
+      {"advance 0x10", "'0x10' is not milliseconds"},
+      {"wait", "usage: wait idle"},
+      {"wait busy", "usage: wait idle"},
+      {"key", "needs an argument"},
+      {"type", "needs an argument"},
+      {"type caf\xe9", "printable ASCII"},
+      {"command PxDemo", "usage: command CLASS ID"},
+      {"command PxDemo 70000", "'70000' is not an id"},
+      {"command PxDemo 1 2", "too many arguments"},
+      {"dialog-set", "usage: dialog-set ID TEXT"},
+      {"dialog-click OK", "'OK' is not an id"},
+      {"answer", "is no answer"},
+      {"answer maybe", "'maybe' is no answer"},
+      {"menu", "needs 1 number(s)"},
+      {"eject now", "takes no arguments"},
+      {"quit 0", "takes no arguments"},
+      {"start", "needs an argument"},
+      {"screenshot", "needs an argument"},
+      {"expect-window", "needs an argument"},
+      {"expect-no-window A B", "too many arguments"},
+      {"expect-file", "needs an argument"},
+  };
+  for (const auto& [text, reason] : cases) {
+    SCOPED_TRACE(text);
+    const LineResult r = parseScriptLine(text, 1);
+    EXPECT_FALSE(r.isCommand);
+    EXPECT_NE(r.error.find(reason), std::string::npos) << r.error;
+  }
+}
+
+TEST(ScriptLine, BlankLinesAndCommentsAreNeitherCommandsNorErrors) {
+  for (const char* text : {"", "   ", "\t\r", "# a comment", "   # indented comment", "#click 1 2"}) {
+    const LineResult r = parseScriptLine(text, 1);
+    EXPECT_FALSE(r.isCommand) << text;
+    EXPECT_TRUE(r.error.empty()) << text;
+  }
+}
+
+TEST(Script, KeepsLineNumbersAndCollectsEveryBadLine) {
+  const Script s = parseScript(
+      "# start the demo\r\n"
+      "start DEMO\r\n"
+      "\n"
+      "clik 1 2\n"
+      "click 5 6\n"
+      "answer maybe\n"
+      "quit");
+  ASSERT_EQ(s.commands.size(), 3u);
+  EXPECT_EQ(s.commands[0].line, 2);
+  EXPECT_EQ(s.commands[0].source, "start DEMO");
+  EXPECT_EQ(s.commands[1].line, 5);
+  EXPECT_EQ(s.commands[2].kind, CommandKind::Quit);
+  EXPECT_EQ(s.commands[2].line, 7);
+  ASSERT_EQ(s.errors.size(), 2u);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.errors[0].line, 4);
+  EXPECT_EQ(s.errors[0].source, "clik 1 2");
+  EXPECT_EQ(s.errors[1].line, 6);
+  EXPECT_EQ(describeLine(s.errors[1].line, s.errors[1].source, s.errors[1].message).rfind("line 6: answer maybe: ", 0),
+            0u);
+}
+
+TEST(Script, AnswersMapToTheDialogResults) {
+  const std::pair<const char*, int> cases[] = {{"ok", 1},    {"cancel", 2}, {"abort", 3}, {"retry", 4},
+                                               {"ignore", 5}, {"yes", 6},    {"NO", 7},    {"maybe", 0}};
+  for (const auto& [word, result] : cases) EXPECT_EQ(answerResult(word), result) << word;
+}
+
+TEST(Script, HelpNamesEveryCommand) {
+  const std::string help = scriptHelp();
+  for (const char* name : {"start PROGRAM", "wait idle", "advance MS", "key KEYS", "type TEXT", "click X Y", "dblclick",
+                           "rclick", "drag X1 Y1 X2 Y2", "command CLASS ID", "dialog-set ID TEXT", "dialog-click ID",
+                           "answer ok|cancel", "menu ID", "insert-disc", "eject", "screenshot FILE.png [CLASS]",
+                           "expect-window CLASS [TITLE]", "expect-no-window", "expect-text", "expect-box",
+                           "expect-file", "expect-log", "quit"})
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace px::frontend

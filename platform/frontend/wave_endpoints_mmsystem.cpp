@@ -1,0 +1,29 @@
+// The wave devices of MMSYSTEM play into and record from the session's WAV files.
+#include "platform/frontend/session.h"
+#include "platform/frontend/wave_endpoints.h"
+#include "platform/hw/wavfile.h"
+#include "platform/mmsystem/wave.h"
+
+#include <memory>
+
+namespace px::frontend {
+
+std::string connectWaveOutFile(const std::filesystem::path& file) {
+  try {
+    mm::setWaveOutSink(std::make_unique<hw::WavFileSink>(file));
+  } catch (const std::exception& e) {
+    throw SessionError("--wave-out " + file.string() + ": " + e.what());
+  }
+  return "";
+}
+
+std::string connectWaveInFile(const std::filesystem::path& file) {
+  try {
+    mm::setWaveInSource(std::make_unique<hw::WavFileSource>(file));
+  } catch (const std::exception& e) {
+    throw SessionError("--wave-in " + file.string() + ": " + e.what());
+  }
+  return "";
+}
+
+}  // namespace px::frontend
