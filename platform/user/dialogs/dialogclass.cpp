@@ -3,7 +3,7 @@
 #include "platform/core/machine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/classes.h"
-#include "platform/user/dialogs/controlmessages.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogstate.h"
 #include "platform/user/window.h"
 
@@ -31,7 +31,7 @@ bool isPushButton(HWND control) {
 
 void setButtonDefault(HWND control, bool isDefault) {
   if (!control || !isPushButton(control)) return;
-  SendMessage(control, ctl::kBmSetStyle, isDefault ? ctl::kBsDefPushButton : ctl::kBsPushButton, TRUE);
+  SendMessage(control, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 LRESULT onSetDefaultId(HWND dialog, DialogData& data, WORD id) {
@@ -81,7 +81,7 @@ LRESULT defaultDialogMessage(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
     case DM_SETDEFID:
       return onSetDefaultId(dialog, *data, wParam);
     case WM_CLOSE:
-      PostMessage(dialog, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(dialog, IDCANCEL), ctl::kBnClicked));
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(dialog, IDCANCEL), BN_CLICKED));
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
@@ -178,12 +178,12 @@ void focusDialogControl(HWND dialog, HWND control) {
     }
   }
   SetFocus(control);
-  if (code & DLGC_HASSETSEL) SendMessage(control, ctl::kEmSetSel, 0, MAKELONG(0, 0xFFFF));
+  if (code & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
 }
 
 void sendCommandClick(HWND dialog, int id) {
   const HWND control = GetDlgItem(dialog, id);
-  SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(control, ctl::kBnClicked));
+  SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(control, BN_CLICKED));
 }
 
 }  // namespace px::user

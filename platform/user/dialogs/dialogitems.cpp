@@ -1,7 +1,7 @@
 // Reaching a dialog's controls by id: texts, numbers and button checks, each through the
 // messages the control's own class answers (so custom classes work as well as Button).
 #include "platform/kernel/strings.h"
-#include "platform/user/dialogs/controlmessages.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogstate.h"
 
 #include <cstdio>
@@ -91,13 +91,13 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
   return value;
 }
 
-void CheckDlgButton(HWND dialog, int id, UINT check) { SendDlgItemMessage(dialog, id, ctl::kBmSetCheck, check, 0); }
+void CheckDlgButton(HWND dialog, int id, UINT check) { SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0); }
 
 void CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
   for (int id = firstId; id <= lastId; ++id)
-    SendDlgItemMessage(dialog, id, ctl::kBmSetCheck, id == checkId ? 1 : 0, 0);
+    SendDlgItemMessage(dialog, id, BM_SETCHECK, id == checkId ? 1 : 0, 0);
 }
 
 UINT IsDlgButtonChecked(HWND dialog, int id) {
-  return static_cast<UINT>(SendDlgItemMessage(dialog, id, ctl::kBmGetCheck, 0, 0));
+  return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
 }

@@ -1,7 +1,7 @@
 // The dialog keyboard interface: Tab and Shift+Tab over WS_TABSTOP controls, arrows within a
 // WS_GROUP group, Enter to the default button, Escape as IDCANCEL and mnemonics, each asked
 // of the control through WM_GETDLGCODE first.
-#include "platform/user/dialogs/controlmessages.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogstate.h"
 #include "platform/user/window.h"
 
@@ -20,6 +20,8 @@ std::vector<HWND> controlsOf(HWND dialog) {
 }
 
 DWORD styleOf(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+
+constexpr DWORD kButtonTypeMask = 0x0F;
 
 // The control's own visible and enabled bits (a hidden dialog's controls still count).
 bool usable(HWND h) {
@@ -76,7 +78,7 @@ bool onMnemonic(HWND dialog, HWND focus, char key) {
   const HWND target = walk(controls, indexOf(controls, dialogChildOf(dialog, focus)), false, [&](HWND h) {
     if (!usable(h)) return false;
     const LRESULT code = dialogCode(h);
-    if ((code & DLGC_STATIC) && (styleOf(h) & ctl::kSsNoPrefix)) return false;
+    if ((code & DLGC_STATIC) && (styleOf(h) & SS_NOPREFIX)) return false;
     return mnemonicOf(textOf(h)) == wanted;
   });
   if (!target) return false;
@@ -116,7 +118,7 @@ void onEnter(HWND dialog, HWND focus, LRESULT focusCode) {
 // An auto radio button reached by an arrow key is checked, as a click would.
 void checkAutoRadio(HWND dialog, HWND target) {
   if (!(dialogCode(target) & DLGC_RADIOBUTTON)) return;
-  if ((styleOf(target) & ctl::kBsTypeMask) != ctl::kBsAutoRadioButton) return;
+  if ((styleOf(target) & kButtonTypeMask) != BS_AUTORADIOBUTTON) return;
   clickControl(target);
   (void)dialog;
 }

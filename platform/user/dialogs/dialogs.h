@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/types.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/winuser.h"
 
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
@@ -34,42 +35,12 @@ constexpr UINT DM_GETDEFID = WM_USER + 0;
 constexpr UINT DM_SETDEFID = WM_USER + 1;
 constexpr WORD DC_HASDEFID = 0x534B;
 
-// WM_GETDLGCODE answers.
-constexpr LRESULT DLGC_WANTARROWS = 0x0001;
-constexpr LRESULT DLGC_WANTTAB = 0x0002;
-constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
-constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
-constexpr LRESULT DLGC_HASSETSEL = 0x0008;
-constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
-constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
-constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
-constexpr LRESULT DLGC_WANTCHARS = 0x0080;
-constexpr LRESULT DLGC_STATIC = 0x0100;
-constexpr LRESULT DLGC_BUTTON = 0x2000;
-
-// WM_CTLCOLOR types (high word of lParam).
-constexpr WORD CTLCOLOR_MSGBOX = 0;
-constexpr WORD CTLCOLOR_EDIT = 1;
-constexpr WORD CTLCOLOR_LISTBOX = 2;
-constexpr WORD CTLCOLOR_BTN = 3;
-constexpr WORD CTLCOLOR_DLG = 4;
-constexpr WORD CTLCOLOR_SCROLLBAR = 5;
-constexpr WORD CTLCOLOR_STATIC = 6;
+// WM_GETDLGCODE answers (DLGC_*), WM_CTLCOLOR types (CTLCOLOR_*) and DlgDirList attributes
+// (DDL_*) come with the controls.
 
 // WM_ENTERIDLE wParam.
 constexpr WPARAM MSGF_DIALOGBOX = 0;
 constexpr WPARAM MSGF_MENU = 2;
-
-// DlgDirList attributes.
-constexpr UINT DDL_READWRITE = 0x0000;
-constexpr UINT DDL_READONLY = 0x0001;
-constexpr UINT DDL_HIDDEN = 0x0002;
-constexpr UINT DDL_SYSTEM = 0x0004;
-constexpr UINT DDL_DIRECTORY = 0x0010;
-constexpr UINT DDL_ARCHIVE = 0x0020;
-constexpr UINT DDL_POSTMSGS = 0x2000;
-constexpr UINT DDL_DRIVES = 0x4000;
-constexpr UINT DDL_EXCLUSIVE = 0x8000;
 
 // --- Creating and ending dialogs ---
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
