@@ -1,0 +1,232 @@
+#include "mmtest.h"
+
+#include "platform/mmsystem/mci.h"
+
+namespace px::testing {
+namespace {
+
+// Standard MIDI Files built byte by byte for the tests.
+void put32be(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+std::vector<std::uint8_t> track(const std::vector<std::uint8_t>& events) {
+  std::vector<std::uint8_t> out = {'M', 'T', 'r', 'k'};
+  put32be(out, static_cast<std::uint32_t>(events.size()));
+  out.insert(out.end(), events.begin(), events.end());
+  return out;
+}
+
+std::vector<std::uint8_t> smf(std::uint16_t format, std::uint16_t division,
+                              const std::vector<std::vector<std::uint8_t>>& tracks) {
+  std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
+                                   static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
+                                   static_cast<std::uint8_t>(division & 0xFF)};
+  for (const auto& t : tracks) {
+    const auto bytes = track(t);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
+// Format 0, 480 ticks a quarter, 120 bpm, a note and the end at tick 1920: 2000 ms.
+std::vector<std::uint8_t> formatZero() {
+  return smf(0, 480, {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // tempo 500000
+                       0x00, 0x90, 60, 100,                       // note on
+                       0x8F, 0x00, 0x80, 60, 0,                   // 1920 ticks later: off
+                       0x00, 0xFF, 0x2F, 0x00}});
+}
+
+// Format 1, 96 ticks a quarter: 120 bpm for 192 ticks (1000 ms), then 240 bpm for 192 (500 ms).
+std::vector<std::uint8_t> formatOne() {
+  return smf(1, 96,
+             {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90, 0x00, 0xFF,
+               0x2F, 0x00},
+              {0x00, 0x90, 64, 90, 0x83, 0x00, 0x80, 64, 0, 0x00, 0xFF, 0x2F, 0x00}});
+}
+
+std::vector<std::uint8_t> rmid(const std::vector<std::uint8_t>& song) {
+  auto le = [](std::vector<std::uint8_t>& o, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F'};
+  le(out, static_cast<std::uint32_t>(4 + 8 + song.size() + (song.size() & 1)));
+  out.insert(out.end(), {'R', 'M', 'I', 'D', 'd', 'a', 't', 'a'});
+  le(out, static_cast<std::uint32_t>(song.size()));
+  out.insert(out.end(), song.begin(), song.end());
+  if (song.size() & 1) out.push_back(0);
+  return out;
+}
+
+class SequencerTest : public MultimediaTest {
+ protected:
+  void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(hostPath("C/TEMP/" + name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  MCIERROR open(const std::string& name, MCIDEVICEID& id) {
+    const std::string path = "C:\\TEMP\\" + name;
+    MCI_OPEN_PARMS p;
+    p.lpstrDeviceType = "sequencer";
+    p.lpstrElementName = path.c_str();
+    const MCIERROR e = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, reinterpret_cast<LPARAM>(&p));
+    id = p.wDeviceID;
+    return e;
+  }
+  DWORD status(MCIDEVICEID id, DWORD item) {
+    MCI_STATUS_PARMS s;
+    s.dwItem = item;
+    EXPECT_EQ(mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<LPARAM>(&s)), 0u);
+    return s.dwReturn;
+  }
+  MCIERROR play(MCIDEVICEID id, DWORD flags, HWND w, DWORD from = 0, DWORD to = 0) {
+    MCI_PLAY_PARMS p;
+    p.dwCallback = w;
+    p.dwFrom = from;
+    p.dwTo = to;
+    return mciSendCommand(id, MCI_PLAY, flags, reinterpret_cast<LPARAM>(&p));
+  }
+  std::vector<WPARAM> notifications() {
+    std::vector<WPARAM> out;
+    for (const auto& r : only(MM_MCINOTIFY)) out.push_back(r.wParam);
+    return out;
+  }
+};
+
+TEST_F(SequencerTest, LengthAndTempoComeFromTheTempoMap) {
+  write("ZERO.MID", formatZero());
+  write("ONE.MID", formatOne());
+  write("WRAP.RMI", rmid(formatOne()));
+  struct Case {
+    const char* name;
+    DWORD length_ms;
+    DWORD tempo_bpm;
+  };
+  for (const Case& c : {Case{"ZERO.MID", 2000, 120}, Case{"ONE.MID", 1500, 120}, Case{"WRAP.RMI", 1500, 120}}) {
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(open(c.name, id), 0u) << c.name;
+    EXPECT_NE(id, 0u);
+    MCI_SET_PARMS ms;
+    ms.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    EXPECT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<LPARAM>(&ms)), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_LENGTH), c.length_ms) << c.name;
+    EXPECT_EQ(status(id, MCI_SEQ_STATUS_TEMPO), c.tempo_bpm) << c.name;
+    EXPECT_EQ(status(id, MCI_SEQ_STATUS_PORT), DWORD{MIDI_MAPPER});
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, 0, 0), 0u);
+  }
+  // Past the tempo change the file runs at 240 beats a minute.
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(open("ONE.MID", id), 0u);
+  MCI_SEEK_PARMS seek;
+  seek.dwTo = 1200;
+  ASSERT_EQ(mciSendCommand(id, MCI_SEEK, MCI_TO, reinterpret_cast<LPARAM>(&seek)), 0u);
+  EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1200u);
+  EXPECT_EQ(status(id, MCI_SEQ_STATUS_TEMPO), 240u);
+  mciSendCommand(id, MCI_CLOSE, 0, 0);
+  EXPECT_EQ(handles().liveCount(HandleType::MciDevice), 0u);
+}
+
+TEST_F(SequencerTest, TempoChangeScalesThePlaybackRate) {
+  write("ZERO.MID", formatZero());
+  HWND w = startWindow();
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(open("ZERO.MID", id), 0u);
+  const TimeMs start = clock().now();
+  ASSERT_EQ(play(id, MCI_NOTIFY, w), 0u);
+  clock().advanceTo(start + 500);
+  EXPECT_EQ(status(id, MCI_STATUS_POSITION), 500u);
+  EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+  // Three times the tempo, as the recorder's fast forward does, then back.
+  MCI_SEQ_SET_PARMS tempo;
+  tempo.dwTempo = 3 * status(id, MCI_SEQ_STATUS_TEMPO);
+  ASSERT_EQ(mciSendCommand(id, MCI_SET, MCI_SEQ_SET_TEMPO, reinterpret_cast<LPARAM>(&tempo)), 0u);
+  clock().advanceTo(start + 700);
+  EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1100u);
+  tempo.dwTempo = status(id, MCI_SEQ_STATUS_TEMPO) / 3;
+  ASSERT_EQ(mciSendCommand(id, MCI_SET, MCI_SEQ_SET_TEMPO, reinterpret_cast<LPARAM>(&tempo)), 0u);
+  clock().advanceTo(start + 1599);
+  EXPECT_TRUE(notifications().empty());
+  runUntil([&] { return !notifications().empty(); });
+  EXPECT_EQ(clock().now(), start + 1600);
+  EXPECT_EQ(notifications(), std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+  EXPECT_EQ(only(MM_MCINOTIFY)[0].lParam, static_cast<LPARAM>(id));
+  EXPECT_EQ(status(id, MCI_STATUS_POSITION), 2000u);
+  mciSendCommand(id, MCI_CLOSE, 0, 0);
+}
+
+TEST_F(SequencerTest, NotificationsForSupersedingAbortingAndWaiting) {
+  write("ZERO.MID", formatZero());
+  HWND w = startWindow();
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(open("ZERO.MID", id), 0u);
+  ASSERT_EQ(play(id, MCI_NOTIFY, w), 0u);
+  ASSERT_EQ(play(id, MCI_NOTIFY | MCI_FROM, w, 1000), 0u);  // supersedes the first
+  advance(100);
+  ASSERT_EQ(play(id, MCI_FROM, w, 0), 0u);  // no notify: aborts the pending one
+  advance(100);
+  EXPECT_EQ(notifications(), (std::vector<WPARAM>{MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_ABORTED}));
+  received().clear();
+
+  ASSERT_EQ(play(id, MCI_NOTIFY, w), 0u);
+  MCI_GENERIC_PARMS g;
+  g.dwCallback = w;
+  ASSERT_EQ(mciSendCommand(id, MCI_STOP, MCI_NOTIFY, reinterpret_cast<LPARAM>(&g)), 0u);
+  runUntilIdle();
+  EXPECT_EQ(notifications(), (std::vector<WPARAM>{MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_SUCCESSFUL}));
+  received().clear();
+
+  // A waited play returns at its end, the clock moved on by its length.
+  const TimeMs before = clock().now();
+  ASSERT_EQ(play(id, MCI_WAIT | MCI_FROM | MCI_TO, w, 300, 550), 0u);
+  EXPECT_EQ(clock().now(), before + 250);
+  EXPECT_EQ(status(id, MCI_STATUS_POSITION), 550u);
+  EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+  // Pause and play on from there.
+  ASSERT_EQ(play(id, MCI_NOTIFY, w), 0u);
+  advance(50);
+  ASSERT_EQ(mciSendCommand(id, MCI_PAUSE, 0, 0), 0u);
+  EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_PAUSE);
+  advance(500);
+  EXPECT_EQ(status(id, MCI_STATUS_POSITION), 600u);
+  EXPECT_EQ(play(id, 0, w, 0, 5000 + 0), 0u);
+  EXPECT_EQ(play(id, MCI_TO, w, 0, 5000), MCIERR_OUTOFRANGE);
+  mciSendCommand(id, MCI_CLOSE, 0, 0);
+  runUntilIdle();
+  EXPECT_EQ(notifications(), std::vector<WPARAM>{MCI_NOTIFY_ABORTED});
+  EXPECT_GE(log().count("mci"), 10u);
+}
+
+TEST_F(SequencerTest, BadElementsAndPortsAreRefused) {
+  write("JUNK.MID", {'M', 'T', 'h', 'd', 0, 0});
+  MCIDEVICEID id = 0;
+  EXPECT_EQ(open("NONE.MID", id), MCIERR_FILE_NOT_FOUND);
+  EXPECT_EQ(open("JUNK.MID", id), MCIERR_INVALID_FILE);
+  MCI_OPEN_PARMS p;
+  p.lpstrDeviceType = "sequencer";
+  EXPECT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, reinterpret_cast<LPARAM>(&p)), MCIERR_FILENAME_REQUIRED);
+  p.lpstrDeviceType = "videodisc";
+  EXPECT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, reinterpret_cast<LPARAM>(&p)), MCIERR_INVALID_DEVICE_NAME);
+  EXPECT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE, 0), MCIERR_NULL_PARAMETER_BLOCK);
+  EXPECT_EQ(mciSendCommand(0x777, MCI_PLAY, 0, 0), MCIERR_INVALID_DEVICE_ID);
+
+  write("ZERO.MID", formatZero());
+  mm::mciSettings().sequencerPort = 2;
+  ASSERT_EQ(open("ZERO.MID", id), 0u);
+  EXPECT_EQ(status(id, MCI_SEQ_STATUS_PORT), 2u);
+  failures().arm("mm.mci.status", FailureRule::nth(1, MCIERR_DEVICE_NOT_READY));
+  MCI_STATUS_PARMS s;
+  s.dwItem = MCI_STATUS_LENGTH;
+  EXPECT_EQ(mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<LPARAM>(&s)), MCIERR_DEVICE_NOT_READY);
+  failures().arm("mm.mci.sequencer.play", FailureRule::nth(1));
+  EXPECT_EQ(play(id, 0, 0), MCIERR_HARDWARE);
+  EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, 0, 0), 0u);
+
+  char text[128];
+  EXPECT_TRUE(mciGetErrorString(MCIERR_FILE_NOT_FOUND, text, sizeof text));
+  EXPECT_NE(std::string(text).find("file"), std::string::npos);
+  EXPECT_FALSE(mciGetErrorString(12345, text, sizeof text));
+}
+
+}  // namespace
+}  // namespace px::testing
