@@ -62,6 +62,8 @@ namespace px::user {
 void registerStandardControls() {
   controls::registerButton();
   controls::registerStatic();
+  controls::registerEdit();
+  controls::registerScrollBar();
 }
 
 }  // namespace px::user

@@ -34,4 +34,19 @@ int textWidth(HDC hdc, const std::string& text) {
   return LOWORD(GetTextExtent(hdc, text.c_str(), static_cast<int>(text.size())));
 }
 
+FontMeasure::FontMeasure(HFONT font) : dc_(CreateCompatibleDC(0)) {
+  old_ = SelectObject(dc_, font);
+  height_ = lineHeight(dc_);
+}
+
+FontMeasure::~FontMeasure() {
+  if (old_) SelectObject(dc_, old_);
+  DeleteDC(dc_);
+}
+
+int FontMeasure::width(std::string_view text) const {
+  if (text.empty()) return 0;
+  return LOWORD(GetTextExtent(dc_, text.data(), static_cast<int>(text.size())));
+}
+
 }  // namespace px::user::controls

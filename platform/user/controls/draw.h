@@ -5,6 +5,7 @@
 #include "platform/user/paint.h"
 
 #include <string>
+#include <string_view>
 
 namespace px::user::controls {
 
@@ -57,6 +58,22 @@ class ClientDc {
  private:
   HWND hwnd_;
   HDC hdc_;
+};
+
+// Text widths in a font, through a memory DC kept for the measurer's scope.
+class FontMeasure {
+ public:
+  explicit FontMeasure(HFONT font);
+  ~FontMeasure();
+  FontMeasure(const FontMeasure&) = delete;
+  FontMeasure& operator=(const FontMeasure&) = delete;
+  int width(std::string_view text) const;
+  int height() const { return height_; }
+
+ private:
+  HDC dc_ = 0;
+  HGDIOBJ old_ = 0;
+  int height_ = 0;
 };
 
 }  // namespace px::user::controls
