@@ -160,6 +160,9 @@ HWND createDialogFromTemplate(const DialogRequest& request) {
     if (target && IsWindow(target)) focusDialogControl(dialog, target);
   }
   if (!IsWindow(dialog)) return 0;
+  // The focus the dialog starts with comes back when it is activated (shown).
+  if (DialogData* made = dialogData(dialog); made && GetFocus() && IsChild(dialog, GetFocus()))
+    made->savedFocus = GetFocus();
   if ((d.style & WS_VISIBLE) && !request.modal) ShowWindow(dialog, SW_SHOWNORMAL);
   return dialog;
 }
