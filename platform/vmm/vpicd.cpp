@@ -3,6 +3,7 @@
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
 #include "platform/hw/irq.h"
+#include "platform/hw/portbus.h"
 #include "platform/vmm/interrupts.h"
 #include "platform/vmm/vms.h"
 
@@ -53,6 +54,28 @@ int lineOf(IrqHandle handle) {
 
 bool validIrq(int irq) { return irq >= 0 && irq < kIrqCount; }
 
+// With the board's 8259 pair on the bus the physical mask is its IMR; without one the VPICD
+// keeps the mask itself.
+constexpr hw::Port kMasterImr = 0x21;
+constexpr hw::Port kSlaveImr = 0xA1;
+
+bool picOnBus() { return hw::portBus().claimed(kMasterImr); }
+hw::Port imrPort(int irq) { return irq < 8 ? kMasterImr : kSlaveImr; }
+std::uint8_t imrBit(int irq) { return static_cast<std::uint8_t>(1u << (irq & 7)); }
+
+bool physicallyMasked(int irq) {
+  if (!picOnBus()) return state().physicallyMasked[static_cast<std::size_t>(irq)];
+  return (hw::portBus().in8(imrPort(irq)) & imrBit(irq)) != 0;
+}
+
+void setPhysicalMask(int irq, bool masked) {
+  state().physicallyMasked[static_cast<std::size_t>(irq)] = masked;
+  if (!picOnBus()) return;
+  auto& bus = hw::portBus();
+  const std::uint8_t imr = bus.in8(imrPort(irq));
+  bus.out8(imrPort(irq), masked ? static_cast<std::uint8_t>(imr | imrBit(irq)) : static_cast<std::uint8_t>(imr & ~imrBit(irq)));
+}
+
 }  // namespace
 
 IrqHandle VPICD_Virtualize_IRQ(const VirtualIrqDescriptor& descriptor) {
@@ -74,12 +97,12 @@ void VPICD_Force_Default_Behavior(IrqHandle handle) {
 
 void VPICD_Physically_Mask(IrqHandle handle) {
   const int irq = lineOf(handle);
-  if (irq >= 0) state().physicallyMasked[static_cast<std::size_t>(irq)] = true;
+  if (irq >= 0) setPhysicalMask(irq, true);
 }
 
 void VPICD_Physically_Unmask(IrqHandle handle) {
   const int irq = lineOf(handle);
-  if (irq >= 0) state().physicallyMasked[static_cast<std::size_t>(irq)] = false;
+  if (irq >= 0) setPhysicalMask(irq, false);
 }
 
 void VPICD_Phys_EOI(IrqHandle handle) {
@@ -104,7 +127,7 @@ std::uint32_t VPICD_Get_Complete_Status(IrqHandle handle, VmHandle vm) {
   std::uint32_t status = 0;
   if (s.requests.count({vm, irq})) status |= 0x1;
   if (s.virtuallyMasked.count({vm, irq})) status |= 0x2;
-  if (s.physicallyMasked[static_cast<std::size_t>(irq)]) status |= 0x4;
+  if (physicallyMasked(irq)) status |= 0x4;
   return status;
 }
 
@@ -127,7 +150,7 @@ void setVirtualMask(VmHandle vm, int irq, bool masked) {
 }
 
 bool irqVirtualized(int irq) { return validIrq(irq) && state().lines[static_cast<std::size_t>(irq)].handle != 0; }
-bool irqPhysicallyMasked(int irq) { return validIrq(irq) && state().physicallyMasked[static_cast<std::size_t>(irq)]; }
+bool irqPhysicallyMasked(int irq) { return validIrq(irq) && physicallyMasked(irq); }
 bool virtualRequestPending(VmHandle vm, int irq) { return state().requests.count({vm, irq}) != 0; }
 std::uint32_t physicalEois(int irq) { return validIrq(irq) ? state().physicalEois[static_cast<std::size_t>(irq)] : 0; }
 const std::vector<int>& defaultInterrupts() { return state().defaults; }
@@ -142,7 +165,7 @@ void runPendingHardwareInterrupts() {
       s.defaults.push_back(irq);
       continue;
     }
-    if (s.physicallyMasked[static_cast<std::size_t>(irq)]) continue;  // the PIC holds it back
+    if (physicallyMasked(irq)) continue;  // the PIC holds it back
     InterruptsDisabled inHandler;  // interrupt procedures run with interrupts off
     line.descriptor.hwIntProc(line.handle, Get_Cur_VM_Handle(), line.descriptor.refData);
   }

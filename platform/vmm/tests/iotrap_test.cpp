@@ -1,5 +1,6 @@
 #include "platform/vmm/iotrap.h"
 
+#include "platform/hw/pic.h"
 #include "platform/hw/portbus.h"
 #include "platform/vmm/interrupts.h"
 #include "platform/vmm/tests/vmmtest.h"
@@ -129,6 +130,29 @@ TEST_F(IoTrapTest, InterruptsRunOnlyAtDefinedPointsWithTheFlagSet) {
   raiseHardwareIrq(7);
   pump();
   EXPECT_EQ(defaultInterrupts(), std::vector<int>{7});
+}
+
+}  // namespace
+}  // namespace px::vmm::testing
+
+namespace px::vmm::testing {
+namespace {
+
+TEST_F(IoTrapTest, PhysicalMaskIsTheBoardsPicWhenOneIsThere) {
+  hw::Pic8259Pair pic(hw::portBus(), hw::irqLines());
+  hw::portBus().out8(0x21, 0xFF);
+  hw::portBus().out8(0xA1, 0xFF);
+  VirtualIrqDescriptor d;
+  d.irq = 9;
+  d.hwIntProc = &hwInt;
+  const IrqHandle irq = VPICD_Virtualize_IRQ(d);
+  EXPECT_EQ(VPICD_Get_Complete_Status(irq, a_) & 0x4, 0x4u);
+  VPICD_Physically_Unmask(irq);
+  EXPECT_EQ(pic.imr(1), 0xFD);
+  EXPECT_EQ(pic.imr(0), 0xFF);
+  EXPECT_FALSE(irqPhysicallyMasked(9));
+  hw::portBus().out8(0xA1, 0xFF);  // someone masks it at the PIC itself
+  EXPECT_TRUE(irqPhysicallyMasked(9));
 }
 
 }  // namespace
