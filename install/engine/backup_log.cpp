@@ -1,0 +1,153 @@
+#include "install/engine/backup_log.h"
+
+#include "install/engine/directories.h"
+#include "install/engine/lz_copy.h"
+#include "install/profile/text_helpers.h"
+
+#include "platform/core/clock.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/profile.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace install::engine {
+
+namespace {
+
+constexpr std::size_t kValueChars = 256;
+constexpr char kNextName[] = "nextname";
+
+std::string hexNumber(std::uint32_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(number));
+  return text;
+}
+
+std::string twoDigitFields(int a, int b, int c, char separator) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%c%02d%c%02d", a % 100, separator, b % 100, separator, c % 100);
+  return text;
+}
+
+std::tm wallTime() {
+  const std::time_t now = px::clock().wallTime();
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  return parts;
+}
+
+bool fileExists(std::string_view path) {
+  const px::DosPath resolved = px::resolveDosPath(path);
+  return resolved.error == 0 && resolved.exists && !resolved.isDirectory;
+}
+
+}  // namespace
+
+BackupLog::BackupLog(const std::vector<script::PackageRecord>& packages,
+                     std::function<std::string(std::string_view)> translate)
+    : packages_(packages), translate_(std::move(translate)) {
+  SetBackupLogPaths("C:\\TARVO");
+}
+
+void BackupLog::SetBackupLogPaths(std::string_view directory) {
+  backup_directory_ = profile::JoinPath(directory, "backup", "").value_or("");
+  log_path_ = profile::JoinPath(directory, "", "tarvo.log").value_or("");
+}
+
+std::string BackupLog::read(std::string_view section, std::string_view key, std::string_view fallback) const {
+  char buffer[kValueChars] = {};
+  GetPrivateProfileString(std::string(section).c_str(), std::string(key).c_str(), std::string(fallback).c_str(), buffer,
+                          sizeof buffer, log_path_.c_str());
+  return buffer;
+}
+
+int BackupLog::readInt(std::string_view section, std::string_view key, int fallback) const {
+  return static_cast<std::int16_t>(
+      GetPrivateProfileInt(std::string(section).c_str(), std::string(key).c_str(), fallback, log_path_.c_str()));
+}
+
+void BackupLog::write(std::string_view section, std::string_view key, const std::string& value) {
+  if (section.empty()) return;
+  WritePrivateProfileString(std::string(section).c_str(), std::string(key).c_str(), value.c_str(), log_path_.c_str());
+}
+
+const script::PackageRecord* BackupLog::packageFor(std::uint32_t line_mask) const {
+  for (const script::PackageRecord& package : packages_) {
+    if ((package.mask & line_mask) != 0) return &package;
+  }
+  return nullptr;
+}
+
+void BackupLog::writePackageRecord(const script::PackageRecord* package) {
+  // The log lives beside the backup directory; both are made before anything is written.
+  MakeDirectoryPath(std::string_view(backup_directory_).substr(0, backup_directory_.size() - 1));
+  if (!package || package->name.empty()) return;
+  if (readInt("Packages", package->name, 0) == 0) write("Packages", package->name, "1");
+  const std::tm now = wallTime();
+  write(package->name, "Version", package->version);
+  write(package->name, "date", twoDigitFields(now.tm_mon + 1, now.tm_mday, now.tm_year, '/'));
+  write(package->name, "time", twoDigitFields(now.tm_hour, now.tm_min, now.tm_sec, ':'));
+  write("Packages names", package->name, translate_ ? translate_(package->name) : package->name);
+}
+
+void BackupLog::writeEntry(const script::PackageRecord* package, std::string_view key, const std::string& value) {
+  if (package) write(package->name, key, value);
+}
+
+bool BackupLog::saveCopy(std::string_view path, std::uint32_t number) {
+  return LzCopyFile(path, backup_directory_ + hexNumber(number) + ".bak");
+}
+
+int BackupLog::BackupFile(std::string_view path, std::uint32_t line_mask, BackupKind kind) {
+  const script::PackageRecord* package = packageFor(line_mask);
+  writePackageRecord(package);
+  if (!fileExists(path) && kind != BackupKind::Delete) {
+    writeEntry(package, path, "new");
+    write("Files", path, "1");
+    return 0;
+  }
+  int count = readInt("Files", path, 0);
+  const std::string logged = package ? read(package->name, path, "") : std::string();
+  if (logged.size() > 2) {
+    if (kind == BackupKind::Replace) return 0;
+    if (profile::ToUpperText(logged).find("DELETE") == std::string::npos) --count;
+  }
+  const auto number = static_cast<std::uint32_t>(std::strtoul(read("Backup", kNextName, "0x00000000").c_str(), nullptr, 16));
+  const bool saved = saveCopy(path, number);
+  const std::string name = hexNumber(number);
+  if (kind == BackupKind::Delete) {
+    if (saved) writeEntry(package, path, "delete, " + name);
+    if (count != 0) write("Files", path, "-" + std::to_string(count));
+  } else {
+    if (saved) writeEntry(package, path, "replace, " + name);
+    write("Files", path, std::to_string(count + 1));
+  }
+  if (saved) {
+    write("Backup", name, std::string(path));
+    write("Backup", kNextName, hexNumber(number + 1));
+  }
+  return 0;
+}
+
+int BackupLog::LogIniWrite(std::string_view section, std::string_view key, std::string_view value,
+                           std::string_view ini_file, std::uint32_t line_mask, IniLogKind kind) {
+  const script::PackageRecord* package = packageFor(line_mask);
+  writePackageRecord(package);
+  const std::string log_key = std::string(ini_file) + "#" + std::string(section) + "#" + std::string(key);
+  char old_value[kValueChars] = {};
+  const int old_chars = GetPrivateProfileString(std::string(section).c_str(), std::string(key).c_str(), "", old_value,
+                                                sizeof old_value, std::string(ini_file).c_str());
+  if (old_chars > 0) {
+    if (kind == IniLogKind::Delete) {
+      writeEntry(package, log_key, "delete, " + std::string(old_value));
+    } else if (!profile::EqualNoCase(value, old_value)) {
+      writeEntry(package, log_key, "replace, " + std::string(value) + ", " + old_value);
+    }
+  } else if (kind == IniLogKind::Write) {
+    writeEntry(package, log_key, "new, " + std::string(value));
+  }
+  return 0;
+}
+
+}  // namespace install::engine

@@ -1,0 +1,51 @@
+// BackupLog: the uninstall log tarvo.log and the backup copies beside it. Files the
+// installer creates, replaces or deletes and every ini value it writes or deletes are
+// recorded per package, with a saved copy of each replaced or deleted file, so that an
+// uninstaller can undo the installation. Kept through the Windows profile functions.
+#pragma once
+
+#include "install/script/script_tables.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace install::engine {
+
+enum class BackupKind { Replace = 1, Delete = 2 };
+enum class IniLogKind { Write = 1, Delete = 2 };
+
+class BackupLog {
+ public:
+  // `translate` gives a package name in the chosen language ([Packages names]).
+  BackupLog(const std::vector<script::PackageRecord>& packages, std::function<std::string(std::string_view)> translate);
+
+  // "C:\TARVO": the backup directory "C:\TARVO\backup\" and the log "C:\TARVO\tarvo.log".
+  void SetBackupLogPaths(std::string_view directory);
+  // Before a file is copied or extracted over (Replace) or deleted (Delete). Always 0.
+  int BackupFile(std::string_view path, std::uint32_t line_mask, BackupKind kind);
+  // Before an ini value is written or deleted. Always 0.
+  int LogIniWrite(std::string_view section, std::string_view key, std::string_view value, std::string_view ini_file,
+                  std::uint32_t line_mask, IniLogKind kind);
+
+  const std::string& logPath() const { return log_path_; }
+  const std::string& backupDirectory() const { return backup_directory_; }
+
+ private:
+  const script::PackageRecord* packageFor(std::uint32_t line_mask) const;
+  void writePackageRecord(const script::PackageRecord* package);
+  void writeEntry(const script::PackageRecord* package, std::string_view key, const std::string& value);
+  std::string read(std::string_view section, std::string_view key, std::string_view fallback) const;
+  int readInt(std::string_view section, std::string_view key, int fallback) const;
+  void write(std::string_view section, std::string_view key, const std::string& value);
+  bool saveCopy(std::string_view path, std::uint32_t number);
+
+  const std::vector<script::PackageRecord>& packages_;
+  std::function<std::string(std::string_view)> translate_;
+  std::string backup_directory_;
+  std::string log_path_;
+};
+
+}  // namespace install::engine

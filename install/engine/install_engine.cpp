@@ -1,0 +1,296 @@
+#include "install/engine/install_engine.h"
+
+#include "install/arj/arj_extractor.h"
+#include "install/engine/backup_log.h"
+#include "install/engine/directories.h"
+#include "install/engine/lz_copy.h"
+#include "install/engine/temporary_target.h"
+#include "install/profile/text_helpers.h"
+
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/modules.h"
+#include "platform/kernel/profile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace install::engine {
+
+namespace {
+
+using namespace install::script;
+using profile::JoinPath;
+using profile::ToUpperText;
+
+constexpr std::size_t kDiskNameChars = 19;
+constexpr std::size_t kFieldChars = 256;
+constexpr DWORD kChunkBytes = 256;
+constexpr DWORD kFullProgress = 100;
+constexpr char kInstallError[] = "Install Error:";
+constexpr char kPathError[] = "Install path error with:";
+constexpr char kCopyError[] = "Install copy error:";
+constexpr UINT kShowCommand = 5;   // SW_SHOW
+
+bool endsWithArj(std::string_view file) {
+  const std::string upper = ToUpperText(file);
+  return upper.size() >= 3 && upper.compare(upper.size() - 3, 3, "ARJ") == 0;
+}
+
+bool pathExists(const std::string& path) {
+  const px::DosPath resolved = px::resolveDosPath(path);
+  return resolved.error == 0 && resolved.exists;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  return pathExists(a) && pathExists(b) && pxSameFile(a.c_str(), b.c_str());
+}
+
+}  // namespace
+
+ArchiveEntry ParseArchiveEntry(std::string_view line) {
+  EntryLine fields(line);
+  ArchiveEntry entry;
+  entry.mask = fields.mask;
+  entry.disk = fields.field(kDiskNameChars + 1);
+  entry.file = fields.field(kFieldChars);
+  entry.member = fields.field(kFieldChars);
+  entry.option = fields.field(kFieldChars);
+  entry.target = fields.field(kFieldChars);
+  entry.size_bytes = fields.fields.ParseNumber(0);
+  const bool archive = endsWithArj(entry.file);
+  // An archive line with no member on a "TEMP" disk stays a stage line that has nothing to
+  // do (the archive is already in the Windows directory).
+  if (archive) {
+    entry.kind = entry.member.empty() ? EntryKind::Stage : EntryKind::Extract;
+  } else {
+    entry.kind = entry.member.empty() ? EntryKind::Directory : EntryKind::Copy;
+  }
+  return entry;
+}
+
+InstallEngine::InstallEngine(profile::ProfileReader& reader, std::string script_path, std::string start_directory)
+    : source_path(start_directory), reader_(reader), script_path_(std::move(script_path)),
+      start_directory_(std::move(start_directory)) {}
+
+bool InstallEngine::windowsReaderHasKeys(const char* section) const {
+  std::array<char, 64> keys{};
+  return GetPrivateProfileString(section, nullptr, "", keys.data(), static_cast<int>(keys.size()),
+                                 script_path_.c_str()) > 0;
+}
+
+DWORD InstallEngine::sumSection(const char* section, std::size_t size_field, const LineFilter& filter) {
+  DWORD total = 0;
+  for (const std::string& text : reader_.ReadProfileSectionLines(section, script_path_)) {
+    EntryLine line(text);
+    if (line.mask == 0) break;
+    if (!filter.applies(line.mask)) continue;
+    for (std::size_t field = 1; field < size_field; ++field) line.field();
+    total += static_cast<DWORD>(std::max(line.fields.ParseNumber(0), 0));
+  }
+  return total;
+}
+
+DWORD InstallEngine::SumInstallSize(const LineFilter& filter, bool count_externals) {
+  DWORD total = sumSection("Archive", 6, filter);
+  if (count_externals && windowsReaderHasKeys("Extern")) total += sumSection("Extern", 3, filter);
+  return total;
+}
+
+int InstallEngine::callProgress(DWORD value) { return progress_.routine ? progress_.routine(value) : 0; }
+
+void InstallEngine::StartProgress(std::function<int(DWORD percent)> routine, DWORD progress_step) {
+  progress_.routine = std::move(routine);
+  progress_.progress_step = progress_step;
+  progress_.bytes_done = 0;
+  bytes_since_call_ = 0;
+}
+
+int InstallEngine::InstallArchiveSection(const LineFilter& filter, const EngineRoutines& routines) {
+  StartProgress(routines.progress, 0);
+  const DWORD total = SumInstallSize(filter, false);
+  if (total == 0) return kResultCancelled;
+  progress_.progress_step = std::max<DWORD>(total / 100, 1);
+  const auto lines = reader_.ReadProfileSectionLines("Archive", script_path_);
+  if (lines.empty()) return kResultScriptError;
+  for (const std::string& line : lines) {
+    const ArchiveEntry entry = ParseArchiveEntry(line);
+    if (entry.mask == 0) return kResultScriptError;
+    if (!filter.applies(entry.mask)) continue;
+    const int result = installLine(entry, routines);
+    if (result != kResultDone) return result;
+  }
+  callProgress(kFullProgress);
+  return kResultDone;
+}
+
+int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& routines) {
+  // Every line starts with no directory; an option field naming no option is a path error.
+  std::string directory;
+  if (!entry.option.empty()) {
+    const auto found = LookupOptionPath(options, entry.option);
+    if (!found) return askAfterFailure(kPathError, entry.target, kResultTargetFailed, routines);
+    directory = *found;
+  }
+  const bool target_stays_inside =
+      StaysInsideDirectory(entry.target) || (entry.kind == EntryKind::Directory && entry.target.empty());
+  const auto target_path = JoinPath(directory, "", entry.target);
+  if (entry.kind != EntryKind::Stage && (!target_stays_inside || !target_path)) {
+    return askAfterFailure(kPathError, directory + entry.target, kResultTargetFailed, routines);
+  }
+  const std::string target = target_path.value_or("");
+  if (entry.kind != EntryKind::Directory && routines.show_file) {
+    const std::string archive = JoinPath(archiveDirectory(entry), "", entry.file).value_or("");
+    routines.show_file({archive, entry.kind == EntryKind::Copy ? JoinPath(source_path, "", entry.member).value_or("")
+                                                               : entry.member,
+                        target});
+  }
+  switch (entry.kind) {
+    case EntryKind::Stage: return stageArchive(entry, target, routines);
+    case EntryKind::Extract: return extractMember(entry, target, routines);
+    case EntryKind::Copy: return copyMember(entry, target, routines);
+    case EntryKind::Directory:
+      if (CreateTargetDirectory(target) != kResultDone) {
+        return askAfterFailure(kPathError, target, kResultTargetFailed, routines);
+      }
+      return kResultDone;
+  }
+  return kResultDone;
+}
+
+std::string InstallEngine::archiveDirectory(const ArchiveEntry& entry) const {
+  return ToUpperText(entry.disk).find("TEMP") != std::string::npos ? px::windowsDirectory() : source_path;
+}
+
+int InstallEngine::stageArchive(const ArchiveEntry& entry, const std::string&, const EngineRoutines& routines) {
+  if (ToUpperText(entry.disk).find("TEMP") != std::string::npos) return kResultDone;
+  const auto staged = JoinPath(px::windowsDirectory(), "", entry.file);
+  if (!staged) return kResultDone;
+  auto archive = JoinPath(source_path, "", entry.file);
+  while (!archive || !LzSourceOpens(*archive)) {
+    if (!routines.disk_prompt) return kResultSourceMissing;
+    const int prompt = promptForDisk(entry.disk, routines);
+    if (prompt != kResultDone) return prompt;
+    archive = JoinPath(source_path, "", entry.file);
+  }
+  LzCopyFile(*archive, *staged);   // a stage copy reports nothing
+  return kResultDone;
+}
+
+int InstallEngine::extractMember(const ArchiveEntry& entry, const std::string& target_path,
+                                 const EngineRoutines& routines) {
+  if (backup_log_) backup_log_->BackupFile(target_path, entry.mask, BackupKind::Replace);
+  for (;;) {
+    const std::string archive = JoinPath(archiveDirectory(entry), "", entry.file).value_or("");
+    const int result = ExtractArchive(archive, entry.member, target_path);
+    if (result == kResultDone) return kResultDone;
+    if (result == kResultArchiveErrors) return askAfterFailure(kInstallError, target_path, result, routines);
+    if (result != kResultSourceMissing || !routines.disk_prompt) return result;
+    const int prompt = promptForDisk(entry.disk, routines);
+    if (prompt != kResultDone) return prompt;
+  }
+}
+
+int InstallEngine::copyMember(const ArchiveEntry& entry, const std::string& target_path,
+                              const EngineRoutines& routines) {
+  if (!StaysInsideDirectory(entry.member)) {
+    return askAfterFailure(kCopyError, target_path, kResultSourceMissing, routines);
+  }
+  if (backup_log_) backup_log_->BackupFile(target_path, entry.mask, BackupKind::Replace);
+  for (;;) {
+    const auto source = JoinPath(source_path, "", entry.member);
+    const int result = source ? CopyFileWithProgress(*source, target_path) : kResultSourceMissing;
+    if (result == kResultDone) return kResultDone;
+    if (result == kResultSourceMissing && routines.disk_prompt) {
+      const int prompt = promptForDisk(entry.disk, routines);
+      if (prompt != kResultDone) return prompt;
+      continue;
+    }
+    return askAfterFailure(kCopyError, target_path, result, routines);
+  }
+}
+
+int InstallEngine::promptForDisk(const std::string& disk_name, const EngineRoutines& routines) {
+  DiskRecord* disk = FindDisk(disks, disk_name);
+  const int result = routines.disk_prompt(disk ? disk->label : disk_name, source_path);
+  if (result == kResultDone && disk) disk->path = source_path;
+  return result;
+}
+
+int InstallEngine::askAfterFailure(const char* label, const std::string& target_path, int result,
+                                   const EngineRoutines& routines) {
+  const bool end_step = !routines.failure_question || routines.failure_question(label, ToUpperText(target_path));
+  return end_step ? result : kResultDone;
+}
+
+int InstallEngine::ExtractArchive(const std::string& archive_path, const std::string& member,
+                                  const std::string& target_path) {
+  if (sameFile(arj::normaliseArchiveName(archive_path), target_path)) return kResultDone;
+  SlotArchiveFiles files(reader_.slots());
+  files.confineOutputsTo(DirectoryOf(target_path));
+  arj::ArjExtractor extractor(files, progress_);
+  return extractor.ExtractArchive(archive_path, member, target_path);
+}
+
+int InstallEngine::CopyFileWithProgress(const std::string& source, const std::string& target) {
+  if (sameFile(source, target)) return kResultDone;
+  profile::ScopedSlot input(slots(), source, profile::SlotMode::Read);
+  if (!input.isOpen()) return kResultSourceMissing;
+  auto temporary = TemporaryTarget::besides(target);
+  if (!temporary) return kResultTargetFailed;
+  profile::ScopedSlot output(slots(), temporary->path(), profile::SlotMode::Write);
+  if (!output.isOpen()) return kResultTargetFailed;
+  const DWORD step = progress_.progress_step;
+  const std::size_t chunk_bytes = (step >= 1 && step <= 255) ? step : kChunkBytes;
+  std::array<BYTE, kChunkBytes> buffer{};
+  for (;;) {
+    const std::size_t got = slots().ReadFileSlot(buffer.data(), 1, chunk_bytes, input.slot());
+    if (got < chunk_bytes && slots().HasFileSlotError(input.slot())) return kResultWriteFailed;
+    if (slots().WriteFileSlot(buffer.data(), 1, got, output.slot()) != got) return kResultWriteFailed;
+    if (step > 0) {
+      progress_.bytes_done += static_cast<DWORD>(got);
+      bytes_since_call_ += static_cast<DWORD>(got);
+      if (bytes_since_call_ >= step) {
+        if (callProgress(progress_.bytes_done / step) == arj::kProgressCancel) return kResultUserCancelled;
+        bytes_since_call_ = 0;
+      }
+    }
+    if (got < chunk_bytes) break;
+  }
+  if (input.close() != 0 || output.close() != 0) return kResultWriteFailed;
+  return temporary->commit() ? kResultDone : kResultTargetFailed;
+}
+
+int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRoutines& routines) {
+  if (!windowsReaderHasKeys("Extern")) return kResultDone;
+  const auto lines = reader_.ReadProfileSectionLines("Extern", script_path_);
+  if (lines.empty()) return kResultDone;
+  const auto cancel = [this] {
+    source_path = start_directory_;
+    px::setCurrentDrive(start_directory_.empty() ? 'C' : start_directory_.front());
+    return kResultUserCancelled;
+  };
+  for (const std::string& text : lines) {
+    EntryLine line(text);
+    if (line.mask == 0) return kResultScriptError;
+    if (!filter.applies(line.mask)) continue;
+    const std::string disk = line.field(kDiskNameChars + 1);
+    const std::string command = line.field(kFieldChars);
+    auto program = JoinPath(source_path, "", command);
+    while (!program || !pathExists(*program)) {
+      if (!routines.disk_prompt || promptForDisk(disk, routines) != kResultDone) return cancel();
+      program = JoinPath(source_path, "", command);
+    }
+    px::setCurrentDrive(program->front());
+    WinExec(program->c_str(), kShowCommand);
+  }
+  source_path = start_directory_;
+  if (!start_directory_.empty()) px::setCurrentDrive(start_directory_.front());
+  while (!pathExists(script_path_)) {
+    if (!routines.disk_prompt || promptForDisk(main_disk_name, routines) != kResultDone) return cancel();
+  }
+  return kResultDone;
+}
+
+}  // namespace install::engine

@@ -1,0 +1,110 @@
+#include "install/engine/slot_archive_files.h"
+
+#include "install/engine/temporary_target.h"
+#include "install/profile/text_helpers.h"
+
+#include "platform/kernel/dospath.h"
+
+#include <cstdio>
+
+namespace install::engine {
+
+namespace {
+
+using profile::FileSlots;
+using profile::SlotMode;
+
+class SlotInput final : public arj::ArchiveInput {
+ public:
+  SlotInput(FileSlots& slots, int slot, std::uint64_t size_bytes) : slots_(slots), slot_(slot), size_bytes_(size_bytes) {}
+  ~SlotInput() override { slots_.CloseFileSlot(slot_); }
+  std::size_t read(std::span<BYTE> into) override {
+    const std::size_t got = slots_.ReadFileSlot(into.data(), 1, into.size(), slot_);
+    position_ += got;
+    return got;
+  }
+  bool seek(std::uint64_t offset_bytes) override {
+    if (offset_bytes > size_bytes_ || slots_.SeekFileSlot(slot_, static_cast<long>(offset_bytes), SEEK_SET) != 0) {
+      return false;
+    }
+    position_ = offset_bytes;
+    return true;
+  }
+  std::uint64_t tell() const override { return position_; }
+  std::uint64_t size() const override { return size_bytes_; }
+
+ private:
+  FileSlots& slots_;
+  int slot_;
+  std::uint64_t size_bytes_;
+  std::uint64_t position_ = 0;
+};
+
+class SlotOutput final : public arj::MemberOutput {
+ public:
+  SlotOutput(FileSlots& slots, int slot, TemporaryTarget temporary)
+      : slots_(slots), slot_(slot), temporary_(std::move(temporary)) {}
+  ~SlotOutput() override {
+    if (slot_ != profile::kNoSlot) slots_.CloseFileSlot(slot_);
+  }
+  bool write(std::span<const BYTE> bytes) override {
+    return slots_.WriteFileSlot(bytes.data(), 1, bytes.size(), slot_) == bytes.size();
+  }
+  bool commit() override {
+    const bool closed = slots_.CloseFileSlot(slot_) == 0;
+    slot_ = profile::kNoSlot;
+    return closed && temporary_.commit();
+  }
+
+ private:
+  FileSlots& slots_;
+  int slot_;
+  TemporaryTarget temporary_;
+};
+
+}  // namespace
+
+std::optional<SlotMode> ArchiveFileMode(std::string_view mode_text) {
+  if (mode_text.empty()) return std::nullopt;
+  switch (profile::ToUpperChar(mode_text.front())) {
+    case 'R': return SlotMode::Read;
+    case 'W': return SlotMode::Write;
+    case 'A': return SlotMode::Append;
+    default: return std::nullopt;
+  }
+}
+
+bool SlotArchiveFiles::exists(const std::string& path) {
+  const px::DosPath resolved = px::resolveDosPath(path);
+  return resolved.error == 0 && resolved.exists && !resolved.isDirectory;
+}
+
+std::unique_ptr<arj::ArchiveInput> SlotArchiveFiles::openArchive(const std::string& path) {
+  const int slot = slots_.OpenFileSlot(path, SlotMode::Read);
+  if (slot == profile::kNoSlot) return nullptr;
+  long size_bytes = -1;
+  if (slots_.SeekFileSlot(slot, 0, SEEK_END) == 0) size_bytes = slots_.TellFileSlot(slot);
+  if (size_bytes < 0 || slots_.SeekFileSlot(slot, 0, SEEK_SET) != 0) {
+    slots_.CloseFileSlot(slot);
+    return nullptr;
+  }
+  return std::make_unique<SlotInput>(slots_, slot, static_cast<std::uint64_t>(size_bytes));
+}
+
+bool SlotArchiveFiles::outputAllowed(const std::string& path) const {
+  if (confined_to_.empty()) return true;
+  const std::string directory = DirectoryOf(path);
+  if (!profile::EqualNoCase(directory, confined_to_)) return false;
+  return StaysInsideDirectory(std::string_view(path).substr(directory.size()));
+}
+
+std::unique_ptr<arj::MemberOutput> SlotArchiveFiles::createOutput(const std::string& path) {
+  if (!outputAllowed(path)) return nullptr;
+  auto temporary = TemporaryTarget::besides(path);
+  if (!temporary) return nullptr;
+  const int slot = slots_.OpenFileSlot(temporary->path(), SlotMode::Write);
+  if (slot == profile::kNoSlot) return nullptr;
+  return std::make_unique<SlotOutput>(slots_, slot, std::move(*temporary));
+}
+
+}  // namespace install::engine

@@ -1,0 +1,44 @@
+// A new file's bytes go to a temporary file in the target's own directory; only a finished
+// file is moved over the target (pxReplaceFile). Until then the old target (or none) stays,
+// and a temporary file that was not committed is deleted when this object ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace install::engine {
+
+class TemporaryTarget {
+ public:
+  // A free "~INSnnnn.TMP" name beside `target_path`; nothing when no name is free.
+  static std::optional<TemporaryTarget> besides(std::string_view target_path);
+
+  TemporaryTarget(TemporaryTarget&& other) noexcept;
+  TemporaryTarget& operator=(TemporaryTarget&&) = delete;
+  TemporaryTarget(const TemporaryTarget&) = delete;
+  ~TemporaryTarget();
+
+  const std::string& path() const { return temporary_path_; }
+  const std::string& target() const { return target_path_; }
+  // Moves the finished file over the target; false (and the temporary file deleted later)
+  // when that fails.
+  bool commit();
+
+ private:
+  TemporaryTarget(std::string temporary_path, std::string target_path)
+      : temporary_path_(std::move(temporary_path)), target_path_(std::move(target_path)) {}
+
+  std::string temporary_path_;
+  std::string target_path_;
+  bool done_ = false;
+};
+
+// The directory part of a DOS path, with its closing backslash ("" for a bare name).
+std::string DirectoryOf(std::string_view path);
+
+// True when `name` stays inside the directory it is joined to: not empty, no drive, not
+// starting with a backslash or slash, no ".." part.
+bool StaysInsideDirectory(std::string_view name);
+
+}  // namespace install::engine
