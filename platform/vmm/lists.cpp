@@ -26,6 +26,7 @@ struct ListState {
   std::map<ListHandle, ListRecord> lists;
   ListHandle next = 0xC3000000;
   std::uint64_t openWalks = 0;
+  ListWalkObserver observer = nullptr;
 };
 
 ListState& state() { return machine().state<ListState>(); }
@@ -38,7 +39,9 @@ ListRecord& require(ListHandle list) {
 }
 
 void noteWalk() {
-  if (interruptsEnabled()) ++state().openWalks;
+  auto& s = state();
+  if (interruptsEnabled()) ++s.openWalks;
+  if (s.observer) s.observer();
 }
 
 }  // namespace
@@ -104,6 +107,8 @@ LinearAddr List_Get_Next(ListHandle list, LinearAddr node) {
   if (it == a.end() || ++it == a.end()) return 0;
   return *it;
 }
+
+void setListWalkObserver(ListWalkObserver observer) { state().observer = observer; }
 
 bool listValid(ListHandle list) { return state().lists.count(list) != 0; }
 std::uint32_t listLength(ListHandle list) { return static_cast<std::uint32_t>(require(list).attached.size()); }

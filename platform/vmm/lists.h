@@ -29,6 +29,10 @@ bool List_Remove(ListHandle list, LinearAddr node);
 LinearAddr List_Get_First(ListHandle list);
 LinearAddr List_Get_Next(ListHandle list, LinearAddr node);
 
+// Tests: called at every List_Get_First/List_Get_Next (to inject an interrupt into a walk).
+using ListWalkObserver = void (*)();
+void setListWalkObserver(ListWalkObserver observer);
+
 bool listValid(ListHandle list);
 std::uint32_t listLength(ListHandle list);
 std::uint32_t liveLists();

@@ -6,6 +6,7 @@
 #include "platform/vmm/interrupts.h"
 #include "platform/vmm/lists.h"
 #include "platform/vmm/vms.h"
+#include "platform/vmm/vpicd.h"
 
 namespace vxd::testing {
 namespace {
@@ -187,6 +188,48 @@ TEST_F(FrameworkTest, NewDevNodeAnswersSuccessWithCarry) {
   const ClientRegs other = vmm::sendControl("wavecard", 0x05, regs);  // not a message it handles
   EXPECT_FALSE(other.carry());
   EXPECT_EQ(other.eax, 0x99u);
+}
+
+}  // namespace
+}  // namespace vxd::testing
+
+namespace vxd::testing {
+namespace {
+
+// An interrupt procedure that looks its instance up, as the drivers' IRQ procedures do.
+LinearAddr g_foundInInterrupt = 0;
+int g_interruptsRun = 0;
+void lookupInterrupt(vmm::IrqHandle, VmHandle, std::uint32_t devnode) {
+  ++g_interruptsRun;
+  g_foundInInterrupt = g_card->Find_Instance_By_Key(devnode, 0);
+}
+void injectInterrupt() {
+  vmm::raiseHardwareIrq(5);
+  vmm::pump();  // a walk is no defined point while interrupts are off: nothing may run here
+}
+
+TEST_F(FrameworkTest, InterruptInjectedIntoEveryWalkFindsNoWalkOpen) {
+  g_interruptsRun = 0;
+  const VmHandle a = *vmm::createDosVm();
+  ASSERT_TRUE(loadCard());
+  const LinearAddr instance = startCard(0x100, 0x534);
+  vmm::VirtualIrqDescriptor d;
+  d.irq = 5;
+  d.options = vmm::VPICD_OPT_REF_DATA;
+  d.hwIntProc = &lookupInterrupt;
+  d.refData = 0x100;
+  ASSERT_NE(vmm::VPICD_Virtualize_IRQ(d), 0u);
+
+  vmm::setListWalkObserver(&injectInterrupt);
+  const VmHandle b = *vmm::createDosVm();
+  g_card->Find_VM_Node(a, instance);
+  vmm::destroyVm(b);
+  EXPECT_EQ(g_interruptsRun, 0);
+  vmm::setListWalkObserver(nullptr);
+  vmm::pump();
+  EXPECT_GT(g_interruptsRun, 0);
+  EXPECT_EQ(g_foundInInterrupt, instance);
+  EXPECT_EQ(vmm::walksWithInterruptsEnabled(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drivers/vxd/apidispatch.h"
+#include "drivers/vxd/ddbs.h"
 #include "drivers/vxd/framework.h"
 #include "drivers/vxd/porttraps.h"
 #include "platform/core/machine.h"
@@ -113,16 +114,6 @@ inline DriverTables uartTables() {
   return t;
 }
 
-inline vmm::Ddb ddb(const char* name, std::uint16_t number, vmm::ControlProc control, vmm::ApiProc api) {
-  vmm::Ddb d;
-  d.deviceNumber = number;
-  d.name = vmm::ddbName(name);
-  d.control = control;
-  d.v86Api = api;
-  d.pmApi = api;
-  return d;
-}
-
 class FrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,8 +130,8 @@ class FrameworkTest : public ::testing::Test {
     px::machine().shutdown();
   }
 
-  static bool loadCard() { return vmm::loadDevice(ddb("wavecard", 0x3023, &cardControl, &cardApi)); }
-  static bool loadUart() { return vmm::loadDevice(ddb("msuartio", 0x044C, &uartControl, &uartApi)); }
+  static bool loadCard() { return vmm::loadDevice(makeDdb(kWavecardDdb, &cardControl, &cardApi)); }
+  static bool loadUart() { return vmm::loadDevice(makeDdb(kUartioDdb, &uartControl, &uartApi)); }
 
   // A card instance with its CODEC ports trapped and a node in every VM.
   static LinearAddr startCard(std::uint32_t devnode, vmm::Port codecBase) {

@@ -157,3 +157,29 @@ TEST_F(IoTrapTest, PhysicalMaskIsTheBoardsPicWhenOneIsThere) {
 
 }  // namespace
 }  // namespace px::vmm::testing
+
+namespace px::vmm::testing {
+namespace {
+
+std::vector<std::uint32_t> g_order;
+void globalEvent(std::uint32_t ref) { g_order.push_back(ref); }
+void schedulingInterrupt(IrqHandle, VmHandle, std::uint32_t) {
+  g_order.push_back(1);
+  Schedule_Global_Event(&globalEvent, 2);
+}
+
+TEST_F(IoTrapTest, GlobalEventRunsAfterTheInterruptProcedureReturns) {
+  g_order.clear();
+  VirtualIrqDescriptor d;
+  d.irq = 10;
+  d.hwIntProc = &schedulingInterrupt;
+  ASSERT_NE(VPICD_Virtualize_IRQ(d), 0u);
+  raiseHardwareIrq(10);
+  raiseHardwareIrq(10);
+  EXPECT_TRUE(g_order.empty());
+  pump();
+  EXPECT_EQ(g_order, (std::vector<std::uint32_t>{1, 1, 2, 2}));
+}
+
+}  // namespace
+}  // namespace px::vmm::testing
