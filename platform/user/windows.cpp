@@ -3,6 +3,7 @@
 #include "platform/core/failures.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/classes.h"
+#include "platform/user/clipboard/clipboard.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
 #include "platform/user/window.h"
@@ -37,6 +38,7 @@ void placeDefault(CREATESTRUCT& cs) {
 void destroyTree(Window* w) {
   const HWND hwnd = w->handle;
   w->destroying = true;
+  clipboardWindowDestroying(hwnd);
   send(hwnd, WM_DESTROY, 0, 0);
   if (Window* again = window(hwnd)) {
     const std::vector<Window*> children = again->children;
