@@ -10,6 +10,7 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/environment.h"
+#include "platform/kernel/files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,9 +55,13 @@ struct Instance : HandleObject {
   std::size_t dataSize = 0;
 };
 
+std::string callerModuleDirectory();
+
 struct ModuleState {
   ModuleState() {
     scheduler().addExitHook(90, [this](Task& task) { onTaskExit(task); });
+    // OpenFile looks in the calling program's directory too.
+    setModuleDirectoryHook([] { return callerModuleDirectory(); });
   }
   void onTaskExit(Task& task);
 

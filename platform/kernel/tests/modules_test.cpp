@@ -1,4 +1,5 @@
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/modules.h"
 #include "platform/testing/fixture.h"
 #include "platform/user/winuser.h"
@@ -128,6 +129,27 @@ TEST_F(ModulesTest, WinExecFindsProgramsAlongTheSearchOrderAndReportsDosErrors) 
   }
   runUntilIdle();
   EXPECT_EQ(g_seen.size(), 1u);
+}
+
+TEST_F(ModulesTest, OpenFileLooksInTheCallingProgramsDirectory) {
+  {
+    std::ofstream(hostPath("C/PX4100/BESIDE.DAT")) << "x";
+  }
+  invalidateDirectoryCache();
+  ModuleDescription finder;
+  finder.name = "FINDER";
+  finder.fileName = "FINDER.EXE";
+  static std::string found;
+  found.clear();
+  finder.winMain = [](HINSTANCE, HINSTANCE, LPSTR, int) {
+    OFSTRUCT of;
+    if (OpenFile("BESIDE.DAT", &of, OF_EXIST) != HFILE_ERROR) found = of.szPathName;
+    return 0;
+  };
+  registerModule(finder);
+  startProgram("FINDER");
+  runUntilIdle();
+  EXPECT_EQ(found, "C:\\PX4100\\BESIDE.DAT");
 }
 
 TEST_F(ModulesTest, LibrariesLoadOnceExportByNameAndOrdinalAndSayGoodbyeAtTheLastRelease) {
