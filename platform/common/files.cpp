@@ -1,0 +1,86 @@
+// File services: sized temporary files and drive free space.
+#include "platform/common/common.h"
+#include "platform/core/eventlog.h"
+#include "platform/core/failures.h"
+#include "platform/core/machine.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kTempDirectory[] = "C:\\TEMP";
+constexpr std::size_t kMaxPathChars = 127;
+constexpr LONG kMaxFreeBytes = 0x7FFFFFFE;
+constexpr long kZeroChunk_bytes = 32768;
+
+struct TempNames {
+  unsigned next = 1;
+};
+
+// A name in C:\TEMP that no file has yet.
+std::string freshTempName() {
+  auto& names = px::machine().state<TempNames>();
+  for (int tries = 0; tries < 0x10000; ++tries) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\CMN%05X.TMP", names.next++ & 0xFFFFF);
+    const std::string path = std::string(kTempDirectory) + name;
+    OFSTRUCT of;
+    if (OpenFile(path.c_str(), &of, OF_EXIST) == HFILE_ERROR) return path;
+  }
+  return {};
+}
+
+// Writes `size_bytes` zero bytes; false when the drive takes fewer.
+bool fillWithZeros(HFILE file, DWORD size_bytes) {
+  const std::vector<char> zeros(static_cast<std::size_t>(kZeroChunk_bytes), '\0');
+  DWORD left = size_bytes;
+  while (left > 0) {
+    const long chunk = static_cast<long>(std::min<DWORD>(left, kZeroChunk_bytes));
+    if (_hwrite(file, zeros.data(), chunk) != chunk) return false;
+    left -= static_cast<DWORD>(chunk);
+  }
+  return true;
+}
+
+int logTempFile(DWORD size_bytes, const std::string& path, int result) {
+  px::eventLog().add("common.tempfile", {{"size", static_cast<unsigned long>(size_bytes)}, {"path", path}, {"result", result}});
+  return result;
+}
+
+}  // namespace
+
+int CreateSizedTempFile(HINSTANCE, LPSTR path, DWORD size_bytes) {
+  if (!path) return 0;
+  path[0] = '\0';
+  if (px::failures().shouldFail("common.tempfile", size_bytes)) return logTempFile(size_bytes, "", 0);
+  if (px::driveFreeBytes('C') < size_bytes) return logTempFile(size_bytes, "", 0);
+  const std::string name = freshTempName();
+  if (name.empty() || name.size() > kMaxPathChars) return logTempFile(size_bytes, name, 0);
+  const HFILE file = _lcreat(name.c_str(), 0);
+  if (file == HFILE_ERROR) return logTempFile(size_bytes, name, 0);
+  const bool filled = fillWithZeros(file, size_bytes);
+  const bool closed = _lclose(file) != HFILE_ERROR;
+  if (!filled || !closed) {
+    OFSTRUCT of;
+    OpenFile(name.c_str(), &of, OF_DELETE);
+    return logTempFile(size_bytes, name, 0);
+  }
+  std::strcpy(path, name.c_str());
+  return logTempFile(size_bytes, name, 1);
+}
+
+LONG GetDriveFreeBytes(int drive) {
+  if (drive < 1 || drive > 26) return -1;
+  const char letter = static_cast<char>('A' + drive - 1);
+  const px::Drive* found = px::findDrive(letter);
+  if (!found || !found->media) return -1;
+  const std::uint64_t free_bytes = px::driveFreeBytes(letter);
+  return static_cast<LONG>(std::min<std::uint64_t>(free_bytes, kMaxFreeBytes));
+}
