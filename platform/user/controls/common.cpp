@@ -63,6 +63,7 @@ void registerStandardControls() {
   controls::registerButton();
   controls::registerStatic();
   controls::registerEdit();
+  controls::registerListBox();
   controls::registerScrollBar();
 }
 
