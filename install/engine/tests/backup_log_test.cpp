@@ -1,0 +1,127 @@
+// The uninstall log tarvo.log and its backup copies.
+#include "install/engine/backup_log.h"
+#include "install/engine/tests/engine_test_support.h"
+
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/profile.h"
+
+namespace install::engine {
+namespace {
+
+using namespace install::engine::testing;
+
+class BackupLogTest : public px::testing::MachineTest {
+ protected:
+  std::string logValue(const char* section, const std::string& key) {
+    char buffer[256] = {};
+    GetPrivateProfileString(section, key.c_str(), "(none)", buffer, sizeof buffer, "C:\\TARVO\\TARVO.LOG");
+    return buffer;
+  }
+  std::string backupBytes(const std::string& number) {
+    return readText(px::resolveDosPath("C:\\TARVO\\BACKUP\\" + number + ".BAK").host);
+  }
+
+  std::vector<script::PackageRecord> packages{{"Base", 0x1, "1.0", "Base files"}, {"Extras", 0x6, "2.1", "More"}};
+  BackupLog log{packages, [](std::string_view name) { return "T:" + std::string(name); }};
+  const std::string file = "C:\\APP\\A.TXT";
+};
+
+TEST_F(BackupLogTest, NewReplaceAndDeleteKeepCountsAndNumbers) {
+  EXPECT_EQ(log.BackupFile(file, 0x1, BackupKind::Replace), 0);
+  EXPECT_EQ(logValue("Base", file), "new");
+  EXPECT_EQ(logValue("Files", file), "1");
+  EXPECT_EQ(logValue("Packages", "Base"), "1");
+  EXPECT_EQ(logValue("Base", "Version"), "1.0");
+  EXPECT_EQ(logValue("Base", "date"), "06/01/95");
+  EXPECT_EQ(logValue("Base", "time").substr(0, 5), "12:00");
+  EXPECT_EQ(logValue("Packages names", "Base"), "T:Base");
+
+  const std::string other = "C:\\APP\\B.TXT";
+  writeText(hostPath("C/APP/B.TXT"), "original B");
+  log.BackupFile(other, 0x2, BackupKind::Replace);
+  log.BackupFile(other, 0x2, BackupKind::Replace);   // saved only once
+  EXPECT_EQ(logValue("Extras", other), "replace, 00000000");
+  EXPECT_EQ(logValue("Backup", "00000000"), other);
+  EXPECT_EQ(logValue("Backup", "nextname"), "00000001");
+  EXPECT_EQ(logValue("Files", other), "1");
+  EXPECT_EQ(backupBytes("00000000"), "original B");
+
+  writeText(hostPath("C/APP/B.TXT"), "installed B");
+  log.BackupFile(other, 0x2, BackupKind::Delete);    // after a replace: the count goes down
+  EXPECT_EQ(logValue("Extras", other), "delete, 00000001");
+  EXPECT_EQ(logValue("Backup", "00000001"), other);
+  EXPECT_EQ(logValue("Backup", "nextname"), "00000002");
+  EXPECT_EQ(backupBytes("00000001"), "installed B");
+
+  writeText(hostPath("C/APP/C.TXT"), "c");
+  WritePrivateProfileString("Files", "C:\\APP\\C.TXT", "2", "C:\\TARVO\\TARVO.LOG");
+  log.BackupFile("C:\\APP\\C.TXT", 0x1, BackupKind::Delete);
+  EXPECT_EQ(logValue("Files", "C:\\APP\\C.TXT"), "-2");
+  EXPECT_EQ(static_cast<std::int16_t>(GetPrivateProfileInt("Files", "C:\\APP\\C.TXT", 0, "C:\\TARVO\\TARVO.LOG")), -2);
+}
+
+TEST_F(BackupLogTest, NumbersGoOnFromAnEarlierLog) {
+  writeText(hostPath("C/TARVO/TARVO.LOG"), "[Backup]\r\nnextname=0000002a\r\n");
+  writeText(hostPath("C/APP/A.TXT"), "a");
+  log.BackupFile(file, 0x1, BackupKind::Replace);
+  EXPECT_EQ(logValue("Base", file), "replace, 0000002a");
+  EXPECT_EQ(logValue("Backup", "nextname"), "0000002b");
+  EXPECT_EQ(backupBytes("0000002a"), "a");
+}
+
+TEST_F(BackupLogTest, MissingTarvoDirectoryIsMadeBeforeTheFirstBackup) {
+  writeText(hostPath("C/APP/A.TXT"), "saved");
+  ASSERT_FALSE(std::filesystem::exists(hostPath("C/TARVO")));
+  log.BackupFile(file, 0x1, BackupKind::Replace);
+  EXPECT_EQ(backupBytes("00000000"), "saved");
+  EXPECT_EQ(logValue("Backup", "00000000"), file);
+}
+
+TEST_F(BackupLogTest, FailedBackupIsNotLogged) {
+  writeText(hostPath("C/TARVO/BACKUP"), "a file where the directory should be");
+  writeText(hostPath("C/APP/A.TXT"), "a");
+  log.BackupFile(file, 0x1, BackupKind::Replace);
+  EXPECT_EQ(logValue("Base", file), "(none)");
+  EXPECT_EQ(logValue("Backup", "00000000"), "(none)");
+  EXPECT_EQ(logValue("Backup", "nextname"), "(none)");
+  EXPECT_EQ(logValue("Files", file), "1");
+}
+
+TEST_F(BackupLogTest, LineOfNoPackageStillBacksUpWithoutAnEmptySection) {
+  writeText(hostPath("C/APP/A.TXT"), "a");
+  log.BackupFile(file, 0x100, BackupKind::Replace);
+  EXPECT_EQ(backupBytes("00000000"), "a");
+  EXPECT_EQ(logValue("Backup", "00000000"), file);
+  EXPECT_EQ(logValue("Files", file), "1");
+  EXPECT_EQ(readText(hostPath("C/TARVO/TARVO.LOG")).find("[]"), std::string::npos);
+}
+
+TEST_F(BackupLogTest, CompressedOriginalIsStoredExpanded) {
+  if (!px::testing::requireTool("mscompress")) return;
+  const std::string original = compressibleText(20000, 4);
+  const auto work = machineDir() / "host-work";
+  writeText(work / "a.txt", original);
+  ASSERT_EQ(runIn(work, "mscompress a.txt"), 0);
+  std::filesystem::create_directories(hostPath("C/APP"));
+  std::filesystem::copy_file(work / "a.txt_", hostPath("C/APP/A.TXT"));
+  log.BackupFile(file, 0x1, BackupKind::Replace);
+  EXPECT_TRUE(backupBytes("00000000") == original);
+}
+
+TEST_F(BackupLogTest, IniWritesAreLoggedAgainstTheOldValue) {
+  writeText(hostPath("C/WINDOWS/APP.INI"), "[Sound]\r\nVolume=5\r\nMode=Loud\r\n");
+  const std::string ini = "C:\\WINDOWS\\APP.INI";
+  log.LogIniWrite("Sound", "Volume", "7", ini, 0x1, IniLogKind::Write);
+  log.LogIniWrite("Sound", "Mode", "LOUD", ini, 0x1, IniLogKind::Write);
+  log.LogIniWrite("Sound", "Port", "220", ini, 0x1, IniLogKind::Write);
+  log.LogIniWrite("Sound", "Mode", "", ini, 0x2, IniLogKind::Delete);
+  log.LogIniWrite("Sound", "Gone", "", ini, 0x2, IniLogKind::Delete);
+  EXPECT_EQ(logValue("Base", ini + "#Sound#Volume"), "replace, 7, 5");
+  EXPECT_EQ(logValue("Base", ini + "#Sound#Mode"), "(none)");
+  EXPECT_EQ(logValue("Base", ini + "#Sound#Port"), "new, 220");
+  EXPECT_EQ(logValue("Extras", ini + "#Sound#Mode"), "delete, Loud");
+  EXPECT_EQ(logValue("Extras", ini + "#Sound#Gone"), "(none)");
+}
+
+}  // namespace
+}  // namespace install::engine
