@@ -12,28 +12,31 @@ constexpr std::array<Port, 5> kMpuSearch924{0xF8D, 0xF6D, 0xF4D, 0xF2D, 0xF0D};
 
 bool floatsWithoutUnlock(const ChipAccess& chip) { return chip.io().in8(chip.configPort()) == 0xFF; }
 
-// The 0x29 model at 0xF8D: CHIP_CFG3 bits 1-0 read 10; afterwards bits 1-0 are set.
-bool probe929(const ChipAccess& chip) {
-  if (!floatsWithoutUnlock(chip)) return false;
+// The probe both models share: P floats without an unlock; CHIP_CFG3 reads `lowBits` in bits
+// 1-0; a test value T = 0xF0 | (its bit 2) reads back as T | lowBits. Answers that read-back.
+std::optional<std::uint8_t> probeCfg3(const ChipAccess& chip, std::uint8_t lowBits) {
+  if (!floatsWithoutUnlock(chip)) return std::nullopt;
   const std::uint8_t v = chip.read(ChipReg::CHIP_CFG3);
-  if ((v & 0x03) != 0x02) return false;
+  if ((v & 0x03) != lowBits) return std::nullopt;
   const auto test = static_cast<std::uint8_t>(0xF0 | (v & 0x04));
   chip.write(ChipReg::CHIP_CFG3, test);
-  if (chip.read(ChipReg::CHIP_CFG3) != (test | 0x02)) return false;
+  const std::uint8_t readBack = chip.read(ChipReg::CHIP_CFG3);
+  if (readBack != (test | lowBits)) return std::nullopt;
+  return readBack;
+}
+
+// The 0x29 model at 0xF8D: bits 1-0 read 10; afterwards they are set.
+bool probe929(const ChipAccess& chip) {
+  if (!probeCfg3(chip, 0x02)) return false;
   chip.write(ChipReg::CHIP_CFG3, static_cast<std::uint8_t>(chip.read(ChipReg::CHIP_CFG3) | 0x03));
   return true;
 }
 
-// The 0x24 model: CHIP_CFG3 bits 1-0 read 11 (WSS mode); afterwards bits 1-0 are 01.
+// The 0x24 model: bits 1-0 read 11 (WSS mode); afterwards they are 01.
 bool probe924(const ChipAccess& chip) {
-  if (!floatsWithoutUnlock(chip)) return false;
-  const std::uint8_t v = chip.read(ChipReg::CHIP_CFG3);
-  if ((v & 0x03) != 0x03) return false;
-  const auto test = static_cast<std::uint8_t>(0xF0 | (v & 0x04));
-  chip.write(ChipReg::CHIP_CFG3, test);
-  const std::uint8_t readBack = chip.read(ChipReg::CHIP_CFG3);
-  if (readBack != (test | 0x03)) return false;
-  chip.write(ChipReg::CHIP_CFG3, static_cast<std::uint8_t>((readBack & ~0x02) | 0x01));
+  const auto readBack = probeCfg3(chip, 0x03);
+  if (!readBack) return false;
+  chip.write(ChipReg::CHIP_CFG3, static_cast<std::uint8_t>((*readBack & ~0x02) | 0x01));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/vmm/arena.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace vxd {
@@ -33,156 +34,145 @@ std::span<std::uint8_t> arenaRecord(LinearAddr address, std::uint32_t size) {
   return *bytes;
 }
 
-// VmInstanceNode offsets.
-constexpr std::uint32_t kNodeFlags = 0, kNodeInstance = 4, kNodeCodec = 8, kNodeCodec28 = 36, kNodeDmaCount = 40,
-                        kNodeDmaAddress = 44, kNodeDmaMode = 48;
-// UartInstance offsets.
-constexpr std::uint32_t kUartPort = 0x06, kUartIrq = 0x08, kUartVersion = 0x0A, kUartFlags = 0x0C, kUartDevNode = 0x10,
-                        kUartIrqHandle = 0x14, kUartOwner = 0x18, kUartLastOwner = 0x1C, kUartThunks = 0x20;
-static_assert(kNodeDmaMode + 2 + 2 == kVmInstanceNodeSize);
-static_assert(kUartThunks + 4 == kUartInstanceSize);
+// One field of a record: its offset and the member it comes from (one of three widths).
+template <typename Record>
+struct Field {
+  std::uint32_t offset = 0;
+  std::uint8_t Record::*u8 = nullptr;
+  std::uint16_t Record::*u16 = nullptr;
+  std::uint32_t Record::*u32 = nullptr;
+};
+template <typename Record>
+constexpr Field<Record> f8(std::uint32_t offset, std::uint8_t Record::*m) { return {offset, m, nullptr, nullptr}; }
+template <typename Record>
+constexpr Field<Record> f16(std::uint32_t offset, std::uint16_t Record::*m) { return {offset, nullptr, m, nullptr}; }
+template <typename Record>
+constexpr Field<Record> f32(std::uint32_t offset, std::uint32_t Record::*m) { return {offset, nullptr, nullptr, m}; }
+
+template <typename Record, std::size_t N>
+void storeFields(const Record& r, const std::array<Field<Record>, N>& fields, std::span<std::uint8_t> b) {
+  for (const auto& f : fields) {
+    if (f.u8) put8(b, f.offset, r.*f.u8);
+    if (f.u16) put16(b, f.offset, r.*f.u16);
+    if (f.u32) put32(b, f.offset, r.*f.u32);
+  }
+}
+
+template <typename Record, std::size_t N>
+void loadFields(Record& r, const std::array<Field<Record>, N>& fields, std::span<const std::uint8_t> b) {
+  for (const auto& f : fields) {
+    if (f.u8) r.*f.u8 = get8(b, f.offset);
+    if (f.u16) r.*f.u16 = get16(b, f.offset);
+    if (f.u32) r.*f.u32 = get32(b, f.offset);
+  }
+}
+
+using C = CardInstance;
+namespace co = card_offsets;
+constexpr std::array<Field<C>, 40> kCardFields{{
+    f16(co::kFlags, &C::flags),
+    f16(co::kAutoSelBase, &C::autoSelBase),
+    f8(co::kIrq, &C::irq),
+    f8(co::kPlaybackDma, &C::playbackDma),
+    f8(co::kCaptureDma, &C::captureDma),
+    f8(co::kCodecVersion, &C::codecVersion),
+    f16(co::kDriverVersion, &C::driverVersion),
+    f16(co::kAutoSelId, &C::autoSelId),
+    f32(co::kBufferHandle, &C::bufferHandle),
+    f32(co::kBufferPhysical, &C::bufferPhysical),
+    f32(co::kBufferLinear, &C::bufferLinear),
+    f32(co::kBufferBytes, &C::bufferBytes),
+    f16(co::kBufferSelector, &C::bufferSelector),
+    f16(co::kOpl3Base, &C::opl3Base),
+    f32(co::kWaveOwner, &C::waveOwner),
+    f32(co::kLoadedVm, &C::loadedVm),
+    f32(co::kIrqHandle, &C::irqHandle),
+    f32(co::kFmOwner, &C::fmOwner),
+    f32(co::kLastFmOwner, &C::lastFmOwner),
+    f32(co::kPlaybackDmaHandle, &C::playbackDmaHandle),
+    f32(co::kCaptureDmaHandle, &C::captureDmaHandle),
+    f16(co::kSbBase, &C::sbBase),
+    f16(co::kCodecBase, &C::codecBase),
+    f32(co::kCallbackList, &C::callbackList),
+    f16(co::kCodecClass, &C::codecClass),
+    f16(co::kHardwareFlags, &C::hardwareFlags),
+    f32(co::kDevNode, &C::devNode),
+    f32(co::kAutoSelThunks, &C::autoSelThunks),
+    f32(co::kCodecThunks, &C::codecThunks),
+    f32(co::kOpl3Thunks, &C::opl3Thunks),
+    f32(co::kSbThunks, &C::sbThunks),
+    f8(co::kLatchedOpl3Status, &C::latchedOpl3Status),
+    f16(co::kChipConfigPort, &C::chipConfigPort),
+    f16(co::kGamePort, &C::gamePort),
+    f16(co::kMpuBase, &C::mpuBase),
+    f16(co::kControlPort, &C::controlPort),
+    f8(co::kBoardMode, &C::boardMode),
+    f8(co::kSbIrq, &C::sbIrq),
+    f8(co::kChipUnlock, &C::chipUnlock),
+    f8(co::kChipId, &C::chipId),
+}};
+
+using N = VmInstanceNode;
+constexpr std::uint32_t kNodeCodec = 8;
+constexpr std::array<Field<N>, 6> kNodeFields{{
+    f32(0, &N::flags),
+    f32(4, &N::instance),
+    f8(36, &N::codecRegister28),
+    f32(40, &N::savedDmaCount),
+    f32(44, &N::savedDmaAddress),
+    f16(48, &N::savedDmaMode),
+}};
+static_assert(48 + 2 + 2 == kVmInstanceNodeSize, "saved DMA mode and 2 reserved bytes end the node");
+
+using U = UartInstance;
+constexpr std::array<Field<U>, 9> kUartFields{{
+    f16(0x06, &U::port),
+    f8(0x08, &U::irq),
+    f16(0x0A, &U::driverVersion),
+    f16(0x0C, &U::flags),
+    f32(0x10, &U::devNode),
+    f32(0x14, &U::irqHandle),
+    f32(0x18, &U::owner),
+    f32(0x1C, &U::lastOwner),
+    f32(0x20, &U::thunks),
+}};
+static_assert(0x20 + 4 == kUartInstanceSize, "the thunk block ends the record");
 
 }  // namespace
 
 void storeRecord(const CardInstance& r, std::span<std::uint8_t, kCardInstanceSize> b) {
-  using namespace card_offsets;
   std::fill(b.begin(), b.end(), std::uint8_t{0});
-  put16(b, kFlags, r.flags);
-  put16(b, kAutoSelBase, r.autoSelBase);
-  put8(b, kIrq, r.irq);
-  put8(b, kPlaybackDma, r.playbackDma);
-  put8(b, kCaptureDma, r.captureDma);
-  put8(b, kCodecVersion, r.codecVersion);
-  put16(b, kDriverVersion, r.driverVersion);
-  put16(b, kAutoSelId, r.autoSelId);
-  put32(b, kBufferHandle, r.bufferHandle);
-  put32(b, kBufferPhysical, r.bufferPhysical);
-  put32(b, kBufferLinear, r.bufferLinear);
-  put32(b, kBufferBytes, r.bufferBytes);
-  put16(b, kBufferSelector, r.bufferSelector);
-  put16(b, kOpl3Base, r.opl3Base);
-  put32(b, kWaveOwner, r.waveOwner);
-  put32(b, kLoadedVm, r.loadedVm);
-  put32(b, kIrqHandle, r.irqHandle);
-  put32(b, kFmOwner, r.fmOwner);
-  put32(b, kLastFmOwner, r.lastFmOwner);
-  put32(b, kPlaybackDmaHandle, r.playbackDmaHandle);
-  put32(b, kCaptureDmaHandle, r.captureDmaHandle);
-  put16(b, kSbBase, r.sbBase);
-  put16(b, kCodecBase, r.codecBase);
-  put32(b, kCallbackList, r.callbackList);
-  put16(b, kCodecClass, r.codecClass);
-  put16(b, kReservedFFFF, 0xFFFF);
-  put16(b, kHardwareFlags, r.hardwareFlags);
-  put32(b, kDevNode, r.devNode);
-  put32(b, kAutoSelThunks, r.autoSelThunks);
-  put32(b, kCodecThunks, r.codecThunks);
-  put32(b, kOpl3Thunks, r.opl3Thunks);
-  put32(b, kSbThunks, r.sbThunks);
-  put8(b, kLatchedOpl3Status, r.latchedOpl3Status);
-  put16(b, kChipConfigPort, r.chipConfigPort);
-  put16(b, kGamePort, r.gamePort);
-  put16(b, kMpuBase, r.mpuBase);
-  put16(b, kControlPort, r.controlPort);
-  put8(b, kBoardMode, r.boardMode);
-  put8(b, kSbIrq, r.sbIrq);
-  put8(b, kChipUnlock, r.chipUnlock);
-  put8(b, kChipId, r.chipId);
+  storeFields(r, kCardFields, b);
+  put16(b, card_offsets::kReservedFFFF, 0xFFFF);
 }
 
 CardInstance loadCardInstance(std::span<const std::uint8_t, kCardInstanceSize> b) {
-  using namespace card_offsets;
   CardInstance r;
-  r.flags = get16(b, kFlags);
-  r.autoSelBase = get16(b, kAutoSelBase);
-  r.irq = get8(b, kIrq);
-  r.playbackDma = get8(b, kPlaybackDma);
-  r.captureDma = get8(b, kCaptureDma);
-  r.codecVersion = get8(b, kCodecVersion);
-  r.driverVersion = get16(b, kDriverVersion);
-  r.autoSelId = get16(b, kAutoSelId);
-  r.bufferHandle = get32(b, kBufferHandle);
-  r.bufferPhysical = get32(b, kBufferPhysical);
-  r.bufferLinear = get32(b, kBufferLinear);
-  r.bufferBytes = get32(b, kBufferBytes);
-  r.bufferSelector = get16(b, kBufferSelector);
-  r.opl3Base = get16(b, kOpl3Base);
-  r.waveOwner = get32(b, kWaveOwner);
-  r.loadedVm = get32(b, kLoadedVm);
-  r.irqHandle = get32(b, kIrqHandle);
-  r.fmOwner = get32(b, kFmOwner);
-  r.lastFmOwner = get32(b, kLastFmOwner);
-  r.playbackDmaHandle = get32(b, kPlaybackDmaHandle);
-  r.captureDmaHandle = get32(b, kCaptureDmaHandle);
-  r.sbBase = get16(b, kSbBase);
-  r.codecBase = get16(b, kCodecBase);
-  r.callbackList = get32(b, kCallbackList);
-  r.codecClass = get16(b, kCodecClass);
-  r.hardwareFlags = get16(b, kHardwareFlags);
-  r.devNode = get32(b, kDevNode);
-  r.autoSelThunks = get32(b, kAutoSelThunks);
-  r.codecThunks = get32(b, kCodecThunks);
-  r.opl3Thunks = get32(b, kOpl3Thunks);
-  r.sbThunks = get32(b, kSbThunks);
-  r.latchedOpl3Status = get8(b, kLatchedOpl3Status);
-  r.chipConfigPort = get16(b, kChipConfigPort);
-  r.gamePort = get16(b, kGamePort);
-  r.mpuBase = get16(b, kMpuBase);
-  r.controlPort = get16(b, kControlPort);
-  r.boardMode = get8(b, kBoardMode);
-  r.sbIrq = get8(b, kSbIrq);
-  r.chipUnlock = get8(b, kChipUnlock);
-  r.chipId = get8(b, kChipId);
+  loadFields(r, kCardFields, b);
   return r;
 }
 
 void storeRecord(const VmInstanceNode& r, std::span<std::uint8_t, kVmInstanceNodeSize> b) {
   std::fill(b.begin(), b.end(), std::uint8_t{0});
-  put32(b, kNodeFlags, r.flags);
-  put32(b, kNodeInstance, r.instance);
+  storeFields(r, kNodeFields, b);
   std::copy(r.codecRegisters.begin(), r.codecRegisters.end(), b.begin() + kNodeCodec);
-  put8(b, kNodeCodec28, r.codecRegister28);
-  put32(b, kNodeDmaCount, r.savedDmaCount);
-  put32(b, kNodeDmaAddress, r.savedDmaAddress);
-  put16(b, kNodeDmaMode, r.savedDmaMode);
 }
 
 VmInstanceNode loadVmInstanceNode(std::span<const std::uint8_t, kVmInstanceNodeSize> b) {
   VmInstanceNode r;
-  r.flags = get32(b, kNodeFlags);
-  r.instance = get32(b, kNodeInstance);
+  loadFields(r, kNodeFields, b);
   std::copy_n(b.begin() + kNodeCodec, r.codecRegisters.size(), r.codecRegisters.begin());
-  r.codecRegister28 = get8(b, kNodeCodec28);
-  r.savedDmaCount = get32(b, kNodeDmaCount);
-  r.savedDmaAddress = get32(b, kNodeDmaAddress);
-  r.savedDmaMode = get16(b, kNodeDmaMode);
   return r;
 }
 
 void storeRecord(const UartInstance& r, std::span<std::uint8_t, kUartInstanceSize> b) {
   std::fill(b.begin(), b.end(), std::uint8_t{0});
-  put16(b, kUartPort, r.port);
-  put8(b, kUartIrq, r.irq);
-  put16(b, kUartVersion, r.driverVersion);
-  put16(b, kUartFlags, r.flags);
-  put32(b, kUartDevNode, r.devNode);
-  put32(b, kUartIrqHandle, r.irqHandle);
-  put32(b, kUartOwner, r.owner);
-  put32(b, kUartLastOwner, r.lastOwner);
-  put32(b, kUartThunks, r.thunks);
+  storeFields(r, kUartFields, b);
 }
 
 UartInstance loadUartInstance(std::span<const std::uint8_t, kUartInstanceSize> b) {
   UartInstance r;
-  r.port = get16(b, kUartPort);
-  r.irq = get8(b, kUartIrq);
-  r.driverVersion = get16(b, kUartVersion);
-  r.flags = get16(b, kUartFlags);
-  r.devNode = get32(b, kUartDevNode);
-  r.irqHandle = get32(b, kUartIrqHandle);
-  r.owner = get32(b, kUartOwner);
-  r.lastOwner = get32(b, kUartLastOwner);
-  r.thunks = get32(b, kUartThunks);
+  loadFields(r, kUartFields, b);
   return r;
 }
 

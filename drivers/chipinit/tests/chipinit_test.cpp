@@ -1,14 +1,8 @@
 #include "drivers/chipinit/chipinit.h"
 
-#include "platform/core/clock.h"
+#include "drivers/tarvohw/tests/chiptest.h"
 #include "platform/core/eventlog.h"
-#include "platform/core/machine.h"
-#include "platform/hw/chip.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
 #include <vector>
 
 namespace chipinit {
@@ -19,27 +13,12 @@ using px::hw::ChipReg;
 using px::hw::PortAccess;
 using px::hw::PortDirection;
 
-class ChipinitTest : public ::testing::Test {
+class ChipinitTest : public tarvohw::testing::ChipBoardTest {
  protected:
-  void SetUp() override {
-    px::MachineConfig config;
-    config.directory = std::filesystem::temp_directory_path();
-    px::machine().reset(config);
-    bus().setTracing(true);
-  }
-  void TearDown() override {
-    chip_.reset();
-    px::machine().shutdown();
-  }
-
-  static px::hw::PortBus& bus() { return px::hw::portBus(); }
-
   px::hw::ControllerChip& placeChip(ChipModel model, Port port, std::uint8_t cfg1 = 0x01) {
     auto regs = px::hw::powerOnChipRegisters(model, 0x530, 0x220, 0x354, 0x330);
     regs[0] = cfg1;
-    chip_.reset();
-    chip_ = std::make_unique<px::hw::ControllerChip>(bus(), model, port, regs);
-    return *chip_;
+    return ChipBoardTest::placeChip(model, port, regs);
   }
 
   static int run() {
@@ -47,21 +26,9 @@ class ChipinitTest : public ::testing::Test {
     return px::dos::runDosProgram(session, &chipinitMain);
   }
 
-  // Register writes: (register offset, value) of each write that follows an unlock write.
   static std::vector<std::pair<std::uint32_t, std::uint8_t>> registerWrites(Port p, std::uint8_t unlock) {
-    std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
-    const auto& t = bus().trace();
-    for (std::size_t i = 1; i < t.size(); ++i) {
-      const bool afterUnlock = t[i - 1].direction == PortDirection::Out && t[i - 1].port == p + 2u && t[i - 1].value == unlock;
-      if (afterUnlock && t[i].direction == PortDirection::Out && t[i].port >= p && t[i].port <= p + 6u) {
-        out.push_back({t[i].port - p, static_cast<std::uint8_t>(t[i].value)});
-        ++i;
-      }
-    }
-    return out;
+    return registerAccesses(p, unlock);
   }
-
-  std::unique_ptr<px::hw::ControllerChip> chip_;
 };
 
 TEST_F(ChipinitTest, Model924AtF8DOnlyClearsCfg1Bit0) {

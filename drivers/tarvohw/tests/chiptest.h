@@ -41,6 +41,9 @@ class ChipBoardTest : public ::testing::Test {
   px::hw::ControllerChip& placeChip(ChipModel model, Port configPort, bool wssMode = false) {
     auto regs = px::hw::powerOnChipRegisters(model, 0x530, 0x220, 0x354, 0x330);
     if (wssMode) regs[0] |= 0x80;
+    return placeChip(model, configPort, regs);
+  }
+  px::hw::ControllerChip& placeChip(ChipModel model, Port configPort, const px::hw::ChipRegisters& regs) {
     chip_.reset();
     chip_ = std::make_unique<px::hw::ControllerChip>(bus(), model, configPort, regs);
     return *chip_;
@@ -74,18 +77,28 @@ class ChipBoardTest : public ::testing::Test {
     return true;
   }
 
-  // The values written to one register (the write that follows its unlock write).
-  static std::vector<std::uint8_t> registerWrites(Port p, std::uint8_t unlock, ChipReg reg) {
-    std::vector<std::uint8_t> out;
+  // The register writes in order: (register offset, value) of each write to P..P+6 that
+  // directly follows an unlock write.
+  static std::vector<std::pair<std::uint32_t, std::uint8_t>> registerAccesses(Port p, std::uint8_t unlock) {
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
     const auto& trace = bus().trace();
     for (std::size_t i = 1; i < trace.size(); ++i) {
       const auto& prev = trace[i - 1];
       const auto& a = trace[i];
       const bool afterUnlock = prev.direction == PortDirection::Out && prev.port == p + 2u && prev.value == unlock;
-      if (afterUnlock && a.direction == PortDirection::Out && a.port == p + static_cast<std::uint32_t>(reg)) {
-        out.push_back(static_cast<std::uint8_t>(a.value));
+      if (afterUnlock && a.direction == PortDirection::Out && a.port >= p && a.port <= p + 6u) {
+        out.push_back({a.port - p, static_cast<std::uint8_t>(a.value)});
         ++i;  // this write was the access, not a new unlock
       }
+    }
+    return out;
+  }
+
+  // The values written to one register.
+  static std::vector<std::uint8_t> registerWrites(Port p, std::uint8_t unlock, ChipReg reg) {
+    std::vector<std::uint8_t> out;
+    for (const auto& [offset, value] : registerAccesses(p, unlock)) {
+      if (offset == static_cast<std::uint32_t>(reg)) out.push_back(value);
     }
     return out;
   }

@@ -11,10 +11,10 @@
 #include "platform/vmm/arena.h"
 #include "platform/vmm/devices.h"
 #include "platform/vmm/iotrap.h"
+#include "platform/vmm/tests/vmmtest.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,12 +114,10 @@ inline DriverTables uartTables() {
   return t;
 }
 
-class FrameworkTest : public ::testing::Test {
+class FrameworkTest : public px::vmm::testing::VmmTest {
  protected:
   void SetUp() override {
-    px::MachineConfig config;
-    config.directory = std::filesystem::temp_directory_path();
-    px::machine().reset(config);
+    VmmTest::SetUp();
     g_recorded = {};
     g_card.emplace(cardTables());
     g_uart.emplace(uartTables());
@@ -127,7 +125,7 @@ class FrameworkTest : public ::testing::Test {
   void TearDown() override {
     g_card.reset();
     g_uart.reset();
-    px::machine().shutdown();
+    VmmTest::TearDown();
   }
 
   static bool loadCard() { return vmm::loadDevice(makeDdb(kWavecardDdb, &cardControl, &cardApi)); }
