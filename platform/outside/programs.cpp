@@ -1,0 +1,18 @@
+#include "platform/core/machine.h"
+#include "platform/kernel/modules.h"
+#include "platform/outside/outside.h"
+
+namespace px::outside {
+
+void registerHostModule();
+void registerMixerModule();
+void registerTaskmanModule();
+
+void registerOutsidePrograms() {
+  registerHostModule();
+  registerMixerModule();
+  registerTaskmanModule();
+  if (!machine().config().directory.empty()) installModuleFiles();
+}
+
+}  // namespace px::outside
