@@ -7,6 +7,7 @@
 #include "install/engine/temporary_target.h"
 #include "install/profile/text_helpers.h"
 
+#include "platform/kernel/dosfiles.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/modules.h"
@@ -139,7 +140,8 @@ int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& 
   if (entry.kind != EntryKind::Stage && (!target_stays_inside || !target_path)) {
     return askAfterFailure(kPathError, directory + entry.target, kResultTargetFailed, routines);
   }
-  const std::string target = target_path.value_or("");
+  std::string target = target_path.value_or("");
+  if (entry.kind != EntryKind::Stage && wantsOemInfReuse(entry.target)) ReuseOemInfName(target, entry.target);
   if (entry.kind != EntryKind::Directory && routines.show_file) {
     const std::string archive = JoinPath(archiveDirectory(entry), "", entry.file).value_or("");
     routines.show_file({archive, entry.kind == EntryKind::Copy ? JoinPath(source_path, "", entry.member).value_or("")
@@ -260,6 +262,36 @@ int InstallEngine::CopyFileWithProgress(const std::string& source, const std::st
   }
   if (input.close() != 0 || output.close() != 0) return kResultWriteFailed;
   return temporary->commit() ? kResultDone : kResultTargetFailed;
+}
+
+bool InstallEngine::wantsOemInfReuse(const std::string& target_name) const {
+  if (ToUpperText(target_name).find(".INF") == std::string::npos) return false;
+  char value[kFieldChars] = {};
+  GetPrivateProfileString("Install Oemfile", target_name.c_str(), "", value, sizeof value, script_path_.c_str());
+  return std::string_view(value).size() > 3;
+}
+
+int InstallEngine::ReuseOemInfName(std::string& target_path, const std::string& target_name) {
+  if (pathExists(target_path)) return 1;
+  const std::string line = reader_.ReadProfileSection("Install Oemfile", target_name, "", kFieldChars, script_path_);
+  profile::FieldCursor fields(line);
+  const std::string section = fields.NextField(kFieldChars).value_or("");
+  const std::string key = fields.NextField(kFieldChars).value_or("");
+  const std::string match = ToUpperText(fields.NextField(kFieldChars).value_or(""));
+  const std::string directory = DirectoryOf(target_path);
+  const std::string pattern = directory + "oem*.inf";
+  px::dos::find_t found;
+  for (unsigned error = px::dos::_dos_findfirst(pattern.c_str(), px::dos::_A_NORMAL, &found); error == 0;
+       error = px::dos::_dos_findnext(&found)) {
+    const std::string candidate = directory + found.name;
+    char value[kFieldChars] = {};
+    GetPrivateProfileString(section.c_str(), key.c_str(), "", value, sizeof value, candidate.c_str());
+    if (ToUpperText(value).find(match) != std::string::npos) {
+      target_path = candidate;
+      break;
+    }
+  }
+  return 1;
 }
 
 int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRoutines& routines) {

@@ -68,6 +68,9 @@ class InstallEngine {
   int RunExternInstallers(const script::LineFilter& filter, const EngineRoutines& routines);
   int CopyFileWithProgress(const std::string& source, const std::string& target);
   int ExtractArchive(const std::string& archive_path, const std::string& member, const std::string& target_path);
+  // For a new .inf target: the first existing oem*.inf in the target's directory whose
+  // [section] key (named by [Install Oemfile]) contains the match text becomes the target.
+  int ReuseOemInfName(std::string& target_path, const std::string& target_name);
 
   // Sets the progress routine (none: no calls) and ProgressStep (0 switches progress off);
   // BytesDone starts again at 0.
@@ -85,6 +88,7 @@ class InstallEngine {
   int askAfterFailure(const char* label, const std::string& target_path, int result, const EngineRoutines& routines);
   DWORD sumSection(const char* section, std::size_t size_field, const script::LineFilter& filter);
   bool windowsReaderHasKeys(const char* section) const;
+  bool wantsOemInfReuse(const std::string& target_name) const;
   int callProgress(DWORD value);
   std::string archiveDirectory(const ArchiveEntry& entry) const;
 

@@ -1,0 +1,236 @@
+// The [Archive] walk: line kinds, sizes, disk prompts, the failure question and the lines
+// that must never write where they should not.
+#include "install/engine/directories.h"
+#include "install/engine/tests/engine_test_support.h"
+
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/environment.h"
+#include "platform/kernel/profile.h"
+
+namespace install::engine {
+namespace {
+
+using namespace install::engine::testing;
+using namespace install::script;
+
+constexpr char kHeader[] =
+    "[Install Options]\r\n"
+    "0xFFFF=main,Main,default,C:\\APP\r\n"
+    "0xFFFF=lib,Lib,default,C:\\APP\\LIB\r\n"
+    "[Disks]\r\nDisk1=First disk,INSTALL\r\n";
+
+class ArchiveSectionTest : public EngineTest {
+ protected:
+  void script(const std::string& sections) {
+    writeText(hostPath("A/INSTALL.INI"), std::string(kHeader) + sections);
+    reader.invalidate();
+    engine = std::make_unique<InstallEngine>(reader, "A:\\INSTALL.INI", "A:\\");
+    const ScriptFile file{reader, "A:\\INSTALL.INI"};
+    ASSERT_EQ(LoadInstallOptions(file, engine->options), kResultDone);
+    engine->disks = LoadDiskTable(file, "A:\\").value_or(std::vector<DiskRecord>{});
+    std::filesystem::create_directories(hostPath("C/APP/LIB"));
+  }
+  int run(bool answer_yes = true) {
+    routines.failure_question = [this, answer_yes](const std::string& label, const std::string& target) {
+      questions.push_back(label + " " + target);
+      return answer_yes;
+    };
+    return engine->InstallArchiveSection(filter, routines);
+  }
+  bool exists(const std::string& dos_path) { return px::resolveDosPath(dos_path).exists; }
+
+  LineFilter filter{0x1, 0x1, 0x1};
+  EngineRoutines routines;
+  std::vector<std::string> questions;
+};
+
+TEST_F(ArchiveSectionTest, EntryKindsFromFileMemberAndDisk) {
+  struct Case {
+    const char* line;
+    EntryKind kind;
+  };
+  const Case cases[] = {
+      {"1=Disk1,data.arj,A.TXT,main,A.TXT,5", EntryKind::Extract},
+      {"1=Disk1,DATA.ARJ,,,,5", EntryKind::Stage},
+      {"1=TEMP,data.Arj,A.TXT,main,A.TXT,5", EntryKind::Extract},
+      {"1=Disk1,a.txt,A.TXT,main,A.TXT,5", EntryKind::Copy},
+      {"1=Disk1,,,main,SUB,0", EntryKind::Directory},
+      {"1=Disk1,notarj.txt,,main,SUB,0", EntryKind::Directory},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseArchiveEntry(c.line).kind, c.kind) << c.line;
+  const ArchiveEntry entry = ParseArchiveEntry("0x0003=Disk1, data.arj ,A.TXT,main,SUB\\A.TXT,1.5");
+  EXPECT_EQ(entry.mask, 3u);
+  EXPECT_EQ(entry.file, "data.arj");
+  EXPECT_EQ(entry.target, "SUB\\A.TXT");
+  EXPECT_EQ(entry.size_bytes, 1500);
+}
+
+TEST_F(ArchiveSectionTest, SizeSumCountsEveryApplyingLine) {
+  struct Case {
+    const char* sections;
+    bool externals;
+    DWORD total;
+  };
+  const Case cases[] = {
+      {"[Archive]\r\n1=d,a,b,main,x,100\r\n1=d,a,b,main,x,200\r\n", false, 300},
+      {"[Archive]\r\n1=d,a,b,main,x,100\r\n1=d,a,b,main,x\r\n", false, 100},          // last without size
+      {"[Archive]\r\n1=d,a,b,main,x,0\r\n1=d,a,b,main,x,50\r\n", false, 50},          // an early 0
+      {"[Archive]\r\n1=d,a,b,main,x,100\r\n2=d,a,b,main,x,999\r\n", false, 100},      // not applying
+      {"[Archive]\r\n1=d,a,b,main,x,100\r\n[Extern]\r\n1=d,setup.exe,40\r\n2=d,x.exe,7\r\n", true, 140},
+      {"[Archive]\r\n1=d,a,b,main,x,100\r\n[Extern]\r\n1=d,setup.exe,40\r\n", false, 100},
+      {"[Archive]\r\n1=d,a,b,main,x\r\n", false, 0},
+  };
+  for (const auto& c : cases) {
+    script(c.sections);
+    EXPECT_EQ(engine->SumInstallSize(filter, c.externals), c.total) << c.sections;
+  }
+  EXPECT_EQ(run(), kResultCancelled);   // no sizes: nothing to install
+}
+
+TEST_F(ArchiveSectionTest, MissingSourceAsksForTheDiskUntilCancel) {
+  script("[Archive]\r\n1=Disk1,a.txt,A.TXT,main,A.TXT,10\r\n");
+  std::vector<std::string> labels;
+  routines.disk_prompt = [&labels](const std::string& label, std::string& source_path) {
+    labels.push_back(label);
+    return labels.size() == 1 ? 0 : 2;
+  };
+  EXPECT_EQ(run(), kResultCancelled);
+  EXPECT_EQ(labels, (std::vector<std::string>{"First disk", "First disk"}));
+  EXPECT_FALSE(exists("C:\\APP\\A.TXT"));
+
+  writeText(hostPath("D/NEW/A.TXT"), "found on the new disk");
+  routines.disk_prompt = [](const std::string&, std::string& source_path) {
+    source_path = "D:\\NEW";
+    return 0;
+  };
+  EXPECT_EQ(run(), kResultDone);
+  EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\A.TXT").host), "found on the new disk");
+  EXPECT_EQ(engine->disks[0].path, "D:\\NEW");
+}
+
+TEST_F(ArchiveSectionTest, FailureQuestionYesEndsAndNoGoesOn) {
+  writeText(hostPath("A/B.TXT"), "b");
+  script("[Archive]\r\n1=Disk1,a.txt,MISSING.TXT,main,A.TXT,10\r\n1=Disk1,b.txt,B.TXT,main,B.TXT,10\r\n");
+  EXPECT_EQ(run(true), kResultSourceMissing);
+  EXPECT_EQ(questions, (std::vector<std::string>{"Install copy error: C:\\APP\\A.TXT"}));
+  EXPECT_FALSE(exists("C:\\APP\\B.TXT"));
+  questions.clear();
+  EXPECT_EQ(run(false), kResultDone);
+  EXPECT_TRUE(exists("C:\\APP\\B.TXT"));
+}
+
+TEST_F(ArchiveSectionTest, LinesThatWouldWriteElsewhereAreRefused) {
+  writeText(hostPath("A/A.TXT"), "a");
+  script(
+      "[Archive]\r\n"
+      "1=Disk1,a.txt,A.TXT,main,KEPT.TXT,10\r\n"
+      "1=Disk1,a.txt,A.TXT,nosuch,A.TXT,10\r\n"             // unknown option: no directory
+      "1=Disk1,a.txt,A.TXT,main,..\\ESCAPE.TXT,10\r\n"
+      "1=Disk1,a.txt,A.TXT,main,C:\\ROOT.TXT,10\r\n"
+      "1=Disk1,a.txt,A.TXT,main,\\ROOT.TXT,10\r\n"
+      "1=Disk1,a.txt,..\\..\\SECRET,main,S.TXT,10\r\n"
+      "1=Disk1,a.txt,A.TXT,main," + std::string(140, 'N') + ",10\r\n");
+  EXPECT_EQ(run(false), kResultDone);
+  EXPECT_EQ(questions.size(), 6u);
+  EXPECT_EQ(questions[0].rfind("Install path error with: ", 0), 0u);
+  EXPECT_TRUE(exists("C:\\APP\\KEPT.TXT"));
+  EXPECT_FALSE(exists("C:\\A.TXT"));   // the line with no directory wrote nothing
+  EXPECT_FALSE(exists("C:\\ESCAPE.TXT"));
+  EXPECT_FALSE(exists("C:\\ROOT.TXT"));
+  EXPECT_FALSE(exists("C:\\APP\\S.TXT"));
+  EXPECT_FALSE(exists("C:\\APP\\LIB\\A.TXT"));
+}
+
+TEST_F(ArchiveSectionTest, DirectoryLinesMakeParentsAndProgressEndsAtHundred) {
+  script("[Archive]\r\n1=Disk1,,,main,ONE\\TWO\\THREE,1\r\n1=Disk1,,,lib,,1\r\n");
+  std::vector<DWORD> progress;
+  routines.progress = [&progress](DWORD value) { progress.push_back(value); return 0; };
+  EXPECT_EQ(run(), kResultDone);
+  EXPECT_TRUE(px::resolveDosPath("C:\\APP\\ONE\\TWO\\THREE").isDirectory);
+  EXPECT_EQ(progress, (std::vector<DWORD>{100}));
+  EXPECT_EQ(MakeDirectoryPath("C:\\X\\Y\\Z"), 0);
+  EXPECT_TRUE(px::resolveDosPath("C:\\X\\Y\\Z").isDirectory);
+  writeText(hostPath("C/FILE"), "");
+  EXPECT_EQ(MakeDirectoryPath("C:\\FILE\\SUB"), -1);
+  EXPECT_EQ(CreateTargetDirectory("C:\\FILE\\SUB\\"), kResultTargetFailed);
+}
+
+TEST_F(ArchiveSectionTest, CorruptArchiveAsksWithInstallError) {
+  if (!px::testing::requireTool("arj")) return;
+  const auto work = machineDir() / "host-work";
+  writeText(work / "A.TXT", compressibleText(5000, 2));
+  ASSERT_EQ(runIn(work, "arj a -y -m1 data.arj A.TXT"), 0);
+  std::string archive = readText(work / "data.arj");
+  archive[archive.size() - 100] = static_cast<char>(archive[archive.size() - 100] ^ 0x40);
+  writeText(hostPath("A/DATA.ARJ"), archive);
+  writeText(hostPath("C/APP/A.TXT"), "old");
+  script("[Archive]\r\n1=Disk1,data.arj,A.TXT,main,A.TXT,10\r\n");
+  EXPECT_EQ(run(true), kResultArchiveErrors);
+  EXPECT_EQ(questions, (std::vector<std::string>{"Install Error: C:\\APP\\A.TXT"}));
+  EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\A.TXT").host), "old");
+}
+
+TEST_F(ArchiveSectionTest, NewInfTargetTakesTheNameOfAMatchingOemInf) {
+  writeText(hostPath("A/CARD.INF"), "[Card]\r\nName=new\r\n");
+  writeText(hostPath("C/APP/OEM1.INF"), "[Device]\r\nDesc=Other card\r\n");
+  writeText(hostPath("C/APP/OEM3.INF"), "[Device]\r\nDesc=Tarvo Sound Card\r\n");
+  script(
+      "[Install Oemfile]\r\nCARD.INF=Device,Desc,sound card\r\n"
+      "[Archive]\r\n1=Disk1,card.inf,CARD.INF,main,CARD.INF,10\r\n");
+  EXPECT_EQ(run(), kResultDone);
+  EXPECT_FALSE(exists("C:\\APP\\CARD.INF"));
+  EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\OEM3.INF").host), "[Card]\r\nName=new\r\n");
+  EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\OEM1.INF").host), "[Device]\r\nDesc=Other card\r\n");
+
+  std::string target = "C:\\APP\\OEM1.INF";
+  EXPECT_EQ(engine->ReuseOemInfName(target, "CARD.INF"), 1);   // an existing target stays
+  EXPECT_EQ(target, "C:\\APP\\OEM1.INF");
+}
+
+TEST_F(ArchiveSectionTest, DirectoryKeywordsResolve) {
+  OptionTable options{{1, "s", "", OptionType::Default, "system", ""},
+                      {1, "w", "", OptionType::Default, "Windows", ""},
+                      {1, "t", "", OptionType::Default, "TARVO", ""},
+                      {1, "wt", "", OptionType::Default, "WINTARVO", ""},
+                      {1, "p", "", OptionType::Default, "PREMIERE", ""},
+                      {1, "l", "", OptionType::Default, "d:\\Literal", "d:\\Literal"}};
+  OptionTable resolved = options;
+  ResolveDirectoryKeywords(resolved, WindowsVersion::Windows95, "A:\\INSTALL.INI");
+  EXPECT_EQ(resolved[0].path, "C:\\WINDOWS\\SYSTEM");
+  EXPECT_EQ(resolved[1].path, "C:\\WINDOWS");
+  EXPECT_EQ(resolved[2].path, "C:\\TARVO");
+  EXPECT_EQ(resolved[3].path, "C:\\WINDOWS\\TARVO");
+  EXPECT_EQ(resolved[3].edit_path, "C:\\WINDOWS\\TARVO");
+  EXPECT_EQ(resolved[4].path, "C:\\PREMIERE");
+  EXPECT_EQ(resolved[5].path, "D:\\LITERAL");
+  EXPECT_EQ(resolved[5].edit_path, "d:\\Literal");
+
+  px::setMachineEnv("TARVOPATH", "C:\\FROMENV");
+  resolved = options;
+  ResolveDirectoryKeywords(resolved, WindowsVersion::Windows31, "A:\\INSTALL.INI");
+  EXPECT_EQ(resolved[2].path, "C:\\FROMENV");
+  EXPECT_EQ(resolved[3].path, "C:\\FROMENV");
+  WritePrivateProfileString("tboot.description", "tarvoPATH", "D:\\SYSINI", "system.ini");
+  resolved = options;
+  ResolveDirectoryKeywords(resolved, WindowsVersion::Unknown, "A:\\INSTALL.INI");
+  EXPECT_EQ(resolved[2].path, "D:\\SYSINI");
+  EXPECT_EQ(resolved[3].path, "C:\\TARVO");
+
+  WritePrivateProfileString("Premiere", "PREMIEREDIRECTORY", "C:\\PREM", "premiere.ini");
+  std::filesystem::create_directories(hostPath("C/PREM/ZSMODULE"));
+  std::filesystem::create_directories(hostPath("C/PREM/MODULES"));
+  struct Case {
+    const char* language;
+    const char* path;
+  };
+  for (const Case c : {Case{"Deutsch_deu", "C:\\PREM\\ZSMODULE"}, Case{"fra", "C:\\PREM\\MODULES"},
+                       Case{"English", "C:\\PREM\\MODULES"}}) {
+    writeText(hostPath("A/INSTALL.INI"), std::string("[default]\r\nlanguage=") + c.language + "\r\n");
+    resolved = options;
+    ResolveDirectoryKeywords(resolved, WindowsVersion::Windows31, "A:\\INSTALL.INI");
+    EXPECT_EQ(resolved[4].path, c.path) << c.language;
+  }
+}
+
+}  // namespace
+}  // namespace install::engine
