@@ -64,6 +64,7 @@ void registerStandardControls() {
   controls::registerStatic();
   controls::registerEdit();
   controls::registerListBox();
+  controls::registerComboBox();
   controls::registerScrollBar();
 }
 

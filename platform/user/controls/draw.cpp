@@ -24,6 +24,17 @@ void frameSolid(HDC hdc, const RECT& r, COLORREF color) {
   DeleteObject(brush);
 }
 
+void drawTriangle(HDC hdc, int cx, int cy, Pointing way, COLORREF color) {
+  const bool back = way == Pointing::Up || way == Pointing::Left;
+  for (int i = 0; i < 4; ++i) {
+    const int d = back ? i - 2 : 1 - i;  // the tip row first
+    if (way == Pointing::Up || way == Pointing::Down)
+      drawLine(hdc, cx - i, cy + d, cx + i + 1, cy + d, color);
+    else
+      drawLine(hdc, cx + d, cy - i, cx + d, cy + i + 1, color);
+  }
+}
+
 int lineHeight(HDC hdc) {
   TEXTMETRIC tm;
   GetTextMetrics(hdc, &tm);

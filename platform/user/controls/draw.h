@@ -13,6 +13,9 @@ void drawLine(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color);
 void fillSolid(HDC hdc, const RECT& r, COLORREF color);
 void frameSolid(HDC hdc, const RECT& r, COLORREF color);
 int lineHeight(HDC hdc);
+// A small solid triangle (4 rows) centred on (cx, cy), pointing the given way.
+enum class Pointing { Up, Down, Left, Right };
+void drawTriangle(HDC hdc, int cx, int cy, Pointing way, COLORREF color);
 int textWidth(HDC hdc, const std::string& text);
 
 // Selects an object into a DC for a scope.

@@ -5,6 +5,8 @@
 #include "platform/user/controls/common.h"
 #include "platform/user/controls/edit.h"
 #include "platform/user/controls/edit_clipboard.h"
+#include "platform/user/controls/listbox.h"
+#include "platform/kernel/strings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -175,7 +177,16 @@ std::size_t lineEdge(HWND hwnd, const EditState& s, bool end) {
   return end ? line.start + line.length : line.start;
 }
 
+// The edit of a combo box lets the combo box take its list keys first.
+bool comboTookKey(HWND hwnd, WPARAM vk) {
+  const HWND parent = GetParent(hwnd);
+  char name[16] = {};
+  if (!parent || !GetClassName(parent, name, sizeof name) || lstrcmpi(name, "ComboBox") != 0) return false;
+  return SendMessage(parent, kComboEditKey, vk, 0) != 0;
+}
+
 LRESULT onKeyDown(HWND hwnd, EditState& s, WPARAM vk) {
+  if (comboTookKey(hwnd, vk)) return 0;
   const bool shift = keyDown(VK_SHIFT), ctrl = keyDown(VK_CONTROL);
   const std::string& text = s.model.text();
   const std::size_t caret = s.model.caret();

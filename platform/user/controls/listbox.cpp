@@ -40,6 +40,7 @@ void updateScrollBar(HWND hwnd, const ListState& s) {
 void notify(HWND hwnd, const ListState& s, WORD code) {
   if (s.combo) {
     if (code == LBN_SELCHANGE) SendMessage(s.combo, kListSelChanged, 0, 0);
+    if (code == LBN_ERRSPACE) notifyParent(s.combo, CBN_ERRSPACE);
     return;
   }
   const bool always = code == LBN_ERRSPACE || code == LBN_SETFOCUS || code == LBN_KILLFOCUS;
@@ -326,10 +327,10 @@ LRESULT onKeyDown(HWND hwnd, ListState& s, WPARAM vk) {
       if (isMultiSelect(hwnd)) selectByUser(hwnd, s, std::max(0, s.caret), false, true, true);
       return 0;
     case VK_RETURN:
-      if (s.combo) SendMessage(s.combo, kListPicked, 1, 0);
+      if (s.combo) SendMessage(s.combo, kListPicked, kPickItem, 0);
       return 0;
     case VK_ESCAPE:
-      if (s.combo) SendMessage(s.combo, kListPicked, 0, 0);
+      if (s.combo) SendMessage(s.combo, kListPicked, kPickCancel, 0);
       return 0;
     default: return 0;
   }
@@ -362,6 +363,10 @@ LRESULT onMouse(HWND hwnd, ListState& s, UINT msg, LPARAM lParam) {
   const bool insideClient = PtInRect(&client, p) != FALSE;
   switch (msg) {
     case WM_LBUTTONDOWN:
+      if (s.combo && !insideClient) {
+        SendMessage(s.combo, kListPicked, kPickCancel, 0);
+        return 0;
+      }
       if (!s.combo && GetFocus() != hwnd) SetFocus(hwnd);
       SetCapture(hwnd);
       s.mouseTracking = true;
@@ -380,12 +385,12 @@ LRESULT onMouse(HWND hwnd, ListState& s, UINT msg, LPARAM lParam) {
       if (!s.mouseTracking) return 0;
       s.mouseTracking = false;
       if (GetCapture() == hwnd) ReleaseCapture();
-      if (s.combo) SendMessage(s.combo, kListPicked, insideClient ? 1 : 0, 0);
+      if (s.combo) SendMessage(s.combo, kListPicked, insideClient ? kPickItem : kPickReleasedOutside, 0);
       return 0;
     default:  // WM_LBUTTONDBLCLK
       if (insideClient && valid(s, itemAtPoint(s, p))) {
         if (s.combo) {
-          SendMessage(s.combo, kListPicked, 1, 0);
+          SendMessage(s.combo, kListPicked, kPickItem, 0);
         } else {
           notify(hwnd, s, LBN_DBLCLK);
         }

@@ -33,8 +33,13 @@ struct ListState {
 };
 
 // Messages the list of a combo box sends to its combo box (private to USER).
-constexpr UINT kListPicked = WM_USER + 0x200;      // wParam 1 when an item was chosen
+constexpr UINT kListPicked = WM_USER + 0x200;      // wParam: one of the kPick* below
 constexpr UINT kListSelChanged = WM_USER + 0x201;  // the selection changed by mouse or key
+// Keys the edit of a combo box hands to its combo box first; non-zero when the combo took it.
+constexpr UINT kComboEditKey = WM_USER + 0x202;
+constexpr WPARAM kPickCancel = 0;
+constexpr WPARAM kPickItem = 1;
+constexpr WPARAM kPickReleasedOutside = 2;
 
 ListState* listState(HWND list);
 // Makes `list` the list of `combo`.

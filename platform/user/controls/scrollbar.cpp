@@ -157,13 +157,8 @@ void drawArrow(HDC hdc, RECT r, bool pressed, bool pointsBack, bool vert, bool d
   look::buttonFace(hdc, r, pressed, false);
   const int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
   const COLORREF color = disabled ? look::kShadow : look::kFrame;
-  for (int i = 0; i < 4; ++i) {
-    const int d = pointsBack ? i - 2 : 1 - i;  // the tip first
-    if (vert)
-      drawLine(hdc, cx - i, cy + d, cx + i + 1, cy + d, color);
-    else
-      drawLine(hdc, cx + d, cy - i, cx + d, cy + i + 1, color);
-  }
+  const Pointing way = vert ? (pointsBack ? Pointing::Up : Pointing::Down) : (pointsBack ? Pointing::Left : Pointing::Right);
+  drawTriangle(hdc, cx, cy, way, color);
 }
 
 RECT span(bool vert, int thickness, int from, int to) {
