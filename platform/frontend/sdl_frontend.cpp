@@ -79,7 +79,7 @@ SdlFrontend::~SdlFrontend() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) SDL_Quit();  // all of SDL, its D-Bus connection included
 }
 
 void SdlFrontend::present() {

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks the SDL2 front end on a virtual X display: pxrun starts DEMO in its window under Xvfb,
+# a script takes a screenshot, and a capture of the X display is taken while the window is up.
+# Both must show a picture (many distinct colours), and pxrun must not have fallen back to
+# headless.
+#   tools/xvfb-check.sh [BUILD_DIR]      (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+pxrun="$(pwd)/$build/bin/pxrun"
+
+for tool in xvfb-run xauth import identify; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "xvfb-check: $tool is missing" >&2
+    exit 1
+  fi
+done
+[ -x "$pxrun" ] || { echo "xvfb-check: no $pxrun (build first)" >&2; exit 1; }
+
+# The host's graphics stack (D-Bus, Mesa's LLVM) keeps memory for the life of the process;
+# leak checks of pxrun itself run in the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/check.txt" <<SCRIPT
+start DEMO
+expect-window PxDemo Platform Demo
+advance 8000
+screenshot $work/screen.png
+quit
+SCRIPT
+
+# While the script waits (real time), capture the X display until the window shows up.
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$1" --machine "$2/machine" --script "$2/check.txt" 2>"$2/stderr.txt" &
+  pid=$!
+  for attempt in $(seq 1 14); do
+    sleep 0.5
+    import -window root "$2/display.png"
+    [ "$(identify -format %k "$2/display.png")" -ge 8 ] && break
+  done
+  wait "$pid" || { echo "xvfb-check: pxrun failed:" >&2; cat "$2/stderr.txt" >&2; exit 1; }
+' check "$pxrun" "$work"
+
+if grep -q "running headless" "$work/stderr.txt"; then
+  echo "xvfb-check: pxrun fell back to headless:" >&2
+  cat "$work/stderr.txt" >&2
+  exit 1
+fi
+
+status=0
+for picture in screen display; do
+  colours="$(identify -format %k "$work/$picture.png")"
+  echo "xvfb-check: $picture.png has $colours distinct colours"
+  if [ "$colours" -lt 8 ]; then
+    echo "xvfb-check: $picture.png looks blank" >&2
+    status=1
+  fi
+done
+exit "$status"
