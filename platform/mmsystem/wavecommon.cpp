@@ -1,6 +1,7 @@
 #include "platform/mmsystem/wavecommon.h"
 
 #include "platform/core/failures.h"
+#include "platform/core/handles.h"
 #include "platform/core/machine.h"
 #include "platform/hw/wavfile.h"
 #include "platform/user/winuser.h"
@@ -178,6 +179,44 @@ MMRESULT answerPosition(MMTIME* time, UINT size_bytes, std::uint64_t bytes, cons
   }
   time->wType = type;
   return MMSYSERR_NOERROR;
+}
+
+OpenCheck checkOpen(WaveDirection direction, bool handleGiven, UINT deviceId, const WAVEFORMAT* format,
+                    DWORD callback, DWORD flags) {
+  OpenCheck check;
+  check.query = (flags & WAVE_FORMAT_QUERY) != 0;
+  check.call = check.query ? "query" : "open";
+  const auto block = readWaveFormat(format);
+  check.detail = block ? describeFormat(*block) : "no format";
+  const auto fail = [&check](MMRESULT result) {
+    check.result = result;
+    return check;
+  };
+  if (!isWaveDeviceId(deviceId)) return fail(MMSYSERR_BADDEVICEID);
+  if (!block) return fail(MMSYSERR_INVALPARAM);
+  if (!waveFormatRefusal(*block).empty()) return fail(WAVERR_BADFORMAT);
+  if (check.query) return check;
+  if (!handleGiven) return fail(MMSYSERR_INVALPARAM);
+  const auto window = callbackWindow(callback, flags);
+  if (!window) return fail(MMSYSERR_NOTSUPPORTED);
+  const bool out = direction == WaveDirection::Out;
+  if (handles().liveCount(out ? HandleType::WaveOut : HandleType::WaveIn) > 0) return fail(MMSYSERR_ALLOCATED);
+  if (MMRESULT failed = injectedFailure(out ? "mm.waveout.open" : "mm.wavein.open")) return fail(failed);
+  check.format = hw::toAudioFormat(*block);
+  check.window = *window;
+  return check;
+}
+
+MMRESULT prepareChecked(WaveDirection direction, WAVEHDR* header, UINT size_bytes) {
+  if (MMRESULT bad = checkHeader(header, size_bytes)) return bad;
+  const char* point = direction == WaveDirection::Out ? "mm.waveout.prepare" : "mm.wavein.prepare";
+  if (MMRESULT failed = injectedFailure(point, header->dwBufferLength)) return failed;
+  return prepareHeader(header);
+}
+
+MMRESULT unprepareChecked(WAVEHDR* header, UINT size_bytes) {
+  if (MMRESULT bad = checkHeader(header, size_bytes)) return bad;
+  return unprepareHeader(header);
 }
 
 MMRESULT logWave(WaveDirection direction, std::string_view call, HANDLE device, const std::string& detail,

@@ -11,10 +11,7 @@ using px::mm::WaveDirection;
 
 namespace {
 
-constexpr WORD kWaveManufacturerId = 66;
 constexpr WORD kWaveInProductId = 2;
-constexpr WORD kDriverVersion = 0x0100;
-constexpr DWORD kAllStandardFormats = 0x0FFF;
 
 struct WaveInDevice : px::HandleObject {
   HWND window = 0;
@@ -42,11 +39,11 @@ MMRESULT waveInGetDevCaps(UINT deviceId, WAVEINCAPS* caps, UINT size_bytes) {
   if (!px::mm::isWaveDeviceId(deviceId)) return MMSYSERR_BADDEVICEID;
   if (!caps) return MMSYSERR_INVALPARAM;
   WAVEINCAPS full;
-  full.wMid = kWaveManufacturerId;
+  full.wMid = px::mm::kWaveManufacturerId;
   full.wPid = kWaveInProductId;
-  full.vDriverVersion = kDriverVersion;
+  full.vDriverVersion = px::mm::kWaveDriverVersion;
   px::mm::copyText("Wave Input", full.szPname, MAXPNAMELEN);
-  full.dwFormats = kAllStandardFormats;
+  full.dwFormats = px::mm::kAllStandardFormats;
   full.wChannels = 2;
   std::memcpy(caps, &full, std::min<std::size_t>(size_bytes, sizeof(full)));
   return MMSYSERR_NOERROR;
@@ -56,23 +53,13 @@ MMRESULT waveInGetErrorText(MMRESULT error, LPSTR text, UINT size) { return wave
 
 MMRESULT waveInOpen(HWAVEIN* handle, UINT deviceId, const WAVEFORMAT* format, DWORD callback, DWORD,
                     DWORD flags) {
-  auto block = px::mm::readWaveFormat(format);
-  const std::string detail = block ? px::mm::describeFormat(*block) : "no format";
-  const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
-  const std::string_view call = query ? "query" : "open";
-  if (!px::mm::isWaveDeviceId(deviceId)) return logIn(call, 0, detail, MMSYSERR_BADDEVICEID);
-  if (!block) return logIn(call, 0, detail, MMSYSERR_INVALPARAM);
-  if (!px::mm::waveFormatRefusal(*block).empty()) return logIn(call, 0, detail, WAVERR_BADFORMAT);
-  if (query) return logIn(call, 0, detail, MMSYSERR_NOERROR);
-  if (!handle) return logIn(call, 0, detail, MMSYSERR_INVALPARAM);
-  auto window = px::mm::callbackWindow(callback, flags);
-  if (!window) return logIn(call, 0, detail, MMSYSERR_NOTSUPPORTED);
-  if (px::handles().liveCount(px::HandleType::WaveIn) > 0) return logIn(call, 0, detail, MMSYSERR_ALLOCATED);
-  if (MMRESULT failed = px::mm::injectedFailure("mm.wavein.open")) return logIn(call, 0, detail, failed);
-
+  const auto check = px::mm::checkOpen(WaveDirection::In, handle != nullptr, deviceId, format, callback, flags);
+  if (check.result != MMSYSERR_NOERROR || check.query) return logIn(check.call, 0, check.detail, check.result);
+  const std::string_view call = check.call;
+  const std::string& detail = check.detail;
   auto dev = std::make_unique<WaveInDevice>();
-  dev->window = *window;
-  dev->format = px::hw::toAudioFormat(*block);
+  dev->window = check.window;
+  dev->format = check.format;
   try {
     dev->engine = std::make_unique<px::hw::WaveInEngine>(dev->format, px::mm::waveInSource());
   } catch (const px::hw::EndpointError&) {
@@ -81,7 +68,7 @@ MMRESULT waveInOpen(HWAVEIN* handle, UINT deviceId, const WAVEFORMAT* format, DW
   const HWAVEIN h = px::handles().allocate(px::HandleType::WaveIn, std::move(dev));
   if (h == 0) return logIn(call, 0, detail, MMSYSERR_NOMEM);
   *handle = h;
-  px::mm::postToCallback(*window, MM_WIM_OPEN, h, 0);
+  px::mm::postToCallback(check.window, MM_WIM_OPEN, h, 0);
   return logIn(call, h, detail, MMSYSERR_NOERROR);
 }
 
@@ -98,17 +85,13 @@ MMRESULT waveInClose(HWAVEIN handle) {
 MMRESULT waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size_bytes) {
   const std::string detail = headerDetail(header);
   if (!device(handle, "waveInPrepareHeader")) return logIn("prepare", handle, detail, MMSYSERR_INVALHANDLE);
-  if (MMRESULT bad = px::mm::checkHeader(header, size_bytes)) return logIn("prepare", handle, detail, bad);
-  if (MMRESULT failed = px::mm::injectedFailure("mm.wavein.prepare", header->dwBufferLength))
-    return logIn("prepare", handle, detail, failed);
-  return logIn("prepare", handle, detail, px::mm::prepareHeader(header));
+  return logIn("prepare", handle, detail, px::mm::prepareChecked(WaveDirection::In, header, size_bytes));
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT size_bytes) {
   const std::string detail = headerDetail(header);
   if (!device(handle, "waveInUnprepareHeader")) return logIn("unprepare", handle, detail, MMSYSERR_INVALHANDLE);
-  if (MMRESULT bad = px::mm::checkHeader(header, size_bytes)) return logIn("unprepare", handle, detail, bad);
-  return logIn("unprepare", handle, detail, px::mm::unprepareHeader(header));
+  return logIn("unprepare", handle, detail, px::mm::unprepareChecked(header, size_bytes));
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN handle, WAVEHDR* header, UINT size_bytes) {

@@ -11,10 +11,7 @@ using px::mm::WaveDirection;
 
 namespace {
 
-constexpr WORD kWaveManufacturerId = 66;
 constexpr WORD kWaveOutProductId = 1;
-constexpr WORD kDriverVersion = 0x0100;
-constexpr DWORD kAllStandardFormats = 0x0FFF;
 
 struct WaveOutDevice : px::HandleObject {
   HWND window = 0;
@@ -41,11 +38,11 @@ MMRESULT waveOutGetDevCaps(UINT deviceId, WAVEOUTCAPS* caps, UINT size_bytes) {
   if (!px::mm::isWaveDeviceId(deviceId)) return MMSYSERR_BADDEVICEID;
   if (!caps) return MMSYSERR_INVALPARAM;
   WAVEOUTCAPS full;
-  full.wMid = kWaveManufacturerId;
+  full.wMid = px::mm::kWaveManufacturerId;
   full.wPid = kWaveOutProductId;
-  full.vDriverVersion = kDriverVersion;
+  full.vDriverVersion = px::mm::kWaveDriverVersion;
   px::mm::copyText("Wave Output", full.szPname, MAXPNAMELEN);
-  full.dwFormats = kAllStandardFormats;
+  full.dwFormats = px::mm::kAllStandardFormats;
   full.wChannels = 2;
   full.dwSupport = 0;
   std::memcpy(caps, &full, std::min<std::size_t>(size_bytes, sizeof(full)));
@@ -61,31 +58,21 @@ MMRESULT waveOutGetErrorText(MMRESULT error, LPSTR text, UINT size) {
 
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMAT* format, DWORD callback, DWORD,
                      DWORD flags) {
-  auto block = px::mm::readWaveFormat(format);
-  const std::string detail = block ? px::mm::describeFormat(*block) : "no format";
-  const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
-  const std::string_view call = query ? "query" : "open";
-  if (!px::mm::isWaveDeviceId(deviceId)) return logOut(call, 0, detail, MMSYSERR_BADDEVICEID);
-  if (!block) return logOut(call, 0, detail, MMSYSERR_INVALPARAM);
-  if (!px::mm::waveFormatRefusal(*block).empty()) return logOut(call, 0, detail, WAVERR_BADFORMAT);
-  if (query) return logOut(call, 0, detail, MMSYSERR_NOERROR);
-  if (!handle) return logOut(call, 0, detail, MMSYSERR_INVALPARAM);
-  auto window = px::mm::callbackWindow(callback, flags);
-  if (!window) return logOut(call, 0, detail, MMSYSERR_NOTSUPPORTED);
-  if (px::handles().liveCount(px::HandleType::WaveOut) > 0) return logOut(call, 0, detail, MMSYSERR_ALLOCATED);
-  if (MMRESULT failed = px::mm::injectedFailure("mm.waveout.open")) return logOut(call, 0, detail, failed);
-
+  const auto check = px::mm::checkOpen(WaveDirection::Out, handle != nullptr, deviceId, format, callback, flags);
+  if (check.result != MMSYSERR_NOERROR || check.query) return logOut(check.call, 0, check.detail, check.result);
+  const std::string_view call = check.call;
+  const std::string& detail = check.detail;
   auto dev = std::make_unique<WaveOutDevice>();
-  dev->window = *window;
+  dev->window = check.window;
   try {
-    dev->engine = std::make_unique<px::hw::WaveOutEngine>(px::hw::toAudioFormat(*block), px::mm::waveOutSink());
+    dev->engine = std::make_unique<px::hw::WaveOutEngine>(check.format, px::mm::waveOutSink());
   } catch (const px::hw::EndpointError&) {
     return logOut(call, 0, detail, MMSYSERR_NOTENABLED);
   }
   const HWAVEOUT h = px::handles().allocate(px::HandleType::WaveOut, std::move(dev));
   if (h == 0) return logOut(call, 0, detail, MMSYSERR_NOMEM);
   *handle = h;
-  px::mm::postToCallback(*window, MM_WOM_OPEN, h, 0);
+  px::mm::postToCallback(check.window, MM_WOM_OPEN, h, 0);
   return logOut(call, h, detail, MMSYSERR_NOERROR);
 }
 
@@ -102,17 +89,13 @@ MMRESULT waveOutClose(HWAVEOUT handle) {
 MMRESULT waveOutPrepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size_bytes) {
   const std::string detail = headerDetail(header);
   if (!device(handle, "waveOutPrepareHeader")) return logOut("prepare", handle, detail, MMSYSERR_INVALHANDLE);
-  if (MMRESULT bad = px::mm::checkHeader(header, size_bytes)) return logOut("prepare", handle, detail, bad);
-  if (MMRESULT failed = px::mm::injectedFailure("mm.waveout.prepare", header->dwBufferLength))
-    return logOut("prepare", handle, detail, failed);
-  return logOut("prepare", handle, detail, px::mm::prepareHeader(header));
+  return logOut("prepare", handle, detail, px::mm::prepareChecked(WaveDirection::Out, header, size_bytes));
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size_bytes) {
   const std::string detail = headerDetail(header);
   if (!device(handle, "waveOutUnprepareHeader")) return logOut("unprepare", handle, detail, MMSYSERR_INVALHANDLE);
-  if (MMRESULT bad = px::mm::checkHeader(header, size_bytes)) return logOut("unprepare", handle, detail, bad);
-  return logOut("unprepare", handle, detail, px::mm::unprepareHeader(header));
+  return logOut("unprepare", handle, detail, px::mm::unprepareChecked(header, size_bytes));
 }
 
 MMRESULT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT size_bytes) {

@@ -6,6 +6,7 @@
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/modules.h"
 #include "platform/outside/outside.h"
+#include "platform/outside/programloop.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -130,25 +131,12 @@ LRESULT hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int hostMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show) {
-  auto& state = host();
-  state.iac = RegisterWindowMessage(kIacMessageName);
-  if (!previous) {
-    WNDCLASS wc;
-    wc.lpfnWndProc = hostProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kHostClass;
-    if (!RegisterClass(&wc)) return 1;
-  }
-  state.window = CreateWindow(kHostClass, "Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kHostX, kHostY, kHostWidth,
-                              kHostHeight, 0, 0, instance, nullptr);
-  if (!state.window) return 1;
-  ShowWindow(state.window, show);
-  MSG msg;
-  while (GetMessage(&msg, 0, 0, 0)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+  host().iac = RegisterWindowMessage(kIacMessageName);
+  return runMainWindow(instance, previous, kHostClass, hostProc, show, [](HINSTANCE self) {
+    host().window = CreateWindow(kHostClass, "Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kHostX, kHostY,
+                                 kHostWidth, kHostHeight, 0, 0, self, nullptr);
+    return host().window;
+  });
 }
 
 }  // namespace

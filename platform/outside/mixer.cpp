@@ -6,6 +6,7 @@
 #include "platform/hw/audiomixer.h"
 #include "platform/kernel/modules.h"
 #include "platform/outside/outside.h"
+#include "platform/outside/programloop.h"
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 
@@ -65,25 +66,12 @@ LRESULT mixerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int mixerMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show) {
-  if (!previous) {
-    WNDCLASS wc;
-    wc.lpfnWndProc = mixerProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kMixerClass;
-    if (!RegisterClass(&wc)) return 1;
-  }
-  const int height = static_cast<int>(hw::kMixerLines.size()) * kLineHeight + 2 * kMargin + 40;
-  mixer().window = CreateWindow(kMixerClass, "Mixer", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 400,
-                                40, 230, height, 0, 0, instance, nullptr);
-  if (!mixer().window) return 1;
-  ShowWindow(mixer().window, show);
-  UpdateWindow(mixer().window);
-  MSG msg;
-  while (GetMessage(&msg, 0, 0, 0)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+  return runMainWindow(instance, previous, kMixerClass, mixerProc, show, [](HINSTANCE self) {
+    const int height = static_cast<int>(hw::kMixerLines.size()) * kLineHeight + 2 * kMargin + 40;
+    mixer().window = CreateWindow(kMixerClass, "Mixer", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                  400, 40, 230, height, 0, 0, self, nullptr);
+    return mixer().window;
+  });
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace px::testing {
 namespace {
 
 // A disc of one BIN: track 1 audio 3 s, track 2 audio 2 s; or a data track 1 of 1 s first.
-class CdAudioTest : public MultimediaTest {
+class CdAudioTest : public MciTest {
  protected:
   void SetUp() override {
     MultimediaTest::SetUp();
@@ -56,18 +56,6 @@ class CdAudioTest : public MultimediaTest {
     DWORD answer = 0;
     EXPECT_EQ(statusError(id, item, answer, trackNumber), 0u) << "item " << item;
     return answer;
-  }
-  MCIERROR play(MCIDEVICEID id, DWORD flags, HWND w, DWORD from = 0, DWORD to = 0) {
-    MCI_PLAY_PARMS p;
-    p.dwCallback = w;
-    p.dwFrom = from;
-    p.dwTo = to;
-    return mciSendCommand(id, MCI_PLAY, flags, reinterpret_cast<LPARAM>(&p));
-  }
-  std::vector<WPARAM> notifications() {
-    std::vector<WPARAM> out;
-    for (const auto& r : only(MM_MCINOTIFY)) out.push_back(r.wParam);
-    return out;
   }
 
   std::vector<std::uint8_t> bin_;

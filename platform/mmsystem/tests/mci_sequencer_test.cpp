@@ -58,7 +58,7 @@ std::vector<std::uint8_t> rmid(const std::vector<std::uint8_t>& song) {
   return out;
 }
 
-class SequencerTest : public MultimediaTest {
+class SequencerTest : public MciTest {
  protected:
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(hostPath("C/TEMP/" + name), std::ios::binary);
@@ -78,18 +78,6 @@ class SequencerTest : public MultimediaTest {
     s.dwItem = item;
     EXPECT_EQ(mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<LPARAM>(&s)), 0u);
     return s.dwReturn;
-  }
-  MCIERROR play(MCIDEVICEID id, DWORD flags, HWND w, DWORD from = 0, DWORD to = 0) {
-    MCI_PLAY_PARMS p;
-    p.dwCallback = w;
-    p.dwFrom = from;
-    p.dwTo = to;
-    return mciSendCommand(id, MCI_PLAY, flags, reinterpret_cast<LPARAM>(&p));
-  }
-  std::vector<WPARAM> notifications() {
-    std::vector<WPARAM> out;
-    for (const auto& r : only(MM_MCINOTIFY)) out.push_back(r.wParam);
-    return out;
   }
 };
 

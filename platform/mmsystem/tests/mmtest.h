@@ -5,6 +5,7 @@
 #include "recorder.h"
 
 #include "platform/hw/wavfile.h"
+#include "platform/mmsystem/mci.h"
 #include "platform/mmsystem/wave.h"
 
 #include <cstdint>
@@ -45,6 +46,23 @@ class MultimediaTest : public UserTest {
     std::vector<Received> out;
     for (const auto& r : received())
       if (r.message >= first && r.message <= last) out.push_back(r);
+    return out;
+  }
+};
+
+// MCI commands as the programs send them, and the notifications the window received.
+class MciTest : public MultimediaTest {
+ protected:
+  static MCIERROR play(MCIDEVICEID id, DWORD flags, HWND w, DWORD from = 0, DWORD to = 0) {
+    MCI_PLAY_PARMS p;
+    p.dwCallback = w;
+    p.dwFrom = from;
+    p.dwTo = to;
+    return mciSendCommand(id, MCI_PLAY, flags, reinterpret_cast<LPARAM>(&p));
+  }
+  static std::vector<WPARAM> notifications() {
+    std::vector<WPARAM> out;
+    for (const auto& r : only(MM_MCINOTIFY)) out.push_back(r.wParam);
     return out;
   }
 };
