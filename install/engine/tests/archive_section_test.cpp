@@ -232,5 +232,36 @@ TEST_F(ArchiveSectionTest, DirectoryKeywordsResolve) {
   }
 }
 
+TEST_F(ArchiveSectionTest, ExternInstallersStartByTheirCheckedPath) {
+  writeText(hostPath("A/DISK2/SETUP.EXE"), "PXMODULE NOSUCHSETUP\r\n");
+  script(
+      "[Extern]\r\n1=Disk2,setup.exe,40\r\n2=Disk2,other.exe,7\r\n"
+      "[Disks]\r\nDisk1=First disk,INSTALL\r\n");
+  engine->main_disk_name = "Disk1";
+  std::vector<std::string> labels;
+  routines.disk_prompt = [&labels](const std::string& label, std::string& source_path) {
+    labels.push_back(label);
+    source_path = "A:\\DISK2";
+    return 0;
+  };
+  EXPECT_EQ(engine->RunExternInstallers(filter, routines), kResultDone);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Disk2"}));   // no [Disks] record: the name itself
+  const auto started = log().ofKind("winexec");
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0]["cmdline"], "A:\\DISK2\\setup.exe");
+  EXPECT_EQ(engine->source_path, "A:\\");   // back at the start directory
+
+  // A cancelled prompt gives 30 and returns to the start directory.
+  std::filesystem::remove(hostPath("A/DISK2/SETUP.EXE"));
+  engine->source_path = "A:\\ELSEWHERE";
+  routines.disk_prompt = [](const std::string&, std::string& source_path) {
+    source_path = "A:\\NOWHERE";
+    return 2;
+  };
+  EXPECT_EQ(engine->RunExternInstallers(filter, routines), kResultUserCancelled);
+  EXPECT_EQ(engine->source_path, "A:\\");
+  EXPECT_EQ(log().ofKind("winexec").size(), 1u);
+}
+
 }  // namespace
 }  // namespace install::engine
