@@ -4,6 +4,7 @@
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
 #include "platform/user/paint.h"
+#include "platform/user/menus/menubar.h"
 #include "platform/user/window.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ using namespace px::user;
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = window(hwnd);
   if (!w) return 0;
+  if (LRESULT menuResult = 0; defaultMenuMessage(hwnd, msg, wParam, lParam, &menuResult)) return menuResult;
   switch (msg) {
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);

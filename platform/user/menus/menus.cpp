@@ -4,6 +4,7 @@
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
 #include "platform/kernel/resources.h"
+#include "platform/user/menus/menubar.h"
 #include "platform/user/menus/menuobject.h"
 #include "platform/user/window.h"
 
@@ -19,6 +20,7 @@ constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF
                             MF_MENUBARBREAK | MF_HELP | MF_BITMAP | MF_OWNERDRAW;
 
 HMENU newMenu(bool popup) {
+  installMenuBarPainter();
   auto menu = std::make_unique<Menu>();
   menu->popup = popup;
   return px::handles().allocate(HandleType::Menu, std::move(menu));
@@ -265,6 +267,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
   if (!w || w->isChild()) return FALSE;
   if (menu && !menuObject(menu, "SetMenu")) return FALSE;
   w->menu = menu;
+  if (menu) installMenuBarPainter();
   menuBarChanged(hwnd);
   return TRUE;
 }

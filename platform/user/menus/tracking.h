@@ -23,6 +23,8 @@ struct MenuTracker {
   bool done = false;
   bool chose = false;
   UINT chosen = 0;
+  bool barNeighbours = false;  // opened from a menu bar: Left/Right go to the next bar popup
+  int switchBy = 0;            // -1 / +1: the user moved to a neighbouring bar popup
 };
 
 // Item rows of a popup window, in its client coordinates.
@@ -40,7 +42,17 @@ void updateSystemMenuStates(HWND hwnd, HMENU menu);
 }  // namespace px::user
 
 namespace px::user {
+struct TrackOptions {
+  UINT flags = 0;              // TPM_*
+  bool system = false;         // the system menu
+  HMENU initMenu = 0;          // WM_INITMENU's menu (0: the popup itself; none when `skipInit`)
+  bool skipInit = false;       // a menu bar sent WM_INITMENU once already
+  WORD position = 0;           // WM_INITMENUPOPUP's position of the popup
+  bool barNeighbours = false;
+  bool selectFirst = false;    // opened from the keyboard: the first item is highlighted
+};
+
 // Tracks a popup at a screen point for `owner` until a choice or a cancel; false for a bad
-// menu or owner.
-bool trackMenu(HMENU menu, UINT flags, POINT at, HWND owner, bool system);
+// menu or owner. `switchBy` (when given) says whether the user moved to a neighbouring bar popup.
+bool trackMenu(HMENU menu, POINT at, HWND owner, const TrackOptions& options, int* switchBy = nullptr);
 }  // namespace px::user

@@ -56,6 +56,7 @@ RECT placeOnScreen(POINT at, SIZE size, UINT alignFlags) {
   return RECT{x, y, x + size.cx, y + size.cy};
 }
 
+// `position`: where the popup sits in its parent menu (WM_INITMENUPOPUP's low word).
 bool openLevel(MenuTracker& t, HMENU menu, POINT at, UINT alignFlags, WORD position) {
   Menu* m = menuObject(menu);
   if (!m) return false;
@@ -164,9 +165,25 @@ void onKey(MenuTracker& t, WPARAM vk) {
   switch (vk) {
     case VK_DOWN: moveSelection(t, 1); break;
     case VK_UP: moveSelection(t, -1); break;
-    case VK_RIGHT: openSubmenu(t, top, true); break;
+    case VK_RIGHT: {
+      const Menu* menu = levelMenu(t.levels[top]);
+      const int selected = t.levels[top].selected;
+      const bool opensSubmenu = menu && selected >= 0 && menu->items[static_cast<std::size_t>(selected)].isPopup();
+      if (!opensSubmenu && top == 0 && t.barNeighbours) {
+        t.switchBy = 1;
+        t.done = true;
+      } else {
+        openSubmenu(t, top, true);
+      }
+      break;
+    }
     case VK_LEFT:
-      if (top > 0) closeLevelsAbove(t, top);
+      if (top > 0) {
+        closeLevelsAbove(t, top);
+      } else if (t.barNeighbours) {
+        t.switchBy = -1;
+        t.done = true;
+      }
       break;
     case VK_ESCAPE:
       if (top > 0)
@@ -221,7 +238,10 @@ bool preprocess(MenuTracker& t, const MSG& msg) {
     return true;
   }
   if (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK) {
-    if (msg.message != WM_NCMOUSEMOVE) t.done = true;
+    // A press outside the popups closes them; the release of the click that opened a bar
+    // popup arrives here too and changes nothing.
+    if (msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN || msg.message == WM_NCMBUTTONDOWN)
+      t.done = true;
     return true;
   }
   switch (msg.message) {
@@ -263,16 +283,18 @@ void deliver(const MenuTracker& t) {
 
 }  // namespace
 
-bool trackMenu(HMENU menu, UINT flags, POINT at, HWND owner, bool system) {
+bool trackMenu(HMENU menu, POINT at, HWND owner, const TrackOptions& options, int* switchBy) {
   if (!menuObject(menu, "TrackPopupMenu") || !IsWindow(owner)) return false;
   MenuTracker t;
   t.owner = owner;
-  t.system = system;
-  t.rightButton = (flags & TPM_RIGHTBUTTON) != 0;
-  if (system) updateSystemMenuStates(owner, menu);
+  t.system = options.system;
+  t.rightButton = (options.flags & TPM_RIGHTBUTTON) != 0;
+  t.barNeighbours = options.barNeighbours;
+  if (options.system) updateSystemMenuStates(owner, menu);
   const HWND oldCapture = GetCapture();
-  SendMessage(owner, WM_INITMENU, menu, 0);
-  if (!IsWindow(owner) || !openLevel(t, menu, at, flags, 0)) return false;
+  if (!options.skipInit) SendMessage(owner, WM_INITMENU, options.initMenu ? options.initMenu : menu, 0);
+  if (!IsWindow(owner) || !openLevel(t, menu, at, options.flags, options.position)) return false;
+  if (options.selectFirst) moveSelection(t, 1);
   {
     scripting::ModalUi ui;
     ui.kind = scripting::ModalKind::Menu;
@@ -297,6 +319,7 @@ bool trackMenu(HMENU menu, UINT flags, POINT at, HWND owner, bool system) {
     if (oldCapture && IsWindow(oldCapture)) SetCapture(oldCapture);
   }
   if (IsWindow(owner)) SendMessage(owner, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
+  if (switchBy) *switchBy = t.chose ? 0 : t.switchBy;
   px::eventLog().add("menu", {{"owner", static_cast<int>(owner)},
                               {"menu", static_cast<int>(menu)},
                               {"chosen", t.chose ? std::to_string(t.chosen) : std::string("cancel")}});
@@ -308,6 +331,8 @@ bool trackMenu(HMENU menu, UINT flags, POINT at, HWND owner, bool system) {
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   const px::user::Menu* m = px::user::menuObject(menu);
-  const bool system = m && m->system;
-  return px::user::trackMenu(menu, flags, POINT{x, y}, owner, system) ? TRUE : FALSE;
+  px::user::TrackOptions options;
+  options.flags = flags;
+  options.system = m && m->system;
+  return px::user::trackMenu(menu, POINT{x, y}, owner, options) ? TRUE : FALSE;
 }
