@@ -3,6 +3,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/handles.h"
 #include "platform/core/machine.h"
+#include "platform/kernel/dospath.h"
 #include "platform/user/window.h"
 
 #include <algorithm>
@@ -50,6 +51,13 @@ bool dropFiles(POINT screen, const std::vector<std::string>& dosPaths) {
     return false;
   }
   return true;
+}
+
+bool dropHostFiles(POINT screen, const std::vector<std::filesystem::path>& hostPaths) {
+  std::vector<std::string> dosPaths;
+  for (const auto& host : hostPaths)
+    if (auto dos = hostToDosPath(host)) dosPaths.push_back(*dos);
+  return dropFiles(screen, dosPaths);
 }
 
 }  // namespace px::user

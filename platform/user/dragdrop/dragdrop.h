@@ -4,6 +4,7 @@
 
 #include "platform/user/winuser.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,4 +23,7 @@ namespace px::user {
 // there or its nearest ancestor that accepts files gets WM_DROPFILES posted. False when no
 // window there accepts files.
 bool dropFiles(POINT screen, const std::vector<std::string>& dosPaths);
+// The same for files of the host (the SDL2 window's drops): each must lie on a virtual drive;
+// the others are left out. Set as the front end's drop handler.
+bool dropHostFiles(POINT screen, const std::vector<std::filesystem::path>& hostPaths);
 }  // namespace px::user

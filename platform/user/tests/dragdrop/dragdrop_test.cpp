@@ -64,6 +64,14 @@ TEST_F(DragDropTest, DropOnAnAcceptingWindowPostsTheFilesAndThePoint) {
   EXPECT_EQ(only(WM_DROPFILES)[0].lParam, 0);
   EXPECT_EQ(px::handles().liveCount(HandleType::Drop), 0u);
 
+  // Host files are dropped by their DOS paths; files outside every drive are left out.
+  files.clear();
+  EXPECT_TRUE(px::user::dropHostFiles(POINT{origin.x + 20, origin.y + 30},
+                                      {hostPath("C/WINDOWS/WIN.INI"), std::filesystem::path("/nowhere/x.wav")}));
+  runUntilIdle();
+  EXPECT_EQ(files, std::vector<std::string>{"C:\\WINDOWS\\WIN.INI"});
+  EXPECT_FALSE(px::user::dropHostFiles(POINT{origin.x + 20, origin.y + 30}, {std::filesystem::path("/nowhere/x.wav")}));
+
   // A window that stopped accepting, or a point with no window, takes nothing.
   runInTask([&] { DragAcceptFiles(main, FALSE); });
   EXPECT_FALSE(px::user::dropFiles(POINT{origin.x + 20, origin.y + 30}, {"C:\\A.WAV"}));
