@@ -56,8 +56,9 @@ void Framework::control(std::uint32_t message, ClientRegs& regs) {
       dynamicExit();
       break;
     case vmm::PnP_New_DevNode:
-      if (tables_.registerDevNode) tables_.registerDevNode(regs.ebx);
-      regs.eax = 0;  // CR_SUCCESS, reported with carry set as the message expects
+      // The registration's own outcome is not examined.
+      if (tables_.configEntry) vmm::Register_Device_Driver(regs.ebx, tables_.configEntry, 0);
+      regs.eax = vmm::CR_SUCCESS;  // reported with carry set, as the message expects
       regs.setCarry(true);
       return;
     default:

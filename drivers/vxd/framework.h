@@ -7,6 +7,7 @@
 
 #include "drivers/vxd/keytables.h"
 #include "platform/vmm/client.h"
+#include "platform/vmm/configmg.h"
 #include "platform/vmm/hooks.h"
 #include "platform/vmm/vmmtypes.h"
 
@@ -36,8 +37,9 @@ struct DriverTables {
   void (*releaseVm)(VmHandle vm, LinearAddr instance) = nullptr;
   // The remove path of one instance (as CONFIG_REMOVE); it detaches the instance.
   void (*removeInstance)(LinearAddr instance) = nullptr;
-  // PnP_New_DevNode: registers the configuration handler with MMDEVLDR.
-  void (*registerDevNode)(std::uint32_t devnode) = nullptr;
+  // The configuration entry (WAVECARD_PnP_Config_Entry / its uartio twin) that
+  // PnP_New_DevNode registers with MMDEVLDR for the new device node.
+  px::vmm::ConfigHandler configEntry = nullptr;
 };
 
 class Framework {

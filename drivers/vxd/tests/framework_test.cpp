@@ -176,15 +176,17 @@ TEST_F(FrameworkTest, FailedDynamicInitDestroysWhatItMade) {
   EXPECT_TRUE(loadCard());  // and a load that works afterwards
 }
 
-TEST_F(FrameworkTest, NewDevNodeAnswersSuccessWithCarry) {
+TEST_F(FrameworkTest, NewDevNodeRegistersTheConfigurationEntryAndAnswersSuccessWithCarry) {
   ASSERT_TRUE(loadCard());
+  const vmm::DevNode devnode = vmm::createDevNode(vmm::BusType_ISA, "hw", "sw");
   ClientRegs regs;
-  regs.ebx = 0x5150;
+  regs.ebx = devnode;
   regs.eax = 0x99;
   const ClientRegs out = vmm::sendControl("wavecard", vmm::PnP_New_DevNode, regs);
   EXPECT_TRUE(out.carry());
-  EXPECT_EQ(out.eax, 0u);
-  EXPECT_EQ(g_recorded.devnodes, std::vector<std::uint32_t>{0x5150});
+  EXPECT_EQ(out.eax, vmm::CR_SUCCESS);
+  EXPECT_EQ(vmm::configureDevNode(devnode, vmm::CONFIG_START, 0, 0x10), vmm::CR_SUCCESS);
+  EXPECT_EQ(g_recorded.configCalls, (std::vector<std::vector<std::uint32_t>>{{vmm::CONFIG_START, 0, devnode, 0, 0x10}}));
   const ClientRegs other = vmm::sendControl("wavecard", 0x05, regs);  // not a message it handles
   EXPECT_FALSE(other.carry());
   EXPECT_EQ(other.eax, 0x99u);

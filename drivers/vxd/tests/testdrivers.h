@@ -26,7 +26,7 @@ namespace vmm = px::vmm;
 struct Recorded {
   std::vector<std::pair<VmHandle, LinearAddr>> released;
   std::vector<LinearAddr> removed;
-  std::vector<std::uint32_t> devnodes;
+  std::vector<std::vector<std::uint32_t>> configCalls;
   std::vector<std::pair<LinearAddr, std::uint32_t>> trapped;  // (instance, port)
 };
 
@@ -68,7 +68,11 @@ inline void cardRemoveInstance(LinearAddr instance) {
 inline void cardFillNode(LinearAddr node, LinearAddr instance) { vmm::poke8(node + 8, 0xC0); }
 inline void cardHook(ClientRegs& regs) { g_card->endV86App(regs); }
 inline void cardControl(std::uint32_t message, ClientRegs& regs) { g_card->control(message, regs); }
-inline void cardRegister(std::uint32_t devnode) { g_recorded.devnodes.push_back(devnode); }
+inline std::uint32_t cardConfigEntry(std::uint32_t function, std::uint32_t subfunction, vmm::DevNode devnode,
+                                     std::uint32_t refData, std::uint32_t flags) {
+  g_recorded.configCalls.push_back({function, subfunction, devnode, refData, flags});
+  return vmm::CR_SUCCESS;
+}
 
 inline bool cardStatus(VmHandle, ClientRegs& client) {
   client.setAx(1);
@@ -101,7 +105,7 @@ inline DriverTables cardTables() {
   t.fillVmNode = &cardFillNode;
   t.releaseVm = &cardReleaseVm;
   t.removeInstance = &cardRemoveInstance;
-  t.registerDevNode = &cardRegister;
+  t.configEntry = &cardConfigEntry;
   return t;
 }
 
