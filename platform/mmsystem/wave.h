@@ -144,6 +144,9 @@ void setWaveInFromFile(const std::string& hostPath);
 // What the open devices have played / recorded (every byte, for tests); null when none open.
 const hw::WaveCapture* waveOutCapture(HWAVEOUT handle);
 const hw::WaveCapture* waveInCapture(HWAVEIN handle);
+// What devices played / recorded before they were closed, oldest first.
+const std::vector<hw::WaveCapture>& closedWaveOutCaptures();
+const std::vector<hw::WaveCapture>& closedWaveInCaptures();
 
 // The text of a wave or general result (shared by waveOutGetErrorText and waveInGetErrorText).
 const char* waveErrorText(MMRESULT error);

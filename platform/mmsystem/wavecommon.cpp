@@ -23,6 +23,8 @@ struct WaveEndpoints {
   // Endpoints replaced while a device may still hold them stay alive until the machine ends.
   std::vector<std::unique_ptr<hw::AudioSink>> retiredSinks;
   std::vector<std::unique_ptr<hw::AudioSource>> retiredSources;
+  std::vector<hw::WaveCapture> closedOut;
+  std::vector<hw::WaveCapture> closedIn;
 };
 
 WaveEndpoints& endpoints() { return machine().state<WaveEndpoints>(); }
@@ -80,6 +82,14 @@ hw::AudioSource& waveInSource() {
 void setWaveInFromFile(const std::string& hostPath) {
   setWaveInSource(std::make_unique<hw::WavFileSource>(hostPath));
 }
+
+void keepCapture(WaveDirection direction, hw::WaveCapture capture) {
+  auto& e = endpoints();
+  (direction == WaveDirection::Out ? e.closedOut : e.closedIn).push_back(std::move(capture));
+}
+
+const std::vector<hw::WaveCapture>& closedWaveOutCaptures() { return endpoints().closedOut; }
+const std::vector<hw::WaveCapture>& closedWaveInCaptures() { return endpoints().closedIn; }
 
 const char* waveErrorText(MMRESULT error) {
   for (const auto& entry : kWaveErrorTexts)

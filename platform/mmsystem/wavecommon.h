@@ -58,6 +58,9 @@ void postToCallback(HWND window, UINT message, HANDLE device, LPARAM lParam);
 // Answers a position of `bytes` in the type the caller asked for (or the forced type).
 MMRESULT answerPosition(MMTIME* time, UINT size_bytes, std::uint64_t bytes, const hw::AudioFormat& format);
 
+// Keeps a closing device's capture (closedWaveOutCaptures / closedWaveInCaptures).
+void keepCapture(WaveDirection direction, hw::WaveCapture capture);
+
 MMRESULT logWave(WaveDirection direction, std::string_view call, HANDLE device, const std::string& detail,
                  MMRESULT result);
 

@@ -77,6 +77,7 @@ MMRESULT waveInClose(HWAVEIN handle) {
   if (!dev) return logIn("close", handle, "", MMSYSERR_INVALHANDLE);
   if (dev->engine->queuedBlocks() > 0) return logIn("close", handle, "", WAVERR_STILLPLAYING);
   const HWND window = dev->window;
+  px::mm::keepCapture(WaveDirection::In, dev->engine->capture());
   px::handles().release(handle, px::HandleType::WaveIn);
   px::mm::postToCallback(window, MM_WIM_CLOSE, handle, 0);
   return logIn("close", handle, "", MMSYSERR_NOERROR);

@@ -81,6 +81,7 @@ MMRESULT waveOutClose(HWAVEOUT handle) {
   if (!dev) return logOut("close", handle, "", MMSYSERR_INVALHANDLE);
   if (dev->engine->queuedBlocks() > 0) return logOut("close", handle, "", WAVERR_STILLPLAYING);
   const HWND window = dev->window;
+  px::mm::keepCapture(WaveDirection::Out, dev->engine->capture());
   px::handles().release(handle, px::HandleType::WaveOut);
   px::mm::postToCallback(window, MM_WOM_CLOSE, handle, 0);
   return logOut("close", handle, "", MMSYSERR_NOERROR);

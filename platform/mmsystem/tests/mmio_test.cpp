@@ -351,3 +351,51 @@ TEST_F(MmioTest, DescendingALargeFileReadsOnlyTheHeaders) {
 
 }  // namespace
 }  // namespace px::testing
+
+namespace px::testing {
+namespace {
+
+// Malformed RIFF data: every search ends with a clear "not found", never a read outside the
+// file or a position past the signed 32-bit range.
+TEST_F(MmioTest, MalformedFormsEndTheSearchCleanly) {
+  auto le = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    UINT riffResult;
+  };
+  const Case cases[] = {
+      {"empty file", "", MMIOERR_CHUNKNOTFOUND},
+      {"truncated header", "RIFF\x10\x00", MMIOERR_CHUNKNOTFOUND},
+      {"no form type", "RIFF" + le(4), MMIOERR_CHUNKNOTFOUND},
+      {"not RIFF", "RIFX" + le(4) + "WAVE", MMIOERR_CHUNKNOTFOUND},
+      {"child larger than the file", "RIFF" + le(100) + "WAVE" + "fmt " + le(0xFFFFFFF0u), 0},
+      {"child past the form", "RIFF" + le(12) + "WAVE" + "abcd" + le(20) + std::string(20, 'x') + "data" + le(0), 0},
+      {"truncated child header", "RIFF" + le(8) + "WAVE" + "dat", 0},
+      {"form size past 2 GB", "RIFF" + le(0xFFFFFFFFu) + "WAVE" + "JUNK" + le(0x7FFFFFF0u), 0},
+  };
+  for (const auto& c : cases) {
+    {
+      std::ofstream out(hostPath("C/TEMP/BAD.WAV"), std::ios::binary);
+      out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    HMMIO h = mmioOpen(const_cast<LPSTR>("C:\\TEMP\\BAD.WAV"), nullptr, MMIO_READ);
+    ASSERT_NE(h, 0) << c.what;
+    MMCKINFO riff;
+    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+    EXPECT_EQ(mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF), c.riffResult) << c.what;
+    if (c.riffResult == 0) {
+      MMCKINFO data;
+      data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+      EXPECT_EQ(mmioDescend(h, &data, &riff, MMIO_FINDCHUNK), MMIOERR_CHUNKNOTFOUND) << c.what;
+      EXPECT_GE(mmioSeek(h, 0, SEEK_CUR_ORIGIN), 0) << c.what;
+    }
+    EXPECT_EQ(mmioClose(h, 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace px::testing

@@ -59,6 +59,8 @@ TEST_F(WaveInTest, CaptureFromAFileFillsBlocksInOrderAndResetReturnsThePartialBl
 
   for (auto& hdr : headers) EXPECT_EQ(waveInUnprepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
   ASSERT_EQ(waveInClose(h), MMSYSERR_NOERROR);
+  ASSERT_EQ(mm::closedWaveInCaptures().size(), 1u);
+  EXPECT_EQ(mm::closedWaveInCaptures()[0].bytes, got);
   runUntilIdle();
   const auto msgs = messagesIn(MM_WIM_OPEN, MM_WIM_DATA);
   EXPECT_EQ(msgs.front().message, MM_WIM_OPEN);

@@ -57,6 +57,12 @@ TEST_F(WaveOutTest, PlayedFileReachesTheSinkByteForByteWithDonesInOrder) {
   for (const auto& m : msgs) EXPECT_EQ(m.wParam, h);
 
   EXPECT_EQ(wavData(sinkPath), bytes);
+  // The device's own capture outlives it, with each block's start time.
+  ASSERT_EQ(mm::closedWaveOutCaptures().size(), 1u);
+  const auto& capture = mm::closedWaveOutCaptures()[0];
+  EXPECT_EQ(capture.bytes, bytes);
+  ASSERT_EQ(capture.blocks.size(), 2u);
+  EXPECT_EQ(capture.blocks[1].captureOffset, 70000u);
   EXPECT_EQ(hw::readWavInfo(sinkPath).format.samplesPerSec, 22050u);
 }
 
