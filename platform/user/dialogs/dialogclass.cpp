@@ -2,6 +2,7 @@
 // dialog manager (default button, focus memory, WM_CTLCOLOR colours, Close as Cancel).
 #include "platform/core/machine.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/paint.h"
 #include "platform/user/classes.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogstate.h"
@@ -44,9 +45,9 @@ LRESULT onSetDefaultId(HWND dialog, DialogData& data, WORD id) {
 
 LRESULT onCtlColor(WPARAM wParam) {
   const HDC hdc = wParam;
-  SetBkColor(hdc, RGB(255, 255, 255));
-  SetTextColor(hdc, RGB(0, 0, 0));
-  return GetStockObject(WHITE_BRUSH);
+  SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  return px_sysColorBrush(COLOR_WINDOW);
 }
 
 void restoreFocus(HWND dialog, DialogData& data) {

@@ -1,5 +1,5 @@
 // The window of an open popup menu: its size from the items, and its drawing in the
-// Windows 3.1 look (white menu, black text, grey for greyed items, navy highlight).
+// Windows 3.1 look in the system colours (menu, menu text, grey text, highlight).
 #include "platform/core/machine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/classes.h"
@@ -17,11 +17,6 @@ namespace {
 constexpr const char* kPopupClassName = "#32768";
 constexpr int kCharWidth_px = 8;
 constexpr int kMargin_px = 24;
-constexpr COLORREF kMenuBack = RGB(255, 255, 255);
-constexpr COLORREF kMenuText = RGB(0, 0, 0);
-constexpr COLORREF kGreyText = RGB(128, 128, 128);
-constexpr COLORREF kHighlight = RGB(0, 0, 128);
-constexpr COLORREF kHighlightText = RGB(255, 255, 255);
 
 struct PopupWindows {
   bool registered = false;
@@ -47,16 +42,13 @@ std::string shownText(const std::string& text, std::string* accelerator) {
 void drawItem(HDC dc, const MenuItem& item, const RECT& r, bool highlighted) {
   if (item.separator()) {
     RECT line{r.left, r.top + kMenuSeparatorHeight / 2, r.right, r.top + kMenuSeparatorHeight / 2 + 1};
-    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    FillRect(dc, &line, black);
+    FillRect(dc, &line, px_sysColorBrush(COLOR_MENUTEXT));
     return;
   }
-  const HBRUSH back = CreateSolidBrush(highlighted ? kHighlight : kMenuBack);
-  FillRect(dc, &r, back);
-  DeleteObject(back);
+  FillRect(dc, &r, px_sysColorBrush(highlighted ? COLOR_HIGHLIGHT : COLOR_MENU));
   const bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, grey ? kGreyText : highlighted ? kHighlightText : kMenuText);
+  SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
   std::string accelerator;
   const std::string text = shownText(item.text, &accelerator);
   if (item.flags & MF_CHECKED) TextOut(dc, r.left + 4, r.top + 1, "\xFB", 1);
@@ -77,9 +69,7 @@ void paintPopup(HWND hwnd) {
     const MenuLevel& level = it->second.first->levels[it->second.second];
     RECT client;
     GetClientRect(hwnd, &client);
-    const HBRUSH back = CreateSolidBrush(kMenuBack);
-    FillRect(dc, &client, back);
-    DeleteObject(back);
+    FillRect(dc, &client, px_sysColorBrush(COLOR_MENU));
     if (const Menu* menu = menuObject(level.menu)) {
       for (std::size_t i = 0; i < menu->items.size(); ++i)
         drawItem(dc, menu->items[i], menuItemRect(*menu, i, client.right), static_cast<int>(i) == level.selected);

@@ -7,6 +7,7 @@
 #include "platform/user/input.h"
 #include "platform/user/menus/menus.h"
 #include "platform/user/tests/recorder.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 
 #include <memory>
@@ -365,6 +366,41 @@ TEST_F(MenusTest, SystemMenuChoiceArrivesAsSysCommand) {
   EXPECT_EQ(HIWORD(popups[0].lParam), 1);  // the system menu flag
   // A normal, unsized window: Restore and Maximize states follow the window.
   EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(MenusTest, PopupIsDrawnInTheMenuColoursWithTheHighlightedRow) {
+  ModalScript script;
+  COLORREF highlighted = 0;
+  COLORREF plain = 0;
+  int idles = 0;
+  runInTask([&] {
+    const HWND owner = focusedOwner();
+    override() = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*) {
+      if (msg != WM_ENTERIDLE || wParam != MSGF_MENU) return false;
+      ++idles;
+      if (idles == 1) {
+        pressKey(VK_DOWN);
+        return false;
+      }
+      RECT r;
+      GetWindowRect(static_cast<HWND>(lParam), &r);
+      const HDC screen = GetDC(0);
+      highlighted = GetPixel(screen, r.left + 5, r.top + 1 + 9);
+      plain = GetPixel(screen, r.left + 5, r.top + 1 + 18 + 9);
+      ReleaseDC(0, screen);
+      pressKey(VK_ESCAPE);
+      return false;
+    };
+    // Scripted without actions: the owner's WM_ENTERIDLE handling drives the menu.
+    scripting::ModalHandler quiet;
+    quiet.kind = scripting::ModalKind::Menu;
+    scripting::addModalHandler(quiet);
+    TrackPopupMenu(filePopup(), TPM_LEFTBUTTON, 50, 40, 0, owner, nullptr);
+  });
+  EXPECT_GE(idles, 2);
+  EXPECT_EQ(highlighted, GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(plain, GetSysColor(COLOR_MENU));
+  EXPECT_TRUE(log().contains("Save"));
 }
 
 TEST_F(MenusTest, UnscriptedPopupIsReportedAndCancelled) {
