@@ -1,9 +1,10 @@
-// chipinit: runs CHIPINIT on a fresh machine's board and shows the chip's registers before and
-// after. Options: --chip 29|24|none (default 29), --port P (the 82C924's configuration port,
-// hex; default 0xF8D), --trace (print every port access).
+// chipinit: runs CHIPINIT on a fresh machine's card (the default board, or the chip chosen)
+// and shows the chip's registers before and after. Options: --chip 29|24|none (default 29),
+// --port P (the 82C924's configuration port, hex; default 0xF8D), --trace (print every port
+// access).
 #include "drivers/chipinit/chipinit.h"
 #include "platform/core/machine.h"
-#include "platform/hw/chip.h"
+#include "platform/hw/board.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,13 +56,17 @@ int main(int argc, char** argv) {
   auto& bus = px::hw::portBus();
   bus.setTracing(options.trace);
 
-  std::unique_ptr<px::hw::ControllerChip> chip;
-  if (options.chip != "none") {
-    const auto model = options.chip == "29" ? px::hw::ChipModel::Chip82C929 : px::hw::ChipModel::Chip82C924;
-    const auto port = static_cast<px::hw::Port>(options.chip == "29" ? 0xF8D : options.port);
-    chip = std::make_unique<px::hw::ControllerChip>(bus, model, port,
-                                                    px::hw::powerOnChipRegisters(model, 0x530, 0x220, 0x354, 0x330));
-    std::printf("chip %s at %03X\n", options.chip.c_str(), port);
+  px::hw::BoardConfig board;
+  if (options.chip == "none") {
+    board.chip.reset();
+  } else {
+    board.chip = options.chip == "29" ? px::hw::ChipModel::Chip82C929 : px::hw::ChipModel::Chip82C924;
+    board.chipPort = static_cast<px::hw::Port>(options.port);
+  }
+  auto card = std::make_unique<px::hw::Board>(bus, px::hw::irqLines(), board);
+  const px::hw::ControllerChip* chip = card->chip();
+  if (chip) {
+    std::printf("chip %s at %03X\n", options.chip.c_str(), chip->configPort());
     printRegisters("before", *chip);
   } else {
     std::printf("no chip\n");
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
   for (const auto& a : bus.trace()) {
     std::printf("%s %03X %02X\n", a.direction == px::hw::PortDirection::In ? "in " : "out", a.port, a.value);
   }
-  chip.reset();
+  card.reset();
   px::machine().shutdown();
   return code;
 }
