@@ -1,4 +1,5 @@
 // CopyFileWithProgress: chunks, progress, and what stays on the disk when a copy fails.
+#include "install/engine/lz_copy.h"
 #include "install/engine/tests/engine_test_support.h"
 
 #include "platform/kernel/drives.h"
@@ -89,6 +90,11 @@ TEST_F(CopyFileTest, CopyOntoItselfIsSkipped) {
   engine->StartProgress(nullptr, 100);
   EXPECT_EQ(engine->CopyFileWithProgress("C:\\TARVO\\SELF.BIN", "c:\\tarvo\\self.bin"), kResultDone);
   EXPECT_EQ(readText(hostPath("C/TARVO/SELF.BIN")), source);
+  // The same for an archive extracted or staged onto itself.
+  writeText(hostPath("C/TARVO/DATA.ARJ"), source);
+  EXPECT_EQ(engine->ExtractArchive("C:\\TARVO\\DATA", "DATA.TXT", "C:\\TARVO\\DATA.ARJ"), kResultDone);
+  EXPECT_TRUE(LzCopyFile("C:\\TARVO\\DATA.ARJ", "C:\\tarvo\\data.arj"));
+  EXPECT_EQ(readText(hostPath("C/TARVO/DATA.ARJ")), source);
   EXPECT_TRUE(temporaryFilesIn(hostPath("C")).empty());
 }
 
