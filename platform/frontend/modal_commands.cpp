@@ -2,6 +2,7 @@
 
 #include "platform/frontend/script.h"
 #include "platform/user/scripting.h"
+#include "platform/user/winuser.h"
 
 namespace px::frontend {
 
@@ -32,8 +33,12 @@ std::string answerBox(const std::string& answer) {
 }
 
 std::string chooseMenuItem(int id) {
-  if (!isOpen(ModalKind::Menu)) return "no popup menu is open";
+  const auto* menu = user::scripting::topModalUi(ModalKind::Menu);
+  if (!menu) return "no popup menu is open";
+  // The menu's loop may be waiting for a message: a WM_NULL wakes it to see the choice.
+  const HWND loopWindow = IsWindow(menu->window) ? menu->window : menu->owner;
   if (!user::scripting::menuChoose(id)) return "the open popup menu has no item " + std::to_string(id);
+  PostMessage(loopWindow, WM_NULL, 0, 0);
   return "";
 }
 
