@@ -1,6 +1,7 @@
 #include "drivers/tarvohw/boardchip.h"
 
 #include "drivers/tarvohw/tests/chiptest.h"
+#include "platform/hw/board.h"
 
 #include <vector>
 
@@ -150,6 +151,23 @@ TEST(ChipCfg3Values, WssModeValue) {
   EXPECT_EQ(chipCfg3WssValue(0x29, 0x240), 0xF7);
   EXPECT_EQ(chipCfg3WssValue(0x24, 0), 0xF1);       // an instance without SB
   EXPECT_EQ(chipCfg3WssValue(0x24, 0xFFFF), 0xF5);  // absent base counts as bit 6 set
+}
+
+}  // namespace
+}  // namespace tarvohw::testing
+
+namespace tarvohw::testing {
+namespace {
+
+TEST_F(ProgramBoardChipTest, ProgrammedDefaultCardAnswersWithItsCodec) {
+  px::hw::Board card(bus(), px::hw::irqLines());
+  EXPECT_EQ(bus().in8(0x533), 0xFF);  // SB mode at power-on
+  BoardChipConfig config{0x38D, 0x220, 0x530, 0x354, 0, 0};
+  ASSERT_EQ(Program_Board_Chip(io(), config), kChipFound);
+  EXPECT_TRUE(card.wssDecoded());
+  EXPECT_EQ(bus().in8(0x533) & 0x3F, 0x04);  // the AutoSel id
+  ASSERT_EQ(Program_Board_Mpu(io(), 0x330, 9), kChipFound);
+  EXPECT_EQ(card.chip()->decode().mpuIrq, 9);
 }
 
 }  // namespace
