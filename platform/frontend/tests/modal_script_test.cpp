@@ -8,6 +8,7 @@
 #include "platform/kernel/dialogtemplate.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/modules.h"
+#include "platform/user/boxes/messagebox.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/menus/menus.h"
 #include "platform/user/winuser.h"
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr WPARAM kOpenDialog = 1;
 constexpr WPARAM kOpenMenu = 2;
+constexpr WPARAM kOpenBox = 3;
 constexpr int kNameField = 100;
 constexpr WORD kMenuFirst = 201;
 constexpr WORD kMenuSecond = 202;
@@ -33,6 +35,7 @@ struct Asked {
   int dialogResult = -1;
   std::string dialogText;
   int menuChoice = 0;
+  int boxAnswer = 0;
 };
 Asked& asked() { return machine().state<Asked>(); }
 
@@ -85,6 +88,8 @@ LRESULT AsksProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     asked().dialogResult = DialogBoxIndirect(static_cast<HINSTANCE>(GetWindowWord(hwnd, GWW_HINSTANCE)), block, hwnd,
                                              NameDialogProc);
     GlobalFree(block);
+  } else if (wParam == kOpenBox) {
+    asked().boxAnswer = MessageBox(hwnd, "Save the changes to ONE.WAV?", "Asks", MB_YESNOCANCEL | MB_ICONQUESTION);
   } else if (wParam == kOpenMenu) {
     openMenu(hwnd);
   } else {
@@ -177,6 +182,25 @@ TEST_F(ModalScript, MenuZeroCancelsAndAnUnknownItemIsNamed) {
   EXPECT_TRUE(r.ok) << r.failure;
   EXPECT_EQ(asked().menuChoice, 0);
   EXPECT_EQ(run("menu 201\n").failure, "line 1: menu 201: no popup menu is open");
+}
+
+TEST_F(ModalScript, AnswerPressesAButtonOfTheMessageBoxOnTop) {
+  const RunResult r = run(
+      "start ASKS\n"
+      "command ASKS 3\n"
+      "expect-box Save the changes\n"
+      "answer no\n"
+      "expect-log \"kind\":\"msgbox\"\n");
+  EXPECT_TRUE(r.ok) << r.failure;
+  EXPECT_EQ(asked().boxAnswer, IDNO);
+}
+
+TEST_F(ModalScript, BoxLinesSayWhatTheBoxOnTopShowsAndLacks) {
+  EXPECT_EQ(run("start ASKS\ncommand ASKS 3\nexpect-box Delete\n").failure,
+            "line 3: expect-box Delete: the message box on top shows \"Save the changes to ONE.WAV?\"");
+  EXPECT_EQ(run("answer retry\n").failure, "line 1: answer retry: the message box on top has no retry button");
+  EXPECT_TRUE(run("answer cancel\n").ok);
+  EXPECT_EQ(asked().boxAnswer, IDCANCEL);
 }
 
 }  // namespace
