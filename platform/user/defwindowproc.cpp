@@ -6,6 +6,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/menus/menubar.h"
 #include "platform/user/window.h"
+#include "platform/user/controls/window_scrollbars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +44,7 @@ LRESULT hitTest(HWND hwnd, LPARAM lParam) {
   if (w->iconic()) return HTCAPTION;
   const RECT client = clientRectOnScreen(w);
   if (PtInRect(&client, p)) return HTCLIENT;
+  if (const LRESULT bar = hitWindowScrollBar(hwnd, p); bar != HTNOWHERE) return bar;
   const RECT insets = nonClientInsets(w);
   if ((w->style & WS_THICKFRAME) &&
       (p.x < outer.left + insets.left || p.x >= outer.right - insets.right || p.y >= outer.bottom - insets.bottom))
@@ -115,6 +117,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return MA_ACTIVATE;
     }
     case WM_NCLBUTTONDOWN:
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+        trackWindowScrollBar(hwnd, wParam, POINT{static_cast<std::int16_t>(LOWORD(lParam)), static_cast<std::int16_t>(HIWORD(lParam))});
+        return 0;
+      }
       if (wParam == HTCAPTION || wParam == HTSYSMENU || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
         if (Window* top = topLevelOf(w)) activate(top, WA_CLICKACTIVE);
         if (wParam == HTMINBUTTON) PostMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);

@@ -1,6 +1,7 @@
 // Window geometry: rectangles in parent client coordinates, the non-client frame of the
 // Windows 3.1 look, and conversions between screen and client coordinates.
 #include "platform/user/window.h"
+#include "platform/user/controls/window_scrollbars.h"
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ RECT nonClientInsetsFor(DWORD style, DWORD exStyle, bool hasMenu) {
   RECT insets{frame, frame, frame, frame};
   if ((style & WS_CAPTION) == WS_CAPTION) insets.top += kCaption - kBorder;
   if (hasMenu && !(style & WS_CHILD)) insets.top += kMenuBar;
+  addScrollBarInsets(style, insets);
   return insets;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/gdi/screen.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
+#include "platform/user/controls/window_scrollbars.h"
 
 namespace px::user {
 
@@ -146,6 +147,7 @@ void drawNonClient(Window* w, bool active) {
     if (state().menuBarPainter) state().menuBarPainter(w->handle, hdc, bar);
     fill(hdc, RECT{bar.left, bar.bottom - 1, bar.right, bar.bottom}, GetSysColor(COLOR_WINDOWFRAME));
   }
+  drawWindowScrollBars(w->handle, hdc);
   ReleaseDC(w->handle, hdc);
 }
 

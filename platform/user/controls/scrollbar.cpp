@@ -7,6 +7,7 @@
 #include "platform/user/controls/common.h"
 #include "platform/user/controls/draw.h"
 #include "platform/user/controls/scrollbar_geometry.h"
+#include "platform/user/controls/window_scrollbars.h"
 
 #include <algorithm>
 
@@ -27,14 +28,6 @@ struct ScrollBarState {
 };
 
 using ScrollBars = PerWindow<ScrollBarState>;
-
-// The scroll bars of ordinary windows (WS_HSCROLL / WS_VSCROLL), by window.
-struct WindowBars {
-  ScrollRange bars[2] = {{0, 100, 0}, {0, 100, 0}};
-  UINT disabledArrows[2] = {ESB_ENABLE_BOTH, ESB_ENABLE_BOTH};
-};
-
-using WindowScrollBars = PerWindow<WindowBars>;
 
 bool vertical(HWND hwnd) { return (styleOf(hwnd) & SBS_VERT) != 0; }
 
@@ -151,35 +144,20 @@ LRESULT onKey(HWND hwnd, ScrollBarState& s, UINT msg, WPARAM vk) {
   return 0;
 }
 
-// Drawing: arrows as raised buttons with a black frame and a triangle, the track in the
-// WM_CTLCOLOR brush, the thumb as a raised square.
-void drawArrow(HDC hdc, RECT r, bool pressed, bool pointsBack, bool vert, bool disabled) {
-  look::buttonFace(hdc, r, pressed, false);
-  const int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
-  const COLORREF color = disabled ? look::kShadow : look::kFrame;
-  const Pointing way = vert ? (pointsBack ? Pointing::Up : Pointing::Down) : (pointsBack ? Pointing::Left : Pointing::Right);
-  drawTriangle(hdc, cx, cy, way, color);
-}
-
-RECT span(bool vert, int thickness, int from, int to) {
-  return vert ? RECT{0, from, thickness, to} : RECT{from, 0, to, thickness};
-}
-
 void paintScrollBar(HWND hwnd, const ScrollBarState& s) {
   Painting paint(hwnd);
   const HDC hdc = paint.dc();
-  const bool vert = vertical(hwnd);
-  const ScrollGeometry g = geometryOf(hwnd, s);
-  const HBRUSH track = askCtlColor(hwnd, hdc, CTLCOLOR_SCROLLBAR);
-  const RECT trackRect = span(vert, g.thickness, g.trackStart(), g.trackEnd());
-  FillRect(hdc, &trackRect, track);
-  frameSolid(hdc, span(vert, g.thickness, g.trackStart() - 1, g.trackEnd() + 1), look::kFrame);
-  const bool enabled = IsWindowEnabled(hwnd) != FALSE;
-  drawArrow(hdc, span(vert, g.thickness, 0, g.arrow), s.held == ScrollPart::LineUp, true, vert,
-            !enabled || (s.disabledArrows & ESB_DISABLE_LTUP));
-  drawArrow(hdc, span(vert, g.thickness, g.length - g.arrow, g.length), s.held == ScrollPart::LineDown, false, vert,
-            !enabled || (s.disabledArrows & ESB_DISABLE_RTDN));
-  if (g.thumb && enabled) look::buttonFace(hdc, span(vert, g.thickness, g.thumbStart, g.thumbStart + g.thumb), false, false);
+  RECT area;
+  GetClientRect(hwnd, &area);
+  ScrollDrawing d;
+  d.vertical = vertical(hwnd);
+  d.range = s.range;
+  if (s.held == ScrollPart::Thumb) d.range.pos = s.trackPos;
+  d.held = s.held;
+  d.disabledArrows = s.disabledArrows;
+  d.enabled = IsWindowEnabled(hwnd) != FALSE;
+  d.track = askCtlColor(hwnd, hdc, CTLCOLOR_SCROLLBAR);
+  drawScrollBar(hdc, area, d);
 }
 
 LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -221,19 +199,14 @@ ScrollRange* rangeOf(HWND hwnd, int bar, UINT** arrows) {
     if (arrows) *arrows = &s->disabledArrows;
     return &s->range;
   }
-  if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
-  WindowScrollBars& all = WindowScrollBars::get();
-  WindowBars* w = all.find(hwnd);
-  if (!w) w = &all.make(hwnd);
-  if (arrows) *arrows = &w->disabledArrows[bar];
-  return &w->bars[bar];
+  return windowBarRange(hwnd, bar, arrows);
 }
 
 void redrawBar(HWND hwnd, int bar) {
   if (bar == SB_CTL)
     InvalidateRect(hwnd, nullptr, FALSE);
-  else
-    SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  else if (IsWindowVisible(hwnd))
+    SendMessage(hwnd, WM_NCPAINT, 0, 0);  // the frame, with the bars, again
 }
 
 }  // namespace

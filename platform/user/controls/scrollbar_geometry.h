@@ -31,4 +31,18 @@ ScrollPart scrollPartAt(const ScrollGeometry& g, int along);
 // The position whose thumb starts at `thumbStart` (thumb dragging), clamped to the range.
 int scrollPosForThumb(const ScrollGeometry& g, const ScrollRange& range, int thumbStart);
 
+// What a scroll bar looks like at one moment.
+struct ScrollDrawing {
+  bool vertical = true;
+  ScrollRange range;
+  ScrollPart held = ScrollPart::None;
+  UINT disabledArrows = 0;
+  bool enabled = true;
+  HBRUSH track = 0;
+};
+
+// Draws a bar filling `area` (DC coordinates): arrows as raised buttons with a black frame
+// and a triangle, the track in `track`, the thumb as a raised square.
+void drawScrollBar(HDC hdc, const RECT& area, const ScrollDrawing& d);
+
 }  // namespace px::user::controls
