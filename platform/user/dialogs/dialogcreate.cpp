@@ -27,12 +27,15 @@ int scaled(int value, int numerator, int denominator) {
   return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
 }
 
-HFONT makeDialogFont(const DialogDescription& d) {
+// Dialog fonts are bold, as in Windows 3.1.
+HFONT makeDialogFont(const DialogDescription& d, int weight = FW_BOLD) {
   const int height = -scaled(d.pointSize, kScreenDpi, 72);
-  return CreateFont(height, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, d.faceName.c_str());
+  return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, d.faceName.c_str());
 }
 
-// Average character width and height of a font, as Windows measures dialog base units.
+// Average character width and height of a font, as Windows measures dialog base units. The
+// regular weight of the dialog's face is measured: the bitmap faces of Windows 3.1 were no
+// wider in bold, so an 8-point "MS Sans Serif" dialog keeps its 6 x 13 units here too.
 SIZE measureBaseUnits(HFONT font) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   const HDC dc = CreateCompatibleDC(0);
@@ -127,7 +130,10 @@ HWND createDialogFromTemplate(const DialogRequest& request) {
   data.modal = request.modal;
   if ((d.style & DS_SETFONT) && !d.faceName.empty()) {
     data.font = makeDialogFont(d);
-    if (data.font) data.baseUnits = measureBaseUnits(data.font);
+    if (const HFONT regular = makeDialogFont(d, FW_NORMAL)) {
+      data.baseUnits = measureBaseUnits(regular);
+      DeleteObject(regular);
+    }
   }
   const DWORD style = d.style & ~WS_VISIBLE;
   const DWORD exStyle = (d.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;

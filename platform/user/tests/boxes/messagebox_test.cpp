@@ -162,6 +162,20 @@ TEST_F(MessageBoxTest, TaskModalBoxDisablesTheTasksWindowsMeanwhile) {
   EXPECT_FALSE(enabledInside);
 }
 
+TEST_F(MessageBoxTest, BoxWorksWhileGlobalMemoryFails) {
+  ModalScript script;
+  script.answerBox("Out of memory", IDOK);
+  int answer = 0;
+  runInTask([&] {
+    px::failures().arm("kernel.global", FailureRule::always());
+    px::failures().arm("kernel.local", FailureRule::always());
+    answer = MessageBox(0, "Out of memory.", "Recorder", MB_OK | MB_ICONEXCLAMATION);
+    px::failures().clear();
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(log().count("beep"), 1u);
+}
+
 // A popup menu's owner opens a dialog while the menu waits; inside the dialog a message box
 // asks; each loop ends and the one outside it carries on: the menu then takes its choice.
 TEST_F(MessageBoxTest, NestedModalLoopsComeBackToTheOuterLoop) {

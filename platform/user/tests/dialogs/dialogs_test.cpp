@@ -125,10 +125,8 @@ TEST_F(DialogsTest, SetFontDialogMeasuresItsFontAndSendsItToEveryControl) {
     const HFONT font = static_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0));
     EXPECT_NE(font, 0);
     const SIZE units = dialogBaseUnits(dialog);
-    EXPECT_GT(units.cx, 3);
-    EXPECT_LT(units.cx, 8);
-    EXPECT_GT(units.cy, 9);
-    EXPECT_LT(units.cy, 16);
+    EXPECT_EQ(units.cx, 6);  // an 8-point face: 6 x 13, as Windows 3.1 measured it
+    EXPECT_EQ(units.cy, 13);
     RECT client;
     GetClientRect(dialog, &client);
     EXPECT_EQ(client.right, (200 * units.cx + 2) / 4);
