@@ -319,6 +319,7 @@ LRESULT comboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: return onText(combo, *s, msg, wParam, lParam);
     case WM_COMMAND: return onCommand(combo, *s, wParam, lParam);
+    case WM_CTLCOLOR: return SendMessage(GetParent(combo), WM_CTLCOLOR, wParam, lParam);  // the edit's and list's colours
     case kListPicked: return onPicked(combo, *s, wParam);
     case kListSelChanged: return onListSelChanged(combo, *s);
     case kComboEditKey: return onListKey(combo, *s, wParam) ? TRUE : FALSE;

@@ -1,5 +1,7 @@
 #include "control_test.h"
 
+#include "platform/user/clipboard/clipboard.h"
+
 namespace px::testing {
 namespace {
 
@@ -227,6 +229,52 @@ TEST_F(EditTest, ClickPlacesTheCaretAndDragSelects) {
   release(at(e, 190, 5));
   EXPECT_EQ(selection(e), (std::pair<int, int>{0, 8}));
   EXPECT_EQ(GetCapture(), 0);
+}
+
+TEST_F(EditTest, CutCopyAndPasteGoThroughTheClipboard) {
+  HWND e = makeEdit(WS_BORDER | ES_AUTOHSCROLL, "one two");
+  SendMessage(e, EM_SETSEL, 0, MAKELONG(0, 4));
+  SendMessage(e, WM_COPY, 0, 0);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+  SendMessage(e, EM_SETSEL, 0, MAKELONG(7, 7));
+  user::pressChord("shift+insert");
+  runUntilIdle();
+  EXPECT_EQ(textOf(e), "one twoone ");
+  SendMessage(e, EM_SETSEL, 0, MAKELONG(0, 3));
+  user::pressChord("shift+delete");
+  runUntilIdle();
+  EXPECT_EQ(textOf(e), " twoone ");
+  SendMessage(e, EM_SETSEL, 0, MAKELONG(0, 0));
+  user::pressChord("ctrl+v");
+  runUntilIdle();
+  EXPECT_EQ(textOf(e), "one twoone ");
+  // Clear deletes the selection and leaves the clipboard alone.
+  SendMessage(e, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+  SendMessage(e, WM_CLEAR, 0, 0);
+  EXPECT_EQ(textOf(e), "");
+  SendMessage(e, WM_PASTE, 0, 0);
+  EXPECT_EQ(textOf(e), "one ");
+}
+
+// ZVUI's superclasses take the system procedure from GetClassInfo and pass every message on.
+TEST_F(EditTest, SuperclassBuiltFromClassInfoBehavesAsTheEdit) {
+  static WNDPROC systemEdit = nullptr;
+  WNDCLASS wc;
+  ASSERT_TRUE(GetClassInfo(0, "Edit", &wc));
+  systemEdit = wc.lpfnWndProc;
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return CallWindowProc(systemEdit, h, m, w, l); };
+  wc.hInstance = 0x21;
+  wc.lpszClassName = "ZV_Edit";
+  wc.style |= CS_GLOBALCLASS;
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND e = 0;
+  start([&] {
+    e = child("ZV_Edit", "start", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 100, 20, 3);
+    SetFocus(e);
+  });
+  type("!");
+  EXPECT_EQ(textOf(e), "!start");
+  EXPECT_EQ(notifications(e), (std::vector<WORD>{EN_UPDATE, EN_CHANGE}));
 }
 
 }  // namespace
