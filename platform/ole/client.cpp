@@ -178,6 +178,10 @@ OLESTATUS OleClient::execute(const std::string& commands) {
   return status;
 }
 
+OLESTATUS OleClient::exit() {
+  return onServer("Exit", [](LPOLESERVER s) { return s->lpvtbl->Exit(s); });
+}
+
 OLESTATUS OleClient::onDoc(const char* request, LHSERVERDOC doc, const DocCall& call) {
   const DocEntry* entry = findDocument(doc);
   if (!entry || !entry->doc || entry->revoking) return logged(request, OLE_ERROR_HANDLE);

@@ -50,6 +50,8 @@ class OleClient {
   OLESTATUS edit(const std::string& docName, LHSERVERDOC* out);
   OLESTATUS open(const std::string& docName, LHSERVERDOC* out);
   OLESTATUS execute(const std::string& commands);
+  // Asks the server to end (its Exit callback).
+  OLESTATUS exit();
 
   OLESTATUS setHostNames(LHSERVERDOC doc, const std::string& clientName, const std::string& clientDocName);
   OLESTATUS setDocDimensions(LHSERVERDOC doc, const RECT& bounds);

@@ -7,12 +7,14 @@
 // window the library makes in the server's task at registration, so they run inside the
 // server's own message loops, re-entrantly.
 //
-// Revoking: OleRevokeServer and OleRevokeServerDoc answer OLE_OK when nothing is connected
-// (the library is done at once and calls no Release), or OLE_WAIT_FOR_RELEASE when clients,
-// documents or objects still hang on it. The Release callbacks then arrive later, through the
-// server task's message loop and never inside the revoke: each object's Release first, then
-// its document's, and the server's last. A server whose last client lets go (all its
-// documents released) gets its Release too, without being revoked.
+// Revoking: OleRevokeServer answers OLE_OK when no client and no document is left (the library
+// is done with the server at once and calls no Release), or OLE_WAIT_FOR_RELEASE. A document
+// always has the client that asked for it, so OleRevokeServerDoc of a live document answers
+// OLE_WAIT_FOR_RELEASE. The Release callbacks then arrive later, through the server task's
+// message loop and never inside the revoke: each object's Release first, then its document's,
+// and the server's last; after its Release a record is never touched again. A server whose
+// last client lets go (all its documents released) gets its Release too, without being
+// revoked; a revoke after that answers OLE_OK.
 //
 // Failure point "ole.register" (OleRegisterServer answers the armed code, or
 // OLE_ERROR_MEMORY). Every call is logged `ole` (call, status and what it names).

@@ -4,6 +4,7 @@
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/modules.h"
+#include "platform/user/boxes/messagebox.h"
 #include "platform/user/clipboard/clipboard.h"
 #include "platform/user/winuser.h"
 
@@ -155,6 +156,8 @@ OLESTATUS srvOpen(LPOLESERVER, LHSERVERDOC, LPCSTR, LPOLESERVERDOC*) { return no
 OLESTATUS srvCreate(LPOLESERVER, LHSERVERDOC doc, LPCSTR, LPCSTR docName, LPOLESERVERDOC* out) {
   note(std::string("Server.Create ") + docName);
   if (std::string(docName) == "refuse") return OLE_ERROR_NEW;
+  // A server may run modal UI inside a request, as an Open dialog would.
+  if (std::string(docName) == "ask" && MessageBox(0, "Embed it?", "FakeServer", MB_YESNO) != IDYES) return OLE_ERROR_NEW;
   return newDoc(doc, out);
 }
 OLESTATUS srvCreateFromTemplate(LPOLESERVER, LHSERVERDOC, LPCSTR, LPCSTR, LPCSTR, LPOLESERVERDOC*) {

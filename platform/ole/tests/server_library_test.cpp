@@ -8,6 +8,8 @@
 #include "platform/ole/serverlib.h"
 #include "platform/shell/shellapi.h"
 #include "platform/testing/fixture.h"
+#include "platform/testing/modal.h"
+#include "platform/user/boxes/messagebox.h"
 #include "platform/user/clipboard/clipboard.h"
 #include "platform/user/winuser.h"
 
@@ -355,6 +357,34 @@ TEST_F(OleServerTest, AServerTaskThatEndsTakesItsRegistrationAlong) {
   EXPECT_EQ(ole::serverOfClass(fake::kClass), 0);
   OleClient late;
   runInTask([&] { EXPECT_EQ(late.connect(fake::kClass), OLE_ERROR_CLASS); });
+}
+
+}  // namespace
+}  // namespace px::testing
+
+namespace px::testing {
+namespace {
+
+class OleServerModalTest : public OleServerTest {};
+
+TEST_F(OleServerModalTest, ARequestWaitsWhileTheServerRunsModalUi) {
+  OleClient client;
+  launch(client);
+  ModalScript script;
+  script.answerBox("Embed it?", IDNO).answerBox("Embed it?", IDYES);
+  LHSERVERDOC doc = 0;
+  runInTask([&] {
+    EXPECT_EQ(client.create("ask", &doc), OLE_ERROR_NEW);
+    EXPECT_EQ(doc, 0);
+    EXPECT_EQ(client.create("ask", &doc), OLE_OK);
+    EXPECT_NE(doc, 0);
+    EXPECT_EQ(client.exit(), OLE_OK);
+  });
+  const auto boxes = log().ofKind("msgbox");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0]["caption"], "FakeServer");
+  EXPECT_EQ(server().calls.back(), "Server.Exit");
+  for (HTASK task : server().callTasks) EXPECT_EQ(task, server().task);
 }
 
 }  // namespace
