@@ -52,6 +52,7 @@ SessionConfig sessionConfig(const Options& options, bool withWindow) {
   config.waveOut = options.waveOut;
   config.waveIn = options.waveIn;
   config.cd = options.cd;
+  config.hostAudio = withWindow;
   return config;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/eventlog.h"
 #include "platform/core/scheduler.h"
+#include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/wave_endpoints.h"
 #include "platform/hw/cdrom.h"
 #include "platform/kernel/drives.h"
@@ -80,8 +81,19 @@ void Session::connectEndpoints() {
       throw SessionError("--cd " + config_.cd->string() + ": " + e.what());
     }
   }
+  if (config_.hostAudio) connectHostAudio(warnings);
   for (const auto& w : warnings)
     if (!w.empty()) std::cerr << "pxrun: " << w << '\n';
+}
+
+void Session::connectHostAudio(std::vector<std::string>& warnings) {
+  if (!config_.waveOut) warnings.push_back(connectHostAudioOut());
+  try {
+    cdSink_ = std::make_unique<SdlAudioSink>();
+    hw::cdromDrive().setSink(cdSink_.get());
+  } catch (const hw::EndpointError& e) {
+    warnings.push_back(std::string(e.what()) + "; CD audio is silent");
+  }
 }
 
 UINT Session::start(const std::string& program, const std::string& args) {

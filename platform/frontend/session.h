@@ -15,6 +15,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+namespace px::hw {
+class AudioSink;
+}
 
 namespace px::frontend {
 
@@ -31,6 +36,7 @@ struct SessionConfig {
   std::optional<std::filesystem::path> waveOut;  // WAV file for the card's wave output
   std::optional<std::filesystem::path> waveIn;   // WAV file for the card's wave input
   std::optional<std::filesystem::path> cd;       // CUE sheet in the drive at start
+  bool hostAudio = false;                        // wave and CD output on the host's audio
 };
 
 class Session {
@@ -82,9 +88,11 @@ class Session {
   void openLog();
   void connectEndpoints();
   void waitRealTime(TimeMs wait_ms);
+  void connectHostAudio(std::vector<std::string>& warnings);
 
   SessionConfig config_;
   std::ofstream logFile_;
+  std::unique_ptr<hw::AudioSink> cdSink_;          // the drive's audio on the host
   std::function<void(TimeMs)> pump_;
   EndSession end_;
 };

@@ -12,5 +12,7 @@ namespace px::frontend {
 // person running (empty when there is none).
 std::string connectWaveOutFile(const std::filesystem::path& file);
 std::string connectWaveInFile(const std::filesystem::path& file);
+// The wave output plays on the host's audio; a warning when the host has none.
+std::string connectHostAudioOut();
 
 }  // namespace px::frontend

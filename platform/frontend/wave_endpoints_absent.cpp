@@ -19,4 +19,6 @@ std::string connectWaveInFile(const std::filesystem::path& file) {
   return "--wave-in: this build has no wave devices yet; nothing will record from " + file.string();
 }
 
+std::string connectHostAudioOut() { return ""; }
+
 }  // namespace px::frontend

@@ -1,4 +1,5 @@
 // The wave devices of MMSYSTEM play into and record from the session's WAV files.
+#include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/session.h"
 #include "platform/frontend/wave_endpoints.h"
 #include "platform/hw/wavfile.h"
@@ -22,6 +23,15 @@ std::string connectWaveInFile(const std::filesystem::path& file) {
     mm::setWaveInSource(std::make_unique<hw::WavFileSource>(file));
   } catch (const std::exception& e) {
     throw SessionError("--wave-in " + file.string() + ": " + e.what());
+  }
+  return "";
+}
+
+std::string connectHostAudioOut() {
+  try {
+    mm::setWaveOutSink(std::make_unique<SdlAudioSink>());
+  } catch (const std::exception& e) {
+    return std::string(e.what()) + "; wave output is silent";
   }
   return "";
 }

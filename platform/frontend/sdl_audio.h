@@ -1,0 +1,34 @@
+// Host audio out through SDL2: each stream opens an SDL audio device in the stream's own
+// format (8-bit unsigned or 16-bit signed PCM, mono or stereo, any rate) and queues the bytes
+// as the card plays them, so the host plays them at the card's pace.
+#pragma once
+
+#include "platform/hw/endpoint.h"
+
+#include <cstdint>
+
+namespace px::frontend {
+
+class SdlAudioSink : public hw::AudioSink {
+ public:
+  // Starts SDL's audio; throws hw::EndpointError when the host has no audio.
+  SdlAudioSink();
+  ~SdlAudioSink() override;
+  SdlAudioSink(const SdlAudioSink&) = delete;
+  SdlAudioSink& operator=(const SdlAudioSink&) = delete;
+
+  void begin(const hw::AudioFormat& format) override;
+  void write(std::span<const std::uint8_t> bytes) override;
+  void end() override {}
+
+  // Bytes queued and not yet played by the host.
+  std::uint32_t queuedBytes() const;
+
+ private:
+  void close();
+
+  std::uint32_t device_ = 0;
+  hw::AudioFormat format_;
+};
+
+}  // namespace px::frontend
