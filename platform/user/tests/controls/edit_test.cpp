@@ -253,7 +253,7 @@ TEST_F(EditTest, CutCopyAndPasteGoThroughTheClipboard) {
   SendMessage(e, WM_CLEAR, 0, 0);
   EXPECT_EQ(textOf(e), "");
   SendMessage(e, WM_PASTE, 0, 0);
-  EXPECT_EQ(textOf(e), "one ");
+  EXPECT_EQ(textOf(e), "one");  // what the cut took
 }
 
 // ZVUI's superclasses take the system procedure from GetClassInfo and pass every message on.
