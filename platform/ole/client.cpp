@@ -76,6 +76,17 @@ void takeData(OLECLIPFORMAT format, HANDLE handle, ClientData& data) {
 
 }  // namespace
 
+std::vector<std::string> ClientData::strings() const {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < bytes.size() && bytes[start] != 0) {
+    const auto end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end(), BYTE{0});
+    parts.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(start), end);
+    start = static_cast<std::size_t>(end - bytes.begin()) + 1;
+  }
+  return parts;
+}
+
 OleClient::OleClient() : notifications_(std::make_shared<std::vector<Notification>>()) {}
 
 Notify OleClient::notifier() const {

@@ -31,6 +31,10 @@ struct ClientData {
   int mapMode = 0, xExt = 0, yExt = 0;  // CF_METAFILEPICT
   WORD metafile = 0;
   int width = 0, height = 0, bitsPixel = 0;  // CF_BITMAP
+
+  // OwnerLink / ObjectLink: the NUL-separated strings (class, document, item) up to the
+  // empty string that ends them.
+  std::vector<std::string> strings() const;
 };
 
 class OleClient {

@@ -23,11 +23,21 @@ constexpr const char* kRootName = "HKEY_CLASSES_ROOT";
 constexpr const char* kFileName = "REG.DAT";
 constexpr const char* kTempFileName = "REG.$$$";
 
+// What REG.DAT looked like when it was last read or written: a file changed behind the
+// database's back (a person's editor, a test) is read again at the next call.
+struct FileStamp {
+  bool exists = false;
+  std::filesystem::file_time_type written{};
+  std::uintmax_t size_bytes = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct RegistryState {
   bool loaded = false;
   bool damaged = false;
   std::string damage;     // what is wrong with REG.DAT
   RegKey root;
+  FileStamp stamp;
 };
 
 // An open key remembers its path; a key deleted meanwhile makes its handle answer ERROR_BADKEY.
@@ -37,6 +47,16 @@ struct OpenKey : HandleObject {
 
 std::filesystem::path hostPathOf(const char* fileName) {
   return resolveDosPath(windowsDirectory() + "\\" + fileName).host;
+}
+
+FileStamp stampOf(const std::filesystem::path& host) {
+  FileStamp stamp;
+  std::error_code ec;
+  if (host.empty() || !std::filesystem::is_regular_file(host, ec)) return stamp;
+  stamp.exists = true;
+  stamp.written = std::filesystem::last_write_time(host, ec);
+  stamp.size_bytes = std::filesystem::file_size(host, ec);
+  return stamp;
 }
 
 std::string readWholeFile(const std::filesystem::path& host) {
@@ -52,8 +72,8 @@ void load(RegistryState& state) {
   state.damaged = false;
   state.root = RegKey{};
   const std::filesystem::path host = hostPathOf(kFileName);
-  std::error_code ec;
-  if (host.empty() || !std::filesystem::exists(host, ec)) return;
+  state.stamp = stampOf(host);
+  if (!state.stamp.exists) return;
   RegFileParse parse = parseRegFile(readWholeFile(host));
   if (!parse.ok) {
     state.damaged = true;
@@ -66,7 +86,7 @@ void load(RegistryState& state) {
 
 RegistryState& registry() {
   RegistryState& state = machine().state<RegistryState>();
-  if (!state.loaded) load(state);
+  if (!state.loaded || stampOf(hostPathOf(kFileName)) != state.stamp) load(state);
   return state;
 }
 
@@ -92,7 +112,10 @@ bool save(const RegistryState& state) {
 // Saves a change; when the file cannot be written the change is taken back by reading the
 // untouched file again.
 LONG commit(RegistryState& state) {
-  if (save(state)) return ERROR_SUCCESS;
+  if (save(state)) {
+    state.stamp = stampOf(hostPathOf(kFileName));
+    return ERROR_SUCCESS;
+  }
   load(state);
   return ERROR_CANTWRITE;
 }

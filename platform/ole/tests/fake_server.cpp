@@ -76,6 +76,9 @@ OLESTATUS objGetData(LPOLEOBJECT, OLECLIPFORMAT format, HANDLE* out) {
     const HGLOBAL metafile = blockOf(bits, sizeof bits);  // a metafile's memory
     const BYTE pict[8] = {8, 0, 0x4F, 0x03, 0x4F, 0x03, LOBYTE(metafile), HIBYTE(metafile)};
     *out = blockOf(pict, sizeof pict);
+  } else if (format == ownerLinkFormat()) {
+    const char link[] = "FakeClass\0c:\\a.wav\0" "0 999\0";  // and the NUL that ends the string
+    *out = blockOf(link, sizeof link);
   } else if (format == CF_BITMAP) {
     *out = CreateBitmap(32, 32, 1, 4, nullptr);
   }

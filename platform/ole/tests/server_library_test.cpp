@@ -174,6 +174,11 @@ TEST_F(OleServerTest, GetDataHandsTheClientEachFormatAndTheClientFreesIt) {
     EXPECT_EQ(picture.yExt, 847);
     EXPECT_NE(picture.metafile, 0);
 
+    const ole::ClientData link = client.getData(doc, static_cast<OLECLIPFORMAT>(RegisterClipboardFormat("OwnerLink")));
+    EXPECT_EQ(link.status, OLE_OK);
+    EXPECT_EQ(link.bytes.size(), 26u);
+    EXPECT_EQ(link.strings(), (std::vector<std::string>{"FakeClass", "c:\\a.wav", "0 999"}));
+
     const ole::ClientData bitmap = client.getData(doc, CF_BITMAP);
     EXPECT_EQ(bitmap.status, OLE_OK);
     EXPECT_EQ(bitmap.width, 32);

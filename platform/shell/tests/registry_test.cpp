@@ -281,3 +281,18 @@ TEST_F(RegistryTest, EveryCallIsLoggedWithItsKeyValueAndResult) {
 
 }  // namespace
 }  // namespace px::testing
+
+namespace px::testing {
+namespace {
+
+TEST_F(RegistryTest, AFileChangedBehindTheDatabasesBackIsReadAgain) {
+  ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, ".WAV", REG_SZ, "SoundRec", 9), ERROR_SUCCESS);
+  writeRegFile("PXREG 1\r\n.WAV = \"PX-4100DigitalRecorder\"\r\nAudioCD\r\n");
+  EXPECT_EQ(query(".WAV"), "PX-4100DigitalRecorder");
+  EXPECT_EQ(query("AudioCD"), "");
+  writeRegFile("not a registration file");
+  EXPECT_EQ(query(".WAV"), "error 1");
+}
+
+}  // namespace
+}  // namespace px::testing
