@@ -5,6 +5,7 @@
 
 #include "platform/kernel/dospath.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace install::engine {
@@ -18,26 +19,18 @@ class SlotInput final : public arj::ArchiveInput {
  public:
   SlotInput(FileSlots& slots, int slot, std::uint64_t size_bytes) : slots_(slots), slot_(slot), size_bytes_(size_bytes) {}
   ~SlotInput() override { slots_.CloseFileSlot(slot_); }
-  std::size_t read(std::span<BYTE> into) override {
-    const std::size_t got = slots_.ReadFileSlot(into.data(), 1, into.size(), slot_);
-    position_ += got;
-    return got;
-  }
+  std::size_t read(std::span<BYTE> into) override { return slots_.ReadFileSlot(into.data(), 1, into.size(), slot_); }
   bool seek(std::uint64_t offset_bytes) override {
-    if (offset_bytes > size_bytes_ || slots_.SeekFileSlot(slot_, static_cast<long>(offset_bytes), SEEK_SET) != 0) {
-      return false;
-    }
-    position_ = offset_bytes;
-    return true;
+    return offset_bytes <= size_bytes_ &&
+           slots_.SeekFileSlot(slot_, static_cast<long>(offset_bytes), SEEK_SET) == 0;
   }
-  std::uint64_t tell() const override { return position_; }
+  std::uint64_t tell() const override { return static_cast<std::uint64_t>(std::max(slots_.TellFileSlot(slot_), 0L)); }
   std::uint64_t size() const override { return size_bytes_; }
 
  private:
   FileSlots& slots_;
   int slot_;
   std::uint64_t size_bytes_;
-  std::uint64_t position_ = 0;
 };
 
 class SlotOutput final : public arj::MemberOutput {
