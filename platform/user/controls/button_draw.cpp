@@ -14,12 +14,6 @@ namespace {
 constexpr int kBoxSize = 13;     // check box square and radio circle
 constexpr int kTextGap = 4;      // between the box and the text
 
-std::string windowText(HWND hwnd) {
-  std::string text(static_cast<std::size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 void drawLabel(HDC hdc, HWND hwnd, RECT r, UINT format, bool focus) {
   const std::string text = windowText(hwnd);
   if (!IsWindowEnabled(hwnd)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));

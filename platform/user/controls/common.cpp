@@ -36,6 +36,12 @@ DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STY
 
 DWORD kindOf(HWND hwnd, DWORD mask) { return styleOf(hwnd) & mask; }
 
+std::string windowText(HWND hwnd) {
+  std::string text(static_cast<std::size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 std::string textParam(LPARAM lParam) {
   const auto* text = reinterpret_cast<LPCSTR>(lParam);
   if (!text || IS_INTRESOURCE(text)) return {};

@@ -42,6 +42,8 @@ HFONT fontOrSystem(HFONT font);
 DWORD styleOf(HWND hwnd);
 // The low four bits of a button style, the low two of a combo style.
 DWORD kindOf(HWND hwnd, DWORD mask);
+// The window's text, through WM_GETTEXT.
+std::string windowText(HWND hwnd);
 // Text of a window's WM_NCCREATE / WM_SETTEXT parameter.
 std::string textParam(LPARAM lParam);
 // Signed coordinates of a mouse message.

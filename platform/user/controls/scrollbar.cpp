@@ -49,15 +49,6 @@ void tellParent(HWND hwnd, WPARAM code, int pos) {
               MAKELONG(static_cast<WORD>(static_cast<std::int16_t>(pos)), hwnd));
 }
 
-WPARAM codeOf(ScrollPart part) {
-  switch (part) {
-    case ScrollPart::LineUp: return SB_LINEUP;
-    case ScrollPart::LineDown: return SB_LINEDOWN;
-    case ScrollPart::PageUp: return SB_PAGEUP;
-    default: return SB_PAGEDOWN;
-  }
-}
-
 bool arrowDisabled(const ScrollBarState& s, ScrollPart part) {
   if (part == ScrollPart::LineUp) return (s.disabledArrows & ESB_DISABLE_LTUP) != 0;
   if (part == ScrollPart::LineDown) return (s.disabledArrows & ESB_DISABLE_RTDN) != 0;
@@ -67,7 +58,7 @@ bool arrowDisabled(const ScrollBarState& s, ScrollPart part) {
 // Arrows repeat while the pointer stays on them; page areas while the thumb has not yet
 // reached the pointer.
 void repeatStep(HWND hwnd, ScrollBarState& s) {
-  if (scrollPartAt(geometryOf(hwnd, s), s.along) == s.held) tellParent(hwnd, codeOf(s.held), 0);
+  if (scrollPartAt(geometryOf(hwnd, s), s.along) == s.held) tellParent(hwnd, scrollCodeOf(s.held), 0);
 }
 
 LRESULT onButtonDown(HWND hwnd, ScrollBarState& s, POINT p) {
@@ -82,7 +73,7 @@ LRESULT onButtonDown(HWND hwnd, ScrollBarState& s, POINT p) {
     s.trackPos = s.range.pos;
     return 0;
   }
-  tellParent(hwnd, codeOf(part), 0);
+  tellParent(hwnd, scrollCodeOf(part), 0);
   SetTimer(hwnd, kRepeatTimer, kScrollFirstRepeat_ms, nullptr);
   InvalidateRect(hwnd, nullptr, FALSE);
   return 0;

@@ -29,6 +29,15 @@ ScrollPart scrollPartAt(const ScrollGeometry& g, int along) {
   return ScrollPart::Thumb;
 }
 
+WPARAM scrollCodeOf(ScrollPart part) {
+  switch (part) {
+    case ScrollPart::LineUp: return 0;    // SB_LINEUP
+    case ScrollPart::LineDown: return 1;  // SB_LINEDOWN
+    case ScrollPart::PageUp: return 2;    // SB_PAGEUP
+    default: return 3;                    // SB_PAGEDOWN
+  }
+}
+
 int scrollPosForThumb(const ScrollGeometry& g, const ScrollRange& range, int thumbStart) {
   const int travel = g.trackEnd() - g.trackStart() - g.thumb;
   if (travel <= 0 || range.max <= range.min) return range.min;

@@ -28,6 +28,8 @@ struct ScrollGeometry {
 ScrollGeometry scrollGeometry(int length, int thickness, const ScrollRange& range);
 // The part at `along` pixels from the bar's start.
 ScrollPart scrollPartAt(const ScrollGeometry& g, int along);
+// The SB_* code a press on an arrow or a page area sends.
+WPARAM scrollCodeOf(ScrollPart part);
 // The position whose thumb starts at `thumbStart` (thumb dragging), clamped to the range.
 int scrollPosForThumb(const ScrollGeometry& g, const ScrollRange& range, int thumbStart);
 

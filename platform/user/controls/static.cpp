@@ -20,12 +20,6 @@ constexpr int kIconSize = 32;
 
 DWORD staticKind(HWND hwnd) { return kindOf(hwnd, 0x0F); }
 
-std::string windowText(HWND hwnd) {
-  std::string text(static_cast<std::size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 // DrawText format for each text kind.
 UINT textFormat(DWORD style) {
   UINT format = DT_EXPANDTABS;

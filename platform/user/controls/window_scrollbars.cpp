@@ -50,15 +50,6 @@ void tell(HWND hwnd, int bar, WPARAM code, int pos) {
   SendMessage(hwnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, code, MAKELONG(static_cast<WORD>(static_cast<std::int16_t>(pos)), 0));
 }
 
-WPARAM codeOf(ScrollPart part) {
-  switch (part) {
-    case ScrollPart::LineUp: return SB_LINEUP;
-    case ScrollPart::LineDown: return SB_LINEDOWN;
-    case ScrollPart::PageUp: return SB_PAGEUP;
-    default: return SB_PAGEDOWN;
-  }
-}
-
 // One press on a bar, from the button going down to it coming up.
 class BarPress {
  public:
@@ -77,7 +68,7 @@ class BarPress {
     if (part_ == ScrollPart::None) return;
     SetCapture(hwnd_);
     if (part_ != ScrollPart::Thumb) {
-      tell(hwnd_, bar_, codeOf(part_), 0);
+      tell(hwnd_, bar_, controls::scrollCodeOf(part_), 0);
       SetTimer(hwnd_, kTrackTimer, kScrollFirstRepeat_ms, nullptr);
     }
     MSG msg;
@@ -98,7 +89,7 @@ class BarPress {
     if (msg.message == WM_TIMER && msg.hwnd == hwnd_ && msg.wParam == kTrackTimer) {
       SetTimer(hwnd_, kTrackTimer, kScrollRepeat_ms, nullptr);
       range_ = *controls::windowBarRange(hwnd_, bar_, nullptr);
-      if (controls::scrollPartAt(geometryOf(rect_, bar_, range_), along_) == part_) tell(hwnd_, bar_, codeOf(part_), 0);
+      if (controls::scrollPartAt(geometryOf(rect_, bar_, range_), along_) == part_) tell(hwnd_, bar_, controls::scrollCodeOf(part_), 0);
       return true;
     }
     if (msg.message < WM_MOUSEFIRST || msg.message > WM_MOUSELAST) return false;
