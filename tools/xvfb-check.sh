@@ -2,7 +2,7 @@
 # Checks the SDL2 front end on a virtual X display: pxrun starts DEMO in its window under Xvfb,
 # a script takes a screenshot, and a capture of the X display is taken while the window is up.
 # Both must show a picture (many distinct colours), and pxrun must not have fallen back to
-# headless.
+# headless. Then an interactive run is closed and must end the session cleanly.
 #   tools/xvfb-check.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,6 +49,21 @@ if grep -q "running headless" "$work/stderr.txt"; then
   cat "$work/stderr.txt" >&2
   exit 1
 fi
+
+# Without a script the window stays until it is closed: SDL turns SIGTERM into the same quit
+# event as the window's close button, which must end the session with WM_ENDSESSION.
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$1" --machine "$2/machine" --log "$2/log.jsonl" 2>"$2/stderr-close.txt" &
+  pid=$!
+  sleep 4
+  kill -TERM "$pid"
+  wait "$pid" || { echo "xvfb-check: closing the window failed:" >&2; cat "$2/stderr-close.txt" >&2; exit 1; }
+' check "$pxrun" "$work"
+if ! grep -q "DEMO: end of session" "$work/log.jsonl"; then
+  echo "xvfb-check: closing the window did not end the session" >&2
+  exit 1
+fi
+echo "xvfb-check: closing the window ended the session"
 
 status=0
 for picture in screen display; do
