@@ -4,6 +4,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/user/classes.h"
 #include "platform/user/clipboard/clipboard.h"
+#include "platform/user/menus/menubar.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
 #include "platform/user/window.h"
@@ -47,6 +48,7 @@ void destroyTree(Window* w) {
     }
   }
   send(hwnd, WM_NCDESTROY, 0, 0);
+  menusWindowDestroying(hwnd);
   Window* dying = window(hwnd);
   if (!dying) return;
   killWindowTimers(hwnd);

@@ -164,6 +164,15 @@ void paintMenuBar(HWND hwnd, HDC hdc, const RECT& bar) {
   }
 }
 
+void menusWindowDestroying(HWND hwnd) {
+  forgetSystemMenu(hwnd);
+  Window* w = window(hwnd);
+  if (!w || w->isChild() || !w->menu) return;
+  const HMENU bar = w->menu;
+  w->menu = 0;
+  if (menuObject(bar)) DestroyMenu(bar);
+}
+
 void installMenuBarPainter() {
   UserState& s = state();
   if (!s.menuBarPainter) s.menuBarPainter = paintMenuBar;

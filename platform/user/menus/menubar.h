@@ -17,5 +17,7 @@ void paintMenuBar(HWND hwnd, HDC hdc, const RECT& bar);
 bool defaultMenuMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Makes the frame painter draw menu bars (SetMenu calls it).
 void installMenuBarPainter();
+// DestroyWindow calls this: a window's menu bar and system menu go with it.
+void menusWindowDestroying(HWND hwnd);
 
 }  // namespace px::user

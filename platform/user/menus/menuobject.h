@@ -43,5 +43,7 @@ char menuMnemonic(const std::string& text);
 
 // A window's system menu when it has one (no creation).
 HMENU existingSystemMenu(HWND hwnd);
+// Destroys a window's system menu, if it has one.
+void forgetSystemMenu(HWND hwnd);
 
 }  // namespace px::user

@@ -80,6 +80,14 @@ void updateSystemMenuStates(HWND hwnd, HMENU menu) {
   EnableMenuItem(menu, SC_MAXIMIZE, ((w->style & WS_MAXIMIZEBOX) && !zoomed) ? MF_ENABLED : MF_GRAYED);
 }
 
+void forgetSystemMenu(HWND hwnd) {
+  auto& menus = systemMenus().byWindow;
+  auto it = menus.find(hwnd);
+  if (it == menus.end()) return;
+  DestroyMenu(it->second);
+  menus.erase(it);
+}
+
 }  // namespace px::user
 
 using namespace px::user;

@@ -191,6 +191,27 @@ TEST_F(MenusTest, LoadMenuBuildsFromTheModuleTemplateAndMenuBarTakesClientHeight
   EXPECT_TRUE(ran);
 }
 
+TEST_F(MenusTest, DestroyedWindowTakesItsMenuBarAndSystemMenuWithIt) {
+  runInTask([] {
+    registerRecorder();
+    const std::size_t before = px::handles().liveCount(HandleType::Menu);
+    const HWND hwnd = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    const HMENU bar = CreateMenu();
+    const HMENU file = filePopup();
+    AppendMenu(bar, MF_POPUP, file, "&File");
+    SetMenu(hwnd, bar);
+    const HMENU system = GetSystemMenu(hwnd, FALSE);
+    const HMENU kept = filePopup();  // not attached: stays
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(IsMenu(bar));
+    EXPECT_FALSE(IsMenu(file));
+    EXPECT_FALSE(IsMenu(system));
+    EXPECT_TRUE(IsMenu(kept));
+    DestroyMenu(kept);
+    EXPECT_EQ(px::handles().liveCount(HandleType::Menu), before);
+  });
+}
+
 TEST_F(MenusTest, SystemMenusHoldTheStandardItems) {
   runInTask([] {
     registerRecorder();
