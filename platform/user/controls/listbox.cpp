@@ -565,8 +565,12 @@ LRESULT listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL: return onScroll(hwnd, *s, wParam, lParam);
     case WM_SETFOCUS: return onFocus(hwnd, *s, true);
     case WM_KILLFOCUS: return onFocus(hwnd, *s, false);
-    case WM_ENABLE:
-    case WM_SIZE: invalidate(hwnd, *s); return 0;
+    case WM_SIZE:
+      trimToWholeItems(hwnd, *s);
+      updateScrollBar(hwnd, *s);
+      invalidate(hwnd, *s);
+      return 0;
+    case WM_ENABLE: invalidate(hwnd, *s); return 0;
     case WM_SETFONT: {
       s->font = static_cast<HFONT>(wParam);
       if (!ownerDrawn(hwnd)) s->itemHeight = std::max(1, FontMeasure(fontOrSystem(s->font)).height());

@@ -1,5 +1,7 @@
 #include "platform/user/controls/scrollbar_geometry.h"
 
+#include "platform/user/controls/controls.h"
+
 #include <algorithm>
 
 namespace px::user::controls {
@@ -31,10 +33,10 @@ ScrollPart scrollPartAt(const ScrollGeometry& g, int along) {
 
 WPARAM scrollCodeOf(ScrollPart part) {
   switch (part) {
-    case ScrollPart::LineUp: return 0;    // SB_LINEUP
-    case ScrollPart::LineDown: return 1;  // SB_LINEDOWN
-    case ScrollPart::PageUp: return 2;    // SB_PAGEUP
-    default: return 3;                    // SB_PAGEDOWN
+    case ScrollPart::LineUp: return SB_LINEUP;
+    case ScrollPart::LineDown: return SB_LINEDOWN;
+    case ScrollPart::PageUp: return SB_PAGEUP;
+    default: return SB_PAGEDOWN;
   }
 }
 

@@ -236,6 +236,10 @@ TEST_F(ListBoxTest, HeightIsTrimmedToWholeItemsUnlessAskedNot) {
       EXPECT_EQ(client.bottom, 75);
     else
       EXPECT_EQ(client.bottom, 75 / h * h);
+    // Again after a resize.
+    MoveWindow(list, 10, 10, 100, 5 * h + 3, TRUE);
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.bottom, style ? 5 * h + 3 : 5 * h);
   }
 }
 

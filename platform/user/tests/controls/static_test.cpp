@@ -136,6 +136,30 @@ TEST_F(StaticTest, ParentChoosesTheColoursThroughCtlColor) {
   EXPECT_EQ(gdi::screenPixel(95, 25), RGB(192, 192, 192));
 }
 
+TEST_F(StaticTest, DisabledTextIsGrey) {
+  HWND s = 0;
+  start([&] { s = child("Static", "off", SS_LEFT, 10, 10, 100, 20, 1); });
+  log().clear();
+  EnableWindow(s, FALSE);
+  runUntilIdle();
+  const auto last = log().last("text");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(static_cast<COLORREF>(last->number("color")), GetSysColor(COLOR_GRAYTEXT));
+}
+
+TEST_F(StaticTest, IconStaticTakesTheIconSize) {
+  HWND s = 0;
+  start([&] { s = child("Static", "", SS_ICON, 10, 10, 80, 50, 1); });
+  const HICON icon = LoadIcon(0, MAKEINTRESOURCE(IDI_HAND));
+  ASSERT_NE(icon, 0);
+  EXPECT_EQ(SendMessage(s, STM_SETICON, icon, 0), 0);
+  EXPECT_EQ(SendMessage(s, STM_GETICON, 0, 0), icon);
+  RECT r;
+  GetClientRect(s, &r);
+  EXPECT_EQ(r.right, 32);
+  EXPECT_EQ(r.bottom, 32);
+}
+
 TEST_F(StaticTest, StaticsAreTransparentToTheMouse) {
   HWND s = 0;
   start([&] { s = child("Static", "label", SS_LEFT, 10, 10, 100, 20, 1); });
