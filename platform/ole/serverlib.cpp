@@ -229,11 +229,26 @@ LHSERVERDOC reserveDocument(LHSERVER server, Notify notify) {
   return handle;
 }
 
+// A server revoked while it answered a request: the new document goes the same way at once,
+// so that the server's release still comes.
 void bindDocument(LHSERVERDOC handle, LPOLESERVERDOC record) {
-  if (DocEntry* doc = findDocument(handle)) doc->doc = record;
+  DocEntry* doc = findDocument(handle);
+  if (!doc) return;
+  doc->doc = record;
+  ServerEntry* server = findServer(doc->server);
+  if (server && server->revoking) {
+    markRevoked(*doc);
+    postReleases(*server);
+  }
 }
 
-void forgetDocument(LHSERVERDOC handle) { library().docs.erase(handle); }
+void forgetDocument(LHSERVERDOC handle) {
+  DocEntry* doc = findDocument(handle);
+  if (!doc) return;
+  const LHSERVER owner = doc->server;
+  library().docs.erase(handle);
+  if (ServerEntry* server = findServer(owner); server && server->revoking) postReleases(*server);
+}
 
 ClientSite* newClientSite(LHSERVERDOC handle) {
   DocEntry* doc = findDocument(handle);

@@ -159,6 +159,7 @@ OLESTATUS srvOpen(LPOLESERVER, LHSERVERDOC, LPCSTR, LPOLESERVERDOC*) { return no
 OLESTATUS srvCreate(LPOLESERVER, LHSERVERDOC doc, LPCSTR, LPCSTR docName, LPOLESERVERDOC* out) {
   note(std::string("Server.Create ") + docName);
   if (std::string(docName) == "refuse") return OLE_ERROR_NEW;
+  if (std::string(docName) == "revoke") g_record.revokeStatus = OleRevokeServer(g_record.server);
   // A server may run modal UI inside a request, as an Open dialog would.
   if (std::string(docName) == "ask" && MessageBox(0, "Embed it?", "FakeServer", MB_YESNO) != IDYES) return OLE_ERROR_NEW;
   return newDoc(doc, out);

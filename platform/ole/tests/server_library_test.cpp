@@ -394,3 +394,22 @@ TEST_F(OleServerModalTest, ARequestWaitsWhileTheServerRunsModalUi) {
 
 }  // namespace
 }  // namespace px::testing
+
+namespace px::testing {
+namespace {
+
+TEST_F(OleServerTest, AServerRevokedWhileAnsweringARequestIsStillReleased) {
+  OleClient client;
+  launch(client);
+  LHSERVERDOC doc = 0;
+  const std::size_t mark = server().calls.size();
+  runInTask([&] { EXPECT_EQ(client.create("revoke", &doc), OLE_OK); });
+  EXPECT_EQ(server().revokeStatus, OLE_WAIT_FOR_RELEASE);
+  EXPECT_EQ(callsSince(mark), (std::vector<std::string>{"Server.Create revoke", "Doc.Release", "Server.Release"}));
+  EXPECT_EQ(ole::serverOfClass(fake::kClass), 0);
+  ASSERT_FALSE(client.notifications().empty());
+  EXPECT_EQ(client.notifications().front().what, OLE_CLOSED);
+}
+
+}  // namespace
+}  // namespace px::testing
