@@ -216,6 +216,9 @@ TEST_F(OleServerTest, ClosingADocumentReleasesItsObjectThenItLaterThroughTheServ
   EXPECT_EQ(client.notifications()[0].what, OLE_CLOSED);
   EXPECT_EQ(client.notifications()[1].what, OLE_RELEASE);
   EXPECT_EQ(client.notifications()[1].doc, doc);
+  const auto clientClose = log().matching("ole", [](const LogEntry& e) { return e["call"] == "client.Close"; });
+  ASSERT_EQ(clientClose.size(), 1u);
+  EXPECT_EQ(clientClose[0].number("status", -1), OLE_WAIT_FOR_RELEASE);
   // The handle is dead for both sides now.
   EXPECT_EQ(OleRevokeServerDoc(doc), OLE_ERROR_HANDLE);
   EXPECT_EQ(OleSavedServerDoc(doc), OLE_ERROR_HANDLE);
