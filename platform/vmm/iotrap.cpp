@@ -138,6 +138,35 @@ void vmOut16(VmHandle vm, Port port, std::uint16_t value) {
   deliverInterrupts();
 }
 
+std::uint32_t vmIn32(VmHandle vm, Port port) {
+  std::uint32_t value = 0;
+  if (const PortTrap* t = trapFor(vm, port)) {
+    value = callTrap(*t, vm, Dword_Input, port, 0);
+  } else {
+    value = hw::portBus().in16(port, vm) | (static_cast<std::uint32_t>(hw::portBus().in16(port + 2u, vm)) << 16);
+  }
+  deliverInterrupts();
+  return value;
+}
+
+void vmOut32(VmHandle vm, Port port, std::uint32_t value) {
+  if (const PortTrap* t = trapFor(vm, port)) {
+    callTrap(*t, vm, Dword_Output, port, value);
+  } else {
+    hw::portBus().out16(port, static_cast<std::uint16_t>(value), vm);
+    hw::portBus().out16(port + 2u, static_cast<std::uint16_t>(value >> 16), vm);
+  }
+  deliverInterrupts();
+}
+
+std::vector<std::uint8_t> vmInsb(VmHandle vm, Port port, std::uint32_t count) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) bytes.push_back(byteIn(vm, port));
+  deliverInterrupts();
+  return bytes;
+}
+
 bool ioHandlerInstalled(Port port) { return state().traps[port] != nullptr; }
 bool trappedFor(VmHandle vm, Port port) { return trapFor(vm, port) != nullptr; }
 std::uint32_t installedIoHandlers() { return state().installed; }

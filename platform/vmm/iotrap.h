@@ -9,6 +9,7 @@
 #include "platform/vmm/vmmtypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace px::vmm {
 
@@ -46,6 +47,10 @@ std::uint8_t vmIn8(VmHandle vm, Port port);
 void vmOut8(VmHandle vm, Port port, std::uint8_t value);
 std::uint16_t vmIn16(VmHandle vm, Port port);
 void vmOut16(VmHandle vm, Port port, std::uint16_t value);
+std::uint32_t vmIn32(VmHandle vm, Port port);
+void vmOut32(VmHandle vm, Port port, std::uint32_t value);
+// REP INSB: `count` byte reads of one port, each a separate access (trapped or not).
+std::vector<std::uint8_t> vmInsb(VmHandle vm, Port port, std::uint32_t count);
 
 bool ioHandlerInstalled(Port port);
 bool trappedFor(VmHandle vm, Port port);

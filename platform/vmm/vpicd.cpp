@@ -135,6 +135,17 @@ void raiseHardwareIrq(int irq) {
   if (validIrq(irq)) state().pending.push_back(irq);
 }
 
+void virtualEoi(VmHandle vm, int irq) {
+  if (!validIrq(irq)) return;
+  auto& s = state();
+  const VirtualIrq line = s.lines[static_cast<std::size_t>(irq)];
+  if (line.handle != 0 && line.descriptor.eoiProc) {
+    line.descriptor.eoiProc(line.handle, vm, line.descriptor.refData);
+    return;
+  }
+  ++s.physicalEois[static_cast<std::size_t>(irq)];
+}
+
 void setVirtualMask(VmHandle vm, int irq, bool masked) {
   if (!validIrq(irq)) return;
   auto& s = state();

@@ -44,6 +44,9 @@ std::uint32_t VPICD_Get_Complete_Status(IrqHandle irq, VmHandle vm);
 
 // The hardware side and the tests.
 void raiseHardwareIrq(int irq);
+// A VM's program ends its interrupt (EOI to its virtual PIC): the driver's EOI_Proc, or the
+// default physical EOI when nobody virtualised the line.
+void virtualEoi(VmHandle vm, int irq);
 // A VM's program masks or unmasks its virtual PIC line.
 void setVirtualMask(VmHandle vm, int irq, bool masked);
 bool irqVirtualized(int irq);

@@ -183,3 +183,40 @@ TEST_F(IoTrapTest, GlobalEventRunsAfterTheInterruptProcedureReturns) {
 
 }  // namespace
 }  // namespace px::vmm::testing
+
+namespace px::vmm::testing {
+namespace {
+
+std::vector<VmHandle> g_eois;
+void eoiProc(IrqHandle irq, VmHandle vm, std::uint32_t) {
+  g_eois.push_back(vm);
+  VPICD_Phys_EOI(irq);
+}
+
+TEST_F(IoTrapTest, VirtualEoiReachesTheDriverOrTheDefault) {
+  g_eois.clear();
+  virtualEoi(a_, 11);
+  EXPECT_EQ(physicalEois(11), 1u);
+  VirtualIrqDescriptor d;
+  d.irq = 11;
+  d.eoiProc = &eoiProc;
+  ASSERT_NE(VPICD_Virtualize_IRQ(d), 0u);
+  virtualEoi(b_, 11);
+  EXPECT_EQ(g_eois, std::vector<VmHandle>{b_});
+  EXPECT_EQ(physicalEois(11), 2u);
+}
+
+TEST_F(IoTrapTest, StringAndDwordAccessesFromAVm) {
+  ASSERT_TRUE(Install_IO_Handler(0x301, {&recordingTrap, 5}));
+  const auto bytes = vmInsb(a_, 0x300, 3);
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x5A, 0x5A, 0x5A}));
+  EXPECT_EQ(vmInsb(a_, 0x301, 2), (std::vector<std::uint8_t>{0xA5, 0xA5}));
+  vmOut32(b_, 0x300, 0x44332211);  // 0x300 is untrapped: the bus sees the word cycles
+  EXPECT_EQ(latch_.written.front(), 0x11);
+  ASSERT_EQ(g_calls.size(), 2u);  // the two trapped INSB reads; the dword went to the bus
+  EXPECT_EQ(vmIn32(a_, 0x301), 0xA5u);
+  EXPECT_EQ(g_calls.back().type, Dword_Input);
+}
+
+}  // namespace
+}  // namespace px::vmm::testing
