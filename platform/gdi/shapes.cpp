@@ -185,6 +185,107 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   return TRUE;
 }
 
+namespace {
+
+enum class ArcShape { Arc, Chord, Pie };
+
+// Angle of a point seen from the ellipse's centre, counterclockwise on the screen from the
+// positive x axis, in [0, 2 pi).
+double angleFrom(double cx, double cy, double x, double y) {
+  const double a = std::atan2(cy - y, x - cx);
+  return a < 0 ? a + 2 * M_PI : a;
+}
+
+// Whether `a` lies on the counterclockwise way from `start` to `end` (a full turn when the
+// two are equal, as Windows draws it).
+bool onTheWay(double a, double start, double end) {
+  const double span = end > start ? end - start : end - start + 2 * M_PI;
+  const double along = a >= start ? a - start : a - start + 2 * M_PI;
+  return along <= span;
+}
+
+// The pixels of `area` kept by `keep`, sampled at pixel centres.
+template <typename Keep>
+Region filtered(const Region& area, Keep keep) {
+  const RECT b = area.bounds();
+  std::vector<std::vector<Span>> rows;
+  for (int y = b.top; y < b.bottom; ++y) {
+    std::vector<Span> row;
+    for (int x = b.left; x < b.right; ++x) {
+      if (!area.contains(x, y) || !keep(x + 0.5, y + 0.5)) continue;
+      if (!row.empty() && row.back().right == x)
+        ++row.back().right;
+      else
+        row.push_back(Span{x, x + 1});
+    }
+    rows.push_back(std::move(row));
+  }
+  return Region::fromRows(b.top, rows);
+}
+
+BOOL drawArcShape(HDC hdc, std::string_view api, ArcShape shape, RECT box, POINT start, POINT end) {
+  Drawable d = drawable(hdc, api);
+  if (!d) return FALSE;
+  const RECT r = normalised(toSurfaceRect(*d.dc, box));
+  const POINT s = toSurface(*d.dc, start.x, start.y);
+  const POINT e = toSurface(*d.dc, end.x, end.y);
+  const double cx = (r.left + r.right) / 2.0;
+  const double cy = (r.top + r.bottom) / 2.0;
+  const double a0 = angleFrom(cx, cy, s.x, s.y);
+  const double a1 = angleFrom(cx, cy, e.x, e.y);
+  const Region ellipse = Region::ellipse(r);
+  const int width = std::max(penWidth(*d.dc), 1);
+  const Region rim = outlineOf(ellipse, width);
+  auto inSector = [&](double x, double y) { return onTheWay(angleFrom(cx, cy, x, y), a0, a1); };
+  // Where the arc's two ends meet the ellipse, on their radials.
+  const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  // Pixel coordinates: the rim's outermost pixels are at right - 1 and bottom - 1.
+  auto onEllipse = [&](double a) {
+    const int x = static_cast<int>(std::floor(cx + rx * std::cos(a)));
+    const int y = static_cast<int>(std::floor(cy - ry * std::sin(a)));
+    return POINT{std::clamp(x, r.left, std::max(r.left, r.right - 1)), std::clamp(y, r.top, std::max(r.top, r.bottom - 1))};
+  };
+  const POINT p0 = onEllipse(a0), p1 = onEllipse(a1);
+  if (shape == ArcShape::Arc) {
+    strokeRegion(d, filtered(rim, inSector));
+    return TRUE;
+  }
+  Region area;
+  if (shape == ArcShape::Pie) {
+    area = filtered(ellipse, inSector);
+  } else {
+    // A chord keeps the side of the line p0-p1 that the arc bulges to.
+    const double mid = a0 + (a1 > a0 ? a1 - a0 : a1 - a0 + 2 * M_PI) / 2;
+    const POINT m = onEllipse(mid);
+    auto side = [&](double x, double y) { return (p1.x - p0.x) * (y - p0.y) - (p1.y - p0.y) * (x - p0.x); };
+    const bool positive = side(m.x, m.y) >= 0;
+    area = filtered(ellipse, [&](double x, double y) { return (side(x, y) >= 0) == positive; });
+  }
+  fillWithBrush(d, area.subtracted(rim));
+  strokeRegion(d, filtered(rim, [&](double x, double y) { return area.contains(static_cast<int>(x), static_cast<int>(y)); }));
+  if (shape == ArcShape::Pie) {
+    strokePath(d, {p0, POINT{static_cast<int>(cx), static_cast<int>(cy)}, p1});
+  } else {
+    strokePath(d, {p0, p1});
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+  return drawArcShape(hdc, "Arc", ArcShape::Arc, RECT{left, top, right, bottom}, POINT{xStart, yStart}, POINT{xEnd, yEnd});
+}
+
+BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+  return drawArcShape(hdc, "Chord", ArcShape::Chord, RECT{left, top, right, bottom}, POINT{xStart, yStart},
+                      POINT{xEnd, yEnd});
+}
+
+BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+  return drawArcShape(hdc, "Pie", ArcShape::Pie, RECT{left, top, right, bottom}, POINT{xStart, yStart}, POINT{xEnd, yEnd});
+}
+
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   Drawable d = drawable(hdc, "FillRect");
   if (!d || rect == nullptr || findBrush(brush, "FillRect") == nullptr) return FALSE;
