@@ -416,3 +416,36 @@ TEST_F(OleServerTest, AServerRevokedWhileAnsweringARequestIsStillReleased) {
 
 }  // namespace
 }  // namespace px::testing
+
+namespace px::testing {
+namespace {
+
+TEST_F(OleServerTest, ASingleUseServerServesOneClientAtATime) {
+  static bool released = false;
+  released = false;
+  runInTask([&] {
+    static OLESERVERVTBL table{};
+    table.Release = [](LPOLESERVER) {
+      released = true;
+      return OLE_OK;
+    };
+    static OLESERVER record{&table};
+    LHSERVER handle = 0;
+    ASSERT_EQ(OleRegisterServer("Solo", &record, &handle, 0, OLE_SERVER_SINGLE), OLE_OK);
+    OleClient first;
+    OleClient second;
+    EXPECT_EQ(first.connect("Solo"), OLE_OK);
+    EXPECT_EQ(second.connect("Solo"), OLE_ERROR_CLASS);  // a container would start another copy
+    EXPECT_EQ(first.release(), OLE_OK);
+    EXPECT_EQ(second.connect("Solo"), OLE_OK);
+    EXPECT_EQ(second.release(), OLE_OK);
+    EXPECT_FALSE(released);  // not inside the client's release: through the loop
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(OleRevokeServer(handle), OLE_OK);
+  });
+}
+
+}  // namespace
+}  // namespace px::testing
