@@ -3,6 +3,7 @@
 // of the control through WM_GETDLGCODE first.
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogstate.h"
+#include "platform/user/mnemonics.h"
 #include "platform/user/window.h"
 
 #include <cctype>
@@ -49,18 +50,6 @@ HWND walk(const std::vector<HWND>& controls, int from, bool previous, Accept acc
   for (int step = 1; step <= n; ++step) {
     const int i = ((from + (previous ? -step : step)) % n + n) % n;
     if (accept(controls[static_cast<std::size_t>(i)])) return controls[static_cast<std::size_t>(i)];
-  }
-  return 0;
-}
-
-char mnemonicOf(const std::string& text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
   }
   return 0;
 }

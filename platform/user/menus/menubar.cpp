@@ -21,16 +21,7 @@ struct MenuKeys {
 
 MenuKeys& menuKeys() { return px::machine().state<MenuKeys>(); }
 
-std::string shownText(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
-    if (text[i] == '&') ++i;
-    if (text[i] == '\t') break;
-    out += text[i];
-  }
-  return out;
-}
+std::string shownText(const std::string& text) { return withoutMnemonicMarks(text, true); }
 
 int textWidth(const std::string& text) {
   const HDC dc = CreateCompatibleDC(0);
@@ -56,7 +47,7 @@ int barItemWithMnemonic(HMENU bar, char key) {
   if (!menu) return -1;
   const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
   for (std::size_t i = 0; i < menu->items.size(); ++i)
-    if (menuMnemonic(menu->items[i].text) == wanted) return static_cast<int>(i);
+    if (mnemonicOf(menu->items[i].text) == wanted) return static_cast<int>(i);
   return -1;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/core/handles.h"
 #include "platform/user/menus/menus.h"
+#include "platform/user/mnemonics.h"
 
 #include <string>
 #include <vector>
@@ -37,9 +38,6 @@ struct ItemRef {
 // MF_BYPOSITION: the item at the position; MF_BYCOMMAND: the first item with that command id,
 // searching popups depth first as Windows does.
 ItemRef findMenuItem(HMENU menu, UINT item, UINT flags);
-
-// The mnemonic character of an item text ("&Open" gives 'o'), 0 when none.
-char menuMnemonic(const std::string& text);
 
 // A window's system menu when it has one (no creation).
 HMENU existingSystemMenu(HWND hwnd);

@@ -123,18 +123,6 @@ ItemRef findMenuItem(HMENU handle, UINT item, UINT flags) {
   return findByCommand(menu, item, 0);
 }
 
-char menuMnemonic(const std::string& text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-  }
-  return 0;
-}
-
 }  // namespace px::user
 
 using namespace px;

@@ -28,15 +28,9 @@ PopupWindows& popups() { return px::machine().state<PopupWindows>(); }
 int itemHeight(const MenuItem& item) { return item.separator() ? kMenuSeparatorHeight : kMenuItemHeight; }
 
 std::string shownText(const std::string& text, std::string* accelerator) {
-  std::string out;
   const std::size_t tab = text.find('\t');
-  if (accelerator) *accelerator = tab == std::string::npos ? "" : text.substr(tab + 1);
-  for (std::size_t i = 0; i < text.size() && i != tab; ++i) {
-    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
-    if (text[i] == '&') ++i;
-    out += text[i];
-  }
-  return out;
+  *accelerator = tab == std::string::npos ? "" : text.substr(tab + 1);
+  return withoutMnemonicMarks(text, true);
 }
 
 void drawItem(HDC dc, const MenuItem& item, const RECT& r, bool highlighted) {

@@ -139,7 +139,7 @@ void onMnemonic(MenuTracker& t, char key) {
   const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
   std::vector<int> matches;
   for (std::size_t i = 0; i < menu->items.size(); ++i)
-    if (!menu->items[i].separator() && menuMnemonic(menu->items[i].text) == wanted)
+    if (!menu->items[i].separator() && mnemonicOf(menu->items[i].text) == wanted)
       matches.push_back(static_cast<int>(i));
   if (matches.empty()) {
     const LRESULT answer =

@@ -217,15 +217,15 @@ TEST_F(DialogKeysTest, ItemHelpersReachControlsByIdThroughTheirMessages) {
     CheckRadioButton(dialog, kRadio1Id, kRadio3Id, kRadio2Id);
     std::vector<std::pair<HWND, WPARAM>> checks;
     for (const auto& m : controlMessages())
-      if (m.message == WM_USER + 1) checks.emplace_back(m.hwnd, m.wParam);
+      if (m.message == BM_SETCHECK) checks.emplace_back(m.hwnd, m.wParam);
     const std::vector<std::pair<HWND, WPARAM>> expected = {
         {GetDlgItem(dialog, kRadio1Id), 0}, {GetDlgItem(dialog, kRadio2Id), 1}, {GetDlgItem(dialog, kRadio3Id), 0}};
     EXPECT_EQ(checks, expected);
     EXPECT_EQ(IsDlgButtonChecked(dialog, kRadio2Id), 1u);
     CheckDlgButton(dialog, kCheckId, 2);
     EXPECT_EQ(IsDlgButtonChecked(dialog, kCheckId), 2u);
-    EXPECT_EQ(SendDlgItemMessage(dialog, kCheckId, WM_USER + 0, 0, 0), 2);
-    EXPECT_EQ(SendDlgItemMessage(dialog, 4242, WM_USER + 0, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessage(dialog, kCheckId, BM_GETCHECK, 0, 0), 2);
+    EXPECT_EQ(SendDlgItemMessage(dialog, 4242, BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(GetDlgItem(dialog, 4242), 0);
     EXPECT_EQ(GetDlgItem(0x4444, IDOK), 0);
     EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dialog, kRadio3Id)), kRadio3Id);

@@ -64,7 +64,7 @@ TEST_F(DialogsTest, InitDialogGetsFirstTabStopAndTrueGivesItTheFocus) {
     // The edit's text is selected as the focus arrives.
     bool selected = false;
     for (const auto& m : controlMessages())
-      if (m.hwnd == GetDlgItem(dialog, kEditId) && m.message == WM_USER + 1 && m.lParam == MAKELONG(0, 0xFFFF))
+      if (m.hwnd == GetDlgItem(dialog, kEditId) && m.message == EM_SETSEL && m.lParam == MAKELONG(0, 0xFFFF))
         selected = true;
     EXPECT_TRUE(selected);
     DestroyWindow(dialog);

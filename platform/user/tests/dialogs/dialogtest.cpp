@@ -8,11 +8,6 @@ std::vector<DialogMessage> g_dialogMessages;
 std::vector<DialogMessage> g_controlMessages;
 std::function<BOOL(HWND, UINT, WPARAM, LPARAM)> g_hook;
 
-constexpr UINT kBmGetCheck = WM_USER + 0;
-constexpr UINT kBmSetCheck = WM_USER + 1;
-constexpr UINT kBmSetStyle = WM_USER + 4;
-constexpr UINT kEmSetSel = WM_USER + 1;
-
 DWORD styleOf(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
 
 LRESULT buttonCode(DWORD type) {
@@ -29,7 +24,7 @@ void autoRadioClicked(HWND button) {
   const HWND dialog = GetParent(button);
   HWND h = button;
   do {
-    if ((styleOf(h) & 0xF) == 9) SendMessage(h, kBmSetCheck, h == button ? 1 : 0, 0);
+    if ((styleOf(h) & 0xF) == 9) SendMessage(h, BM_SETCHECK, h == button ? 1 : 0, 0);
     h = GetNextDlgGroupItem(dialog, h, FALSE);
   } while (h && h != button);
 }
@@ -39,9 +34,9 @@ LRESULT standInButton(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m >= WM_USER) g_controlMessages.push_back({h, m, w, l});
   switch (m) {
     case WM_GETDLGCODE: return buttonCode(type);
-    case kBmGetCheck: return GetWindowWord(h, 0);
-    case kBmSetCheck: SetWindowWord(h, 0, w); return 0;
-    case kBmSetStyle: SetWindowLong(h, GWL_STYLE, static_cast<LONG>((styleOf(h) & ~0xFu) | (w & 0xF))); return 0;
+    case BM_GETCHECK: return GetWindowWord(h, 0);
+    case BM_SETCHECK: SetWindowWord(h, 0, w); return 0;
+    case BM_SETSTYLE: SetWindowLong(h, GWL_STYLE, static_cast<LONG>((styleOf(h) & ~0xFu) | (w & 0xF))); return 0;
     case WM_LBUTTONUP:
       if (type == 3) SetWindowWord(h, 0, GetWindowWord(h, 0) ? 0 : 1);
       if (type == 9) autoRadioClicked(h);
