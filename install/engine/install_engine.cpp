@@ -4,6 +4,7 @@
 #include "install/engine/backup_log.h"
 #include "install/engine/directories.h"
 #include "install/engine/lz_copy.h"
+#include "install/engine/slot_writer.h"
 #include "install/engine/temporary_target.h"
 #include "install/profile/text_helpers.h"
 
@@ -243,13 +244,14 @@ int InstallEngine::CopyFileWithProgress(const std::string& source, const std::st
   if (!temporary) return kResultTargetFailed;
   profile::ScopedSlot output(slots(), temporary->path(), profile::SlotMode::Write);
   if (!output.isOpen()) return kResultTargetFailed;
+  SlotWriter writer(slots(), output.slot());
   const DWORD step = progress_.progress_step;
   const std::size_t chunk_bytes = (step >= 1 && step <= 255) ? step : kChunkBytes;
   std::array<BYTE, kChunkBytes> buffer{};
   for (;;) {
     const std::size_t got = slots().ReadFileSlot(buffer.data(), 1, chunk_bytes, input.slot());
     if (got < chunk_bytes && slots().HasFileSlotError(input.slot())) return kResultWriteFailed;
-    if (slots().WriteFileSlot(buffer.data(), 1, got, output.slot()) != got) return kResultWriteFailed;
+    if (!writer.write(std::span(buffer).first(got))) return kResultWriteFailed;
     if (step > 0) {
       progress_.bytes_done += static_cast<DWORD>(got);
       bytes_since_call_ += static_cast<DWORD>(got);
@@ -260,7 +262,7 @@ int InstallEngine::CopyFileWithProgress(const std::string& source, const std::st
     }
     if (got < chunk_bytes) break;
   }
-  if (input.close() != 0 || output.close() != 0) return kResultWriteFailed;
+  if (!writer.flush() || input.close() != 0 || output.close() != 0) return kResultWriteFailed;
   return temporary->commit() ? kResultDone : kResultTargetFailed;
 }
 

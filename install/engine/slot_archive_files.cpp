@@ -1,5 +1,6 @@
 #include "install/engine/slot_archive_files.h"
 
+#include "install/engine/slot_writer.h"
 #include "install/engine/temporary_target.h"
 #include "install/profile/text_helpers.h"
 
@@ -36,15 +37,14 @@ class SlotInput final : public arj::ArchiveInput {
 class SlotOutput final : public arj::MemberOutput {
  public:
   SlotOutput(FileSlots& slots, int slot, TemporaryTarget temporary)
-      : slots_(slots), slot_(slot), temporary_(std::move(temporary)) {}
+      : slots_(slots), slot_(slot), writer_(slots, slot), temporary_(std::move(temporary)) {}
   ~SlotOutput() override {
     if (slot_ != profile::kNoSlot) slots_.CloseFileSlot(slot_);
   }
-  bool write(std::span<const BYTE> bytes) override {
-    return slots_.WriteFileSlot(bytes.data(), 1, bytes.size(), slot_) == bytes.size();
-  }
+  bool write(std::span<const BYTE> bytes) override { return writer_.write(bytes); }
   bool commit() override {
-    const bool closed = slots_.CloseFileSlot(slot_) == 0;
+    const bool flushed = writer_.flush();
+    const bool closed = slots_.CloseFileSlot(slot_) == 0 && flushed;
     slot_ = profile::kNoSlot;
     return closed && temporary_.commit();
   }
@@ -52,6 +52,7 @@ class SlotOutput final : public arj::MemberOutput {
  private:
   FileSlots& slots_;
   int slot_;
+  SlotWriter writer_;
   TemporaryTarget temporary_;
 };
 
