@@ -202,11 +202,14 @@ RegKey& makePath(RegKey& root, const std::vector<std::string>& path, bool& made)
   return *key;
 }
 
-// The checks every call but RegCloseKey makes first: injected failure, then a damaged file.
-LONG precheck(RegCall& call) {
+// What every call but RegCloseKey does first: an injected failure, a damaged file, then the
+// full path of `subKey` below `key` (logged with the call).
+LONG locate(RegCall& call, HKEY key, LPCSTR subKey, std::vector<std::string>& path) {
   if (const LONG failure = call.injected()) return failure;
   if (registry().damaged) return ERROR_BADDB;
-  return ERROR_SUCCESS;
+  const LONG status = fullPath(key, subKey, path);
+  call.setKey(path);
+  return status;
 }
 
 }  // namespace
@@ -218,26 +221,20 @@ using namespace px::shell;
 
 LONG RegOpenKey(HKEY key, LPCSTR subKey, HKEY* result) {
   RegCall call("RegOpenKey", ERROR_CANTOPEN);
-  if (result) *result = 0;
-  if (const LONG status = precheck(call)) return call.finish(status);
   if (!result) return call.finish(ERROR_INVALID_PARAMETER);
+  *result = 0;
   std::vector<std::string> path;
-  const LONG status = fullPath(key, subKey, path);
-  call.setKey(path);
-  if (status) return call.finish(status);
+  if (const LONG status = locate(call, key, subKey, path)) return call.finish(status);
   if (!walk(registry().root, path)) return call.finish(ERROR_BADKEY);
   return call.finish(openHandle(path, result));
 }
 
 LONG RegCreateKey(HKEY key, LPCSTR subKey, HKEY* result) {
   RegCall call("RegCreateKey", ERROR_CANTWRITE);
-  if (result) *result = 0;
-  if (const LONG status = precheck(call)) return call.finish(status);
   if (!result) return call.finish(ERROR_INVALID_PARAMETER);
+  *result = 0;
   std::vector<std::string> path;
-  const LONG status = fullPath(key, subKey, path);
-  call.setKey(path);
-  if (status) return call.finish(status);
+  if (const LONG status = locate(call, key, subKey, path)) return call.finish(status);
   RegistryState& state = registry();
   bool made = false;
   makePath(state.root, path, made);
@@ -260,12 +257,9 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegQueryValue(HKEY key, LPCSTR subKey, LPSTR value, LONG* sizeBytes) {
   RegCall call("RegQueryValue", ERROR_CANTREAD);
-  if (const LONG status = precheck(call)) return call.finish(status);
   if (!value || !sizeBytes || *sizeBytes <= 0) return call.finish(ERROR_INVALID_PARAMETER);
   std::vector<std::string> path;
-  const LONG status = fullPath(key, subKey, path);
-  call.setKey(path);
-  if (status) return call.finish(status);
+  if (const LONG status = locate(call, key, subKey, path)) return call.finish(status);
   const RegKey* found = walk(registry().root, path);
   if (!found) return call.finish(ERROR_BADKEY);
   const std::size_t copied = std::min<std::size_t>(found->value.size(), static_cast<std::size_t>(*sizeBytes) - 1);
@@ -278,13 +272,10 @@ LONG RegQueryValue(HKEY key, LPCSTR subKey, LPSTR value, LONG* sizeBytes) {
 
 LONG RegSetValue(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD /*sizeBytes*/) {
   RegCall call("RegSetValue", ERROR_CANTWRITE);
-  if (data) call.setValue(data);
-  if (const LONG status = precheck(call)) return call.finish(status);
   if (type != REG_SZ || !data) return call.finish(ERROR_INVALID_PARAMETER);
+  call.setValue(data);
   std::vector<std::string> path;
-  const LONG status = fullPath(key, subKey, path);
-  call.setKey(path);
-  if (status) return call.finish(status);
+  if (const LONG status = locate(call, key, subKey, path)) return call.finish(status);
   if (path.empty()) return call.finish(ERROR_ACCESS_DENIED);  // the root holds no value
   RegistryState& state = registry();
   bool made = false;
@@ -294,11 +285,8 @@ LONG RegSetValue(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD /*sizeB
 
 LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
   RegCall call("RegDeleteKey", ERROR_CANTWRITE);
-  if (const LONG status = precheck(call)) return call.finish(status);
   std::vector<std::string> path;
-  const LONG status = fullPath(key, subKey, path);
-  call.setKey(path);
-  if (status) return call.finish(status);
+  if (const LONG status = locate(call, key, subKey, path)) return call.finish(status);
   if (path.empty()) return call.finish(ERROR_ACCESS_DENIED);
   RegistryState& state = registry();
   const std::string last = path.back();
@@ -310,11 +298,9 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
 
 LONG RegEnumKey(HKEY key, DWORD index, LPSTR name, DWORD sizeBytes) {
   RegCall call("RegEnumKey", ERROR_CANTREAD);
-  if (const LONG status = precheck(call)) return call.finish(status);
   if (!name || sizeBytes == 0) return call.finish(ERROR_INVALID_PARAMETER);
   std::vector<std::string> path;
-  if (!pathOfKey(key, path)) return call.finish(ERROR_BADKEY);
-  call.setKey(path);
+  if (const LONG status = locate(call, key, nullptr, path)) return call.finish(status);
   const RegKey* found = walk(registry().root, path);
   if (!found || index >= found->subkeys.size()) return call.finish(ERROR_BADKEY);
   const std::string& subName = found->subkeys[index]->name;
