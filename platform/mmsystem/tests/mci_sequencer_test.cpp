@@ -185,6 +185,24 @@ TEST_F(SequencerTest, NotificationsForSupersedingAbortingAndWaiting) {
   EXPECT_GE(log().count("mci"), 10u);
 }
 
+TEST_F(SequencerTest, NotificationsToADestroyedWindowAreDropped) {
+  write("ZERO.MID", formatZero());
+  HWND w = startWindow();
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(open("ZERO.MID", id), 0u);
+  ASSERT_EQ(play(id, MCI_NOTIFY, w), 0u);
+  runInTask([&] { PostMessage(w, WM_CLOSE, 0, 0); });
+  runUntilIdle();
+  ASSERT_FALSE(IsWindow(w));
+  advance(3000);
+  EXPECT_TRUE(notifications().empty());
+  const auto last = log().last("mci");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->number("notification"), MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ((*last)["delivered"], "false");
+  mciSendCommand(id, MCI_CLOSE, 0, 0);
+}
+
 TEST_F(SequencerTest, BadElementsAndPortsAreRefused) {
   write("JUNK.MID", {'M', 'T', 'h', 'd', 0, 0});
   MCIDEVICEID id = 0;
