@@ -1,6 +1,7 @@
 #include "platform/frontend/drop.h"
 
 #include "platform/hw/cdrom.h"
+#include "platform/user/dragdrop/dragdrop.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,11 +10,6 @@ namespace px::frontend {
 
 namespace {
 
-DropHandler& handler() {
-  static DropHandler h;
-  return h;
-}
-
 bool isCueSheet(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -21,8 +17,6 @@ bool isCueSheet(const std::filesystem::path& file) {
 }
 
 }  // namespace
-
-void setDropHandler(DropHandler h) { handler() = std::move(h); }
 
 std::string dropFiles(POINT screen, const std::vector<std::filesystem::path>& files) {
   std::string report;
@@ -38,12 +32,8 @@ std::string dropFiles(POINT screen, const std::vector<std::filesystem::path>& fi
       report += file.string() + ": " + e.what() + "\n";
     }
   }
-  if (others.empty()) return report;
-  if (handler()) {
-    handler()(screen, others);
-  } else {
-    report += "dropping files on a window needs drag and drop, which this build does not have yet\n";
-  }
+  if (!others.empty() && !user::dropHostFiles(screen, others))
+    report += "no window there takes dropped files (or the files are not on a drive of the machine)\n";
   return report;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/hw/cdrom.h"
 #include "platform/testing/fixture.h"
+#include "platform/user/dragdrop/dragdrop.h"
 #include "platform/user/winuser.h"
 
 #include <fstream>
@@ -25,13 +26,7 @@ TEST(SdlKeys, UsLayoutKeysMapToTheirVirtualKeys) {
   for (const auto& [sdl, vk] : cases) EXPECT_EQ(virtualKeyForSdlKey(sdl), vk) << SDL_GetKeyName(sdl);
 }
 
-class Drops : public px::testing::MachineTest {
- protected:
-  void TearDown() override {
-    setDropHandler(nullptr);
-    MachineTest::TearDown();
-  }
-};
+using Drops = px::testing::MachineTest;
 
 TEST_F(Drops, ACueSheetGoesIntoTheDrive) {
   const auto bin = machineDir() / "track.bin";
@@ -43,24 +38,48 @@ TEST_F(Drops, ACueSheetGoesIntoTheDrive) {
   EXPECT_FALSE(hw::cdromDrive().doorOpen());
 }
 
-TEST_F(Drops, ABadCueSheetIsReportedByNameAndOtherFilesGoToTheHandler) {
+std::vector<std::string>& droppedNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+LRESULT DropTargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_DROPFILES) return DefWindowProc(hwnd, msg, wParam, lParam);
+  const auto drop = static_cast<HDROP>(wParam);
+  char name[128];
+  for (UINT i = 0; i < DragQueryFile(drop, 0xFFFF, nullptr, 0); ++i) {
+    DragQueryFile(drop, i, name, sizeof name);
+    droppedNames().push_back(name);
+  }
+  DragFinish(drop);
+  return 0;
+}
+
+TEST_F(Drops, OtherFilesReachTheWindowUnderThePointAsWmDropFiles) {
+  droppedNames().clear();
+  const auto wav = machineDir() / "C" / "TEMP" / "TAKE1.WAV";
+  std::ofstream(wav) << "RIFF";
+  startTask("target", [] {
+    WNDCLASS wc;
+    wc.lpfnWndProc = DropTargetProc;
+    wc.lpszClassName = "DropTarget";
+    RegisterClass(&wc);
+    HWND hwnd = CreateWindow("DropTarget", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, 0, 0, 0, nullptr);
+    DragAcceptFiles(hwnd, TRUE);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+    return 0;
+  });
+  runUntilIdle();
+  EXPECT_EQ(dropFiles(POINT{150, 150}, {wav}), "");
+  runUntilIdle();
+  EXPECT_EQ(droppedNames(), std::vector<std::string>{"C:\\TEMP\\TAKE1.WAV"});
+
+  EXPECT_NE(dropFiles(POINT{5, 5}, {wav}).find("no window there takes dropped files"), std::string::npos);
   const auto cue = machineDir() / "broken.cue";
   std::ofstream(cue) << "this is no cue sheet\n";
-  const auto wav = machineDir() / "a.wav";
-  EXPECT_NE(dropFiles(POINT{1, 2}, {cue}).find("broken.cue"), std::string::npos);
+  EXPECT_NE(dropFiles(POINT{150, 150}, {cue}).find("broken.cue"), std::string::npos);
   EXPECT_EQ(hw::cdromDrive().disc(), nullptr);
-
-  EXPECT_NE(dropFiles(POINT{1, 2}, {wav}).find("drag and drop"), std::string::npos);
-  POINT at{};
-  std::vector<std::filesystem::path> got;
-  setDropHandler([&](POINT p, const std::vector<std::filesystem::path>& files) {
-    at = p;
-    got = files;
-  });
-  EXPECT_EQ(dropFiles(POINT{30, 40}, {wav}), "");
-  EXPECT_EQ(at.x, 30);
-  EXPECT_EQ(at.y, 40);
-  EXPECT_EQ(got, std::vector<std::filesystem::path>{wav});
 }
 
 }  // namespace
