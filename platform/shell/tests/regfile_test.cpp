@@ -1,0 +1,82 @@
+#include "platform/shell/regfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace px::shell {
+namespace {
+
+TEST(RegFile, TheTextFormKeepsOrderValuesAndEscapes) {
+  RegKey root;
+  RegKey& cls = root.findOrAdd("PX-4100DigitalRecorder");
+  cls.value = "PX-4100 Wave";
+  cls.findOrAdd("shell").findOrAdd("open").findOrAdd("command").value = "C:\\PX4100\\WAVEDECK.EXE %1";
+  root.findOrAdd("odd = \"name\"").value = "tab\there";
+  const std::string text = formatRegFile(root);
+  EXPECT_EQ(text,
+            "PXREG 1\r\n"
+            "PX-4100DigitalRecorder = \"PX-4100 Wave\"\r\n"
+            "PX-4100DigitalRecorder\\shell\r\n"
+            "PX-4100DigitalRecorder\\shell\\open\r\n"
+            "PX-4100DigitalRecorder\\shell\\open\\command = \"C:\\PX4100\\WAVEDECK.EXE %251\"\r\n"
+            "odd%20%3D%20%22name%22 = \"tab%09here\"\r\n");
+  const RegFileParse back = parseRegFile(text);
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(formatRegFile(back.root), text);
+}
+
+TEST(RegFile, ReadingAcceptsBareLineFeedsBlankLinesAndLowerCaseEscapes) {
+  const RegFileParse parse = parseRegFile("\nPXREG 1\n\nA%2fb = \"x%0a\"\nA%2Fb\\c\n");
+  ASSERT_TRUE(parse.ok) << parse.error;
+  ASSERT_EQ(parse.root.subkeys.size(), 1u);
+  EXPECT_EQ(parse.root.subkeys[0]->name, "A/b");
+  EXPECT_EQ(parse.root.subkeys[0]->value, "x\n");
+  ASSERT_EQ(parse.root.subkeys[0]->subkeys.size(), 1u);
+  EXPECT_EQ(parse.root.subkeys[0]->subkeys[0]->name, "c");
+}
+
+TEST(RegFile, MalformedFilesNameTheLineAndTheFault) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"REGEDIT\r\n", "line 1: not a registration file (no \"PXREG 1\" header)"},
+      {"PXREG 1\r\nk = v\r\n", "line 2: value without opening quote"},
+      {"PXREG 1\r\nk = \"v\r\n", "line 2: value without closing quote"},
+      {"PXREG 1\r\nk = \"a\"b\"\r\n", "line 2: unescaped quote in value"},
+      {"PXREG 1\r\nk = \"%G1\"\r\n", "line 2: bad %HH escape in value"},
+      {"PXREG 1\r\nk=\"v\"\r\n", "line 2: no blank before '='"},
+      {"PXREG 1\r\n\r\na\\\\b\r\n", "line 3: empty key name"},
+      {"PXREG 1\r\n\\a\r\n", "line 2: empty key name"},
+      {"PXREG 1\r\nan key\r\n", "line 2: unescaped character in key name"},
+      {"PXREG 1\r\nk%4\r\n", "line 2: bad %HH escape in key name"},
+  };
+  for (const Case& c : cases) {
+    const RegFileParse parse = parseRegFile(c.text);
+    EXPECT_FALSE(parse.ok) << c.text;
+    EXPECT_EQ(parse.error, c.error) << c.text;
+  }
+}
+
+TEST(RegFile, FuzzEntrySurvivesCraftedInputs) {
+  const char withNul[] = "PXREG 1\r\n\0 = \"x\"\r\n";
+  const std::string inputs[] = {
+      "",
+      "PXREG 1",
+      "PXREG 1\r\nA\\B\\C = \"%00%FF\"\r\na\\b = \"\"\r\n",
+      "PXREG 1\r\n%\r\n",
+      "PXREG 1\r\nk = \"\r\n",
+      std::string(withNul, sizeof withNul - 1),
+      "PXREG 1\r\n" + std::string(5000, 'k') + " = \"" + std::string(5000, '%') + "\"\r\n",
+  };
+  for (const std::string& input : inputs)
+    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), 0);
+}
+
+}  // namespace
+}  // namespace px::shell
