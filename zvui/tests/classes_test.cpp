@@ -29,19 +29,7 @@ struct OwnClassRow {
 
 void* asExport(LRESULT (*procedure)(HWND, UINT, WPARAM, LPARAM)) { return reinterpret_cast<void*>(procedure); }
 
-class ClassesTest : public ZvuiTest {
- protected:
-  void SetUp() override {
-    ZvuiTest::SetUp();
-    runInTask([this] { library_ = LoadLibrary(kLibraryPath); });
-    ASSERT_GE(library_, 32);
-  }
-  void TearDown() override {
-    runInTask([this] { FreeLibrary(library_); });
-    ZvuiTest::TearDown();
-  }
-  HINSTANCE library_ = 0;
-};
+using ClassesTest = LoadedZvuiTest;
 
 TEST_F(ClassesTest, OwnClassesAreGlobalWithTheirBytesAndStyles) {
   const std::vector<OwnClassRow> rows = {

@@ -49,19 +49,7 @@ class Canvas {
   HGDIOBJ previous_ = 0;
 };
 
-class SharedObjectsTest : public ZvuiTest {
- protected:
-  void SetUp() override {
-    ZvuiTest::SetUp();
-    runInTask([this] { library_ = LoadLibrary(kLibraryPath); });
-    ASSERT_GE(library_, 32);
-  }
-  void TearDown() override {
-    runInTask([this] { FreeLibrary(library_); });
-    ZvuiTest::TearDown();
-  }
-  HINSTANCE library_ = 0;
-};
+using SharedObjectsTest = LoadedZvuiTest;
 
 TEST_F(SharedObjectsTest, BitmapsHaveTheirSizesAndFaceLayout) {
   struct Size {

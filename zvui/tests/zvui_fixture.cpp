@@ -49,4 +49,15 @@ void ZvuiTest::SetUp() {
 
 void ZvuiTest::TearDown() { MachineTest::TearDown(); }
 
+void LoadedZvuiTest::SetUp() {
+  ZvuiTest::SetUp();
+  runInTask([this] { library_ = LoadLibrary(kLibraryPath); });
+  ASSERT_GE(library_, 32);
+}
+
+void LoadedZvuiTest::TearDown() {
+  runInTask([this] { FreeLibrary(library_); });
+  ZvuiTest::TearDown();
+}
+
 }  // namespace zvui::testing

@@ -29,4 +29,12 @@ class ZvuiTest : public px::testing::MachineTest {
   void TearDown() override;
 };
 
+// With the library loaded (by a task of its own) for the whole test.
+class LoadedZvuiTest : public ZvuiTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  HINSTANCE library_ = 0;
+};
+
 }  // namespace zvui::testing
