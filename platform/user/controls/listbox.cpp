@@ -31,10 +31,47 @@ void invalidate(HWND hwnd, const ListState& s) {
   if (s.redraw) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+int clientWidth(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return r.right;
+}
+
 void updateScrollBar(HWND hwnd, const ListState& s) {
-  if (!(listStyle(hwnd) & WS_VSCROLL) || !s.redraw) return;
-  SetScrollRange(hwnd, SB_VERT, 0, std::max(0, count(s) - visibleItems(hwnd, s)), FALSE);
-  SetScrollPos(hwnd, SB_VERT, s.top, TRUE);
+  if (!s.redraw) return;
+  if (listStyle(hwnd) & WS_VSCROLL) {
+    SetScrollRange(hwnd, SB_VERT, 0, std::max(0, count(s) - visibleItems(hwnd, s)), FALSE);
+    SetScrollPos(hwnd, SB_VERT, s.top, TRUE);
+  }
+  if (listStyle(hwnd) & WS_HSCROLL) {
+    SetScrollRange(hwnd, SB_HORZ, 0, std::max(0, s.horizontalExtent - clientWidth(hwnd)), FALSE);
+    SetScrollPos(hwnd, SB_HORZ, s.scrollX, TRUE);
+  }
+}
+
+// Horizontal scrolling over LB_SETHORIZONTALEXTENT, by 8 pixels a line and a client width a
+// page.
+LRESULT onHorizontalScroll(HWND hwnd, ListState& s, WPARAM code, LPARAM lParam) {
+  constexpr int kLine = 8;
+  const int page = std::max(1, clientWidth(hwnd));
+  int x = s.scrollX;
+  switch (code) {
+    case SB_LINELEFT: x -= kLine; break;
+    case SB_LINERIGHT: x += kLine; break;
+    case SB_PAGELEFT: x -= page; break;
+    case SB_PAGERIGHT: x += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: x = static_cast<std::int16_t>(LOWORD(lParam)); break;
+    case SB_LEFT: x = 0; break;
+    case SB_RIGHT: x = s.horizontalExtent; break;
+    default: return 0;
+  }
+  x = std::clamp(x, 0, std::max(0, s.horizontalExtent - page));
+  if (x == s.scrollX) return 0;
+  s.scrollX = x;
+  updateScrollBar(hwnd, s);
+  invalidate(hwnd, s);
+  return 0;
 }
 
 void notify(HWND hwnd, const ListState& s, WORD code) {
@@ -522,7 +559,12 @@ LRESULT listMessage(HWND hwnd, ListState& s, UINT msg, WPARAM wParam, LPARAM lPa
       s.tabStops.assign(stops, stops + (stops ? wParam : 0));
       return TRUE;
     }
-    case LB_SETHORIZONTALEXTENT: s.horizontalExtent = wParam; invalidate(hwnd, s); return 0;
+    case LB_SETHORIZONTALEXTENT:
+      s.horizontalExtent = wParam;
+      s.scrollX = std::min(s.scrollX, std::max(0, s.horizontalExtent - clientWidth(hwnd)));
+      updateScrollBar(hwnd, s);
+      invalidate(hwnd, s);
+      return 0;
     case LB_GETHORIZONTALEXTENT: return s.horizontalExtent;
     case LB_SETCOLUMNWIDTH: return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -563,6 +605,7 @@ LRESULT listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->mouseTracking = false;
       return 0;
     case WM_VSCROLL: return onScroll(hwnd, *s, wParam, lParam);
+    case WM_HSCROLL: return onHorizontalScroll(hwnd, *s, wParam, lParam);
     case WM_SETFOCUS: return onFocus(hwnd, *s, true);
     case WM_KILLFOCUS: return onFocus(hwnd, *s, false);
     case WM_SIZE:

@@ -307,6 +307,31 @@ TEST_F(ListBoxTest, DirectoryListingWithBracketsAndDrives) {
   EXPECT_EQ(SendMessage(list, LB_DIR, 0, reinterpret_cast<LPARAM>("C:\\NOWHERE\\*.*")), LB_ERR);
 }
 
+TEST_F(ListBoxTest, HorizontalExtentScrollsTheTextSideways) {
+  HWND list = makeList(WS_HSCROLL);
+  add(list, "a long line of text");
+  SendMessage(list, LB_SETHORIZONTALEXTENT, 400, 0);
+  EXPECT_EQ(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0), 400);
+  int lo = 0, hi = 0;
+  GetScrollRange(list, SB_HORZ, &lo, &hi);
+  RECT client;
+  GetClientRect(list, &client);
+  EXPECT_EQ(hi, 400 - client.right);
+  log().clear();
+  SendMessage(list, WM_HSCROLL, SB_LINERIGHT, 0);
+  SendMessage(list, WM_HSCROLL, SB_LINERIGHT, 0);
+  runUntilIdle();
+  EXPECT_EQ(GetScrollPos(list, SB_HORZ), 16);
+  const auto drawn = log().last("text");
+  ASSERT_TRUE(drawn);
+  SendMessage(list, WM_HSCROLL, SB_LEFT, 0);
+  log().clear();
+  runUntilIdle();
+  const auto home = log().last("text");
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->number("left") - drawn->number("left"), 16);
+}
+
 TEST_F(ListBoxTest, TabStopsSpreadColumns) {
   HWND list = makeList(LBS_USETABSTOPS);
   const int stops[] = {40};
