@@ -38,13 +38,6 @@ bool noSharedHandle() {
   return o.greyPen == 0 && o.boldFont == 0 && o.halftoneBrush == 0;
 }
 
-int classesFound() {
-  int found = 0;
-  WNDCLASS wc;
-  for (const char* name : kClassNames) found += GetClassInfo(0, name, &wc) ? 1 : 0;
-  return found;
-}
-
 using RegisterProc = BOOL (*)(HINSTANCE);
 using UnregisterProc = void (*)(HINSTANCE);
 

@@ -40,6 +40,13 @@ GdiCounts liveGdiCounts() {
           table.liveCount(px::HandleType::Pen), table.liveCount(px::HandleType::Font)};
 }
 
+int classesFound() {
+  int found = 0;
+  WNDCLASS wc;
+  for (const char* name : kClassNames) found += GetClassInfo(0, name, &wc) ? 1 : 0;
+  return found;
+}
+
 void ZvuiTest::SetUp() {
   MachineTest::SetUp();
   registerModule();

@@ -23,6 +23,9 @@ struct GdiCounts {
 };
 GdiCounts liveGdiCounts();
 
+// How many of the ten ZVUI classes GetClassInfo finds.
+int classesFound();
+
 class ZvuiTest : public px::testing::MachineTest {
  protected:
   void SetUp() override;
