@@ -183,6 +183,25 @@ TEST_F(MenusTest, LoadMenuBuildsFromTheModuleTemplateAndMenuBarTakesClientHeight
     GetClientRect(hwnd, &after);
     EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_FALSE(SetMenu(hwnd, 0x1234));
+
+    // The same bytes through LoadMenuIndirect, and a dialog template naming the menu.
+    const auto bytes = buildMenuTemplate(bar);
+    const HMENU indirect = LoadMenuIndirect(bytes.data());
+    EXPECT_EQ(GetMenuItemCount(indirect), 2);
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(indirect, 0)), 3);
+    DialogDescription d;
+    d.style = WS_POPUP | WS_CAPTION;
+    d.cx = 100;
+    d.cy = 40;
+    d.menu = "MainMenu";
+    const auto dialogBytes = buildDialogTemplate(d);
+    const HWND dialog = CreateDialogIndirect(instance, dialogBytes.data(), 0, nullptr);
+    EXPECT_NE(dialog, 0);
+    EXPECT_EQ(GetMenuItemCount(GetMenu(dialog)), 2);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.bottom, 80);  // the menu bar is outside the template's client area
+    DestroyWindow(dialog);
     return 0;
   };
   registerModule(std::move(program));
