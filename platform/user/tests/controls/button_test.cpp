@@ -249,5 +249,24 @@ TEST_F(ButtonTest, PushButtonHasTheRaisedBevelAndSinksWhenPressed) {
   EXPECT_EQ(gdi::screenPixel(50, 11), RGB(255, 255, 255));
 }
 
+// Check boxes show an X in a white square, radio buttons a black dot in a white circle.
+TEST_F(ButtonTest, CheckMarksAreDrawnInTheBox) {
+  HWND check = 0, radio = 0;
+  start([&] {
+    check = child("Button", "Check", BS_CHECKBOX, 10, 10, 120, 20, 1);
+    radio = child("Button", "Radio", BS_RADIOBUTTON, 10, 40, 120, 20, 2);
+  });
+  // Boxes 13 pixels square, centred in height: (10..22, 13..25) and (10..22, 43..55).
+  EXPECT_EQ(gdi::screenPixel(10, 19), RGB(0, 0, 0));         // the box's frame
+  EXPECT_EQ(gdi::screenPixel(16, 19), RGB(255, 255, 255));   // empty
+  EXPECT_EQ(gdi::screenPixel(16, 49), RGB(255, 255, 255));
+  SendMessage(check, BM_SETCHECK, 1, 0);
+  SendMessage(radio, BM_SETCHECK, 1, 0);
+  runUntilIdle();
+  EXPECT_EQ(gdi::screenPixel(16, 19), RGB(0, 0, 0));  // the X's crossing
+  EXPECT_EQ(gdi::screenPixel(12, 15), RGB(0, 0, 0));
+  EXPECT_EQ(gdi::screenPixel(16, 49), RGB(0, 0, 0));  // the dot
+}
+
 }  // namespace
 }  // namespace px::testing
