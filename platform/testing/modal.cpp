@@ -19,15 +19,6 @@ std::string logText() {
   return out.str();
 }
 
-const char* kindName(ModalKind kind) {
-  switch (kind) {
-    case ModalKind::Dialog: return "dialog";
-    case ModalKind::MessageBox: return "message box";
-    case ModalKind::Menu: return "popup menu";
-  }
-  return "";
-}
-
 }  // namespace
 
 ModalScript::ModalScript() {

@@ -31,15 +31,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-const char* kindName(ModalKind kind) {
-  switch (kind) {
-    case ModalKind::Dialog: return "dialog";
-    case ModalKind::MessageBox: return "msgbox";
-    case ModalKind::Menu: return "menu";
-  }
-  return "";
-}
-
 // Takes the first matching handler with uses left; empty when none.
 std::optional<ModalHandler> takeHandler(const ModalUi& ui) {
   for (auto& [id, handler] : registry().handlers) {
@@ -52,6 +43,15 @@ std::optional<ModalHandler> takeHandler(const ModalUi& ui) {
 }
 
 }  // namespace
+
+const char* kindName(ModalKind kind) {
+  switch (kind) {
+    case ModalKind::Dialog: return "dialog";
+    case ModalKind::MessageBox: return "message box";
+    case ModalKind::Menu: return "popup menu";
+  }
+  return "";
+}
 
 int addModalHandler(ModalHandler handler) {
   ScriptRegistry& r = registry();

@@ -29,6 +29,9 @@ struct ModalUi {
   std::function<bool(int)> choose;       // menu: choose the item with this id
 };
 
+// "dialog", "message box" or "popup menu", for reports.
+const char* kindName(ModalKind kind);
+
 using ModalAction = std::function<void(const ModalUi&)>;
 
 struct ModalHandler {
