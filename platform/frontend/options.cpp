@@ -107,7 +107,8 @@ std::string usageText() {
   std::string out =
       "Usage: pxrun [OPTIONS] [PROGRAM [ARGS]]\n"
       "Starts PROGRAM (default WAVEDECK, or DEMO while WAVEDECK is not built) as WinExec would,\n"
-      "in a window when a display is there, headless otherwise.\n\n"
+      "in a window when a display is there, headless otherwise. With --script and no PROGRAM,\n"
+      "nothing starts before the script (its `start` lines start what it needs).\n\n"
       "Options:\n"
       "  --headless              no window even when a display exists\n"
       "  --clock real|manual     default: real with a window, manual headless\n";
