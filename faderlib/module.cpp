@@ -8,11 +8,6 @@ namespace faderlib {
 
 namespace {
 
-template <typename Function>
-void* exported(Function* function) {
-  return reinterpret_cast<void*>(function);
-}
-
 // LibMain: the data segment starts fresh at each load of the library.
 BOOL LibMain(HINSTANCE) {
   resetChannelMap();
@@ -30,18 +25,18 @@ void registerModule() {
   library.libMain = LibMain;
   library.wep = [](int exitType) { return static_cast<int>(WEP(static_cast<WORD>(exitType))); };
   library.exports = {
-      {"WEP", kOrdWep, exported(&WEP)},
-      {"MIXINIT", kOrdMixInit, exported(&MIXINIT)},
-      {"MIXSETVOLUME", kOrdMixSetVolume, exported(&MIXSETVOLUME)},
-      {"MIXGETVOLUME", kOrdMixGetVolume, exported(&MIXGETVOLUME)},
-      {"MIXSETCONNECTION", kOrdMixSetConnection, exported(&MIXSETCONNECTION)},
-      {"MIXLINEINFO", kOrdMixLineInfo, exported(&MIXLINEINFO)},
-      {"MIXGETSTATUS", kOrdMixGetStatus, exported(&MIXGETSTATUS)},
-      {"MIXGETTONE", kOrdMixGetTone, exported(&MIXGETTONE)},
-      {"MIXSETTONE", kOrdMixSetTone, exported(&MIXSETTONE)},
-      {"MIXSETSPECIAL", kOrdMixSetSpecial, exported(&MIXSETSPECIAL)},
-      {"MIXCHANNELEXIST", kOrdMixChannelExist, exported(&MIXCHANNELEXIST)},
-      {"MIXSETMUTE", kOrdMixSetMute, exported(&MIXSETMUTE)},
+      px::exportOf("WEP", kOrdWep, &WEP),
+      px::exportOf("MIXINIT", kOrdMixInit, &MIXINIT),
+      px::exportOf("MIXSETVOLUME", kOrdMixSetVolume, &MIXSETVOLUME),
+      px::exportOf("MIXGETVOLUME", kOrdMixGetVolume, &MIXGETVOLUME),
+      px::exportOf("MIXSETCONNECTION", kOrdMixSetConnection, &MIXSETCONNECTION),
+      px::exportOf("MIXLINEINFO", kOrdMixLineInfo, &MIXLINEINFO),
+      px::exportOf("MIXGETSTATUS", kOrdMixGetStatus, &MIXGETSTATUS),
+      px::exportOf("MIXGETTONE", kOrdMixGetTone, &MIXGETTONE),
+      px::exportOf("MIXSETTONE", kOrdMixSetTone, &MIXSETTONE),
+      px::exportOf("MIXSETSPECIAL", kOrdMixSetSpecial, &MIXSETSPECIAL),
+      px::exportOf("MIXCHANNELEXIST", kOrdMixChannelExist, &MIXCHANNELEXIST),
+      px::exportOf("MIXSETMUTE", kOrdMixSetMute, &MIXSETMUTE),
   };
   px::registerModule(std::move(library));
 }

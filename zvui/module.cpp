@@ -7,15 +7,6 @@
 
 namespace zvui {
 
-namespace {
-
-template <typename Function>
-void* exported(Function* function) {
-  return reinterpret_cast<void*>(function);
-}
-
-}  // namespace
-
 void registerModule() {
   if (px::findModuleDescription(std::string(kModuleName))) return;
   px::ModuleDescription library;
@@ -26,18 +17,18 @@ void registerModule() {
   library.wep = WEP;
   library.resources = makeResources();
   library.exports = {
-      {"WEP", kOrdWep, exported(&WEP)},
-      {"LIST3DWNDPROC", kOrdList3DWndProc, exported(&LIST3DWNDPROC)},
-      {"COMBO3DWNDPROC", kOrdCombo3DWndProc, exported(&COMBO3DWNDPROC)},
-      {"EDIT3DWNDPROC", kOrdEdit3DWndProc, exported(&EDIT3DWNDPROC)},
-      {"STATIC3DWNDPROC", kOrdStatic3DWndProc, exported(&STATIC3DWNDPROC)},
-      {"GROUP3DWNDPROC", kOrdGroup3DWndProc, exported(&GROUP3DWNDPROC)},
-      {"BUTTON3DWNDPROC", kOrdButton3DWndProc, exported(&BUTTON3DWNDPROC)},
-      {"ICONBUTTONWNDPROC", kOrdIconButtonWndProc, exported(&ICONBUTTONWNDPROC)},
-      {"SLIDERWNDPROC", kOrdSliderWndProc, exported(&SLIDERWNDPROC)},
-      {"SPINBUTTONWNDPROC", kOrdSpinButtonWndProc, exported(&SPINBUTTONWNDPROC)},
-      {"UIREGISTER", kOrdUiRegister, exported(&UIREGISTER)},
-      {"UIUNREGISTER", kOrdUiUnregister, exported(&UIUNREGISTER)},
+      px::exportOf("WEP", kOrdWep, &WEP),
+      px::exportOf("LIST3DWNDPROC", kOrdList3DWndProc, &LIST3DWNDPROC),
+      px::exportOf("COMBO3DWNDPROC", kOrdCombo3DWndProc, &COMBO3DWNDPROC),
+      px::exportOf("EDIT3DWNDPROC", kOrdEdit3DWndProc, &EDIT3DWNDPROC),
+      px::exportOf("STATIC3DWNDPROC", kOrdStatic3DWndProc, &STATIC3DWNDPROC),
+      px::exportOf("GROUP3DWNDPROC", kOrdGroup3DWndProc, &GROUP3DWNDPROC),
+      px::exportOf("BUTTON3DWNDPROC", kOrdButton3DWndProc, &BUTTON3DWNDPROC),
+      px::exportOf("ICONBUTTONWNDPROC", kOrdIconButtonWndProc, &ICONBUTTONWNDPROC),
+      px::exportOf("SLIDERWNDPROC", kOrdSliderWndProc, &SLIDERWNDPROC),
+      px::exportOf("SPINBUTTONWNDPROC", kOrdSpinButtonWndProc, &SPINBUTTONWNDPROC),
+      px::exportOf("UIREGISTER", kOrdUiRegister, &UIREGISTER),
+      px::exportOf("UIUNREGISTER", kOrdUiUnregister, &UIUNREGISTER),
   };
   px::registerModule(std::move(library));
 }

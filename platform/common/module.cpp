@@ -4,15 +4,6 @@
 
 namespace px::common {
 
-namespace {
-
-template <typename Function>
-void* exported(Function* function) {
-  return reinterpret_cast<void*>(function);
-}
-
-}  // namespace
-
 void registerCommonLibrary() {
   if (findModuleDescription(std::string(kModuleName))) return;
   ModuleDescription library;
@@ -22,18 +13,18 @@ void registerCommonLibrary() {
   library.libMain = [](HINSTANCE) { return TRUE; };
   library.directory = "C:\\WINDOWS\\SYSTEM";
   library.exports = {
-      {"GetDriveFreeBytes", kOrdGetDriveFreeBytes, exported(&GetDriveFreeBytes)},
-      {"GetWorkingDirectory", kOrdGetWorkingDirectory, exported(&GetWorkingDirectory)},
-      {"PrepareDialog", kOrdPrepareDialog, exported(&PrepareDialog)},
-      {"CopyHugeBlock", kOrdCopyHugeBlock, exported(&CopyHugeBlock)},
-      {"FillPattern", kOrdFillPattern, exported(&FillPattern)},
-      {"RegisterCommonClient", kOrdRegisterCommonClient, exported(&RegisterCommonClient)},
-      {"UnregisterCommonClient", kOrdUnregisterCommonClient, exported(&UnregisterCommonClient)},
-      {"CreateSizedTempFile", kOrdCreateSizedTempFile, exported(&CreateSizedTempFile)},
-      {"ShowMessageById", kOrdShowMessageById, exported(&ShowMessageById)},
-      {"ShowMciError", kOrdShowMciError, exported(&ShowMciError)},
-      {"ShowInternalError", kOrdShowInternalError, exported(&ShowInternalError)},
-      {"GetPathParts", kOrdGetPathParts, exported(&GetPathParts)},
+      px::exportOf("GetDriveFreeBytes", kOrdGetDriveFreeBytes, &GetDriveFreeBytes),
+      px::exportOf("GetWorkingDirectory", kOrdGetWorkingDirectory, &GetWorkingDirectory),
+      px::exportOf("PrepareDialog", kOrdPrepareDialog, &PrepareDialog),
+      px::exportOf("CopyHugeBlock", kOrdCopyHugeBlock, &CopyHugeBlock),
+      px::exportOf("FillPattern", kOrdFillPattern, &FillPattern),
+      px::exportOf("RegisterCommonClient", kOrdRegisterCommonClient, &RegisterCommonClient),
+      px::exportOf("UnregisterCommonClient", kOrdUnregisterCommonClient, &UnregisterCommonClient),
+      px::exportOf("CreateSizedTempFile", kOrdCreateSizedTempFile, &CreateSizedTempFile),
+      px::exportOf("ShowMessageById", kOrdShowMessageById, &ShowMessageById),
+      px::exportOf("ShowMciError", kOrdShowMciError, &ShowMciError),
+      px::exportOf("ShowInternalError", kOrdShowInternalError, &ShowInternalError),
+      px::exportOf("GetPathParts", kOrdGetPathParts, &GetPathParts),
   };
   registerModule(std::move(library));
 }

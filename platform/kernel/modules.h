@@ -22,6 +22,12 @@ struct ExportEntry {
   void* function = nullptr;
 };
 
+// An export entry for a function of any signature (callers cast it back by ordinal or name).
+template <typename Function>
+ExportEntry exportOf(std::string name, WORD ordinal, Function* function) {
+  return ExportEntry{std::move(name), ordinal, reinterpret_cast<void*>(function)};
+}
+
 using WinMainProc = std::function<int(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR cmdLine, int show)>;
 using LibMainProc = std::function<BOOL(HINSTANCE hInstance)>;
 using WepProc = std::function<int(int exitType)>;

@@ -5,15 +5,6 @@
 
 namespace px::ole {
 
-namespace {
-
-template <typename Function>
-void* exported(Function* function) {
-  return reinterpret_cast<void*>(function);
-}
-
-}  // namespace
-
 void registerOleServerLibrary() {
   if (findModuleDescription("OLESVR")) return;
   ModuleDescription library;
@@ -23,10 +14,10 @@ void registerOleServerLibrary() {
   library.libMain = [](HINSTANCE) { return TRUE; };
   library.directory = "C:\\WINDOWS\\SYSTEM";
   library.exports = {
-      {"OleRegisterServer", kOrdOleRegisterServer, exported(&OleRegisterServer)},
-      {"OleRevokeServer", kOrdOleRevokeServer, exported(&OleRevokeServer)},
-      {"OleRevokeServerDoc", kOrdOleRevokeServerDoc, exported(&OleRevokeServerDoc)},
-      {"OleSavedServerDoc", kOrdOleSavedServerDoc, exported(&OleSavedServerDoc)},
+      px::exportOf("OleRegisterServer", kOrdOleRegisterServer, &OleRegisterServer),
+      px::exportOf("OleRevokeServer", kOrdOleRevokeServer, &OleRevokeServer),
+      px::exportOf("OleRevokeServerDoc", kOrdOleRevokeServerDoc, &OleRevokeServerDoc),
+      px::exportOf("OleSavedServerDoc", kOrdOleSavedServerDoc, &OleSavedServerDoc),
   };
   registerModule(std::move(library));
 }
