@@ -25,9 +25,6 @@ LRESULT onSysCommand(HWND hwnd, WPARAM command, LPARAM lParam) {
       return 0;
     case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
     case SC_TASKLIST: WinExec("TASKMAN.EXE", SW_SHOWNORMAL); return 0;
-    case SC_KEYMENU:
-      px::eventLog().add("sysmenu", {{"window", static_cast<int>(hwnd)}, {"key", static_cast<int>(LOWORD(lParam))}});
-      return 0;
     case SC_MOVE:
     case SC_SIZE:
       return 0;  // moving and sizing by keyboard or mouse tracking is the front end's business
