@@ -35,10 +35,7 @@ std::string answerBox(const std::string& answer) {
 std::string chooseMenuItem(int id) {
   const auto* menu = user::scripting::topModalUi(ModalKind::Menu);
   if (!menu) return "no popup menu is open";
-  // The menu's loop may be waiting for a message: a WM_NULL wakes it to see the choice.
-  const HWND loopWindow = IsWindow(menu->window) ? menu->window : menu->owner;
   if (!user::scripting::menuChoose(id)) return "the open popup menu has no item " + std::to_string(id);
-  PostMessage(loopWindow, WM_NULL, 0, 0);
   return "";
 }
 

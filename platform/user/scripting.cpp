@@ -3,7 +3,6 @@
 
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
-#include "platform/core/machine.h"
 #include "platform/kernel/strings.h"
 #include "platform/user/dialogs/dialogs.h"
 
@@ -119,11 +118,16 @@ bool dialogClick(int controlId) {
 bool menuChoose(int itemId) {
   const ModalUi* menu = topModalUi(ModalKind::Menu);
   if (!menu) return false;
+  // The menu's loop may be asleep waiting for a message: a WM_NULL wakes it to see the choice.
+  const HWND loopWindow = IsWindow(menu->window) ? menu->window : menu->owner;
+  bool done = true;
   if (itemId == 0) {
     if (menu->cancel) menu->cancel();
-    return true;
+  } else {
+    done = menu->choose && menu->choose(itemId);
   }
-  return menu->choose && menu->choose(itemId);
+  if (done) PostMessage(loopWindow, WM_NULL, 0, 0);
+  return done;
 }
 
 std::optional<int> buttonIdFromName(const std::string& name) {
