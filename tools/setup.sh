@@ -6,7 +6,7 @@ set -euo pipefail
 px_packages=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  arj mscompress libmspack-dev
+  arj mscompress libmspack-dev unar
   libfreetype-dev zlib1g-dev fonts-liberation2 imagemagick netpbm
   libsdl2-dev xvfb xauth
   sox ffmpeg sndfile-programs
