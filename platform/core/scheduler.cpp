@@ -110,7 +110,7 @@ void Scheduler::threadMain(Task* task) {
     }
   }
   // A sender waiting on a request this task never answered gets 0.
-  for (SendRequest* r : task->incoming_) r->done = true;
+  for (const auto& r : task->incoming_) r->done = true;
   task->incoming_.clear();
   task->state = Task::State::Ended;
   machine().handles().release(task->handle, HandleType::Task);
@@ -130,22 +130,20 @@ void Scheduler::serveIncoming(Task* self) {
   // The state the task waits in once it has answered (the caller's blocking state).
   const auto waitState = self->state;
   while (!self->incoming_.empty()) {
-    SendRequest* request = self->incoming_.front();
+    std::shared_ptr<SendRequest> request = self->incoming_.front();
     self->incoming_.pop_front();
-    // The entry turns null once ReplyMessage has answered: the request (on the sender's
-    // stack) may be gone by the time the procedure returns.
     self->serving_.push_back(request);
     LRESULT result = 0;
     try {
       result = request->call();
     } catch (...) {
-      if (self->serving_.back()) self->serving_.back()->done = true;
+      request->done = true;
       self->serving_.pop_back();
       throw;
     }
-    const bool replied = self->serving_.back() == nullptr;
     self->serving_.pop_back();
-    if (replied) continue;
+    // Answered early, or nobody waits any more: the procedure's result goes nowhere.
+    if (request->replied || request->abandoned) continue;
     request->result = result;
     request->done = true;
     self->state = waitState;
@@ -185,30 +183,32 @@ LRESULT Scheduler::sendTo(Task* target, std::function<LRESULT()> call) {
   Context* self = holder_;
   if (target == self) return call();
   if (target == nullptr || target->state == Task::State::Ended) return 0;
-  SendRequest request;
-  request.call = std::move(call);
-  request.sender = self;
-  target->incoming_.push_back(&request);
+  auto request = std::make_shared<SendRequest>();
+  request->call = std::move(call);
+  request->sender = self;
+  target->incoming_.push_back(request);
 
   Task* selfTask = currentTask();
   SendRequest* savedAwait = selfTask ? selfTask->awaiting_ : nullptr;
-  // However the wait ends (answer, forced end), the task stops waiting on this request.
+  // However the wait ends (answer, forced end, the driver giving up), the sender stops
+  // waiting on this request and the receiver will not hand the answer back.
   struct Restore {
     Task* task;
     SendRequest* saved;
     Task* target;
-    SendRequest* request;
+    std::shared_ptr<SendRequest> request;
     ~Restore() {
       if (task) task->awaiting_ = saved;
+      if (!request->done) request->abandoned = true;
       std::erase(target->incoming_, request);
     }
-  } restore{selfTask, savedAwait, target, &request};
+  } restore{selfTask, savedAwait, target, request};
   if (selfTask) {
-    selfTask->awaiting_ = &request;
+    selfTask->awaiting_ = request.get();
     selfTask->state = Task::State::WaitingReply;
   }
   Context* next = target;
-  while (!request.done) {
+  while (!request->done) {
     if (selfTask) selfTask->state = Task::State::WaitingReply;
     transfer(next);
     if (selfTask) {
@@ -216,28 +216,31 @@ LRESULT Scheduler::sendTo(Task* target, std::function<LRESULT()> call) {
       serveIncoming(selfTask);
     }
     next = &driver_;
-    if (!selfTask && !request.done) {
-      // The driver sent to a task that went on to block before answering: run the others
-      // until it answers.
-      if (!anyReady()) break;
+    if (!selfTask && !request->done) {
+      // The driver sent to a task that went on to block before answering (a modal loop
+      // waiting for the script): run the others until it answers, or give up when nothing
+      // is left to run.
       Task* t = pickReady();
+      if (!t) break;
       next = t;
     }
   }
   if (selfTask) selfTask->state = Task::State::Running;
-  return request.result;
+  return request->result;
 }
 
 bool Scheduler::inSendMessage() {
   Task* self = currentTask();
-  return self && !self->serving_.empty() && self->serving_.back() != nullptr;
+  return self && !self->serving_.empty() && !self->serving_.back()->replied;
 }
 
 void Scheduler::replyMessage(LRESULT result) {
   Task* self = currentTask();
-  if (!self || self->serving_.empty() || self->serving_.back() == nullptr) return;
-  SendRequest* request = self->serving_.back();
-  self->serving_.back() = nullptr;
+  if (!self || self->serving_.empty()) return;
+  const std::shared_ptr<SendRequest> request = self->serving_.back();
+  if (request->replied) return;
+  request->replied = true;
+  if (request->abandoned) return;
   request->result = result;
   request->done = true;
   self->state = Task::State::Yielding;  // ready to go on once the sender blocks

@@ -40,6 +40,8 @@ struct SendRequest {
   Context* sender = nullptr;
   LRESULT result = 0;
   bool done = false;
+  bool replied = false;    // answered early by ReplyMessage
+  bool abandoned = false;  // the sender stopped waiting (forced end, or the driver gave up)
 };
 
 class Task : public Context {
@@ -70,8 +72,9 @@ class Task : public Context {
   friend class Scheduler;
   std::function<int()> entry_;
   std::function<bool()> ready_;            // while blocked: true when there is work
-  std::deque<SendRequest*> incoming_;
-  std::vector<SendRequest*> serving_;      // requests being served, innermost last (null: answered)
+  // Requests are shared by sender and receiver: either may stop caring before the other.
+  std::deque<std::shared_ptr<SendRequest>> incoming_;
+  std::vector<std::shared_ptr<SendRequest>> serving_;  // being served, innermost last
   SendRequest* awaiting_ = nullptr;        // own request whose reply it waits for
   std::thread thread_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> data_;

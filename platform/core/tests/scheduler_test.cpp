@@ -101,6 +101,28 @@ TEST_F(SchedulerTest, DriverCanSendAndShutdownEndsBlockedTasks) {
   EXPECT_EQ(t.state, Task::State::Ended);
 }
 
+TEST_F(SchedulerTest, DriverGivesUpOnASendWhoseHandlerWaitsAndTheLateAnswerGoesNowhere) {
+  bool release = false;
+  bool handlerDone = false;
+  Task& t = s().createTask("server", [&] {
+    s().block([] { return false; });
+    return 0;
+  });
+  ASSERT_TRUE(s().runUntilIdle());
+  // The handler runs a loop of its own (a modal dialog waiting for the script).
+  const LRESULT r = s().sendTo(&t, [&] {
+    s().block([&] { return release; });
+    handlerDone = true;
+    return LRESULT(9);
+  });
+  EXPECT_EQ(r, 0);
+  EXPECT_FALSE(handlerDone);
+  release = true;
+  ASSERT_TRUE(s().runUntilIdle());
+  EXPECT_TRUE(handlerDone);
+  EXPECT_EQ(t.state, Task::State::Blocked);
+}
+
 TEST_F(SchedulerTest, TaskThatNeverIdlesIsReportedByTheSwitchLimit) {
   s().createTask("spinner", [&] {
     for (;;) s().yield();
