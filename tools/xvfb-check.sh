@@ -29,6 +29,13 @@ start DEMO
 expect-window PxDemo Platform Demo
 advance 8000
 screenshot $work/screen.png
+command PxDemo 101
+wait idle
+dialog-set 100 Xvfb
+screenshot $work/dialog.png
+dialog-click 1
+expect-no-window #32770
+expect-text Name: Xvfb
 quit
 SCRIPT
 
@@ -66,7 +73,7 @@ fi
 echo "xvfb-check: closing the window ended the session"
 
 status=0
-for picture in screen display; do
+for picture in screen display dialog; do
   colours="$(identify -format %k "$work/$picture.png")"
   echo "xvfb-check: $picture.png has $colours distinct colours"
   if [ "$colours" -lt 8 ]; then

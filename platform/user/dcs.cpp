@@ -109,6 +109,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   *paint = PAINTSTRUCT{};
   gdi::Region update = w->updatePending ? w->update : gdi::Region();
   const bool erase = w->erasePending;
+  // What was uncovered or drawn over (a parent's erase) takes the frame with it.
+  if (erase) {
+    redrawFrame(w);
+    if (!(w = window(hwnd))) return 0;
+  }
   // The update region is validated before the program draws, as in Windows.
   validate(w, nullptr);
   paint->rcPaint = update.bounds();

@@ -131,9 +131,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !w->iconic()) SetFocus(hwnd);
       return 0;
     case WM_PAINT:
-    case WM_PAINTICON:
-      validate(w, nullptr);
+    case WM_PAINTICON: {
+      // BeginPaint erases (WM_ERASEBKGND) and validates, as Windows' default painting does.
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
       return 0;
+    }
     case WM_ERASEBKGND:
     case WM_ICONERASEBKGND: {
       // Without a class brush the background stays as it is and the program erases it.

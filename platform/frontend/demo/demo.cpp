@@ -2,7 +2,11 @@
 
 #include "platform/core/machine.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/dialogtemplate.h"
 #include "platform/kernel/modules.h"
+#include "platform/kernel/resources.h"
+#include "platform/user/controls/controls.h"
+#include "platform/user/dialogs/dialogs.h"
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 
@@ -28,7 +32,13 @@ struct DemoWindow {
   POINT lastClick{};
   std::string typed;
   int lastCommand = 0;
+  std::string name;           // what the name dialog last returned with OK
 };
+
+// WM_COMMAND ids the demo answers: 101 opens the name dialog.
+constexpr WORD kCommandNameDialog = 101;
+constexpr WORD kNameEdit = 100;
+constexpr const char* kNameDialog = "DEMONAME";
 
 // The program's own state on this machine.
 struct DemoState {
@@ -90,8 +100,9 @@ void OnPaint(HWND hwnd) {
                        (w.clicks ? " at " + std::to_string(w.lastClick.x) + "," + std::to_string(w.lastClick.y) : ""));
   drawLine(hdc, 2, "Typed: " + w.typed);
   if (w.lastCommand) drawLine(hdc, 3, "Command " + std::to_string(w.lastCommand) + " received");
-  drawPicture(hdc, w.picture, kTextX, 110);
-  drawFrame(hdc, kTextX + kBitmapSize + 24, 110);
+  if (!w.name.empty()) drawLine(hdc, 4, "Name: " + w.name);
+  drawPicture(hdc, w.picture, kTextX, 120);
+  drawFrame(hdc, kTextX + kBitmapSize + 24, 120);
   EndPaint(hwnd, &ps);
 }
 
@@ -112,9 +123,52 @@ void OnChar(HWND hwnd, WPARAM ch) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// The name dialog: an edit, OK and Cancel; OK hands the text back to the window.
+BOOL NameDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg != WM_COMMAND) return FALSE;
+  if (wParam == IDOK) {
+    char text[64] = {};
+    GetDlgItemText(dialog, kNameEdit, text, sizeof text);
+    demoWindow(GetParent(dialog)).name = text;
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  if (wParam == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 void OnCommand(HWND hwnd, WPARAM id) {
   demoWindow(hwnd).lastCommand = static_cast<int>(id);
   InvalidateRect(hwnd, nullptr, TRUE);
+  if (id == kCommandNameDialog) {
+    DialogBox(static_cast<HINSTANCE>(GetWindowWord(hwnd, GWW_HINSTANCE)), kNameDialog, hwnd, NameDialogProc);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+}
+
+std::shared_ptr<const ResourceTable> demoResources() {
+  DialogDescription dialog;
+  dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  dialog.x = 40;
+  dialog.y = 30;
+  dialog.cx = 160;
+  dialog.cy = 64;
+  dialog.caption = "Demo Name";
+  dialog.pointSize = 8;
+  dialog.faceName = "Helv";
+  dialog.items = {
+      {8, 10, 30, 10, 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, "Static", "&Name:"},
+      {40, 8, 110, 12, kNameEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "Edit", ""},
+      {30, 40, 44, 14, IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "Button", "OK"},
+      {86, 40, 44, 14, IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, "Button", "Cancel"},
+  };
+  auto table = std::make_shared<ResourceTable>();
+  table->addDialog(ResourceId(kNameDialog), dialog);
+  return table;
 }
 
 void OnDestroy(HWND hwnd) {
@@ -172,6 +226,7 @@ void registerDemoModule() {
   d.name = "DEMO";
   d.fileName = "DEMO.EXE";
   d.winMain = DemoWinMain;
+  d.resources = demoResources();
   registerModule(std::move(d));
 }
 

@@ -101,6 +101,24 @@ TEST_F(PxrunProcess, ClicksKeysTypingAndCommandsReachTheDemoWindow) {
   EXPECT_EQ(o.err, "");
 }
 
+TEST_F(PxrunProcess, AScriptFillsTheDemosDialogAndPressesOk) {
+  writeFile("s.txt",
+            "start DEMO\n"
+            "command PxDemo 101\n"
+            "wait idle\n"
+            "dialog-set 100 Ada\n"
+            "screenshot dialog.png\n"
+            "dialog-click 1\n"
+            "expect-no-window #32770\n"
+            "expect-text Name: Ada\n"
+            "quit\n");
+  const Outcome o = pxrun("--script s.txt --log log.jsonl");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_TRUE(fs::is_regular_file(path("dialog.png")));
+  const std::string log = readText(path("log.jsonl"));
+  EXPECT_NE(log.find("\"kind\":\"dialog\""), std::string::npos);
+}
+
 TEST_F(PxrunProcess, AFailingExpectExitsNonZeroNamingTheLine) {
   writeFile("s.txt",
             "start DEMO\n"

@@ -282,7 +282,8 @@ TEST_F(WindowsTest, InvalidationMakesOnePaintWhenTheQueueIsEmpty) {
   EXPECT_TRUE(GetUpdateRect(parent, &update, FALSE));
   EXPECT_EQ(update.right, 5);
   runUntilIdle();
-  EXPECT_EQ(messagesOf(parent), (std::vector<UINT>{WM_PAINT}));
+  // One paint; the default painting erases first, as the invalidation asked.
+  EXPECT_EQ(messagesOf(parent), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
   EXPECT_TRUE(messagesOf(child).empty());
   // A parent without WS_CLIPCHILDREN invalidates the children it draws over.
   received().clear();
