@@ -107,6 +107,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   Window* w = window(hwnd, "BeginPaint");
   if (!w || !paint) return 0;
   *paint = PAINTSTRUCT{};
+  caretPaintBegins(hwnd);
   gdi::Region update = w->updatePending ? w->update : gdi::Region();
   const bool erase = w->erasePending;
   // What was uncovered or drawn over (a parent's erase) takes the frame with it.
@@ -129,6 +130,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 void EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (!paint) return;
   ReleaseDC(hwnd, paint->hdc);
+  caretPaintEnds(hwnd);
 }
 
 void InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {

@@ -1,4 +1,5 @@
 // Focus, activation and mouse capture.
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 
 namespace px::user {
@@ -74,6 +75,7 @@ void forgetDestroyedWindow(Window* w) {
   if (s.active == hwnd) s.active = 0;
   if (s.sysModal == hwnd) s.sysModal = 0;
   if (s.lastDownWindow == hwnd) s.lastDownWindow = 0;
+  caretWindowDestroyed(hwnd);
 }
 
 }  // namespace px::user

@@ -79,7 +79,24 @@ int ShowCursor(BOOL show);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 
+// The caret: one in the system, owned by a window, drawn by inverting its rectangle. It does
+// not blink here; the blink time is kept for programs that read it back.
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL SetCaretPos(int x, int y);
+void GetCaretPos(POINT* point);
+BOOL ShowCaret(HWND hwnd);
+BOOL HideCaret(HWND hwnd);
+void SetCaretBlinkTime(UINT ms);
+UINT GetCaretBlinkTime();
+
 namespace px::user {
+
+// Forgets the caret when its window goes.
+void caretWindowDestroyed(HWND hwnd);
+// BeginPaint hides the caret of the window it paints and EndPaint shows it again.
+void caretPaintBegins(HWND hwnd);
+void caretPaintEnds(HWND hwnd);
 
 // The Windows 3.1 look, drawn in one place: controls and frames call these, never draw
 // bevel pixels themselves. Colours: face grey 192, shadow 128, highlight white, frame black.

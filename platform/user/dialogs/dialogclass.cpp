@@ -209,6 +209,8 @@ void EndDialog(HWND dialog, int result) {
   if (!data) return;
   data->ended = true;
   data->result = result;
+  // A modeless dialog is hidden; its owner destroys it.
+  if (!data->modal) ShowWindow(dialog, SW_HIDE);
   // Wake the modal loop in case the call came from outside it.
   PostMessage(dialog, WM_NULL, 0, 0);
 }

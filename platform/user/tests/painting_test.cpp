@@ -175,3 +175,45 @@ TEST_F(PaintingTest, MinimisedWindowShowsAnIconWithItsTitle) {
 
 }  // namespace
 }  // namespace px::testing
+
+namespace px::testing {
+namespace {
+
+TEST_F(PaintingTest, CaretInvertsItsRectangleAndHidingPutsThePixelsBack) {
+  registerPainter();
+  HWND w = 0;
+  startLoop("T", [&] { w = painter(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, RGB(255, 255, 255)); });
+  runUntilIdle();
+  runInTask([&] {
+    ASSERT_TRUE(CreateCaret(w, 0, 2, 10));
+    SetCaretPos(20, 30);
+    EXPECT_EQ(gdi::screenPixel(20, 30), RGB(255, 255, 255));  // hidden until shown
+    ShowCaret(w);
+    EXPECT_EQ(gdi::screenPixel(21, 39), RGB(0, 0, 0));
+    EXPECT_EQ(gdi::screenPixel(22, 30), RGB(255, 255, 255));
+    SetCaretPos(50, 50);
+    EXPECT_EQ(gdi::screenPixel(20, 30), RGB(255, 255, 255));
+    EXPECT_EQ(gdi::screenPixel(50, 50), RGB(0, 0, 0));
+    HideCaret(w);
+    HideCaret(w);
+    ShowCaret(w);  // hidden twice: one show is not enough
+    EXPECT_EQ(gdi::screenPixel(50, 50), RGB(255, 255, 255));
+    ShowCaret(w);
+    EXPECT_EQ(gdi::screenPixel(50, 50), RGB(0, 0, 0));
+    POINT p;
+    GetCaretPos(&p);
+    EXPECT_EQ(p.x, 50);
+  });
+  // Painting the window keeps the caret where it was, drawn once.
+  InvalidateRect(w, nullptr, TRUE);
+  runUntilIdle();
+  EXPECT_EQ(gdi::screenPixel(50, 50), RGB(0, 0, 0));
+  runInTask([&] {
+    DestroyCaret();
+    EXPECT_EQ(gdi::screenPixel(50, 50), RGB(255, 255, 255));
+    EXPECT_FALSE(ShowCaret(w));
+  });
+}
+
+}  // namespace
+}  // namespace px::testing
