@@ -1,6 +1,7 @@
 // Colours, modes and the mapping from logical to device units.
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/metafile.h"
 
 #include <utility>
 
@@ -39,6 +40,9 @@ DWORD exchangeSize(HDC hdc, const char* api, SIZE DcState::*field, int cx, int c
 
 // Extents of the fixed metric modes for a 640 x 480 screen of 208 x 156 mm.
 void setModeExtents(DcState& s, int mode) {
+  // The two programmable modes keep the extents they find (a metafile played into a box the
+  // container has set up relies on it).
+  if (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) return;
   const int mmX = 208;
   const int mmY = 156;
   switch (mode) {
@@ -49,7 +53,7 @@ void setModeExtents(DcState& s, int mode) {
     case MM_TWIPS: s.windowExt = {mmX * 14400 / 254, mmY * 14400 / 254}; break;
     default: s.windowExt = {1, 1}; break;
   }
-  if (mode == MM_TEXT || mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) {
+  if (mode == MM_TEXT) {
     s.viewportExt = {1, 1};
   } else {
     s.viewportExt = {640, -480};
@@ -93,6 +97,7 @@ UINT SetTextAlign(HDC hdc, UINT align) { return exchangeField(hdc, "SetTextAlign
 UINT GetTextAlign(HDC hdc) { return readField(hdc, "GetTextAlign", &DcState::textAlign, UINT{0}); }
 
 int SetMapMode(HDC hdc, int mode) {
+  recordWords(hdc, MetaRecord::SetMapMode, {static_cast<std::int16_t>(mode)});
   Dc* dc = findDc(hdc, "SetMapMode");
   if (dc == nullptr || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   const int old = std::exchange(dc->state.mapMode, mode);
@@ -101,11 +106,32 @@ int SetMapMode(HDC hdc, int mode) {
 }
 int GetMapMode(HDC hdc) { return readField(hdc, "GetMapMode", &DcState::mapMode, 0); }
 
-DWORD SetWindowOrg(HDC hdc, int x, int y) { return exchangePoint(hdc, "SetWindowOrg", &DcState::windowOrg, x, y); }
-DWORD SetViewportOrg(HDC hdc, int x, int y) { return exchangePoint(hdc, "SetViewportOrg", &DcState::viewportOrg, x, y); }
+namespace {
+
+// A metafile DC records its mapping calls (y first, as the format stores them).
+void recordPoint(HDC hdc, MetaRecord function, int x, int y) {
+  recordWords(hdc, function, {static_cast<std::int16_t>(y), static_cast<std::int16_t>(x)});
+}
+
+}  // namespace
+
+DWORD SetWindowOrg(HDC hdc, int x, int y) {
+  recordPoint(hdc, MetaRecord::SetWindowOrg, x, y);
+  return exchangePoint(hdc, "SetWindowOrg", &DcState::windowOrg, x, y);
+}
+DWORD SetViewportOrg(HDC hdc, int x, int y) {
+  recordPoint(hdc, MetaRecord::SetViewportOrg, x, y);
+  return exchangePoint(hdc, "SetViewportOrg", &DcState::viewportOrg, x, y);
+}
 DWORD SetBrushOrg(HDC hdc, int x, int y) { return exchangePoint(hdc, "SetBrushOrg", &DcState::brushOrg, x, y); }
-DWORD SetWindowExt(HDC hdc, int x, int y) { return exchangeSize(hdc, "SetWindowExt", &DcState::windowExt, x, y); }
-DWORD SetViewportExt(HDC hdc, int x, int y) { return exchangeSize(hdc, "SetViewportExt", &DcState::viewportExt, x, y); }
+DWORD SetWindowExt(HDC hdc, int x, int y) {
+  recordPoint(hdc, MetaRecord::SetWindowExt, x, y);
+  return exchangeSize(hdc, "SetWindowExt", &DcState::windowExt, x, y);
+}
+DWORD SetViewportExt(HDC hdc, int x, int y) {
+  recordPoint(hdc, MetaRecord::SetViewportExt, x, y);
+  return exchangeSize(hdc, "SetViewportExt", &DcState::viewportExt, x, y);
+}
 
 DWORD GetWindowOrg(HDC hdc) {
   const POINT p = readField(hdc, "GetWindowOrg", &DcState::windowOrg, POINT{});

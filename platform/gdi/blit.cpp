@@ -1,6 +1,7 @@
 #include "platform/gdi/blit.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/metafile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,6 +111,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
                 DWORD rop) {
+  if (isMetafileDc(dest)) return recordStretchBlt(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, rop);
   Drawable d = drawable(dest, "StretchBlt");
   if (!d) return FALSE;
   const Rop3 table = ropTable(rop);
