@@ -31,4 +31,29 @@ class SdlAudioSink : public hw::AudioSink {
   hw::AudioFormat format_;
 };
 
+// Host audio in through SDL2: each stream opens an SDL capture device in the stream's
+// format; the card reads what the host has captured so far, and silence where it has not
+// caught up yet.
+class SdlCaptureSource : public hw::AudioSource {
+ public:
+  // Starts SDL's audio; throws hw::EndpointError when the host has no audio.
+  SdlCaptureSource();
+  ~SdlCaptureSource() override;
+  SdlCaptureSource(const SdlCaptureSource&) = delete;
+  SdlCaptureSource& operator=(const SdlCaptureSource&) = delete;
+
+  // Throws hw::EndpointError when the host has no capture device.
+  void begin(const hw::AudioFormat& format) override;
+  void read(std::span<std::uint8_t> out) override;
+
+  // Bytes captured by the host and not yet read.
+  std::uint32_t capturedBytes() const;
+
+ private:
+  void close();
+
+  std::uint32_t device_ = 0;
+  hw::AudioFormat format_;
+};
+
 }  // namespace px::frontend

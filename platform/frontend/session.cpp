@@ -88,6 +88,7 @@ void Session::connectEndpoints() {
 
 void Session::connectHostAudio(std::vector<std::string>& warnings) {
   if (!config_.waveOut) warnings.push_back(connectHostAudioOut());
+  if (!config_.waveIn) warnings.push_back(connectHostAudioIn());
   try {
     cdSink_ = std::make_unique<SdlAudioSink>();
     hw::cdromDrive().setSink(cdSink_.get());

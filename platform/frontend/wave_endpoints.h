@@ -14,5 +14,7 @@ std::string connectWaveOutFile(const std::filesystem::path& file);
 std::string connectWaveInFile(const std::filesystem::path& file);
 // The wave output plays on the host's audio; a warning when the host has none.
 std::string connectHostAudioOut();
+// The wave input records from the host's capture device; a warning when the host has none.
+std::string connectHostAudioIn();
 
 }  // namespace px::frontend

@@ -21,4 +21,6 @@ std::string connectWaveInFile(const std::filesystem::path& file) {
 
 std::string connectHostAudioOut() { return ""; }
 
+std::string connectHostAudioIn() { return ""; }
+
 }  // namespace px::frontend

@@ -27,6 +27,15 @@ std::string connectWaveInFile(const std::filesystem::path& file) {
   return "";
 }
 
+std::string connectHostAudioIn() {
+  try {
+    mm::setWaveInSource(std::make_unique<SdlCaptureSource>());
+  } catch (const std::exception& e) {
+    return std::string(e.what()) + "; wave input is silent";
+  }
+  return "";
+}
+
 std::string connectHostAudioOut() {
   try {
     mm::setWaveOutSink(std::make_unique<SdlAudioSink>());
