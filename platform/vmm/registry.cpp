@@ -3,11 +3,17 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace px::vmm {
 
@@ -28,13 +34,165 @@ struct Key {
   std::map<std::string, Value> values;                   // by upper-case name
 };
 
+// The registry lives in the machine as C:\WINDOWS\SYSTEM.DAT, a text file of our own:
+//   PXREG95 1
+//   [PATH\OF\KEY]
+//   NAME=TYPE:HEXBYTES
+// with %HH for bytes of names outside the printable range and for '%', '=', '[' and ']'.
+// It is read when the machine first uses the registry and written again (through a temporary
+// file and a rename) after every change. A file that cannot be read is left as it is and the
+// registry then lives in memory only.
+constexpr const char* kRegistryHeader = "PXREG95 1";
+
+// Only a machine whose drives are set up keeps its registry on drive C:.
+std::filesystem::path registryFile() {
+  if (!findDrive('C')) return {};
+  const DosPath path = resolveDosPath(windowsDirectory() + "\\SYSTEM.DAT");
+  return path.error ? std::filesystem::path() : path.host;
+}
+
+std::string escape(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c <= 0x20 || c >= 0x7F || c == '%' || c == '=' || c == '[' || c == ']') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+      return std::nullopt;
+    out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return out;
+}
+
 struct RegistryState {
+  RegistryState() { load(); }
+  void load();
+  void save() const;
+
   Key root;
   std::map<HKEY, std::string> open;  // handle -> full upper-case path below HKLM
   HKEY next = 0xC7000000;
+  bool fileBroken = false;           // the file could not be read: never overwrite it
 };
 
 RegistryState& state() { return machine().state<RegistryState>(); }
+
+void writeKey(std::ostream& out, const std::string& path, const Key& key) {
+  if (!path.empty()) {
+    out << '[' << escape(path) << "]\n";
+    for (const auto& [name, value] : key.values) {
+      out << escape(name) << '=' << value.type << ':';
+      for (std::uint8_t b : value.data) {
+        char buf[3];
+        std::snprintf(buf, sizeof buf, "%02X", b);
+        out << buf;
+      }
+      out << '\n';
+    }
+  }
+  for (const auto& [name, child] : key.children) writeKey(out, path.empty() ? name : path + "\\" + name, *child);
+}
+
+void RegistryState::save() const {
+  const auto file = registryFile();
+  if (file.empty() || fileBroken) return;
+  std::ostringstream text;
+  text << kRegistryHeader << '\n';
+  writeKey(text, "", root);
+  const auto temp = std::filesystem::path(file).replace_extension(".$$$");
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << text.str()) || !out.flush()) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      eventLog().add("registry", {{"call", "save"}, {"result", "write failed"}});
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  if (ec) eventLog().add("registry", {{"call", "save"}, {"result", ec.message()}});
+}
+
+std::optional<std::vector<std::uint8_t>> hexBytes(const std::string& hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i])) || !std::isxdigit(static_cast<unsigned char>(hex[i + 1])))
+      return std::nullopt;
+    out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+
+void RegistryState::load() {
+  const auto file = registryFile();
+  std::ifstream in(file, std::ios::binary);
+  if (file.empty() || !in) return;
+  std::string line;
+  int number = 0;
+  auto broken = [&](const std::string& why) {
+    fileBroken = true;
+    root = Key{};
+    eventLog().add("registry", {{"call", "load"}, {"line", number}, {"result", why}});
+  };
+  if (!std::getline(in, line) || line != kRegistryHeader) return broken("not a registry file");
+  ++number;
+  Key* current = nullptr;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      const auto name = line.back() == ']' ? unescape(line.substr(1, line.size() - 2)) : std::nullopt;
+      if (!name) return broken("bad key line");
+      current = &root;
+      std::string part;
+      for (char c : *name + "\\") {
+        if (c != '\\') {
+          part += c;
+          continue;
+        }
+        if (part.empty()) continue;
+        auto& child = current->children[part];
+        if (!child) child = std::make_unique<Key>();
+        current = child.get();
+        part.clear();
+      }
+      continue;
+    }
+    const auto eq = line.find('=');
+    const auto colon = line.find(':', eq == std::string::npos ? 0 : eq);
+    if (!current || eq == std::string::npos || colon == std::string::npos) return broken("bad value line");
+    const auto name = unescape(line.substr(0, eq));
+    const auto data = hexBytes(line.substr(colon + 1));
+    std::uint32_t type = 0;
+    try {
+      type = static_cast<std::uint32_t>(std::stoul(line.substr(eq + 1, colon - eq - 1)));
+    } catch (...) {
+      return broken("bad value type");
+    }
+    if (!name || !data) return broken("bad value line");
+    current->values[*name] = Value{type, *data};
+  }
+}
 
 std::vector<std::string> split(const std::string& path) {
   std::vector<std::string> parts;
@@ -95,8 +253,10 @@ long openOrCreate(const char* call, HKEY parent, const std::string& path, HKEY* 
   const auto base = basePath(parent);
   if (!base) return logged(call, path, "", ERROR_INVALID_HANDLE);
   const std::string full = upper(join(*base, path));
+  const bool existed = walk(full, false) != nullptr;
   if (!walk(full, create)) return logged(call, path, "", ERROR_FILE_NOT_FOUND);
   auto& s = state();
+  if (!existed) s.save();
   *key = s.next++;
   s.open[*key] = full;
   return logged(call, path, "", ERROR_SUCCESS);
@@ -124,6 +284,7 @@ long _RegDeleteKey(HKEY parent, const std::string& path) {
   for (const auto& p : parts) parentPath = join(parentPath, p);
   Key* owner = walk(parentPath, false);
   if (!owner || owner->children.erase(leaf) == 0) return logged("delete", path, "", ERROR_FILE_NOT_FOUND);
+  state().save();
   return logged("delete", path, "", ERROR_SUCCESS);
 }
 
@@ -152,6 +313,7 @@ long _RegSetValueEx(HKEY key, const std::string& name, std::uint32_t type, const
   Key* k = path ? walk(*path, false) : nullptr;
   if (!k) return logged("set", "", name, ERROR_INVALID_HANDLE);
   k->values[upper(name)] = Value{type, std::vector<std::uint8_t>(data, data + sizeBytes)};
+  state().save();
   return logged("set", *path, name, ERROR_SUCCESS);
 }
 

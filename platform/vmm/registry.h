@@ -1,5 +1,5 @@
-// The ring-0 registry: an in-memory tree of keys (names compared without case) holding binary
-// values, one per machine, with the calls the drivers make. Every call can be made to fail
+// The ring-0 registry: a tree of keys (names compared without case) holding binary values, one
+// per machine, kept in the machine as C:\WINDOWS\SYSTEM.DAT, with the calls the drivers make. Every call can be made to fail
 // ("vmm.reg.open", ".create", ".close", ".delete", ".query", ".set"; the rule's code is the
 // answer, 5 when it names none); each call is logged ("registry").
 #pragma once
