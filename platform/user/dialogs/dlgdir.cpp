@@ -1,6 +1,6 @@
-// Directory lists in dialogs: DlgDirList moves to the spec's directory, fills a list box (or a
+// Directory lists in dialogs: DlgDirList moves to the path pattern's directory, fills a list box (or a
 // combo box) through its own LB_DIR/CB_DIR with Windows' "[dir]" and "[-c-]" entries, shows the
-// current directory in lower case, and leaves only the name part in the spec; DlgDirSelect turns
+// current directory in lower case, and leaves only the name part in the pattern; DlgDirSelect turns
 // the selection back into "name\", "c:" or a file name.
 #include "platform/kernel/dospath.h"
 #include "platform/user/dialogs/dialogstate.h"
@@ -35,7 +35,7 @@ std::string lower(std::string text) {
 }
 
 struct SplitSpec {
-  std::string directory;  // "" when the spec names no directory
+  std::string directory;  // "" when the pattern names no directory
   std::string name;       // the file pattern
 };
 

@@ -66,7 +66,7 @@ class DlgDirTest : public DialogTest {
 TEST_F(DlgDirTest, ListMovesToTheSpecDirectoryAndKeepsTheNamePart) {
   struct Case {
     const char* spec;
-    const char* pattern;  // what LB_DIR is given and the spec keeps
+    const char* pattern;  // what LB_DIR is given and the pattern keeps
     const char* shown;    // the static: the current directory, lower case
   };
   const Case cases[] = {
