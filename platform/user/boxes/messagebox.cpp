@@ -5,7 +5,9 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
 #include "platform/kernel/dialogtemplate.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogcreate.h"
+#include "platform/user/dialogs/dialogs.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
@@ -147,6 +149,19 @@ BOOL boxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
       const LRESULT defId = SendMessage(box, DM_GETDEFID, 0, 0);
       if (HIWORD(defId) == DC_HASDEFID) SetFocus(GetDlgItem(box, LOWORD(defId)));
       return FALSE;
+    }
+    case WM_ERASEBKGND: {
+      // The box's background is asked of its owner as CTLCOLOR_MSGBOX, so a program that
+      // colours its dialogs colours its message boxes too.
+      const HDC hdc = static_cast<HDC>(wParam);
+      const HWND owner = GetParent(box);
+      HBRUSH brush = owner ? static_cast<HBRUSH>(SendMessage(owner, WM_CTLCOLOR, hdc, MAKELONG(box, CTLCOLOR_MSGBOX))) : 0;
+      if (!brush) brush = static_cast<HBRUSH>(DefWindowProc(box, WM_CTLCOLOR, hdc, MAKELONG(box, CTLCOLOR_MSGBOX)));
+      RECT client;
+      GetClientRect(box, &client);
+      FillRect(hdc, &client, brush);
+      SetWindowLong(box, DWL_MSGRESULT, 1);
+      return TRUE;
     }
     case WM_PAINT:
       paintIcon(box);

@@ -1,6 +1,8 @@
 // MessageBox: buttons per type, the default button, Escape, scripting and the log; and nested
 // modal loops (a box inside a dialog inside a popup menu) that come back to the outer loop.
 #include "platform/core/eventlog.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/screen.h"
 #include "platform/kernel/dialogtemplate.h"
 #include "platform/kernel/memory.h"
 #include "platform/testing/modal.h"
@@ -250,6 +252,45 @@ TEST_F(MessageBoxTest, NestedModalLoopsComeBackToTheOuterLoop) {
   trace = nullptr;
   dialogResult = 0;
   boxAnswer = 0;
+}
+
+}  // namespace
+}  // namespace px::testing
+
+namespace px::testing {
+namespace {
+
+TEST_F(MessageBoxTest, TheOwnerColoursTheBoxThroughCtlColorMsgBox) {
+  ModalScript script;
+  scripting::ModalHandler handler;
+  handler.kind = scripting::ModalKind::MessageBox;
+  COLORREF inside = 0;
+  handler.onIdle = [&](const scripting::ModalUi& ui) {
+    RECT r;
+    GetWindowRect(ui.window, &r);
+    inside = gdi::screenPixel(r.left + 12, r.bottom - 12);  // a corner of the box's face
+    scripting::answer(IDOK);
+  };
+  scripting::addModalHandler(handler);
+  static HBRUSH grey = 0;
+  runInTask([&] {
+    registerRecorder();
+    grey = CreateSolidBrush(RGB(192, 192, 192));
+    override() = [](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+      if (msg != WM_CTLCOLOR || HIWORD(lParam) != 0) return false;  // CTLCOLOR_MSGBOX only
+      *result = grey;
+      return true;
+    };
+    HWND main = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    EXPECT_EQ(MessageBox(main, "Grey", "Colour", MB_OK), IDOK);
+    override() = nullptr;
+    DeleteObject(grey);
+  });
+  EXPECT_EQ(inside, RGB(192, 192, 192));
+  bool asked = false;
+  for (const auto& r : received())
+    if (r.message == WM_CTLCOLOR && HIWORD(r.lParam) == 0) asked = true;
+  EXPECT_TRUE(asked);
 }
 
 }  // namespace
