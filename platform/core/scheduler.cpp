@@ -105,7 +105,9 @@ void Scheduler::threadMain(Task* task) {
   if (!task->killed) {
     // Ending normally: the areas clean up inside the task (windows get WM_DESTROY).
     try {
-      for (auto& [order, hook] : exitHooks_) hook(*task);
+      // A hook may make an area's state, which registers a hook of its own: run a copy.
+      const auto hooks = exitHooks_;
+      for (const auto& [order, hook] : hooks) hook(*task);
     } catch (const TaskKilled&) {
     }
   }

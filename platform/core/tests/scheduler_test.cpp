@@ -131,6 +131,20 @@ TEST_F(SchedulerTest, TaskThatNeverIdlesIsReportedByTheSwitchLimit) {
   EXPECT_FALSE(s().runUntilIdle(1000));
 }
 
+TEST_F(SchedulerTest, AnExitHookMayAddAnotherHook) {
+  int added = 0;
+  s().addExitHook(10, [&](Task&) {
+    // As an area's state made for the first time while a task ends registers its hook.
+    for (int i = 0; i < 32; ++i) s().addExitHook(20 + i, [&](Task&) { ++added; });
+  });
+  s().createTask("first", [] { return 0; });
+  ASSERT_TRUE(s().runUntilIdle());
+  EXPECT_EQ(added, 0);  // hooks added while a task ends serve the tasks after it
+  s().createTask("second", [] { return 0; });
+  ASSERT_TRUE(s().runUntilIdle());
+  EXPECT_GE(added, 32);
+}
+
 TEST_F(SchedulerTest, ExitHooksRunInsideTheEndingTask) {
   HTASK seen = 0;
   s().addExitHook(50, [&](Task& t) { seen = s().currentTaskHandle(); EXPECT_EQ(seen, t.handle); });
