@@ -3,6 +3,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/memory.h"
@@ -20,8 +21,20 @@ struct ClipFormat {
 };
 
 struct ClipboardState {
+  ClipboardState() {
+    // A task that ends with the clipboard open leaves it closed for the others.
+    px::scheduler().addExitHook(20, [this](px::Task& task) {
+      if (open && openedByTask == &task) {
+        open = false;
+        openedBy = 0;
+        openedByTask = nullptr;
+      }
+    });
+  }
+
   bool open = false;
   HWND openedBy = 0;
+  px::Task* openedByTask = nullptr;
   HWND owner = 0;
   int rendering = 0;     // inside WM_RENDERFORMAT / WM_RENDERALLFORMATS
   std::vector<ClipFormat> formats;
@@ -106,6 +119,7 @@ BOOL OpenClipboard(HWND hwnd) {
   }
   s.open = true;
   s.openedBy = hwnd;
+  s.openedByTask = px::scheduler().currentTask();
   logCall("OpenClipboard", 0, TRUE);
   return TRUE;
 }

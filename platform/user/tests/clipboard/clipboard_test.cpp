@@ -55,6 +55,14 @@ TEST_F(ClipboardTest, OneWindowHoldsItOpenAtATime) {
   EXPECT_GE(log().count("clipboard"), 5u);
 }
 
+TEST_F(ClipboardTest, ATaskThatEndsWithTheClipboardOpenLeavesItClosed) {
+  runInTask([] { EXPECT_TRUE(OpenClipboard(0)); });  // opened without a window, never closed
+  runInTask([] {
+    EXPECT_TRUE(OpenClipboard(0));
+    EXPECT_TRUE(CloseClipboard());
+  });
+}
+
 TEST_F(ClipboardTest, EmptyingTellsThePreviousOwnerAtOnceAndFreesItsData) {
   runInTask([&] {
     windows();
