@@ -130,42 +130,42 @@ UINT doubleClickFor(Window* target, UINT message, POINT screen) {
   return isDouble ? static_cast<UINT>(message + 2) : message;  // DOWN + 2 = DBLCLK
 }
 
-void deliverMouse(UINT clientMessage, POINT screen, int vk, bool vkDown) {
-  UserState& s = state();
-  Window* target = window(s.capture);
-  LRESULT hit = HTCLIENT;
-  if (!target) target = hitWindow(desktop(), screen, &hit);
-  if (!target) {
-    if (vk) applyKeyTransition(vk, vkDown);
-    return;
-  }
-  const HWND hwnd = target->handle;
-  const bool isDown = clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN || clientMessage == WM_MBUTTONDOWN;
+bool isButtonDown(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+}
 
-  if (hit == HTERROR) {
-    if (vk) applyKeyTransition(vk, vkDown);
+// The window a mouse event goes to, after hit testing, activation and the cursor; nullptr
+// when it goes nowhere (no window there, a disabled owner, eaten by the activation).
+Window* routeMouse(UINT clientMessage, POINT screen, LRESULT* hit) {
+  UserState& s = state();
+  *hit = HTCLIENT;
+  Window* target = window(s.capture);
+  if (!target) target = hitWindow(desktop(), screen, hit);
+  if (!target) return nullptr;
+  const HWND hwnd = target->handle;
+  if (*hit == HTERROR) {
     send(hwnd, WM_SETCURSOR, hwnd, MAKELONG(static_cast<WORD>(HTERROR), clientMessage));
-    return;
+    return nullptr;
   }
-  if (isDown && !s.capture) {
+  if (isButtonDown(clientMessage) && !s.capture) {
     Window* top = topLevelOf(target);
-    if (top && top->handle != s.active) {
-      const LRESULT r = send(hwnd, WM_MOUSEACTIVATE, top->handle, MAKELONG(static_cast<WORD>(hit), clientMessage));
-      if (r == MA_ACTIVATEANDEAT || !window(hwnd)) {
-        if (vk) applyKeyTransition(vk, vkDown);
-        return;
-      }
-    }
+    if (top && top->handle != s.active &&
+        send(hwnd, WM_MOUSEACTIVATE, top->handle, MAKELONG(static_cast<WORD>(*hit), clientMessage)) == MA_ACTIVATEANDEAT)
+      return nullptr;
   }
-  if (!s.capture) {
-    send(hwnd, WM_SETCURSOR, hwnd, MAKELONG(static_cast<WORD>(hit), clientMessage));
-    if (!(target = window(hwnd))) {
-      if (vk) applyKeyTransition(vk, vkDown);
-      return;
-    }
+  if (!s.capture && window(hwnd)) send(hwnd, WM_SETCURSOR, hwnd, MAKELONG(static_cast<WORD>(*hit), clientMessage));
+  return window(hwnd);
+}
+
+void deliverMouse(UINT clientMessage, POINT screen, int vk, bool vkDown) {
+  LRESULT hit = HTCLIENT;
+  Window* target = routeMouse(clientMessage, screen, &hit);
+  if (!target) {
+    if (vk) applyKeyTransition(vk, vkDown);  // the button went down or up all the same
+    return;
   }
   UINT message = clientMessage;
-  if (isDown) message = doubleClickFor(target, clientMessage, screen);
+  if (isButtonDown(clientMessage)) message = doubleClickFor(target, clientMessage, screen);
   if (hit == HTCLIENT) {
     const POINT origin = clientOrigin(target);
     postInput(target, message, mouseKeys(), packPoint(screen.x - origin.x, screen.y - origin.y), vk, vkDown);

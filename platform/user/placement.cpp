@@ -81,17 +81,24 @@ void setVisible(Window* w, bool show) {
   }
 }
 
+// Puts a window at `rect` with its style changed, repaints what it left and what it covers
+// now, and tells it its new size.
+void changePlacement(Window* w, const RECT& rect, DWORD addStyle, DWORD removeStyle, WPARAM sizeKind) {
+  const HWND hwnd = w->handle;
+  const RECT before = screenRect(w);
+  w->rect = rect;
+  w->style = (w->style & ~removeStyle) | addStyle;
+  invalidateScreenArea(before, w);
+  redrawFrame(w);
+  if (Window* again = window(hwnd)) invalidateWindow(again, nullptr, true);
+  sendSize(hwnd, sizeKind);
+}
+
 void minimise(Window* w, bool activateIt) {
   const HWND hwnd = w->handle;
   if (!w->iconic()) {
-    const RECT before = screenRect(w);
     w->restoreRect = w->rect;
-    w->rect = iconSlot(w);
-    w->style |= WS_MINIMIZE;
-    invalidateScreenArea(before, w);
-    redrawFrame(w);
-    invalidateWindow(w, nullptr, true);
-    sendSize(hwnd, SIZEICONIC);
+    changePlacement(w, iconSlot(w), WS_MINIMIZE, 0, SIZEICONIC);
     if (!(w = window(hwnd))) return;
   }
   setVisible(w, true);
@@ -103,31 +110,16 @@ void minimise(Window* w, bool activateIt) {
 }
 
 void restore(Window* w) {
-  const HWND hwnd = w->handle;
-  if (w->iconic() || (w->style & WS_MAXIMIZE)) {
-    const RECT before = screenRect(w);
-    w->rect = w->restoreRect;
-    w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-    invalidateScreenArea(before, w);
-    redrawFrame(w);
-    invalidateWindow(w, nullptr, true);
-    sendSize(hwnd, SIZE_RESTORED);
-  }
+  if (w->iconic() || (w->style & WS_MAXIMIZE))
+    changePlacement(w, w->restoreRect, 0, WS_MINIMIZE | WS_MAXIMIZE, SIZE_RESTORED);
 }
 
 void maximise(Window* w) {
-  const HWND hwnd = w->handle;
-  if (!(w->style & WS_MAXIMIZE)) {
-    if (!w->iconic()) w->restoreRect = w->rect;
-    w->style &= ~WS_MINIMIZE;
-    w->style |= WS_MAXIMIZE;
-    // The frame hangs off the screen edges; the caption and client fill the screen.
-    const int frame = nonClientInsetsFor(w->style & ~WS_CAPTION, w->exStyle, false).left;
-    w->rect = RECT{-frame, -frame, 640 + frame, 480 + frame};
-    redrawFrame(w);
-    invalidateWindow(w, nullptr, true);
-    sendSize(hwnd, SIZE_MAXIMIZED);
-  }
+  if (w->style & WS_MAXIMIZE) return;
+  if (!w->iconic()) w->restoreRect = w->rect;
+  // The frame hangs off the screen edges; the caption and client fill the screen.
+  const int frame = nonClientInsetsFor(w->style & ~WS_CAPTION, w->exStyle, false).left;
+  changePlacement(w, RECT{-frame, -frame, 640 + frame, 480 + frame}, WS_MAXIMIZE, WS_MINIMIZE, SIZE_MAXIMIZED);
 }
 
 }  // namespace
