@@ -1,0 +1,62 @@
+// The recorder's program-wide state: one record for the life of the program, read by every
+// component of the recorder. The entry point and the main window fill it; the components
+// own the flags their commands set.
+#pragma once
+
+#include "platform/core/types.h"
+#include "wavedeck/settings.h"
+
+#include <array>
+
+namespace wavedeck {
+
+// The program code the recorder uses in WAVD_IAC messages.
+inline constexpr LPARAM IAC_PROGRAM_RECORDER = 3;
+
+// Caption id of the main window and of every message box.
+inline constexpr UINT IDS_APP_NAME = 1001;
+
+// Error areas of the message boxes, by component.
+inline constexpr UINT AREA_NONE = 0;
+inline constexpr UINT AREA_PLAYBACK = 6005;  // playback and MIDI
+inline constexpr UINT AREA_RECORDING = 6006;
+inline constexpr UINT AREA_UNDO = 6008;
+inline constexpr UINT AREA_STORE = 6030;
+inline constexpr UINT AREA_STORE_FILES = 6031;
+
+// Box styles the recorder passes to ShowMessageById.
+inline constexpr UINT BOX_ERROR = 48;        // exclamation, OK
+inline constexpr UINT BOX_INFORMATION = 64;  // information, OK
+inline constexpr UINT BOX_YES_NO = 52;       // exclamation, Yes/No
+inline constexpr UINT BOX_YES_NO_CANCEL = 35;
+
+struct ProgramState {
+  HINSTANCE instance = 0;
+  HWND mainWindow = 0;
+  UINT iacMessage = 0;  // the registered WAVD_IAC message number
+
+  // Hosting (the outside host program, class zvAsmWClass).
+  BOOL hosted = FALSE;
+  HWND hostWindow = 0;
+
+  BOOL dialogOpen = FALSE;      // a modal dialog or file dialog of the program runs
+  BOOL closeRequested = FALSE;  // the host asked to close while a dialog ran
+
+  BOOL playing = FALSE;
+  BOOL paused = FALSE;
+  BOOL recording = FALSE;
+  BOOL keepPosition = FALSE;
+  BOOL exitPending = FALSE;
+  BOOL closeConfirmed = FALSE;
+  BOOL helpUsed = FALSE;
+  BOOL systemMenuTrimmed = FALSE;
+  BOOL displayTimer = FALSE;
+  BOOL embedding = FALSE;
+
+  RecorderSettings settings;
+};
+
+// The state of the recorder running in the current task.
+ProgramState& program();
+
+}  // namespace wavedeck
