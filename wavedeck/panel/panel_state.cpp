@@ -1,0 +1,55 @@
+#include "wavedeck/panel/front_panel.h"
+
+#include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace wavedeck {
+
+namespace {
+
+// Every copy of the recorder keeps its own panel.
+struct PanelStates {
+  std::map<HTASK, std::unique_ptr<PanelState>> byTask;
+};
+
+}  // namespace
+
+PanelState& panel() {
+  auto& states = px::machine().state<PanelStates>();
+  auto& slot = states.byTask[px::scheduler().currentTaskHandle()];
+  if (!slot) slot = std::make_unique<PanelState>();
+  return *slot;
+}
+
+int PanelHitTest(POINT point) {
+  for (int button = 0; button < kPanelButtonCount; ++button) {
+    const RECT& r = kPanelButtonRects[button];
+    if (point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom) return button;
+  }
+  return PANEL_BACKGROUND;
+}
+
+void ComputePanelButtonSizes() {
+  PanelState& p = panel();
+  for (int button = 0; button < kPanelButtonCount; ++button) {
+    const RECT& r = kPanelButtonRects[button];
+    p.buttonSizes[button] = SIZE{r.right - r.left + 1, r.bottom - r.top + 1};
+  }
+  p.buttonState.fill(BUTTON_RELEASED);
+}
+
+int MeterLevel8(BYTE sample) {
+  const int magnitude = sample >= 128 ? sample - 128 : 128 - sample;
+  return std::min(31, magnitude / 4);
+}
+
+int MeterLevel16(std::int16_t sample) {
+  const int magnitude = sample < 0 ? -static_cast<int>(sample) : sample;
+  return std::min(31, (magnitude / 256) / 4);
+}
+
+}  // namespace wavedeck
