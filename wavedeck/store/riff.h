@@ -1,0 +1,25 @@
+// RIFF WAVE files: reading a file into a wave buffer of the store (PCM data stays in place in
+// the file, so opening even a very large file is immediate) and writing a buffer out as a file.
+//
+// The layout written (and carried by the clipboard's CF_WAVE image and the OLE native data):
+// "RIFF" size "WAVE", "fmt " 16 and the 16-byte PCMWAVEFORMAT, "data" size and the frames, a
+// zero pad byte after odd-sized data that the RIFF size counts and the data size does not.
+//
+// A save writes a temporary file in the target's directory and moves it over the target only
+// when every write succeeded; on any failure the old file stays as it was.
+#pragma once
+
+#include "platform/core/types.h"
+
+namespace wavedeck {
+
+// Reads a RIFF WAVE file into a new buffer. Messages go to `owner`. The index, 0 on failure.
+UINT LoadWaveFile(HWND owner, LPCSTR path);
+// Writes buffer `index` to `path` as a RIFF WAVE file (with `adpcm`, compressed). 1 or 0.
+BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm);
+
+// Layout of the header the writer produces.
+inline constexpr DWORD kRiffHeaderBytes = 44;   // RIFF, WAVE, fmt chunk, data chunk header
+inline constexpr DWORD kPcmFormatBytes = 16;
+
+}  // namespace wavedeck
