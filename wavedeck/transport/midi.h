@@ -1,0 +1,50 @@
+// MIDI documents: played through the MCI sequencer device, wound forward at three times the
+// tempo while the panel's forward button is held and back in one-second steps.
+#pragma once
+
+#include "platform/core/types.h"
+#include "platform/mmsystem/mci.h"
+
+namespace wavedeck {
+
+inline constexpr UINT PLACE_MIDI = 9;
+inline constexpr UINT IDS_MIDI_NOT_MAPPER = 2045;
+inline constexpr UINT kMidiTimerMs = 333;
+inline constexpr DWORD kMidiForwardFactor = 3;
+inline constexpr DWORD kMidiRewindStepMs = 1000;
+inline constexpr DWORD kMidiRewindSnippetMs = 250;
+
+struct MidiState {
+  MCIDEVICEID deviceId = 0;
+  DWORD drawnPosition = 0;  // milliseconds up to which the progress bar is drawn
+  DWORD length = 0;         // of the current MIDI document, milliseconds
+  WORD fastForward = 0;     // the forward button is held on a MIDI document
+  WORD rewindHeld = 0;      // the back button is held on a MIDI document
+  DWORD tempo = 0;          // read when the document was opened
+  BOOL playing = FALSE;     // from a successful play to the end notification
+  int rewindCounter = 0;
+};
+MidiState& midi();
+
+// Reads the length and tempo of the MIDI file into `state`. Answers 1 on success.
+BOOL OpenMidiDocument(HWND window, LPCSTR path, MidiState& state);
+
+// Plays the file with notification to `window`. Answers 1 when the sequencer plays.
+BOOL PlayMidiFile(HWND window, LPCSTR path);
+
+void MidiFastForwardOn();
+void MidiFastForwardOff();
+void MidiRewindStep(BOOL restart);
+
+// Transport on a playing MIDI document.
+void StopMidi();
+void PauseMidi();
+void ResumeMidi();
+
+// MM_MCINOTIFY of the main window.
+void OnMidiNotify(HWND window, WPARAM flags, MCIDEVICEID device);
+
+// Closes a sequencer that is still open (shutdown).
+void CloseMidiDevice();
+
+}  // namespace wavedeck

@@ -1,0 +1,97 @@
+// Wave playback: a buffer of the store goes to wave output device 0 with completion reported
+// to a window. A buffer held in memory plays from one header of its whole length; a buffer
+// kept in a file streams through the four transfer blocks, refilled on each done message.
+#pragma once
+
+#include "platform/core/types.h"
+#include "platform/mmsystem/mmio.h"
+#include "platform/mmsystem/wave.h"
+
+#include <cstdint>
+
+namespace wavedeck {
+
+// Message places and details of playback (area 6005).
+inline constexpr UINT PLACE_WRITE_BLOCK = 1;
+inline constexpr UINT PLACE_START_FILE = 2;
+inline constexpr UINT PLACE_OPEN_WAVE_OUT = 4;
+inline constexpr UINT PLACE_FILL_BLOCK = 6;
+inline constexpr UINT PLACE_REFILL_BLOCK = 7;
+inline constexpr UINT PLACE_PLAY_RANGE = 10;
+
+// Texts of playback's boxes.
+inline constexpr UINT IDS_OUT_OF_MEMORY = 2004;
+inline constexpr UINT IDS_FAILED_TO_READ = 2005;
+inline constexpr UINT IDS_CANNOT_PLAY_FORMAT = 2007;
+inline constexpr UINT IDS_CANNOT_OPEN_WAVE_OUT = 2010;
+inline constexpr UINT IDS_CANNOT_PREPARE_HEADER = 2011;
+inline constexpr UINT IDS_CANNOT_WRITE_BLOCK = 2012;
+
+// What playback keeps while it runs.
+struct PlaybackState {
+  HWAVEOUT device = 0;
+  WORD buffer = 0;             // the playing buffer's index
+  DWORD bytesToQueue = 0;      // not yet handed to the device
+  int outstanding = 0;         // headers written and not yet returned
+  int oleDocument = -1;        // document whose OLE Play verb started this, else -1
+  BOOL aborted = FALSE;        // starting or refilling failed
+  BOOL range = FALSE;          // the edit view plays its selection
+  LONG rangeStart = 0;         // first frame of that selection
+  BOOL preview = FALSE;        // the Open dialog's preview plays
+  BOOL fileBuffer = FALSE;     // streamed through the blocks; write caching is off
+  BOOL suspendSent = FALSE;    // WAVD_IAC 20 was broadcast for this playback
+  int nextBlock = 0;           // block the next refill reads into (file buffers)
+  char path[128] = {};         // the buffer's file (file buffers)
+};
+PlaybackState& playback();
+
+// Opens wave output device 0 for the format with a window callback to `window`. Answers 1
+// when open (the handle in playback().device).
+BOOL OpenWaveOut(HWND window, const PCMWAVEFORMAT& format);
+
+// Starts playing `buffer` from the current document's position (the whole buffer for the
+// Open dialog's preview). `oleDocument` is the document whose OLE Play verb asked, or -1.
+// Answers 1 when playback runs.
+BOOL StartPlayback(HWND window, WORD buffer, int oleDocument);
+
+// Plays the current document's selection. Answers 1 when playback runs.
+BOOL PlayRange(HWND window, WORD buffer);
+
+// MM_WOM_DONE: refills the returned header while bytes remain, else retires it; the last
+// returned header closes the device. `buffer` is -1 for the playing buffer.
+void OnPlayBlockDone(HWND window, HWAVEOUT device, WAVEHDR* header, int buffer);
+
+// MM_WOM_OPEN and MM_WOM_CLOSE of the main window.
+void OnWaveOutOpen(HWND window);
+void OnWaveOutClose(HWND window);
+
+// If playing, sends Stop (command 102) to the main window.
+void StopPlayback();
+
+// Stop (command 102) while a wave plays: nothing more is queued, the position becomes where
+// the device got to, the device is reset (the done and close messages follow).
+void StopWavePlayback();
+
+// Pause and resume (command 103) of the wave device.
+void PauseWavePlayback();
+void ResumeWavePlayback();
+
+// Where the device has got to, in frames from the start of what is playing.
+LONG PlayedFrames();
+
+// Stops the device at once and waits for every header: reset, unprepare each, close. For
+// shutdown; leaves nothing of playback open.
+void StopPlaybackSynchronously();
+
+// The steps of starting and refilling.
+BOOL WriteWaveBlock(HWND window, HGLOBAL headerBlock, HGLOBAL dataBlock, HGLOBAL ownerBlock, DWORD length,
+                    char* data);
+BOOL FillPlayBlock(HWND window, HMMIO file, HGLOBAL dataBlock);
+BOOL RefillPlayBlock(HWND window, HWAVEOUT device, WAVEHDR* header);
+BOOL MmioReadBlock(HMMIO file, char* block);
+
+// The number of bytes a play of `frames` frames from `position` queues (0 or less plays
+// nothing): up to but not including the last frame.
+std::int64_t PlayLengthBytes(std::int64_t frames, std::int64_t position, std::int64_t blockAlign);
+
+}  // namespace wavedeck

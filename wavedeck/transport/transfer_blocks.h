@@ -1,0 +1,58 @@
+// The four rotating sample blocks shared by playback, recording and, as scratch memory, the
+// edit commands and effects. Each block is three shareable movable global blocks: 65,530
+// bytes of sample data, a 32-byte wave header and a 6-byte owner record naming the three
+// handles, so that a header returned by the device gives back what to unlock.
+#pragma once
+
+#include "platform/core/types.h"
+#include "platform/mmsystem/wave.h"
+
+#include <array>
+#include <cstdint>
+
+namespace wavedeck {
+
+inline constexpr int kTransferBlockCount = 4;
+inline constexpr DWORD kTransferBlockBytes = 65530;
+inline constexpr DWORD kWaveHeaderBytes = sizeof(WAVEHDR);
+inline constexpr DWORD kOwnerRecordBytes = 6;  // three 16-bit handles
+
+// The owner record: the handles of the record itself, of the header and of the data block.
+struct TransferBlockOwner {
+  HGLOBAL self = 0;
+  HGLOBAL header = 0;
+  HGLOBAL data = 0;
+};
+
+struct TransferBlock {
+  HGLOBAL data = 0;
+  HGLOBAL header = 0;
+  HGLOBAL owner = 0;
+};
+
+using TransferBlocks = std::array<TransferBlock, kTransferBlockCount>;
+
+// The recorder's four blocks (all handles 0 before AllocTransferBlocks and after
+// FreeTransferBlocks).
+TransferBlocks& transferBlocks();
+
+// Allocates the twelve blocks (per block: data, header, owner record). Answers 1 when all
+// were allocated; on a failure frees what it allocated and answers 0.
+BOOL AllocTransferBlocks(HWND window);
+
+// Frees the twelve blocks (each handle that is not 0); safe to call twice.
+void FreeTransferBlocks();
+
+// The blocks' headers and owner records are kept locked while in use; these give the locked
+// addresses (GlobalLock) and unlock them again.
+WAVEHDR* LockBlockHeader(const TransferBlock& block);
+TransferBlockOwner* LockBlockOwner(const TransferBlock& block);
+char* LockBlockData(const TransferBlock& block);
+
+// Unlocks the three blocks named by a returned header's owner record.
+void UnlockBlocksOf(const WAVEHDR* header);
+
+// Which of the four blocks a header belongs to (by its data pointer), -1 when none.
+int FindBlockOfHeader(const WAVEHDR* header);
+
+}  // namespace wavedeck
