@@ -1,4 +1,4 @@
-// The recorder's string table (the texts are byte-exact).
+// The recorder's string table: every text of the program, byte-exact.
 #pragma once
 
 #include "platform/kernel/resources.h"

@@ -1,0 +1,28 @@
+// The recorder's spine: the entry point, start-up, the main window and the orderly end.
+#pragma once
+
+#include "platform/core/types.h"
+
+namespace wavedeck {
+
+// The entry point: hands over to a running copy on a second start, else starts up, runs the
+// message loop and answers the quit message's wParam (0 when start-up fails or hands over).
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
+
+// Start-up after the message registration; 1 on success. A failure undoes what succeeded.
+int InitApplication(LPCSTR commandLine, int show);
+// The main window (class string 1001, popup, 30, 291, 577 x 183); 1 on success.
+int CreateMainWindow(int show);
+// The main window procedure.
+LRESULT WAVEDECKWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Opens each file named in a blank-separated list; a word beginning with '-' or '/' ends it.
+void OpenCommandLineFiles(LPCSTR text);
+
+// The Exit command (1060).
+void OnExitCommand(HWND hwnd);
+// The exit questions shared by Exit, WM_QUERYENDSESSION and the host's close query.
+// Answers 1 when the program may close now.
+enum class ExitAsker { ExitCommand, EndSession, HostQuery };
+int AskExitQuestions(HWND hwnd, ExitAsker asker);
+
+}  // namespace wavedeck
