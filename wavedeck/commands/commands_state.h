@@ -1,0 +1,21 @@
+// What the command table and the help side keep for the running copy of the recorder.
+#pragma once
+
+#include "wavedeck/commands/command_table.h"
+#include "wavedeck/commands/help.h"
+
+#include <map>
+#include <string>
+
+namespace wavedeck {
+
+struct CommandsState {
+  std::string helpPath;                         // <program directory>PX-4100.HLP
+  int rememberedMenuItem = MENU_ITEM_NONE;  // what WM_MENUSELECT saw last
+  std::map<UINT, CommandHandler> handlerOverrides;
+};
+
+// The state of the recorder running in the current task.
+CommandsState& commandsState();
+
+}  // namespace wavedeck

@@ -1,0 +1,83 @@
+// Commands of the panel's system popup: Alt+Space, the outside programs and the system
+// commands, and the volume buttons' channel.
+#include "wavedeck/commands/command_table.h"
+#include "wavedeck/commands/help.h"
+#include "wavedeck/program.h"
+#include "wavedeck/settings.h"
+
+#include "platform/kernel/modules.h"
+#include "platform/kernel/resources.h"
+#include "platform/user/winuser.h"
+
+#include <array>
+#include <string>
+
+namespace wavedeck {
+
+namespace {
+
+// The panel's system button, where a click opens menu 501.
+constexpr int kSystemButtonX = 38;
+constexpr int kSystemButtonY = 23;
+// SC_KEYMENU with a space opens the system menu of the icon.
+constexpr LPARAM kKeyMenuSpace = 32;
+
+constexpr WPARAM IAC_SYSMENU = 23;
+
+constexpr WORD MIXER_CHANNEL_MIDI = 0;
+constexpr WORD MIXER_CHANNEL_WAVE = 5;
+
+std::string loadString(UINT id) {
+  std::array<char, 128> text{};
+  if (LoadString(program().instance, id, text.data(), static_cast<int>(text.size())) <= 0) return {};
+  return text.data();
+}
+
+}  // namespace
+
+void OnSystemPopupCommand(HWND window, UINT, LPARAM) {
+  const ProgramState& p = program();
+  if (p.hosted) {
+    PostMessage(p.hostWindow, p.iacMessage, IAC_SYSMENU, 0);
+  } else if (IsIconic(window)) {
+    PostMessage(window, WM_SYSCOMMAND, SC_KEYMENU, kKeyMenuSpace);
+  } else {
+    const LPARAM point = MAKELONG(kSystemButtonX, kSystemButtonY);
+    PostMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessage(window, WM_LBUTTONUP, 0, point);
+  }
+}
+
+void OnLaunchCommand(HWND, UINT id, LPARAM) {
+  std::string commandLine;
+  switch (id) {
+    case CMD_TASK_LIST:
+      commandLine = loadString(IDS_TASK_LIST);
+      break;
+    case CMD_CD_PLAYER:
+      commandLine = ProgramDirectory() + loadString(IDS_CD_PLAYER);
+      break;
+    case CMD_MIXER:
+      commandLine = ProgramDirectory() + loadString(IDS_MIXER);
+      break;
+    default:
+      return;
+  }
+  WinExec(commandLine.c_str(), SW_SHOWNORMAL);
+}
+
+void OnSystemCommand(HWND window, UINT id, LPARAM lParam) { PostMessage(window, WM_SYSCOMMAND, id, lParam); }
+
+WORD VolumeChannel() {
+  return MIXER_CHANNEL_WAVE;
+}
+
+void StepVolume(HWND window, int direction) {
+  if (direction > 0) {
+    VolumeUp(window, VolumeChannel());
+  } else if (direction < 0) {
+    VolumeDown(window, VolumeChannel());
+  }
+}
+
+}  // namespace wavedeck
