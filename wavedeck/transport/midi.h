@@ -7,13 +7,6 @@
 
 namespace wavedeck {
 
-inline constexpr UINT PLACE_MIDI = 9;
-inline constexpr UINT IDS_MIDI_NOT_MAPPER = 2045;
-inline constexpr UINT kMidiTimerMs = 333;
-inline constexpr DWORD kMidiForwardFactor = 3;
-inline constexpr DWORD kMidiRewindStepMs = 1000;
-inline constexpr DWORD kMidiRewindSnippetMs = 250;
-
 struct MidiState {
   MCIDEVICEID deviceId = 0;
   DWORD drawnPosition = 0;  // milliseconds up to which the progress bar is drawn

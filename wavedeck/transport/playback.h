@@ -11,22 +11,6 @@
 
 namespace wavedeck {
 
-// Message places and details of playback (area 6005).
-inline constexpr UINT PLACE_WRITE_BLOCK = 1;
-inline constexpr UINT PLACE_START_FILE = 2;
-inline constexpr UINT PLACE_OPEN_WAVE_OUT = 4;
-inline constexpr UINT PLACE_FILL_BLOCK = 6;
-inline constexpr UINT PLACE_REFILL_BLOCK = 7;
-inline constexpr UINT PLACE_PLAY_RANGE = 10;
-
-// Texts of playback's boxes.
-inline constexpr UINT IDS_OUT_OF_MEMORY = 2004;
-inline constexpr UINT IDS_FAILED_TO_READ = 2005;
-inline constexpr UINT IDS_CANNOT_PLAY_FORMAT = 2007;
-inline constexpr UINT IDS_CANNOT_OPEN_WAVE_OUT = 2010;
-inline constexpr UINT IDS_CANNOT_PREPARE_HEADER = 2011;
-inline constexpr UINT IDS_CANNOT_WRITE_BLOCK = 2012;
-
 // What playback keeps while it runs.
 struct PlaybackState {
   HWAVEOUT device = 0;

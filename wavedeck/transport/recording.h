@@ -9,26 +9,6 @@
 
 namespace wavedeck {
 
-// Message places of recording (area 6006).
-inline constexpr UINT PLACE_RECORD_BLOCK_DONE = 1;
-inline constexpr UINT PLACE_WAVE_IN_OPEN = 2;
-inline constexpr UINT PLACE_START_RECORDING = 3;
-inline constexpr UINT PLACE_WRITE_RECORDED = 5;
-inline constexpr UINT PLACE_MERGE_TAKE = 6;
-
-inline constexpr UINT IDS_CANNOT_OPEN_WAVE_IN = 2014;
-inline constexpr UINT IDS_CANNOT_RECORD_FORMAT = 2016;
-inline constexpr UINT IDS_CANNOT_WRITE_WAVE_DATA = 2017;
-inline constexpr UINT IDS_CANNOT_ADD_BUFFER = 2059;
-inline constexpr UINT IDS_CANNOT_START_WAVE_IN = 2060;
-inline constexpr UINT IDS_CANNOT_CATCH_UP = 2061;
-inline constexpr UINT IDS_TAKE_KEPT_AS_NEW = 2064;
-inline constexpr UINT IDS_TAKE_DISCARDED = 2065;
-
-// The client point inside the panel's Record button that releases it.
-inline constexpr int kRecordButtonX = 414;
-inline constexpr int kRecordButtonY = 122;
-
 struct RecordingState {
   HWAVEIN device = 0;
   WORD buffer = 0;              // the take's buffer (a temporary file)

@@ -13,7 +13,7 @@
 namespace wavedeck {
 
 inline constexpr int kTransferBlockCount = 4;
-inline constexpr DWORD kTransferBlockBytes = 65530;
+inline constexpr DWORD kBlockDataBytes = 65530;
 inline constexpr DWORD kWaveHeaderBytes = sizeof(WAVEHDR);
 inline constexpr DWORD kOwnerRecordBytes = 6;  // three 16-bit handles
 

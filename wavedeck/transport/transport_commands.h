@@ -6,13 +6,6 @@
 
 namespace wavedeck {
 
-inline constexpr WPARAM CMD_PLAY = 101;
-inline constexpr WPARAM CMD_STOP = 102;
-inline constexpr WPARAM CMD_PAUSE = 103;
-inline constexpr WPARAM CMD_RECORD = 106;
-inline constexpr WPARAM CMD_STOP_RECORDING = 107;
-inline constexpr WPARAM CMD_EXIT = 1060;
-
 void OnPlayCommand(HWND window);
 void OnStopCommand(HWND window);
 void OnPauseCommand(HWND window);
