@@ -88,25 +88,6 @@ void OnWindowListCommand(HWND window, UINT id);  // 5101..5132
 void OnSwitchDocument(HWND window);            // 1072 and "&More Files..."
 void OnAbout(HWND window);                     // 1070
 
-// Command ids of this component.
-inline constexpr UINT CMD_PLAY = 101;
-inline constexpr UINT CMD_STOP = 102;
-inline constexpr UINT CMD_PAUSE = 103;
-inline constexpr UINT CMD_RECORD = 106;
-inline constexpr UINT CMD_STOP_RECORDING = 107;
-inline constexpr UINT CMD_PLAY_LIST = 109;
-inline constexpr UINT CMD_FILE_NEW = 1010;
-inline constexpr UINT CMD_FILE_OPEN = 1020;
-inline constexpr UINT CMD_FILE_CLOSE = 1030;
-inline constexpr UINT CMD_FILE_CLOSE_ALL = 1031;
-inline constexpr UINT CMD_FILE_SAVE = 1040;
-inline constexpr UINT CMD_FILE_SAVE_AS = 1050;
-inline constexpr UINT CMD_ABOUT = 1070;
-inline constexpr UINT CMD_SWITCH_DOCUMENT = 1072;
-inline constexpr UINT CMD_RESTORE = 1077;
-inline constexpr UINT CMD_WINDOW_FIRST = 5101;
-inline constexpr UINT CMD_WINDOW_LAST = 5132;
-
 // --- Dialogs ---
 // Runs a modal dialog with dialog-open set and the host told (15 before, 16 after); a close
 // the host asked for meanwhile is carried out once the dialog has returned.

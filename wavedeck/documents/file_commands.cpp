@@ -1,0 +1,131 @@
+// The File commands (New, Open, Close, Close All, Save, Save As) and Restore.
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/documents/command_ids.h"
+#include "wavedeck/documents/messages.h"
+#include "wavedeck/documents/state.h"
+
+#include "platform/user/dialogs/dialogs.h"
+#include "platform/user/paint.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/riff.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/transport/midi.h"
+
+namespace wavedeck {
+
+using namespace documents_detail;
+
+namespace {
+
+void revokeEmbedded(int index) {
+  if (auto revoke = state().embedding.revokeServerDocument) revoke(index);
+}
+
+// After a document went away: a MIDI document that is now current has its file read, and the
+// view shows the new current document (or none).
+void showAfterClose() {
+  if (const Document* doc = currentDocument(); doc && doc->kind == DOC_MIDI) {
+    OpenMidiDocument(program().mainWindow, doc->path, midi());
+  }
+  RefreshDocumentView();
+}
+
+void onNewOrOpen(HWND window, UINT id) {
+  if (openDocumentCount() >= MAX_DOCUMENTS) {
+    ShowTooManyDocuments(window);
+    return;
+  }
+  if (id == ID_FILE_NEW) {
+    FileNew(window);
+  } else {
+    OpenDocuments(window, nullptr, FALSE);
+  }
+}
+
+void onClose() {
+  if (!currentDocument()) return;
+  const int index = currentDocumentIndex();
+  if (!QuerySaveDocument(index)) return;
+  if (document(index).isEmbedded) {
+    revokeEmbedded(index);  // the release that follows closes it
+    return;
+  }
+  CloseDocument(index);
+  showAfterClose();
+}
+
+void onCloseAll() {
+  if (!QuerySaveAll()) return;
+  CloseAllDocuments();
+  RefreshDocumentView();
+}
+
+void onSaveAs(HWND window) {
+  if (!currentDocument()) return;
+  const int index = currentDocumentIndex();
+  Document& doc = document(index);
+  if (doc.isEmbedded && doc.modified) {
+    const int answer = AskEndEmbeddingConnection(window, doc.path);
+    if (answer == IDCANCEL) return;
+    if (answer == IDYES) {
+      if (auto saved = state().embedding.savedServerDocument) saved(index);
+      doc.modified = 0;
+    }
+  }
+  if (!SaveDocumentAs(window, index)) return;
+  Document& saved = document(index);
+  if (!saved.isEmbedded) return;
+  saved.detached = 1;
+  revokeEmbedded(index);
+  document(index).isEmbedded = 0;
+  RefreshDocumentView();
+}
+
+}  // namespace
+
+void OnFileCommand(HWND window, UINT id) {
+  switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+      onNewOrOpen(window, id);
+      break;
+    case ID_FILE_CLOSE:
+      onClose();
+      break;
+    case ID_FILE_CLOSE_ALL:
+      onCloseAll();
+      break;
+    case ID_FILE_SAVE:
+      if (currentDocument()) SaveDocument(window, currentDocumentIndex());
+      break;
+    case ID_FILE_SAVE_AS:
+      onSaveAs(window);
+      break;
+    default:
+      break;
+  }
+}
+
+void RestoreDocument() {
+  Document* doc = currentDocument();
+  if (!doc || doc->kind != DOC_WAVE) return;
+  const int index = currentDocumentIndex();
+  UINT buffer = 0;
+  {
+    const HCURSOR previous = SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)));
+    buffer = LoadWaveFile(program().mainWindow, doc->path);
+    SetCursor(previous);
+  }
+  if (!buffer) return;
+  Document& restored = document(index);
+  // Nothing keeps the edited sound for an undo yet: it is let go.
+  if (restored.buffer) FreeWaveBuffer(restored.buffer);
+  restored.buffer = static_cast<WORD>(buffer);
+  restored.selStart = -1;
+  restored.selEnd = 0;
+  restored.position = 0;
+  restored.modified = 0;
+  RefreshDocumentView();
+}
+
+}  // namespace wavedeck

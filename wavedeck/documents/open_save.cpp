@@ -1,0 +1,143 @@
+// Opening a named file as a document, making a new empty one, and saving.
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/documents/state.h"
+
+#include "platform/kernel/strings.h"
+#include "platform/user/paint.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/riff.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/transport/midi.h"
+
+#include <cstring>
+#include <string>
+
+namespace wavedeck {
+
+namespace {
+
+// The hourglass while a file is read or written.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+// MIDI when the extension of the file name (not of a directory) is "mid" or "rmi".
+WORD KindFromExtension(LPCSTR path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '\\' || *p == ':') name = p + 1;
+  }
+  const char* dot = std::strrchr(name, '.');
+  if (!dot) return DOC_WAVE;
+  if (lstrcmpi(dot + 1, "mid") == 0 || lstrcmpi(dot + 1, "rmi") == 0) return DOC_MIDI;
+  return DOC_WAVE;
+}
+
+std::string upperCased(LPCSTR text) {
+  std::string copy = text;
+  AnsiUpperBuff(copy.data(), static_cast<UINT>(copy.size()));
+  return copy;
+}
+
+}  // namespace
+
+int FindOpenDocument(LPCSTR path) {
+  const std::string wanted = upperCased(path);
+  const OpenOrder& order = openOrder();
+  for (int position = 0; position < order.count; ++position) {
+    const int index = order.order[position];
+    if (upperCased(document(index).path) == wanted) return index;
+  }
+  return -1;
+}
+
+BOOL OpenDocuments(HWND owner, LPCSTR path, BOOL forEmbedding) {
+  (void)forEmbedding;  // only the Open dialog's filter depends on it
+  // Without a name the Open dialog asks for the files; it is not part of this program yet.
+  if (!path || !*path) return FALSE;
+
+  const int open = FindOpenDocument(path);
+  if (open >= 0) {
+    ActivateDocument(FindOrderIndex(open));
+    return TRUE;
+  }
+  if (!NewDocument(DOC_WAVE, FALSE, path)) return FALSE;
+  Document& doc = document(currentDocumentIndex());
+  doc.kind = KindFromExtension(path);
+  if (doc.kind == DOC_WAVE) {
+    UINT buffer = 0;
+    {
+      WaitCursor wait;
+      buffer = LoadWaveFile(owner, path);
+    }
+    if (!buffer) {
+      DropNewDocument();
+      return FALSE;
+    }
+    doc.buffer = static_cast<WORD>(buffer);
+  } else if (!OpenMidiDocument(owner, path, midi())) {
+    DropNewDocument();
+    return FALSE;
+  }
+  RefreshDocumentView();
+  return TRUE;
+}
+
+BOOL FileNew(HWND owner) {
+  // The New dialog chooses the format of the new document; it is not part of this program
+  // yet, so nothing is created.
+  (void)owner;
+  return FALSE;
+}
+
+BOOL NewWaveDocument(const PCMWAVEFORMAT& format) {
+  if (!NewDocument(DOC_WAVE, TRUE, nullptr)) return FALSE;
+  const UINT buffer = CreateWaveBuffer(format, 0, FALSE);
+  if (!buffer) {
+    DropNewDocument();
+    return FALSE;
+  }
+  Document& doc = document(currentDocumentIndex());
+  doc.buffer = static_cast<WORD>(buffer);
+  doc.selStart = -1;
+  doc.selEnd = -1;
+  RefreshDocumentView();
+  return TRUE;
+}
+
+BOOL SaveDocument(HWND owner, int index) {
+  Document& doc = document(index);
+  if (!doc.inUse) return FALSE;
+  if (doc.isEmbedded) {
+    if (auto saved = documents_detail::state().embedding.savedServerDocument) saved(index);
+    doc.modified = 0;
+    RefreshDocumentView();
+    return TRUE;
+  }
+  if (doc.isNew) return SaveDocumentAs(owner, index);
+  BOOL saved = FALSE;
+  {
+    WaitCursor wait;
+    saved = SaveWaveFile(doc.path, doc.buffer, FALSE);
+  }
+  if (!saved) return FALSE;
+  document(index).modified = 0;
+  return TRUE;
+}
+
+BOOL SaveDocumentAs(HWND owner, int index) {
+  // The Save As dialog names the new file; it is not part of this program yet, so nothing is
+  // saved (as when the user cancels).
+  (void)owner;
+  (void)index;
+  return FALSE;
+}
+
+}  // namespace wavedeck

@@ -1,0 +1,52 @@
+// Every modal dialog of the program runs through RunDialog, so that a hosting program knows
+// about it and a close it asks for meanwhile waits until the dialog has returned.
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/documents/state.h"
+
+#include "platform/user/dialogs/dialogs.h"
+#include "platform/user/winuser.h"
+#include "wavedeck/program.h"
+#include "wavedeck/transport/playback.h"
+#include "wavedeck/transport/recording.h"
+
+namespace wavedeck {
+
+namespace {
+
+inline constexpr WPARAM IAC_DIALOGOPEN = 15;
+inline constexpr WPARAM IAC_DIALOGCLOSED = 16;
+
+void tellHost(WPARAM subCommand) {
+  const ProgramState& p = program();
+  if (p.hosted && p.hostWindow) PostMessage(p.hostWindow, p.iacMessage, subCommand, IAC_PROGRAM_RECORDER);
+}
+
+}  // namespace
+
+int RunDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure) {
+  const BOOL outerDialogOpen = program().dialogOpen;
+  program().dialogOpen = TRUE;
+  tellHost(IAC_DIALOGOPEN);
+  const int result = DialogBox(instance, templateName, owner, procedure);
+  tellHost(IAC_DIALOGCLOSED);
+  program().dialogOpen = outerDialogOpen;
+  // The program ends here when the host asked for it meanwhile: the caller sees a cancelled
+  // dialog and touches no document.
+  if (!outerDialogOpen && CarryOutPendingHostClose()) return 0;
+  return result;
+}
+
+BOOL CarryOutPendingHostClose() {
+  ProgramState& p = program();
+  if (!p.closeRequested || p.dialogOpen) return FALSE;
+  p.closeRequested = FALSE;
+  StopPlaybackSynchronously();
+  StopRecordingSynchronously();
+  CloseAllDocuments();
+  if (p.mainWindow) DestroyWindow(p.mainWindow);
+  return TRUE;
+}
+
+void SetEmbeddingCalls(const EmbeddingCalls& calls) { documents_detail::state().embedding = calls; }
+
+}  // namespace wavedeck
