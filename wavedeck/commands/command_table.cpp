@@ -2,9 +2,13 @@
 
 #include "wavedeck/commands/commands_state.h"
 #include "wavedeck/commands/help.h"
+#include "wavedeck/app/app.h"
+#include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
 
 #include "platform/user/clipboard/clipboard.h"
+#include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -22,33 +26,42 @@ constexpr std::uint32_t kEffectGate = GATE_NOT_BUSY | GATE_WAVE_DOCUMENT | GATE_
 constexpr std::uint32_t kRestoreGate = GATE_NOT_BUSY | GATE_WAVE_DOCUMENT | GATE_RESTORABLE;
 constexpr std::uint32_t kViewMenuGate = GATE_EDIT_VIEW_OPEN | GATE_NOT_PLAYING | GATE_NOT_DRAGGING;
 
+// The components' commands, as the table calls them.
+void transportCommand(HWND window, UINT id, LPARAM) { OnTransportCommand(window, id); }
+void fileCommand(HWND window, UINT id, LPARAM) { OnFileCommand(window, id); }
+void exitCommand(HWND window, UINT, LPARAM) { OnExitCommand(window); }
+void aboutCommand(HWND window, UINT, LPARAM) { OnAbout(window); }
+void switchDocumentCommand(HWND window, UINT, LPARAM) { OnSwitchDocument(window); }
+void restoreCommand(HWND, UINT, LPARAM) { RestoreDocument(); }
+void windowListCommand(HWND window, UINT id, LPARAM) { OnWindowListCommand(window, id); }
+
 constexpr BufferPrep kNone = BufferPrep::None;
 constexpr BufferPrep kCopy = BufferPrep::CopyInPlace;
 
 // id (or first, last of a range), accepted when, buffer preparation, handler.
 constexpr CommandEntry kCommandTable[] = {
     // Transport: the handler decides.
-    {CMD_PLAY, CMD_PLAY, GATE_ALWAYS, kNone, nullptr},
-    {CMD_STOP, CMD_STOP, GATE_ALWAYS, kNone, nullptr},
-    {CMD_PAUSE, CMD_PAUSE, GATE_ALWAYS, kNone, nullptr},
-    {CMD_RECORD, CMD_RECORD, GATE_ALWAYS, kNone, nullptr},
-    {CMD_STOP_RECORDING, CMD_STOP_RECORDING, GATE_ALWAYS, kNone, nullptr},
+    {CMD_PLAY, CMD_PLAY, GATE_ALWAYS, kNone, transportCommand},
+    {CMD_STOP, CMD_STOP, GATE_ALWAYS, kNone, transportCommand},
+    {CMD_PAUSE, CMD_PAUSE, GATE_ALWAYS, kNone, transportCommand},
+    {CMD_RECORD, CMD_RECORD, GATE_ALWAYS, kNone, transportCommand},
+    {CMD_STOP_RECORDING, CMD_STOP_RECORDING, GATE_ALWAYS, kNone, transportCommand},
     {CMD_NOTHING, CMD_NOTHING, GATE_ALWAYS, kNone, nullptr},
-    {CMD_OPEN_COMMAND_LINE, CMD_OPEN_COMMAND_LINE, GATE_ALWAYS, kNone, nullptr},
+    {CMD_OPEN_COMMAND_LINE, CMD_OPEN_COMMAND_LINE, GATE_ALWAYS, kNone, OnCommandLineHandoff},
     // File.
-    {CMD_NEW, CMD_NEW, kFileGate, kNone, nullptr},
-    {CMD_OPEN, CMD_OPEN, kFileGate, kNone, nullptr},
-    {CMD_CLOSE, CMD_CLOSE, kFileGate, kNone, nullptr},
-    {CMD_CLOSE_ALL, CMD_CLOSE_ALL, kFileGate, kNone, nullptr},
-    {CMD_SAVE, CMD_SAVE, kFileGate, kNone, nullptr},
-    {CMD_SAVE_AS, CMD_SAVE_AS, kFileGate, kNone, nullptr},
-    {CMD_EXIT, CMD_EXIT, GATE_ALWAYS, kNone, nullptr},
-    {CMD_ABOUT, CMD_ABOUT, GATE_ALWAYS, kNone, nullptr},
-    {CMD_DOCMANAGER, CMD_DOCMANAGER, GATE_ALWAYS, kNone, nullptr},
+    {CMD_NEW, CMD_NEW, kFileGate, kNone, fileCommand},
+    {CMD_OPEN, CMD_OPEN, kFileGate, kNone, fileCommand},
+    {CMD_CLOSE, CMD_CLOSE, kFileGate, kNone, fileCommand},
+    {CMD_CLOSE_ALL, CMD_CLOSE_ALL, kFileGate, kNone, fileCommand},
+    {CMD_SAVE, CMD_SAVE, kFileGate, kNone, fileCommand},
+    {CMD_SAVE_AS, CMD_SAVE_AS, kFileGate, kNone, fileCommand},
+    {CMD_EXIT, CMD_EXIT, GATE_ALWAYS, kNone, exitCommand},
+    {CMD_ABOUT, CMD_ABOUT, GATE_ALWAYS, kNone, aboutCommand},
+    {CMD_DOCMANAGER, CMD_DOCMANAGER, GATE_ALWAYS, kNone, switchDocumentCommand},
     {CMD_PREFERENCES, CMD_PREFERENCES, GATE_NOT_BUSY, kNone, nullptr},
     {CMD_TASK_LIST, CMD_TASK_LIST, GATE_ALWAYS, kNone, OnLaunchCommand},
     {CMD_FILE_INFORMATION, CMD_FILE_INFORMATION, GATE_DOCUMENT, kNone, nullptr},
-    {CMD_RESTORE, CMD_RESTORE, kRestoreGate, kNone, nullptr},
+    {CMD_RESTORE, CMD_RESTORE, kRestoreGate, kNone, restoreCommand},
     {CMD_CD_PLAYER, CMD_CD_PLAYER, GATE_ALWAYS, kNone, OnLaunchCommand},
     {CMD_MIXER, CMD_MIXER, GATE_ALWAYS, kNone, OnLaunchCommand},
     // Help.
@@ -74,8 +87,8 @@ constexpr CommandEntry kCommandTable[] = {
     {CMD_CROSS_FADE, CMD_CROSS_FADE, kEditGate, kNone, nullptr},
     {CMD_CONVERT_TO, CMD_CONVERT_TO, kEditGate, kNone, nullptr},
     {CMD_CURSOR_SELECTION, CMD_CURSOR_SELECTION, kEditGate, kNone, nullptr},
-    {CMD_SELECT_ALL, CMD_SELECT_ALL, kEditGate, kNone, nullptr},
-    {CMD_SELECT_NONE, CMD_SELECT_NONE, kEditGate, kNone, nullptr},
+    {CMD_SELECT_ALL, CMD_SELECT_ALL, kEditGate, kNone, OnEditCommand},
+    {CMD_SELECT_NONE, CMD_SELECT_NONE, kEditGate, kNone, OnEditCommand},
     // Effects.
     {CMD_AMPLIFY, CMD_AMPLIFY, kEffectGate, kCopy, nullptr},
     {CMD_FADE, CMD_FADE, kEffectGate, kCopy, nullptr},
@@ -96,17 +109,13 @@ constexpr CommandEntry kCommandTable[] = {
     {CMD_VIEW_ZOOM_IN, CMD_VIEW_SCROLL_FORWARD, GATE_EDIT_VIEW_OPEN, kNone, nullptr},
     // Panel system popup, window list, system commands.
     {CMD_SYSTEM_POPUP, CMD_SYSTEM_POPUP, GATE_ALWAYS, kNone, OnSystemPopupCommand},
-    {CMD_WINDOW_FIRST, CMD_WINDOW_LAST, GATE_NOT_BUSY, kNone, nullptr},
+    {CMD_WINDOW_FIRST, CMD_WINDOW_LAST, GATE_NOT_BUSY, kNone, windowListCommand},
     {CMD_SC_MOVE, CMD_SC_MOVE, GATE_ALWAYS, kNone, OnSystemCommand},
     {CMD_SC_MINIMIZE, CMD_SC_MINIMIZE, GATE_ALWAYS, kNone, OnSystemCommand},
     {CMD_SC_CLOSE, CMD_SC_CLOSE, GATE_ALWAYS, kNone, OnSystemCommand},
 };
 
 bool has(std::uint32_t gate, CommandGate bit) { return (gate & bit) != 0; }
-
-// A buffer in place in its file is copied before the command changes it; false drops the
-// command.
-bool copyInPlaceBuffer() { return true; }
 
 }  // namespace
 
@@ -119,13 +128,38 @@ std::optional<CommandEntry> FindCommand(UINT id) {
   return std::nullopt;
 }
 
+void SetEditViewQueries(const EditViewQueries& queries) { commandsState().editView = queries; }
+
 GateState CurrentGateState() {
   const ProgramState& p = program();
+  const EditViewQueries& view = commandsState().editView;
   GateState state;
   state.playing = p.playing != FALSE;
   state.recording = p.recording != FALSE;
+  state.editViewOpen = view.isOpen && view.isOpen();
+  state.dragging = view.isDragging && view.isDragging();
+  if (const Document* doc = currentDocument()) {
+    state.hasDocument = true;
+    state.waveDocument = doc->kind == DOC_WAVE;
+    state.hasBuffer = doc->buffer != 0;
+    state.hasSelection = doc->selStart != -1;
+    state.hasFile = !doc->isNew && doc->path[0] != 0;
+    state.embedded = doc->isEmbedded != 0;
+  }
   state.clipboardHasWave = IsClipboardFormatAvailable(CF_WAVE) != FALSE;
   return state;
+}
+
+bool CopyInPlaceBuffer() {
+  Document* doc = currentDocument();
+  if (!doc || doc->buffer == 0 || WaveBufferStorage(doc->buffer) != StorageKind::InPlace) return true;
+  HCURSOR previous = SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)));
+  const UINT copy = DuplicateWaveBuffer(doc->buffer);
+  SetCursor(previous);
+  if (copy == 0) return false;
+  FreeWaveBuffer(doc->buffer);
+  doc->buffer = static_cast<WORD>(copy);
+  return true;
 }
 
 bool GateAllows(std::uint32_t gate, const GateState& s) {
@@ -173,7 +207,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   const auto& overrides = commandsState().handlerOverrides;
   if (auto it = overrides.find(id); it != overrides.end()) handler = it->second;
   if (!handler) return 0;
-  if (entry->prep == BufferPrep::CopyInPlace && !copyInPlaceBuffer()) return 0;
+  if (entry->prep == BufferPrep::CopyInPlace && !CopyInPlaceBuffer()) return 0;
   handler(window, id, lParam);
   return 0;
 }

@@ -161,7 +161,25 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam);
 // restores the table's own.
 CommandHandler SetCommandHandler(UINT id, CommandHandler handler);
 
+// The edit view answers whether it is open and whether a selection drag runs in it; until it
+// tells the table, neither is so.
+struct EditViewQueries {
+  bool (*isOpen)() = nullptr;
+  bool (*isDragging)() = nullptr;
+};
+void SetEditViewQueries(const EditViewQueries& queries);
+
 // --- Commands carried out here ---
+// 999: lParam is a global block holding a command line from a second start; the files it
+// names are opened. A block that cannot be locked opens nothing; at most the block's size is
+// read, up to its first NUL.
+void OnCommandLineHandoff(HWND window, UINT id, LPARAM lParam);
+// 2010-2160 that change the selection only: 2150 Select All (0 .. frames - 1; an empty buffer
+// keeps no selection) and 2160 Select None.
+void OnEditCommand(HWND window, UINT id, LPARAM lParam);
+// Before a command changes samples: a buffer that lies in place in its file is replaced by a
+// copy of its own (wait cursor meanwhile). False when the copy failed; the command is dropped.
+bool CopyInPlaceBuffer();
 // 5000 (Alt+Space): hosted, WAVD_IAC 23 to the host; iconic, the icon's system menu through
 // SC_KEYMENU with a space; otherwise a click on the panel's system button at (38, 23).
 void OnSystemPopupCommand(HWND window, UINT id, LPARAM lParam);

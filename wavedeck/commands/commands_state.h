@@ -13,6 +13,7 @@ struct CommandsState {
   std::string helpPath;                         // <program directory>PX-4100.HLP
   int rememberedMenuItem = MENU_ITEM_NONE;  // what WM_MENUSELECT saw last
   std::map<UINT, CommandHandler> handlerOverrides;
+  EditViewQueries editView;
 };
 
 // The state of the recorder running in the current task.

@@ -2,6 +2,8 @@
 
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/commands/commands_state.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
 
 #include "platform/common/common.h"
@@ -83,39 +85,36 @@ constexpr ClassContext kViewChildContexts[] = {
     {"ProSel", 3032},
 };
 
-// The front panel's buttons 0 to 11 (inclusive rectangles), first match wins.
-constexpr Area kPanelButtonAreas[] = {
-    {{455, 122, 487, 153}, 3019},  // 0 Stop
-    {{486, 121, 558, 152}, 3020},  // 1 Play
-    {{411, 104, 488, 122}, 3015},  // 2 Pause
-    {{523, 104, 558, 121}, 3017},  // 3 forward
-    {{488, 104, 524, 122}, 3016},  // 4 back
-    {{527, 64, 556, 74}, 3014},    // 5 volume up
-    {{475, 63, 504, 74}, 3013},    // 6 volume down
-    {{17, 122, 58, 155}, 3002},    // 7 Exit
-    {{414, 12, 555, 50}, 3012},    // 8 File popup
-    {{19, 13, 60, 35}, 3001},      // 9 system popup
-    {{412, 121, 456, 152}, 3018},  // 10 Record
-    {{350, 130, 385, 150}, 3010},  // 11 edit view
+// The front panel's buttons 0 to 11, by button number.
+constexpr std::array<UINT, kPanelButtonCount> kPanelButtonContexts = {
+    3019,  // 0 Stop
+    3020,  // 1 Play
+    3015,  // 2 Pause
+    3017,  // 3 forward
+    3016,  // 4 back
+    3014,  // 5 volume up
+    3013,  // 6 volume down
+    3002,  // 7 Exit
+    3012,  // 8 File popup
+    3001,  // 9 system popup
+    3018,  // 10 Record
+    3010,  // 11 edit view
 };
 
 // The MIDI progress field while a MIDI document is current.
-constexpr Area kMidiProgressArea = {{122, 38, 244, 52}, 3000};
+constexpr UINT kMidiProgressContext = 3000;
 
-// The panel's display fields (inclusive rectangles), in order.
-constexpr Area kPanelFieldAreas[] = {
-    {{299, 35, 313, 61}, 3009},   // minutes tens
-    {{317, 35, 331, 61}, 3009},   // minutes units
-    {{344, 35, 358, 61}, 3009},   // seconds tens
-    {{362, 35, 376, 61}, 3009},   // seconds units
-    {{124, 78, 385, 94}, 3007},   // title
-    {{124, 96, 385, 110}, 3008},  // information
-    {{84, 79, 112, 106}, 3006},   // document kind
-    {{91, 38, 103, 50}, 3003},    // state lamp
-    {{134, 32, 278, 45}, 3004},   // left meter
-    {{134, 48, 278, 61}, 3005},   // right meter
-    {{120, 32, 131, 62}, 3004},   // meter scale
-    {{122, 38, 244, 52}, 3004},   // progress field
+// The panel's display fields, by field number, tested in this order.
+constexpr std::array<UINT, kPanelFieldCount> kPanelFieldContexts = {
+    3009, 3009, 3009, 3009,  // 0-3 the four time digits
+    3007,                    // 4 title
+    3008,                    // 5 information
+    3006,                    // 6 document kind
+    3003,                    // 7 state lamp
+    3004,                    // 8 left meter
+    3005,                    // 9 right meter
+    3004,                    // 10 meter scale
+    3004,                    // 11 progress field
 };
 
 bool insideInclusive(const RECT& r, POINT p) {
@@ -130,14 +129,6 @@ UINT hitExclusive(const Area (&areas)[N], POINT p, UINT elsewhere) {
   return elsewhere;
 }
 
-template <std::size_t N>
-UINT hitInclusive(const Area (&areas)[N], POINT p, UINT elsewhere) {
-  for (const Area& area : areas) {
-    if (insideInclusive(area.rect, p)) return area.context;
-  }
-  return elsewhere;
-}
-
 std::string className(HWND window) {
   std::array<char, 64> name{};
   GetClassName(window, name.data(), static_cast<int>(name.size()));
@@ -145,13 +136,20 @@ std::string className(HWND window) {
 }
 
 bool midiDocumentCurrent() {
-  return false;
+  const Document* doc = currentDocument();
+  return doc && doc->kind == DOC_MIDI;
 }
 
 UINT panelContext(POINT client) {
-  if (UINT context = hitInclusive(kPanelButtonAreas, client, 0)) return context;
-  if (midiDocumentCurrent() && insideInclusive(kMidiProgressArea.rect, client)) return kMidiProgressArea.context;
-  return hitInclusive(kPanelFieldAreas, client, 0);
+  const int button = PanelHitTest(client);
+  if (button != PANEL_BACKGROUND) return kPanelButtonContexts[static_cast<std::size_t>(button)];
+  if (midiDocumentCurrent() && insideInclusive(kPanelFieldRects[FIELD_MIDI_PROGRESS], client)) {
+    return kMidiProgressContext;
+  }
+  for (std::size_t field = 0; field < kPanelFieldRects.size(); ++field) {
+    if (insideInclusive(kPanelFieldRects[field], client)) return kPanelFieldContexts[field];
+  }
+  return 0;
 }
 
 // The window under the cursor and the cursor in its client coordinates.

@@ -2,6 +2,7 @@
 // commands, and the volume buttons' channel.
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/commands/help.h"
+#include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/settings.h"
 
@@ -69,7 +70,8 @@ void OnLaunchCommand(HWND, UINT id, LPARAM) {
 void OnSystemCommand(HWND window, UINT id, LPARAM lParam) { PostMessage(window, WM_SYSCOMMAND, id, lParam); }
 
 WORD VolumeChannel() {
-  return MIXER_CHANNEL_WAVE;
+  const Document* doc = currentDocument();
+  return doc && doc->kind == DOC_MIDI ? MIXER_CHANNEL_MIDI : MIXER_CHANNEL_WAVE;
 }
 
 void StepVolume(HWND window, int direction) {
