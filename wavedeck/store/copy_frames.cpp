@@ -1,0 +1,116 @@
+// Copying frames between two buffers of one format, whatever their storage.
+#include "platform/kernel/memory.h"
+#include "wavedeck/store/store_internal.h"
+#include "wavedeck/store/wave_store.h"
+
+namespace wavedeck {
+
+namespace store {
+
+namespace {
+
+constexpr UINT kDetailNoBounceBlock = 0;
+constexpr UINT kDetailBoundary = 0;
+
+// The bounce block of a file-to-file copy reads as ReadFrames and writes as AppendFrames do.
+constexpr TransferDetails kBounceReadDetails{kPlaceRead, 1, 2, 3};
+constexpr TransferDetails kBounceWriteDetails{kPlaceAppend, 1, 2, 3};
+
+// Opens both buffers and closes them again when the copy ends, however it ends.
+class OpenPair {
+ public:
+  OpenPair(UINT dst, UINT src) : dst_(dst), src_(src) {
+    dstOpen_ = OpenWaveBuffer(dst) != 0;
+    srcOpen_ = dstOpen_ && OpenWaveBuffer(src) != 0;
+  }
+  ~OpenPair() {
+    if (srcOpen_) CloseWaveBuffer(src_);
+    if (dstOpen_) CloseWaveBuffer(dst_);
+  }
+  OpenPair(const OpenPair&) = delete;
+  OpenPair& operator=(const OpenPair&) = delete;
+  bool opened() const { return dstOpen_ && srcOpen_; }
+
+ private:
+  UINT dst_;
+  UINT src_;
+  bool dstOpen_ = false;
+  bool srcOpen_ = false;
+};
+
+// A movable global block locked for one call.
+class BounceBlock {
+ public:
+  explicit BounceBlock(DWORD bytes) : block_(GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (block_ != 0) data_ = static_cast<BYTE*>(GlobalLock(block_));
+  }
+  ~BounceBlock() {
+    if (block_ == 0) return;
+    GlobalUnlock(block_);
+    GlobalFree(block_);
+  }
+  BounceBlock(const BounceBlock&) = delete;
+  BounceBlock& operator=(const BounceBlock&) = delete;
+  BYTE* data() const { return data_; }
+
+ private:
+  HGLOBAL block_ = 0;
+  BYTE* data_ = nullptr;
+};
+
+BOOL copyFileToFile(WaveBuffer& dst, std::uint64_t dstOffset, WaveBuffer& src, std::uint64_t srcOffset,
+                    std::uint64_t bytes) {
+  if (!seekFile(src, srcOffset)) return report(mainWindow(), kPlaceReadAt, 1, IDS_FAILED_TO_READ);
+  if (!seekFile(dst, dstOffset)) return report(mainWindow(), kPlaceWriteAt, kDetailBoundary, IDS_MEMORY_BOUNDARY);
+  BounceBlock bounce(kBounceBlockBytes);
+  if (bounce.data() == nullptr) return report(mainWindow(), kPlaceCopy, kDetailNoBounceBlock, IDS_OUT_OF_MEMORY);
+  std::uint64_t left = bytes;
+  while (left > 0) {
+    const std::uint64_t step = left > kBounceBlockBytes ? kBounceBlockBytes : left;
+    if (!readFileBytes(src, bounce.data(), step, kBounceReadDetails)) return 0;
+    if (!writeFileBytes(dst, bounce.data(), step, kBounceWriteDetails)) return 0;
+    left -= step;
+  }
+  return 1;
+}
+
+}  // namespace
+
+}  // namespace store
+
+using namespace store;
+
+BOOL CopyFrames(UINT dst, DWORD dstFirst, UINT src, DWORD srcFirst, DWORD n) {
+  if (n == 0) return 1;
+  if (dst == src) return 0;
+  const WaveBuffer* dstRecord = usedRecord(dst);
+  const WaveBuffer* srcRecord = usedRecord(src);
+  if (dstRecord == nullptr || srcRecord == nullptr || dstRecord->isOpen || srcRecord->isOpen) return 0;
+
+  OpenPair pair(dst, src);
+  if (!pair.opened()) return 0;
+  // Records are looked up again: opening does not move the table, but nothing here relies on it.
+  WaveBuffer& to = *openRecord(dst);
+  WaveBuffer& from = *openRecord(src);
+  const std::uint64_t bytes = FrameBytes(to.fmt, n);
+  const std::uint64_t srcOffset = frameOffset(from, srcFirst);
+  const std::uint64_t dstOffset = frameOffset(to, dstFirst);
+
+  const bool fromMemory = from.storage == StorageKind::Memory;
+  const bool toMemory = to.storage == StorageKind::Memory;
+  if (fromMemory && !insideMemory(from, srcOffset, bytes)) {
+    return report(mainWindow(), kPlaceReadAt, kDetailBoundary, IDS_MEMORY_BOUNDARY);
+  }
+  if (toMemory && !insideMemory(to, dstOffset, bytes)) {
+    return report(mainWindow(), kPlaceWriteAt, kDetailBoundary, IDS_MEMORY_BOUNDARY);
+  }
+  if (fromMemory && toMemory) {
+    hmemcpy(to.base + dstOffset, from.base + srcOffset, static_cast<LONG>(bytes));
+    return 1;
+  }
+  if (fromMemory) return WriteFramesAt(dst, dstFirst, n, from.base + srcOffset);
+  if (toMemory) return ReadFramesAt(src, srcFirst, n, to.base + dstOffset);
+  return copyFileToFile(to, dstOffset, from, srcOffset, bytes);
+}
+
+}  // namespace wavedeck

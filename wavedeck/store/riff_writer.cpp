@@ -1,0 +1,157 @@
+// Writing a buffer as a RIFF WAVE file. The file is built beside the target and moved over it
+// only when complete, so a failed save leaves the old file as it was.
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/memory.h"
+#include "wavedeck/store/replacing_file.h"
+#include "wavedeck/store/riff.h"
+#include "wavedeck/store/store_internal.h"
+#include "wavedeck/store/wave_store.h"
+
+namespace wavedeck {
+
+namespace {
+
+// Details of the writer's failures (place 4), with the text each shows.
+constexpr UINT kDetailNoBounceBlock = 0;   // 2004
+constexpr UINT kDetailCreate = 1;          // 2013
+constexpr UINT kDetailFormat = 2;          // 2015
+constexpr UINT kDetailBlock = 3;           // 2015: a full block (or a memory image) written short
+constexpr UINT kDetailLastBlock = 4;       // 2015: the last part block written short
+constexpr UINT kDetailSourceRead = 9;      // 2005: the buffer's file could not be read
+constexpr UINT kDetailCompressed = 10;     // 2013: a compressed file was asked for
+
+// Reads of the buffer's file during a save are reported under the save's own place.
+constexpr store::TransferDetails kSourceReadDetails{store::kPlaceFile, kDetailSourceRead, kDetailSourceRead,
+                                                    kDetailSourceRead};
+
+BOOL failSave(UINT detail, UINT textId) { return store::report(store::mainWindow(), store::kPlaceFile, detail, textId); }
+
+// A movable global block locked while the save runs.
+class SaveBlock {
+ public:
+  explicit SaveBlock(DWORD bytes) : block_(GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (block_ != 0) data_ = static_cast<BYTE*>(GlobalLock(block_));
+  }
+  ~SaveBlock() {
+    if (block_ == 0) return;
+    GlobalUnlock(block_);
+    GlobalFree(block_);
+  }
+  SaveBlock(const SaveBlock&) = delete;
+  SaveBlock& operator=(const SaveBlock&) = delete;
+  BYTE* data() const { return data_; }
+
+ private:
+  HGLOBAL block_ = 0;
+  BYTE* data_ = nullptr;
+};
+
+// The source buffer, open while its frames are written and closed on every way out.
+class OpenSource {
+ public:
+  explicit OpenSource(UINT index) : index_(index), open_(OpenWaveBuffer(index) != 0) {}
+  ~OpenSource() { close(); }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  bool opened() const { return open_; }
+  void close() {
+    if (open_) CloseWaveBuffer(index_);
+    open_ = false;
+  }
+
+ private:
+  UINT index_;
+  bool open_;
+};
+
+bool writeAll(HMMIO file, const BYTE* data, std::uint64_t bytes) {
+  if (bytes == 0) return true;
+  return mmioWrite(file, reinterpret_cast<const char*>(data), static_cast<LONG>(bytes)) == static_cast<LONG>(bytes);
+}
+
+// The 16-byte format block, little-endian, exactly as the buffer holds it.
+void encodeFormat(const PCMWAVEFORMAT& format, BYTE* out) {
+  auto u16 = [&](int at, WORD v) {
+    out[at] = static_cast<BYTE>(v);
+    out[at + 1] = static_cast<BYTE>(v >> 8);
+  };
+  auto u32 = [&](int at, DWORD v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(v >> (8 * i));
+  };
+  u16(0, format.wf.wFormatTag);
+  u16(2, format.wf.nChannels);
+  u32(4, format.wf.nSamplesPerSec);
+  u32(8, format.wf.nAvgBytesPerSec);
+  u16(12, format.wf.nBlockAlign);
+  u16(14, format.wBitsPerSample);
+}
+
+// Copies the frames of a file-backed buffer in bounce-block steps.
+BOOL writeFileFrames(HMMIO file, WaveBuffer& source, std::uint64_t bytes, BYTE* bounce) {
+  std::uint64_t left = bytes;
+  while (left > kBounceBlockBytes) {
+    if (!store::readFileBytes(source, bounce, kBounceBlockBytes, kSourceReadDetails)) return 0;
+    if (!writeAll(file, bounce, kBounceBlockBytes)) return failSave(kDetailBlock, IDS_CANNOT_WRITE);
+    left -= kBounceBlockBytes;
+  }
+  if (left == 0) return 1;
+  if (!store::readFileBytes(source, bounce, left, kSourceReadDetails)) return 0;
+  if (!writeAll(file, bounce, left)) return failSave(kDetailLastBlock, IDS_CANNOT_WRITE);
+  return 1;
+}
+
+BOOL writeWave(HMMIO file, UINT index, BYTE* bounce) {
+  MMCKINFO riff{};
+  riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+  MMCKINFO fmt{};
+  fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
+  fmt.cksize = kPcmFormatBytes;
+  BYTE formatBytes[kPcmFormatBytes];
+  encodeFormat(WaveBufferFormat(index), formatBytes);
+  if (mmioCreateChunk(file, &riff, MMIO_CREATERIFF) != 0 || mmioCreateChunk(file, &fmt, 0) != 0 ||
+      !writeAll(file, formatBytes, kPcmFormatBytes) || mmioAscend(file, &fmt, 0) != 0) {
+    return failSave(kDetailFormat, IDS_CANNOT_WRITE);
+  }
+
+  MMCKINFO data{};
+  data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+  const std::uint64_t bytes = FrameBytes(WaveBufferFormat(index), WaveBufferFrames(index));
+  data.cksize = static_cast<DWORD>(bytes);
+  if (mmioCreateChunk(file, &data, 0) != 0) return failSave(kDetailBlock, IDS_CANNOT_WRITE);
+  OpenSource source(index);
+  if (!source.opened()) return 0;
+  WaveBuffer& buffer = *WaveBufferAt(index);
+  if (buffer.storage == StorageKind::Memory) {
+    if (!writeAll(file, buffer.base, bytes)) return failSave(kDetailBlock, IDS_CANNOT_WRITE);
+  } else if (!writeFileFrames(file, buffer, bytes, bounce)) {
+    return 0;
+  }
+  source.close();
+  if (mmioAscend(file, &data, 0) != 0 || mmioAscend(file, &riff, 0) != 0) {
+    return failSave(kDetailLastBlock, IDS_CANNOT_WRITE);
+  }
+  return 1;
+}
+
+}  // namespace
+
+BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm) {
+  const WaveBuffer* record = WaveBufferAt(index);
+  if (record == nullptr || path == nullptr) return 0;
+  // This program writes PCM files only.
+  if (adpcm) return failSave(kDetailCompressed, IDS_CANNOT_CREATE_WAVE);
+  // An in-place buffer is never edited: its own file already holds its frames.
+  if (record->storage == StorageKind::InPlace && pxSameFile(record->path, path)) return 1;
+  if (FrameBytes(record->fmt, record->frames) > kMaxWaveBytes) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
+  if (!DetachInPlaceReaders(path)) return 0;
+
+  SaveBlock bounce(kBounceBlockBytes);
+  if (bounce.data() == nullptr) return failSave(kDetailNoBounceBlock, IDS_OUT_OF_MEMORY);
+  ReplacingFile target(path);
+  if (!target.opened()) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
+  if (!writeWave(target.handle(), index, bounce.data())) return 0;
+  if (!target.commit()) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
+  return 1;
+}
+
+}  // namespace wavedeck

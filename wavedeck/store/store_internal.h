@@ -1,0 +1,74 @@
+// Pieces the store's files share: the table of the running copy, record lookup, the message
+// box of a failure, and byte transfers through a buffer's file.
+#pragma once
+
+#include "wavedeck/store/wave_store.h"
+
+#include <cstdint>
+
+namespace wavedeck::store {
+
+// Message-box places of the store's operations.
+inline constexpr UINT kPlaceInit = 1;
+inline constexpr UINT kPlaceCreate = 3;
+inline constexpr UINT kPlaceFile = 4;  // LoadWaveFile and SaveWaveFile
+inline constexpr UINT kPlaceOpen = 6;
+inline constexpr UINT kPlaceRead = 9;
+inline constexpr UINT kPlaceReadAt = 10;  // shared with SeekFrames
+inline constexpr UINT kPlaceSeek = 10;
+inline constexpr UINT kPlaceAppend = 11;
+inline constexpr UINT kPlaceWriteAt = 12;
+inline constexpr UINT kPlaceCopy = 13;
+
+// The table of the running copy of the recorder.
+struct StoreTable {
+  HGLOBAL block = 0;
+  WaveBuffer* records = nullptr;  // locked for the life of the table
+  UINT count = 0;
+};
+
+StoreTable& table();
+// Any record of the table (free or not), nullptr for an index outside it or index 0.
+WaveBuffer* anyRecord(UINT index);
+// A record in use, nullptr otherwise.
+WaveBuffer* usedRecord(UINT index);
+// A record in use and open, nullptr otherwise.
+WaveBuffer* openRecord(UINT index);
+
+// The index of a free record, growing the table by 20 when none is; the record is not yet
+// marked in use. 0 after "Out of memory." (detail 1 at `place`) when the table cannot grow.
+UINT takeFreeRecord(HWND owner, UINT place);
+
+// Shows the store's failure box (caption 1001, area 6030, exclamation) and answers 0.
+int report(HWND owner, UINT place, UINT detail, UINT textId);
+// The owner of the store's boxes: the recorder's main window.
+HWND mainWindow();
+
+// The byte a silent sample is made of: 128 for 8-bit data, 0 for wider samples.
+BYTE silenceByte(const PCMWAVEFORMAT& format);
+
+// Steps of a buffered file transfer and the detail each failure reports: the caller's block
+// becomes the file's I/O buffer (install), its state is fetched (get state), the buffer is
+// advanced (filled from or written to the file).
+struct TransferDetails {
+  UINT place;
+  UINT install;
+  UINT getState;
+  UINT advance;
+};
+
+// Reads `bytes` at the file position of an open file-backed buffer straight into `dest`; a
+// short read fills the rest with silence. 0 after the box (text 2005).
+BOOL readFileBytes(WaveBuffer& buffer, BYTE* dest, std::uint64_t bytes, const TransferDetails& details);
+// Writes `bytes` from `source` at the file position. 0 after the box (text 2015).
+BOOL writeFileBytes(WaveBuffer& buffer, const BYTE* source, std::uint64_t bytes, const TransferDetails& details);
+// Seeks the file of an open buffer to dataOffset + `offset`. False when that cannot be done.
+bool seekFile(WaveBuffer& buffer, std::uint64_t offset);
+
+bool isFileBacked(const WaveBuffer& buffer);
+// Byte offset and length of a frame range, in 64 bits.
+std::uint64_t frameOffset(const WaveBuffer& buffer, DWORD frame);
+// True when [offset, offset + bytes) lies inside the open memory block.
+bool insideMemory(const WaveBuffer& buffer, std::uint64_t offset, std::uint64_t bytes);
+
+}  // namespace wavedeck::store
