@@ -30,6 +30,34 @@ inline constexpr UINT BOX_INFORMATION = 64;  // information, OK
 inline constexpr UINT BOX_YES_NO = 52;       // exclamation, Yes/No
 inline constexpr UINT BOX_YES_NO_CANCEL = 35;
 
+// The strings loaded once at start into fixed buffers (each sized as its maximum length).
+struct LoadedStrings {
+  char appName[32];     // 1001 "PX-4100 Recorder": class name, caption
+  char untitled[64];    // 1017 "Untitled"
+  char dot[5];          // 1018 "."
+  char resume[20];      // 1027 "Resume"
+  char pause[20];       // 1028 "Pause"
+  char mono[20];        // 1019 "Mono\t"
+  char stereo[20];      // 1020 "Stereo\t"
+  char bits8[20];       // 1022 "8-bit\t"
+  char bits16[20];      // 1023 "16-bit\t"
+  char kiloHertz[20];   // 1021 "%s kHz\t"
+  char timeFormat[20];  // 1044 "%02d:%02d.%03d"
+  char window[15];      // 1056 "Window"
+  char menuNumber[10];  // 1026 "&%d %s"
+  char stop[20];        // 1058 "&Stop"
+  char play[20];        // 1059 "&Play"
+};
+
+// The drawing objects made at start and kept to the end.
+struct DrawingObjects {
+  HBRUSH patternBrush = 0;  // from bitmap 1100
+  HCURSOR waitCursor = 0;
+  HFONT helvFont = 0;       // "Helv" -12
+  HFONT smallFont = 0;      // "Small Fonts" -9
+  HBRUSH cyanBrush = 0;     // RGB(0, 255, 255)
+};
+
 struct ProgramState {
   HINSTANCE instance = 0;
   HWND mainWindow = 0;
@@ -54,6 +82,8 @@ struct ProgramState {
   BOOL embedding = FALSE;
 
   RecorderSettings settings;
+  LoadedStrings strings{};
+  DrawingObjects objects;
 };
 
 // The state of the recorder running in the current task.

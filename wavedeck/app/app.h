@@ -18,10 +18,12 @@ LRESULT WAVEDECKWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Opens each file named in a blank-separated list; a word beginning with '-' or '/' ends it.
 void OpenCommandLineFiles(LPCSTR text);
 
-// The Exit command (1060).
-void OnExitCommand(HWND hwnd);
-// The exit questions shared by Exit, WM_QUERYENDSESSION and the host's close query.
-// Answers 1 when the program may close now.
+// The Exit command (1060). Hosted, the host is asked to close the
+// program (after the save questions when the exit waited for the device); otherwise the exit
+// questions run. Every Exit clears the pending exit.
+void OnExitCommand(HWND window);
+// The exit questions shared by Exit, WM_QUERYENDSESSION and the host's close query. Answers 1
+// when the program may close now (Exit has then posted WM_CLOSE with the close confirmed).
 enum class ExitAsker { ExitCommand, EndSession, HostQuery };
 int AskExitQuestions(HWND hwnd, ExitAsker asker);
 

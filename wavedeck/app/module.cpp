@@ -1,6 +1,7 @@
 // WAVEDECK as a program module: its resources, entry point and imported libraries.
 #include "wavedeck/app/app.h"
 #include "wavedeck/app/resources.h"
+#include "wavedeck/panel/panel_art.h"
 #include "wavedeck/strings.h"
 
 #include "faderlib/faderlib.h"
@@ -18,6 +19,7 @@ std::shared_ptr<const px::ResourceTable> recorderResources() {
     addRecorderAccelerators(*built);
     addRecorderDialogs(*built);
     addRecorderIcon(*built);
+    addPanelBitmaps(*built);
     return built;
   }();
   return table;

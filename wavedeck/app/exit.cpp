@@ -1,0 +1,78 @@
+// The exit questions and the Exit command.
+#include "wavedeck/app/app.h"
+#include "wavedeck/app/iac.h"
+#include "wavedeck/commands/command_table.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/panel/front_panel.h"
+#include "wavedeck/program.h"
+
+#include "platform/common/common.h"
+#include "platform/user/winuser.h"
+
+namespace wavedeck {
+
+namespace {
+
+constexpr UINT IDS_QUIT_WHILE_BUSY = 1045;
+constexpr int kAnswerYes = 6;
+
+// A refused exit: the Exit button is drawn released and no exit waits any more.
+void refuseExit(HWND window, ExitAsker asker) {
+  if (asker == ExitAsker::EndSession) return;
+  DrawPanelButton(window, BTN_EXIT, BUTTON_RELEASED);
+  program().exitPending = FALSE;
+}
+
+// Playing or recording: asks whether to quit anyway; on Yes the device is told to stop with an
+// exit pending. Answers whether the user agreed.
+bool stopDeviceForExit(HWND window) {
+  ProgramState& state = program();
+  const int answer = ShowMessageById(state.instance, window, IDS_APP_NAME, AREA_NONE, 0, 0, IDS_QUIT_WHILE_BUSY, 0,
+                                     0, BOX_YES_NO);
+  if (answer != kAnswerYes) return false;
+  state.exitPending = TRUE;
+  SendMessage(window, WM_COMMAND, state.playing ? CMD_STOP : CMD_STOP_RECORDING, 0);
+  return true;
+}
+
+}  // namespace
+
+int AskExitQuestions(HWND window, ExitAsker asker) {
+  ProgramState& state = program();
+  if (state.playing || state.recording) {
+    if (!stopDeviceForExit(window)) {
+      refuseExit(window, asker);
+      return 0;
+    }
+    // Exit and the host's query finish once the device has closed; the session goes on now.
+    if (asker != ExitAsker::EndSession) return 0;
+  }
+  if (!QuerySaveAll()) {
+    refuseExit(window, asker);
+    return 0;
+  }
+  if (asker == ExitAsker::ExitCommand) {
+    state.closeConfirmed = TRUE;
+    PostMessage(window, WM_CLOSE, 0, 0);
+  }
+  return 1;
+}
+
+// While hosted the host is asked to close the program; an exit that waited for the device
+// asks the save questions first. Every Exit clears the pending exit.
+void OnExitCommand(HWND window) {
+  ProgramState& state = program();
+  const BOOL wasPending = state.exitPending;
+  state.exitPending = FALSE;
+  if (!state.hosted) {
+    AskExitQuestions(window, ExitAsker::ExitCommand);
+    return;
+  }
+  if (wasPending && !QuerySaveAll()) {
+    DrawPanelButton(window, BTN_EXIT, BUTTON_RELEASED);
+    return;
+  }
+  SendToHost(IAC_CLOSE, 0);
+}
+
+}  // namespace wavedeck

@@ -1,0 +1,140 @@
+// WAVD_IAC: the recorder's answers to the host's sub-commands and the calls that reach the host.
+#include "wavedeck/app/iac.h"
+
+#include "wavedeck/app/app.h"
+#include "wavedeck/app/shutdown.h"
+#include "wavedeck/program.h"
+
+#include "platform/kernel/atoms.h"
+#include "platform/user/winuser.h"
+
+namespace wavedeck {
+
+namespace {
+
+constexpr int kMainWindowWidth = 577;
+constexpr int kMainWindowHeight = 183;
+
+// 0: the host asks to adopt the window; the answer is posted back (1 ready, 21 busy).
+void onConnect(HWND window, LPARAM lParam) {
+  program().hostWindow = HIWORD(lParam);
+  if (program().dialogOpen) {
+    PostToHost(IAC_BUSY, 0);
+  } else {
+    PostToHost(IAC_CONNECTED, MAKELONG(static_cast<WORD>(IAC_PROGRAM_RECORDER), window));
+  }
+}
+
+void onClose(HWND window, LPARAM) { CloseForHost(window); }
+
+// 3: x in the high word, y in the low word; the size stays.
+void onMove(HWND window, LPARAM lParam) {
+  const int x = static_cast<short>(HIWORD(lParam));
+  const int y = static_cast<short>(LOWORD(lParam));
+  MoveWindow(window, x, y, kMainWindowWidth, kMainWindowHeight, TRUE);
+}
+
+void onHide(HWND window, LPARAM) { ShowWindow(window, SW_HIDE); }
+void onShow(HWND window, LPARAM) { ShowWindow(window, SW_SHOWNORMAL); }
+void onEnable(HWND window, LPARAM) { EnableWindow(window, TRUE); }
+void onDisable(HWND window, LPARAM) { EnableWindow(window, FALSE); }
+
+// 12: to the front, and the focus to a popup of the program that was last active.
+void onBringToFront(HWND window, LPARAM) {
+  BringWindowToTop(window);
+  const HWND popup = GetLastActivePopup(window);
+  if (popup && popup != window) SetFocus(popup);
+}
+
+// 17: the exit questions, answered with 18 (1: may close now).
+void onQueryClose(HWND window, LPARAM) {
+  const int mayClose = AskExitQuestions(window, ExitAsker::HostQuery);
+  PostToHost(IAC_CLOSEREPLY, mayClose);
+}
+
+// 22: hosted for the rest of the run; the caption goes and the panel covers the system button.
+void onHosted(HWND window, LPARAM) {
+  program().hosted = TRUE;
+  SetWindowText(window, "");
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+}
+
+using IacHandler = void (*)(HWND window, LPARAM lParam);
+
+// Sub-commands 0 to 22 as the host sends them; an empty entry is ignored.
+constexpr std::array<IacHandler, 23> kIacHandlers = {
+    onConnect,       // 0 connect
+    nullptr,         // 1 connected (the recorder sends it)
+    onClose,         // 2 close
+    onMove,          // 3 move
+    nullptr,         // 4 drag begin
+    nullptr,         // 5 drag move
+    nullptr,         // 6 drag end
+    onHide,          // 7 hide
+    nullptr,         // 8 minimise
+    onShow,          // 9 show
+    nullptr,         // 10 start failed
+    nullptr,         // 11 activated
+    onBringToFront,  // 12 bring to front
+    onEnable,        // 13 enable
+    onDisable,       // 14 disable
+    nullptr,         // 15 dialog open
+    nullptr,         // 16 dialog closed
+    onQueryClose,    // 17 query close
+    nullptr,         // 18 close reply
+    nullptr,         // 19 resume activity
+    nullptr,         // 20 suspend activity
+    nullptr,         // 21 busy
+    onHosted,        // 22 hosted
+};
+
+}  // namespace
+
+UINT RegisterIacMessage() {
+  program().iacMessage = RegisterWindowMessage(kIacMessageName);
+  return program().iacMessage;
+}
+
+HWND HostWindow() {
+  const HWND known = program().hostWindow;
+  if (known && IsWindow(known)) return known;
+  return FindWindow(kHostWindowClass, nullptr);
+}
+
+LRESULT SendToHost(WPARAM command, LPARAM lParam) {
+  const HWND host = HostWindow();
+  if (!host || !program().iacMessage) return 0;
+  return SendMessage(host, program().iacMessage, command, lParam);
+}
+
+BOOL PostToHost(WPARAM command, LPARAM lParam) {
+  const HWND host = HostWindow();
+  if (!host || !program().iacMessage) return FALSE;
+  return PostMessage(host, program().iacMessage, command, lParam);
+}
+
+void BroadcastIac(WPARAM command, LPARAM lParam) {
+  if (program().iacMessage) SendMessage(HWND_BROADCAST, program().iacMessage, command, lParam);
+}
+
+void PostBroadcastIac(WPARAM command, LPARAM lParam) {
+  if (program().iacMessage) PostMessage(HWND_BROADCAST, program().iacMessage, command, lParam);
+}
+
+LRESULT OnIacMessage(HWND window, WPARAM command, LPARAM lParam) {
+  if (command < kIacHandlers.size() && kIacHandlers[command]) kIacHandlers[command](window, lParam);
+  return 0;
+}
+
+void CloseForHost(HWND window) {
+  if (program().dialogOpen) {
+    program().closeRequested = TRUE;
+    return;
+  }
+  program().closeRequested = FALSE;
+  CloseEverythingWithoutQuestions();
+  DestroyWindow(window);
+}
+
+}  // namespace wavedeck

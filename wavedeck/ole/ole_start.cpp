@@ -1,0 +1,95 @@
+#include "wavedeck/ole/ole_start.h"
+
+#include "wavedeck/program.h"
+
+#include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
+#include "platform/kernel/modules.h"
+#include "platform/kernel/resources.h"
+#include "platform/shell/shellapi.h"
+#include "platform/kernel/atoms.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace wavedeck {
+
+namespace {
+
+constexpr int kStringBytes = 128;
+constexpr int kPathBytes = 260;
+constexpr char kEmbeddingWord[] = "Embedding";
+constexpr std::size_t kEmbeddingCompared = 9;  // characters 2 to 10
+
+struct OleFormatsByTask {
+  std::map<HTASK, OleFormats> byTask;
+};
+
+std::string loadString(UINT id) {
+  char text[kStringBytes] = {};
+  LoadString(program().instance, id, text, kStringBytes);
+  return text;
+}
+
+// Creates the key, sets its value (the NUL counted) and closes it; a failed value write
+// deletes the key it made.
+void SetRegKeyValue(const std::string& subKey, const std::string& value) {
+  HKEY key = 0;
+  if (RegCreateKey(HKEY_CLASSES_ROOT, subKey.c_str(), &key) != ERROR_SUCCESS) return;
+  const LONG written = RegSetValue(key, nullptr, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
+  if (written != ERROR_SUCCESS) RegDeleteKey(HKEY_CLASSES_ROOT, subKey.c_str());
+}
+
+std::string programPath() {
+  char path[kPathBytes] = {};
+  GetModuleFileName(program().instance, path, kPathBytes);
+  return path;
+}
+
+}  // namespace
+
+OleFormats& oleFormats() {
+  return px::machine().state<OleFormatsByTask>().byTask[px::scheduler().currentTaskHandle()];
+}
+
+void RegisterOleClass() {
+  const std::string className = loadString(IDS_OLE_CLASS);
+  char existing[kStringBytes] = {};
+  LONG size = kStringBytes;
+  if (RegQueryValue(HKEY_CLASSES_ROOT, className.c_str(), existing, &size) == ERROR_SUCCESS) return;
+
+  const std::string path = programPath();
+  const std::string protocol = className + "\\protocol\\StdFileEditing\\";
+  SetRegKeyValue(className, loadString(IDS_OLE_READABLE));
+  SetRegKeyValue(loadString(IDS_OLE_EXTENSION), className);
+  SetRegKeyValue(className + "\\shell\\open\\" + "command", path + " %1");
+  SetRegKeyValue(protocol + "server", path);
+  SetRegKeyValue(protocol + "verb\\0", loadString(IDS_OLE_VERB_PLAY));
+  SetRegKeyValue(protocol + "verb\\1", loadString(IDS_OLE_VERB_EDIT));
+  SetRegKeyValue(protocol + "SetDataFormats", loadString(IDS_OLE_SET_FORMATS));
+  SetRegKeyValue(protocol + "RequestDataFormats", loadString(IDS_OLE_REQUEST_FORMATS));
+}
+
+BOOL IsEmbeddingCommandLine(LPCSTR commandLine) {
+  if (!commandLine) return FALSE;
+  // The copy is cut after its tenth character.
+  const std::string copy = std::string(commandLine).substr(0, 1 + kEmbeddingCompared);
+  if (copy.size() < 1 + kEmbeddingCompared) return FALSE;
+  return std::strncmp(copy.c_str() + 1, kEmbeddingWord, kEmbeddingCompared) == 0;
+}
+
+int StartOleServer(LPCSTR commandLine, int) {
+  OleFormats& formats = oleFormats();
+  formats.native = RegisterClipboardFormat(loadString(IDS_CF_NATIVE).c_str());
+  formats.ownerLink = RegisterClipboardFormat(loadString(IDS_CF_OWNERLINK).c_str());
+  formats.objectLink = RegisterClipboardFormat(loadString(IDS_CF_OBJECTLINK).c_str());
+  if (!formats.native || !formats.ownerLink || !formats.objectLink) return 0;
+  program().embedding = IsEmbeddingCommandLine(commandLine);
+  return 1;
+}
+
+void StopOleServer() { oleFormats() = OleFormats{}; }
+
+}  // namespace wavedeck
