@@ -149,9 +149,6 @@ inline constexpr UINT kStepRepeatMs = 55;
 // A drag begins once dx * dx + dy * dy reaches this.
 inline constexpr int kDragThreshold = 10;
 
-// Transfer blocks read by the meter during streamed playback.
-inline constexpr DWORD kTransferBlockBytes = 65530;
-
 // Panel popups.
 inline constexpr WORD kFilePopupMenuId = 500;
 inline constexpr WORD kSystemPopupMenuId = 501;
@@ -178,9 +175,9 @@ struct PanelState {
   int pressed = PANEL_BACKGROUND;
   BOOL buttonDown = FALSE;   // between a left press on the panel and its release
   BOOL dragging = FALSE;     // the drag threshold was passed
+  BOOL hostDragBegun = FALSE;  // the host was told that a drag began
   BOOL focusShown = FALSE;   // the focus rectangle is on the screen
   RECT focusRect{};
-  BOOL rangePlaying = FALSE;  // the edit view plays its selection
 };
 
 // The panel of the recorder running in the current task.
@@ -200,6 +197,8 @@ void SetPanelDrawingObjects(HFONT helvFont, HBRUSH cyanBrush);
 
 // WM_PAINT of the main window.
 void PaintFrontPanel(HWND window);
+// The same painting of the update area `area` on any DC (a memory bitmap as well).
+void PaintFrontPanelOn(HDC dc, const RECT& area);
 // WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP and WM_LBUTTONDBLCLK of the main window.
 void OnPanelMouse(HWND window, UINT message, WPARAM keys, POINT point);
 // Timer 1000 while playing or recording.
@@ -238,6 +237,23 @@ void TrackPanelPopup(HWND window, POINT point, int button);
 // Moves the current document's position two columns of the edit view on or back.
 void StepPositionForward();
 void StepPositionBack();
+
+// What the panel asks of the edit view and tells it. The edit view hands these over when it
+// starts; until then the view counts as closed.
+struct PanelEditViewCalls {
+  BOOL (*isOpen)() = nullptr;
+  BOOL (*isSliding)() = nullptr;        // the open or close animation runs
+  BOOL (*isMarking)() = nullptr;        // a range is being marked during playback
+  BOOL (*hasComputedView)() = nullptr;  // a view range exists and its peak table is fresh
+  LONG (*samplesPerPixel)() = nullptr;
+  void (*startOpenAnimation)() = nullptr;
+  // Moves the position line to a frame (erasing the old line where it lay in the view).
+  void (*movePositionLine)(LONG position) = nullptr;
+  // Extends the marked range to the play position.
+  void (*extendMark)(LONG position) = nullptr;
+  HWND (*window)() = nullptr;  // the view's "Pro" window, whose timers repeat position steps
+};
+void SetPanelEditViewCalls(const PanelEditViewCalls& calls);
 
 // The first button whose rectangle holds the point, else PANEL_BACKGROUND.
 int PanelHitTest(POINT point);

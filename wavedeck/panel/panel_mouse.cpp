@@ -1,0 +1,302 @@
+// The mouse on the panel: presses on the twelve buttons become commands, a press on the
+// background drags the captionless window (or tells the host about the drag), and a double
+// click on the background minimises.
+#include "wavedeck/panel/front_panel.h"
+#include "wavedeck/panel/panel_internal.h"
+
+#include "wavedeck/app/iac.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/transport/midi.h"
+#include "wavedeck/transport/playback.h"
+
+#include "platform/user/paint.h"
+
+#include <algorithm>
+
+namespace wavedeck {
+
+using namespace panel_detail;
+
+namespace {
+
+// Commands the panel's buttons send to the main window.
+constexpr WPARAM kPlayCommand = 101;
+constexpr WPARAM kStopCommand = 102;
+constexpr WPARAM kPauseCommand = 103;
+constexpr WPARAM kRecordCommand = 106;
+constexpr WPARAM kStopRecordingCommand = 107;
+constexpr WPARAM kOpenCommand = 1020;
+constexpr WPARAM kExitCommand = 1060;
+
+// The edit view's calls, handed over when it starts.
+PanelEditViewCalls& viewCalls() {
+  static PanelEditViewCalls calls;
+  return calls;
+}
+
+void command(HWND window, WPARAM id) { SendMessage(window, WM_COMMAND, id, 0); }
+
+LPARAM pointParam(POINT point) {
+  return static_cast<LPARAM>(static_cast<WORD>(point.x) | (static_cast<DWORD>(static_cast<WORD>(point.y)) << 16));
+}
+
+bool busy() { return program().playing || program().recording; }
+
+const Document* currentOfKind(WORD kind) {
+  const Document* doc = currentDocument();
+  return doc && doc->kind == kind ? doc : nullptr;
+}
+
+// A wave position step can run: nothing plays or records and the open view shows a buffer.
+bool positionStepAllowed() {
+  const Document* doc = currentOfKind(DOC_WAVE);
+  const PanelEditViewCalls& view = editViewCalls();
+  return doc && !busy() && editViewOpen() && view.hasComputedView && view.hasComputedView() &&
+         WaveBufferFrames(doc->buffer) >= 1;
+}
+
+void startStepTimer(UINT id) {
+  const PanelEditViewCalls& view = editViewCalls();
+  if (view.window) SetTimer(view.window(), id, kStepRepeatMs, nullptr);
+}
+
+void stopStepTimer(UINT id) {
+  const PanelEditViewCalls& view = editViewCalls();
+  if (view.window) KillTimer(view.window(), id);
+}
+
+// --- Press -------------------------------------------------------------------------------
+
+void pressButton(HWND window, int button, POINT point) {
+  const ProgramState& state = program();
+  switch (button) {
+    case BTN_STOP: command(window, state.recording ? kStopRecordingCommand : kStopCommand); break;
+    case BTN_PLAY:
+      if (!currentDocument()) command(window, kOpenCommand);
+      if (currentDocument()) command(window, kPlayCommand);
+      // Released even when a dialog took the real button release.
+      PostMessage(window, WM_LBUTTONUP, 0, pointParam(point));
+      break;
+    case BTN_PAUSE:
+      if (state.playing) command(window, kPauseCommand);
+      break;
+    case BTN_FORWARD:
+      if (positionStepAllowed()) {
+        StepPositionForward();
+        startStepTimer(kStepForwardTimerId);
+      } else if (currentOfKind(DOC_MIDI) && !state.paused) {
+        MidiFastForwardOn();
+      }
+      break;
+    case BTN_BACK:
+      if (positionStepAllowed()) {
+        StepPositionBack();
+        startStepTimer(kStepBackTimerId);
+      } else if (currentOfKind(DOC_MIDI) && !state.paused) {
+        MidiRewindStep(TRUE);
+      }
+      break;
+    case BTN_VOLUME_UP:
+    case BTN_VOLUME_DOWN:
+      panel().volumeDirection = button == BTN_VOLUME_UP ? 1 : -1;
+      OnPanelVolumeTimer(window);
+      if (!program().displayTimer) program().displayTimer = SetTimer(window, kDisplayTimerId, kVolumeRepeatMs, nullptr) != 0;
+      break;
+    case BTN_RECORD:
+      command(window, kRecordCommand);
+      if (!program().recording) PostMessage(window, WM_LBUTTONUP, 0, pointParam(point));
+      break;
+    default: break;  // Exit and the two popups act on release
+  }
+}
+
+void onButtonDown(HWND window, POINT point) {
+  PanelState& p = panel();
+  p.pressPoint = point;
+  p.pressed = PanelHitTest(point);
+  if (program().hosted && p.pressed == BTN_SYSTEM_POPUP) p.pressed = PANEL_BACKGROUND;
+  p.buttonDown = TRUE;
+  p.dragging = FALSE;
+  p.hostDragBegun = FALSE;
+  SetCapture(window);
+  if (p.pressed == BTN_EDIT_VIEW || p.pressed == PANEL_BACKGROUND) return;
+  DrawPanelButton(window, p.pressed, BUTTON_PRESSED);
+  pressButton(window, p.pressed, point);
+}
+
+// --- Drag --------------------------------------------------------------------------------
+
+// The focus rectangle on the screen; drawing it twice erases it.
+void toggleFocusRect(const RECT& r) {
+  HDC screen = GetDC(0);
+  if (!screen) return;
+  DrawFocusRect(screen, &r);
+  ReleaseDC(0, screen);
+}
+
+bool dragBlocked() {
+  const PanelEditViewCalls& view = editViewCalls();
+  if (view.isSliding && view.isSliding()) return true;
+  const bool rangeMarked = program().playing && (playback().range || (view.isMarking && view.isMarking()));
+  return rangeMarked;
+}
+
+void onMouseMove(HWND window, WPARAM keys, POINT point) {
+  PanelState& p = panel();
+  if (!p.buttonDown || p.pressed != PANEL_BACKGROUND || !(keys & MK_LBUTTON) || dragBlocked()) return;
+  const int dx = point.x - p.pressPoint.x;
+  const int dy = point.y - p.pressPoint.y;
+  if (!p.dragging && dx * dx + dy * dy < kDragThreshold) return;
+  p.dragging = TRUE;
+  if (program().hosted) {
+    PostToHost(p.hostDragBegun ? IAC_DRAGMOVE : IAC_DRAGBEGIN, PackIacPoint(point.x, point.y));
+    p.hostDragBegun = TRUE;
+    return;
+  }
+  if (p.focusShown) toggleFocusRect(p.focusRect);
+  RECT r;
+  GetWindowRect(window, &r);
+  OffsetRect(&r, dx, dy);
+  p.focusRect = r;
+  toggleFocusRect(r);
+  p.focusShown = TRUE;
+}
+
+// Ends a drag: the host is told, or the window moves to the focus rectangle.
+void endDrag(HWND window, POINT point) {
+  PanelState& p = panel();
+  if (!p.dragging) return;
+  p.dragging = FALSE;
+  if (program().hosted) {
+    PostToHost(IAC_DRAGEND, PackIacPoint(point.x, point.y));
+    return;
+  }
+  if (!p.focusShown) return;
+  toggleFocusRect(p.focusRect);
+  p.focusShown = FALSE;
+  RECT now;
+  GetWindowRect(window, &now);
+  MoveWindow(window, p.focusRect.left, p.focusRect.top, now.right - now.left, now.bottom - now.top, TRUE);
+}
+
+// --- Release -----------------------------------------------------------------------------
+
+void openEditView() {
+  const PanelEditViewCalls& view = editViewCalls();
+  if (view.isSliding && view.isSliding()) return;
+  const Document* doc = currentDocument();
+  if (doc && doc->kind != DOC_WAVE) return;
+  if (busy() || !view.startOpenAnimation) return;
+  view.startOpenAnimation();
+}
+
+void releaseButton(HWND window, int button) {
+  PanelState& p = panel();
+  const ProgramState& state = program();
+  DrawPanelButton(window, button, BUTTON_RELEASED);
+  switch (button) {
+    case BTN_FORWARD:
+      if (currentOfKind(DOC_MIDI)) {
+        if (midi().fastForward) MidiFastForwardOff();
+      } else {
+        stopStepTimer(kStepForwardTimerId);
+        midi().fastForward = 0;
+      }
+      break;
+    case BTN_BACK:
+      if (currentOfKind(DOC_MIDI)) midi().rewindHeld = 0;
+      else stopStepTimer(kStepBackTimerId);
+      break;
+    case BTN_VOLUME_UP:
+    case BTN_VOLUME_DOWN:
+      p.volumeDirection = 0;
+      if (!busy()) StopDisplayTimer(window);
+      break;
+    case BTN_FILE_POPUP:
+      if (!busy()) TrackPanelPopup(window, p.pressPoint, BTN_FILE_POPUP);
+      break;
+    case BTN_SYSTEM_POPUP: {
+      const PanelEditViewCalls& view = editViewCalls();
+      const bool rangeBusy = playback().range || (view.isMarking && view.isMarking());
+      if (!state.hosted && !rangeBusy && !busy()) TrackPanelPopup(window, p.pressPoint, BTN_SYSTEM_POPUP);
+      break;
+    }
+    default: break;
+  }
+}
+
+void onButtonUp(HWND window, POINT point) {
+  PanelState& p = panel();
+  endDrag(window, point);
+  ReleaseCapture();
+  const bool wasDown = p.buttonDown;
+  p.buttonDown = FALSE;
+  const int pressed = p.pressed;
+  if (!wasDown && pressed != BTN_PLAY && pressed != BTN_RECORD) return;
+  switch (pressed) {
+    case PANEL_BACKGROUND: break;
+    case BTN_EXIT:
+      DrawPanelButton(window, BTN_EXIT, BUTTON_RELEASED);
+      command(window, kExitCommand);
+      break;
+    case BTN_EDIT_VIEW: openEditView(); break;
+    default:
+      if (p.buttonState[pressed] == BUTTON_PRESSED || wasDown) releaseButton(window, pressed);
+      break;
+  }
+}
+
+void onDoubleClick(HWND window, POINT point) {
+  int hit = PanelHitTest(point);
+  if (program().hosted && hit == BTN_SYSTEM_POPUP) hit = PANEL_BACKGROUND;
+  if (hit != PANEL_BACKGROUND) return;
+  if (program().hosted) PostToHost(IAC_MINIMIZE, 0);
+  else SendMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+// One position step of two view columns, within 0 .. frames - 1.
+void stepPosition(int direction) {
+  const PanelEditViewCalls& view = editViewCalls();
+  Document* doc = currentDocument();
+  if (!doc || doc->kind != DOC_WAVE || !editViewOpen() || !view.samplesPerPixel) return;
+  const LONG frames = static_cast<LONG>(WaveBufferFrames(doc->buffer));
+  if (frames <= 0) return;
+  const LONG step = 2 * view.samplesPerPixel();
+  LONG position = doc->position;
+  if (direction > 0) {
+    if (position >= frames - 1) return;
+    position = std::min<LONG>(position + step, frames - 1);
+  } else {
+    if (position <= 0) return;
+    position = std::max<LONG>(position - step, 0);
+  }
+  doc->position = position;
+  if (view.movePositionLine) view.movePositionLine(position);
+}
+
+}  // namespace
+
+namespace panel_detail {
+
+const PanelEditViewCalls& editViewCalls() { return viewCalls(); }
+
+}  // namespace panel_detail
+
+void SetPanelEditViewCalls(const PanelEditViewCalls& calls) { viewCalls() = calls; }
+
+void OnPanelMouse(HWND window, UINT message, WPARAM keys, POINT point) {
+  switch (message) {
+    case WM_LBUTTONDOWN: onButtonDown(window, point); break;
+    case WM_MOUSEMOVE: onMouseMove(window, keys, point); break;
+    case WM_LBUTTONUP: onButtonUp(window, point); break;
+    case WM_LBUTTONDBLCLK: onDoubleClick(window, point); break;
+    default: break;
+  }
+}
+
+void StepPositionForward() { stepPosition(1); }
+void StepPositionBack() { stepPosition(-1); }
+
+}  // namespace wavedeck
