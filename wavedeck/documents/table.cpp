@@ -92,9 +92,11 @@ BOOL AllocDocumentTable() {
     GlobalFree(block);
     return FALSE;
   }
+  // A new run of the program: empty table, no document current, untitled numbers from 1.
   s.tableBlock = block;
   s.table = table;
   s.order = OpenOrder{};
+  s.untitledCounter = 1;
   return TRUE;
 }
 

@@ -1,0 +1,145 @@
+#include "wavedeck/documents/tests/documents_fixture.h"
+
+#include "platform/kernel/atoms.h"
+#include "platform/kernel/modules.h"
+#include "platform/user/winuser.h"
+#include "wavedeck/app/resources.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
+#include "zvui/zvui.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace wavedeck::testing {
+
+namespace {
+
+std::function<void()> g_body;
+
+constexpr char kMainClass[] = "DocTestMain";
+
+void putU16(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void putU32(std::vector<std::uint8_t>& out, unsigned long v) {
+  putU16(out, v & 0xFFFF);
+  putU16(out, (v >> 16) & 0xFFFF);
+}
+void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+int programMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  ProgramState& p = program();
+  p.instance = instance;
+  p.iacMessage = RegisterWindowMessage("WAVD_IAC");
+  UIREGISTER(instance);
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = kMainClass;
+  RegisterClass(&wc);
+  p.mainWindow = CreateWindow(kMainClass, nullptr, WS_POPUP, 30, 291, 577, 183, 0, 0, instance, nullptr);
+  ShowWindow(p.mainWindow, SW_SHOWNORMAL);
+  InitWaveStore();
+  AllocDocumentTable();
+  if (g_body) g_body();
+  CloseAllDocuments();
+  FreeDocumentTable();
+  FreeWaveStore();
+  if (IsWindow(p.mainWindow)) DestroyWindow(p.mainWindow);
+  UIUNREGISTER(instance);
+  return 0;
+}
+
+}  // namespace
+
+void DocumentsTest::SetUp() {
+  MachineTest::SetUp();
+  registerRecorderModule();
+  px::ModuleDescription description;
+  description.name = "DOCTEST";
+  description.fileName = "DOCTEST.EXE";
+  description.resources = recorderResources();
+  description.imports = {"COMMON", "ZVUI"};
+  description.winMain = programMain;
+  px::registerModule(description);
+  px::installModuleFiles();
+  std::filesystem::create_directories(hostPath("C/SOUNDS"));
+}
+
+void DocumentsTest::TearDown() {
+  g_body = nullptr;
+  MachineTest::TearDown();
+}
+
+void DocumentsTest::asRecorder(std::function<void()> body) {
+  g_body = std::move(body);
+  ASSERT_NE(px::startProgram("DOCTEST"), 0);
+  runUntilIdle();
+}
+
+std::string DocumentsTest::hostFile(const std::string& dosPath) {
+  std::string relative = dosPath;
+  relative.erase(1, 1);  // "C:\X" -> "C\X"
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  return hostPath(relative).string();
+}
+
+void DocumentsTest::writeWave(const std::string& dosPath, const WaveSpec& spec) {
+  const unsigned blockAlign = spec.channels * (spec.bits / 8);
+  std::vector<std::uint8_t> out;
+  putTag(out, "RIFF");
+  putU32(out, 36 + spec.data.size() + (spec.data.size() & 1));
+  putTag(out, "WAVE");
+  putTag(out, "fmt ");
+  putU32(out, 16);
+  putU16(out, 1);
+  putU16(out, spec.channels);
+  putU32(out, spec.rate);
+  putU32(out, spec.rate * blockAlign);
+  putU16(out, blockAlign);
+  putU16(out, spec.bits);
+  putTag(out, "data");
+  putU32(out, spec.data.size());
+  out.insert(out.end(), spec.data.begin(), spec.data.end());
+  if (spec.data.size() & 1) out.push_back(0);
+  std::ofstream file(hostFile(dosPath), std::ios::binary);
+  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+std::vector<std::uint8_t> DocumentsTest::fileBytes(const std::string& dosPath) {
+  std::ifstream file(hostFile(dosPath), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+int DocumentsTest::boxesWithText(int textId) {
+  int count = 0;
+  for (const auto& entry : log().ofKind("common.box")) {
+    if (entry.number("text") == textId) ++count;
+  }
+  return count;
+}
+
+void DocumentsTest::newDocuments(int count) {
+  PCMWAVEFORMAT format{};
+  format.wf.wFormatTag = 1;
+  format.wf.nChannels = 1;
+  format.wf.nSamplesPerSec = 11025;
+  format.wf.nAvgBytesPerSec = 11025;
+  format.wf.nBlockAlign = 1;
+  format.wBitsPerSample = 8;
+  for (int i = 0; i < count; ++i) ASSERT_TRUE(NewWaveDocument(format));
+}
+
+std::string DocumentsTest::pathOf(int index) { return document(index).path; }
+
+std::string DocumentsTest::mainCaption() {
+  char text[300] = {};
+  GetWindowText(program().mainWindow, text, sizeof text);
+  return text;
+}
+
+}  // namespace wavedeck::testing
