@@ -22,9 +22,11 @@ struct PlaybackState {
   BOOL range = FALSE;          // the edit view plays its selection
   LONG rangeStart = 0;         // first frame of that selection
   BOOL preview = FALSE;        // the Open dialog's preview plays
+  int document = -1;           // the document playing (-1 for the preview)
+  LONG startFrame = 0;         // the frame playback started at
+  HWAVEOUT closedDevice = 0;   // the device closed at the end of playback, until its close message
   BOOL fileBuffer = FALSE;     // streamed through the blocks; write caching is off
   BOOL suspendSent = FALSE;    // WAVD_IAC 20 was broadcast for this playback
-  int nextBlock = 0;           // block the next refill reads into (file buffers)
   char path[128] = {};         // the buffer's file (file buffers)
 };
 PlaybackState& playback();
@@ -45,9 +47,21 @@ BOOL PlayRange(HWND window, WORD buffer);
 // returned header closes the device. `buffer` is -1 for the playing buffer.
 void OnPlayBlockDone(HWND window, HWAVEOUT device, WAVEHDR* header, int buffer);
 
-// MM_WOM_OPEN and MM_WOM_CLOSE of the main window.
-void OnWaveOutOpen(HWND window);
-void OnWaveOutClose(HWND window);
+// MM_WOM_OPEN and MM_WOM_CLOSE of the main window (wParam is the device). Messages of a
+// device that playback no longer knows (a start that failed, a synchronous stop) are ignored.
+void OnWaveOutOpen(HWND window, HWAVEOUT device);
+void OnWaveOutClose(HWND window, HWAVEOUT device);
+
+// Plays a whole buffer for the Open dialog's preview (no document, no play list).
+BOOL StartPreviewPlayback(HWND window, WORD buffer);
+
+// Whether a wave plays (the device is open).
+BOOL IsWavePlaying();
+
+// The OLE server's part at the end of a playback that its Play verb started: revoking the
+// server document of `document` when it is still in use and not opened for editing. Until the
+// server sets it, nothing is revoked.
+void SetOlePlayEndCall(void (*call)(int document));
 
 // If playing, sends Stop (command 102) to the main window.
 void StopPlayback();

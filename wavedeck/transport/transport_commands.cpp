@@ -1,0 +1,103 @@
+// Play, Stop, Pause, Record and Stop recording of the main window, on wave and MIDI documents.
+#include "wavedeck/transport/transport_commands.h"
+
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/panel/front_panel.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/transport/midi.h"
+#include "wavedeck/transport/playback.h"
+#include "wavedeck/transport/recording.h"
+#include "wavedeck/transport/transport_ids.h"
+#include "wavedeck/transport/transport_support.h"
+
+#include "platform/user/winuser.h"
+
+namespace wavedeck {
+
+using namespace transport_detail;
+
+namespace {
+
+void RedrawPanelButton(HWND window, int button) {
+  const RECT& r = kPanelButtonRects[static_cast<std::size_t>(button)];
+  RECT area{r.left, r.top, r.right + 1, r.bottom + 1};
+  InvalidateRect(window, &area, FALSE);
+}
+
+}  // namespace
+
+void OnPlayCommand(HWND window) {
+  ProgramState& prog = program();
+  if (prog.paused) {
+    PostMessage(window, WM_COMMAND, kPauseCommand, 0);
+    return;
+  }
+  if (prog.playing || prog.recording) return;
+  Document* doc = currentDocument();
+  if (doc && doc->kind == DOC_WAVE) {
+    if (WaveBufferFrames(doc->buffer) == 0) {
+      if (prog.settings.playList && SelectNextPlayable()) PostMessage(window, WM_COMMAND, kPlayCommand, 0);
+    } else {
+      prog.playing = StartPlayback(window, doc->buffer, -1);
+    }
+  } else if (doc && doc->kind == DOC_MIDI) {
+    prog.playing = PlayMidiFile(window, doc->path);
+    if (prog.playing) RedrawPanelField(window, FIELD_STATE_LAMP);
+  }
+  if (!prog.playing) DrawPanelButton(window, BTN_PLAY, BUTTON_RELEASED);
+}
+
+void OnStopCommand(HWND window) {
+  ProgramState& prog = program();
+  Document* doc = currentDocument();
+  if (!doc) return;
+  if (prog.playing) {
+    if (IsWavePlaying()) StopWavePlayback();
+    else StopMidi();
+    prog.keepPosition = TRUE;
+    prog.paused = FALSE;
+    return;
+  }
+  // Nothing plays: a second Stop takes the position back to the start.
+  if (doc->position == 0) return;
+  doc->position = 0;
+  if (!EditViewIsOpen()) ShowPanelTime(window, 0);
+}
+
+void OnPauseCommand(HWND window) {
+  ProgramState& prog = program();
+  if (!prog.playing) return;
+  if (IsWavePlaying()) {
+    if (prog.paused) ResumeWavePlayback();
+    else PauseWavePlayback();
+  } else {
+    if (prog.paused) ResumeMidi();
+    else PauseMidi();
+  }
+  prog.paused = !prog.paused;
+  RedrawPanelButton(window, BTN_PLAY);
+  if (!EditViewIsOpen()) RedrawPanelField(window, FIELD_STATE_LAMP);
+}
+
+void OnRecordCommand(HWND window) {
+  ProgramState& prog = program();
+  if (prog.recording || prog.playing) return;
+  Document* doc = currentDocument();
+  if (!doc || doc->kind == DOC_MIDI) {
+    const BOOL made = FileNew(window);
+    PostMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(kRecordButtonX, kRecordButtonY));
+    if (!made) return;
+  }
+  recording().suspendSent = SuspendOtherPrograms();
+  if (!StartRecording(window)) DrawPanelButton(window, BTN_RECORD, BUTTON_RELEASED);
+}
+
+void OnStopRecordingCommand(HWND window) {
+  if (!program().recording) return;
+  StopRecordingDevice();
+  ResumeOtherPrograms();
+  recording().suspendSent = FALSE;
+}
+
+}  // namespace wavedeck

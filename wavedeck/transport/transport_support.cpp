@@ -1,0 +1,47 @@
+#include "wavedeck/transport/transport_support.h"
+
+#include "wavedeck/app/iac.h"
+#include "wavedeck/commands/command_table.h"
+#include "wavedeck/panel/front_panel.h"
+#include "wavedeck/program.h"
+
+#include "platform/common/common.h"
+#include "platform/user/winuser.h"
+
+namespace wavedeck::transport_detail {
+
+int ShowPlaybackBox(HWND owner, UINT place, UINT detail, UINT text, UINT text2) {
+  return ShowMessageById(program().instance, owner, IDS_APP_NAME, AREA_PLAYBACK, place, detail, text, text2, 0,
+                         BOX_ERROR);
+}
+
+int ShowRecordingBox(HWND owner, UINT place, UINT detail, UINT text, UINT text2, UINT style) {
+  return ShowMessageById(program().instance, owner, IDS_APP_NAME, AREA_RECORDING, place, detail, text, text2, 0,
+                         style);
+}
+
+bool SuspendOtherPrograms() {
+  if (!program().settings.disableAnimation) return false;
+  BroadcastIac(IAC_SUSPENDACTIVITY, 0);
+  return true;
+}
+
+void ResumeOtherPrograms() {
+  if (program().settings.disableAnimation) PostBroadcastIac(IAC_RESUMEACTIVITY, 0);
+}
+
+bool EditViewIsOpen() { return CurrentGateState().editViewOpen; }
+
+void RedrawPanelField(HWND window, int field) {
+  if (!window || field < 0 || field >= kPanelFieldCount) return;
+  const RECT& r = kPanelFieldRects[static_cast<std::size_t>(field)];
+  RECT area{r.left, r.top, r.right + 1, r.bottom + 1};
+  InvalidateRect(window, &area, FALSE);
+}
+
+void ResetPanelTime() {
+  panel().shownMinutes = 0;
+  panel().shownSeconds = 0;
+}
+
+}  // namespace wavedeck::transport_detail

@@ -1,0 +1,28 @@
+// What playback, recording and MIDI share inside the transport: their message boxes, the
+// quiet-please broadcasts around streaming, and small redraws of the front panel.
+#pragma once
+
+#include "platform/core/types.h"
+
+namespace wavedeck::transport_detail {
+
+// A box of playback and MIDI (area 6005) or of recording (area 6006): caption 1001, the given
+// place, detail and texts, exclamation style. Answers what ShowMessageById answers.
+int ShowPlaybackBox(HWND owner, UINT place, UINT detail, UINT text, UINT text2 = 0);
+int ShowRecordingBox(HWND owner, UINT place, UINT detail, UINT text, UINT text2 = 0, UINT style = 48);
+
+// With DisableAnimation on: broadcasts WAVD_IAC 20 and waits for it to be handled; answers
+// whether it was sent.
+bool SuspendOtherPrograms();
+// With DisableAnimation on: posts the WAVD_IAC 19 broadcast.
+void ResumeOtherPrograms();
+
+// Whether the edit view is open (it tells the command table).
+bool EditViewIsOpen();
+
+// Has a field of the front panel redrawn.
+void RedrawPanelField(HWND window, int field);
+// The panel's minutes and seconds become 0.
+void ResetPanelTime();
+
+}  // namespace wavedeck::transport_detail
