@@ -5,20 +5,15 @@
 
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
+#include "wavedeck/app/iac.h"
 #include "wavedeck/program.h"
-#include "wavedeck/transport/playback.h"
-#include "wavedeck/transport/recording.h"
 
 namespace wavedeck {
 
 namespace {
 
-inline constexpr WPARAM IAC_DIALOGOPEN = 15;
-inline constexpr WPARAM IAC_DIALOGCLOSED = 16;
-
 void tellHost(WPARAM subCommand) {
-  const ProgramState& p = program();
-  if (p.hosted && p.hostWindow) PostMessage(p.hostWindow, p.iacMessage, subCommand, IAC_PROGRAM_RECORDER);
+  if (program().hosted) PostToHost(subCommand, IAC_PROGRAM_RECORDER);
 }
 
 }  // namespace
@@ -39,11 +34,7 @@ int RunDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proce
 BOOL CarryOutPendingHostClose() {
   ProgramState& p = program();
   if (!p.closeRequested || p.dialogOpen) return FALSE;
-  p.closeRequested = FALSE;
-  StopPlaybackSynchronously();
-  StopRecordingSynchronously();
-  CloseAllDocuments();
-  if (p.mainWindow) DestroyWindow(p.mainWindow);
+  CloseForHost(p.mainWindow);
   return TRUE;
 }
 

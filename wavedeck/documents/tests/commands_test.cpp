@@ -5,6 +5,7 @@
 #include "platform/kernel/atoms.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
+#include "wavedeck/app/iac.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 
@@ -343,7 +344,8 @@ TEST_F(HostTest, AHostCloseDuringADialogIsCarriedOutWhenTheDialogReturns) {
   px::testing::ModalScript script;
   script.onDialog("DOCMANAGER", [](HWND dialog) {
     // The host's close arrives while the dialog runs: only the request is kept.
-    program().closeRequested = TRUE;
+    OnIacMessage(program().mainWindow, IAC_CLOSE, 0);
+    EXPECT_TRUE(IsWindow(program().mainWindow));
     pickDocument(dialog, "A.WAV");
   });
   asRecorder([&] {

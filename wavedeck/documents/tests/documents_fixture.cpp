@@ -4,6 +4,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/app/resources.h"
+#include "wavedeck/app/startup.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "zvui/zvui.h"
@@ -44,7 +45,8 @@ int programMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   p.mainWindow = CreateWindow(kMainClass, nullptr, WS_POPUP, 30, 291, 577, 183, 0, 0, instance, nullptr);
   ShowWindow(p.mainWindow, SW_SHOWNORMAL);
   InitWaveStore();
-  AllocDocumentTable();
+  // Recorded as the real start-up records it, so the host's close finds the table.
+  startupRecord().documentTable = AllocDocumentTable();
   if (g_body) g_body();
   CloseAllDocuments();
   FreeDocumentTable();
