@@ -1,4 +1,6 @@
 // pxrun run as a process, headless, as scripts and CI run it.
+#include "platform/frontend/programs.h"
+#include "platform/frontend/session.h"
 #include "platform/testing/fixture.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +77,11 @@ TEST_F(PxrunProcess, WithoutAProgramTheDefaultStartsAndTheMachineIsMade) {
   const Outcome o = pxrun("--log log.jsonl");
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_TRUE(fs::is_regular_file(path("machine/C/WINDOWS/WIN.INI")));
-  EXPECT_TRUE(fs::is_regular_file(path("machine/C/PX4100/DEMO.EXE")));
-  EXPECT_NE(readText(path("log.jsonl")).find("\"cmdline\":\"C:\\\\PX4100\\\\DEMO.EXE\""), std::string::npos);
+  // The default is the recorder once the build carries it.
+  px::frontend::registerPrograms();
+  const std::string program = px::frontend::defaultProgram();
+  EXPECT_TRUE(fs::is_regular_file(path("machine/C/PX4100/" + program + ".EXE")));
+  EXPECT_NE(readText(path("log.jsonl")).find("\"cmdline\":\"C:\\\\PX4100\\\\" + program + ".EXE\""), std::string::npos);
 }
 
 TEST_F(PxrunProcess, ClicksKeysTypingAndCommandsReachTheDemoWindow) {

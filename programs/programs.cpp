@@ -1,12 +1,14 @@
+// The programs pxrun can start in this build: the platform's DEMO and the suite's programs.
 #include "platform/frontend/programs.h"
 
 #include "platform/frontend/demo/demo.h"
+#include "wavedeck/app/resources.h"
 
 namespace px::frontend {
 
 void registerPrograms() {
   registerDemoModule();
-  // The suite's programs add their registration calls here as they are built.
+  wavedeck::registerRecorderModule();
 }
 
 }  // namespace px::frontend
