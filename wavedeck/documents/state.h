@@ -11,6 +11,7 @@ struct DocumentState {
   OpenOrder order{};
   WORD untitledCounter = 1;    // numbers the next untitled document
   EmbeddingCalls embedding;
+  Document none{};             // answered for a slot while no table exists
 };
 
 DocumentState& state();

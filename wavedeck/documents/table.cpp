@@ -110,7 +110,14 @@ void FreeDocumentTable() {
   s.order = OpenOrder{};
 }
 
-Document& document(int index) { return state().table[index & (MAX_DOCUMENTS - 1)]; }
+Document& document(int index) {
+  auto& s = state();
+  if (!s.table || index < 0 || index >= MAX_DOCUMENTS) {
+    s.none = Document{};
+    return s.none;
+  }
+  return s.table[index];
+}
 
 OpenOrder& openOrder() { return state().order; }
 
