@@ -1,6 +1,6 @@
 // Reading, writing and seeking the frames of an open buffer. Memory buffers copy within the
-// locked block and refuse to pass its end; file-backed buffers move the bytes straight
-// between the caller's block and the file by installing that block as the file's I/O buffer.
+// locked block and refuse to pass its end; file-backed buffers read straight into the caller's
+// block, installed as the file's I/O buffer, and write the caller's block straight to the file.
 #include "platform/kernel/memory.h"
 #include "wavedeck/store/store_internal.h"
 #include "wavedeck/store/wave_store.h"
@@ -94,17 +94,12 @@ BOOL readFileBytes(WaveBuffer& buffer, BYTE* dest, std::uint64_t bytes, const Tr
 BOOL writeFileBytes(WaveBuffer& buffer, const BYTE* source, std::uint64_t bytes, const TransferDetails& details) {
   if (bytes == 0) return 1;
   if (bytes > kMaxWaveBytes) return report(mainWindow(), details.place, details.install, IDS_CANNOT_WRITE);
-  MMIOINFO info;
-  // The file only reads from a block installed for writing; it never fills it.
-  char* block = const_cast<char*>(reinterpret_cast<const char*>(source));
-  if (UINT failed = installBlock(buffer.hmmio, block, static_cast<LONG>(bytes), info, details)) {
-    return report(mainWindow(), details.place, failed, IDS_CANNOT_WRITE);
+  // The caller's block goes to the file as it stands; a write the drive cuts short leaves no
+  // bytes waiting in a buffer.
+  const auto count = static_cast<LONG>(bytes);
+  if (mmioWrite(buffer.hmmio, reinterpret_cast<const char*>(source), count) != count) {
+    return report(mainWindow(), details.place, details.advance, IDS_CANNOT_WRITE);
   }
-  info.pchNext = info.pchBuffer + bytes;
-  info.dwFlags |= MMIO_DIRTY;
-  const UINT advanced = mmioAdvance(buffer.hmmio, &info, MMIO_WRITE);
-  mmioSetBuffer(buffer.hmmio, nullptr, 0, 0);
-  if (advanced != 0) return report(mainWindow(), details.place, details.advance, IDS_CANNOT_WRITE);
   return 1;
 }
 
