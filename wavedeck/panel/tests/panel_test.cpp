@@ -11,7 +11,10 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/panel/panel_art.h"
 #include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/midi.h"
+#include "wavedeck/transport/playback.h"
+#include "platform/mmsystem/wave.h"
 
 #include <map>
 #include <string>
@@ -512,6 +515,97 @@ TEST_F(PanelTest, FilePopupGreysWhatTheDocumentCannotDo) {
     BuildPanelFileMenu(popup);
     EXPECT_EQ(greyed(popup), (std::vector<UINT>{1040, 1050, 2030}));
     DestroyMenu(menu);
+  });
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
+
+namespace wavedeck::testing {
+namespace {
+
+// A memory buffer of 8-bit mono frames, all of one value, playing on wave output device 0
+// from frame `from`; the program's state says so as playback would.
+class DevicePlayback {
+ public:
+  DevicePlayback(DWORD rate, DWORD frames, BYTE value, LONG from) {
+    PCMWAVEFORMAT format{};
+    format.wf.nChannels = 1;
+    format.wf.nSamplesPerSec = rate;
+    format.wf.nAvgBytesPerSec = rate;
+    format.wf.nBlockAlign = 1;
+    format.wBitsPerSample = 8;
+    EXPECT_TRUE(NewWaveDocument(format));
+    Document* doc = currentDocument();
+    buffer_ = static_cast<WORD>(CreateWaveBuffer(format, frames, FALSE));
+    EXPECT_NE(buffer_, 0);
+    EXPECT_EQ(WaveBufferStorage(buffer_), StorageKind::Memory);
+    EXPECT_TRUE(OpenWaveBuffer(buffer_));
+    std::vector<BYTE> data(frames, value);
+    WriteFramesAt(buffer_, 0, frames, data.data());
+    FreeWaveBuffer(doc->buffer);
+    doc->buffer = buffer_;
+    doc->position = from;
+    EXPECT_EQ(waveOutOpen(&device_, 0, &format.wf, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    header_.lpData = reinterpret_cast<LPSTR>(WaveBufferAt(buffer_)->base + from);
+    header_.dwBufferLength = frames - static_cast<DWORD>(from);
+    waveOutPrepareHeader(device_, &header_, sizeof header_);
+    waveOutWrite(device_, &header_, sizeof header_);
+    playback().device = device_;
+    playback().buffer = buffer_;
+    playback().fileBuffer = FALSE;
+    playback().range = FALSE;
+    program().playing = TRUE;
+  }
+  ~DevicePlayback() {
+    program().playing = FALSE;
+    waveOutReset(device_);
+    waveOutUnprepareHeader(device_, &header_, sizeof header_);
+    waveOutClose(device_);
+    playback().device = 0;
+    CloseWaveBuffer(buffer_);
+  }
+
+ private:
+  WORD buffer_ = 0;
+  HWAVEOUT device_ = 0;
+  WAVEHDR header_{};
+};
+
+TEST_F(PanelTest, TheDisplayTimerShowsThePlayedTimeAndTheLevelAtThePlayPoint) {
+  asRecorder([] {
+    constexpr DWORD kRate = 8000;
+    DevicePlayback play(kRate, 70 * kRate, 0, 67 * kRate);  // 8-bit 0: the top level
+    panel().shownMinutes = 1;
+    panel().shownSeconds = 7;
+    repaint();
+    EXPECT_EQ(shownTime(), "01:07");
+    StartDisplayTimer(window());
+    EXPECT_EQ(DisplayTimerPeriod(), 66u);
+    pumpFor(1100);
+    EXPECT_EQ(shownTime(), "01:08");
+    EXPECT_EQ(panel().leftWidth, 144);
+    EXPECT_EQ(panel().rightWidth, 144);  // mono shows its channel on both meters
+    const RECT& right = kPanelFieldRects[FIELD_RIGHT_METER];
+    EXPECT_EQ(pixel(right.left + 140, right.top + 6), RGB(255, 0, 0));
+    StopDisplayTimer(window());
+  });
+}
+
+TEST_F(PanelTest, WithAnimationDisabledTheDisplayStaysStillDuringPlayback) {
+  asRecorder([] {
+    constexpr DWORD kRate = 8000;
+    DevicePlayback play(kRate, 70 * kRate, 0, 67 * kRate);
+    program().settings.disableAnimation = 1;
+    repaint();
+    StartDisplayTimer(window());
+    pumpFor(1100);
+    EXPECT_EQ(shownTime(), "00:00");
+    EXPECT_EQ(panel().leftWidth, 0);
+    const RECT& left = kPanelFieldRects[FIELD_LEFT_METER];
+    EXPECT_EQ(pixel(left.left + 2, left.top + 6), RGB(0, 64, 0));  // unlit
+    StopDisplayTimer(window());
+    program().settings.disableAnimation = 0;
   });
 }
 
