@@ -24,6 +24,9 @@ struct RecordingState {
   int document = -1;             // the document recording started in
   PCMWAVEFORMAT format{};        // its format
   char path[128] = {};           // the take's temporary file
+  HWAVEIN closedDevice = 0;      // closed after the last block, until its close message
+  WAVEHDR* headers[4] = {};      // the blocks' headers and data, locked for the device
+  char* data[4] = {};
 };
 RecordingState& recording();
 

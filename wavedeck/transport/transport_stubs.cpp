@@ -10,14 +10,6 @@ namespace wavedeck {
 
 
 
-BOOL StartRecording(HWND) { return 0; }
-LRESULT OnWaveInMessage(HWND, UINT, HWAVEIN, WAVEHDR*) { return 1; }
-void OnRecordBlockDone(HWND, HWAVEIN, WAVEHDR*) {}
-BOOL WriteRecordedBlock(HWND, HMMIO, char*, DWORD) { return 0; }
-BOOL MmioWriteBlock(HMMIO, char*, DWORD) { return 0; }
-void StopRecordingDevice() {}
-void StopRecordingAndWait() {}
-void StopRecordingSynchronously() {}
 
 BOOL OpenMidiDocument(HWND, LPCSTR, MidiState&) { return 0; }
 BOOL PlayMidiFile(HWND, LPCSTR) { return 0; }

@@ -1,0 +1,239 @@
+#include "wavedeck/transport/tests/transport_fixture.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/scheduler.h"
+#include "platform/kernel/drives.h"
+#include "platform/user/winuser.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/transport/recording.h"
+
+#include <filesystem>
+
+namespace wavedeck::testing {
+namespace {
+
+constexpr std::size_t kBlock = 65530;
+
+class RecordingTest : public TransportTest {
+ protected:
+  std::vector<std::uint8_t> samplesOf(int index) {
+    std::vector<std::uint8_t> out;
+    inRecorder([&] {
+      const UINT buffer = document(index).buffer;
+      const DWORD frames = WaveBufferFrames(buffer);
+      out.resize(static_cast<std::size_t>(FrameBytes(WaveBufferFormat(buffer), frames)));
+      if (frames == 0) return;
+      OpenWaveBuffer(buffer);
+      ReadFramesAt(buffer, 0, frames, out.data());
+      CloseWaveBuffer(buffer);
+    });
+    return out;
+  }
+  void setPosition(int index, LONG position) {
+    inRecorder([&] { document(index).position = position; });
+  }
+  // Records from the source for `ms` of virtual time, then stops and waits for the merge.
+  void record(px::TimeMs ms) {
+    command(106);
+    advance(ms);
+    command(107);
+    ASSERT_TRUE(runUntilQuiet());
+  }
+  std::size_t tempFiles() {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(hostPath("C/TEMP"))) {
+      (void)entry;
+      ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(RecordingTest, ATakeIntoAnEmptyDocumentIsTheDocumentsWholeBuffer) {
+  const PCMWAVEFORMAT format = PcmFormat(11025, 2, 16);
+  const auto source = PatternBytes(11025 * 4 * 3);
+  writeWave("C:\\SOUNDS\\VOICE.WAV", format, source);
+  px::mm::setWaveInFromFile(hostFile("C:\\SOUNDS\\VOICE.WAV"));
+  startRecorder();
+  const int doc = newDocument(format);
+  ASSERT_GE(doc, 0);
+  record(2000);
+  const auto got = samplesOf(doc);
+  ASSERT_GE(got.size(), 11025u * 4 * 2 - 4);
+  EXPECT_EQ(got.size() % 4, 0u);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), source.begin()));
+  bool modified = false;
+  inRecorder([&] { modified = document(doc).modified; });
+  EXPECT_TRUE(modified);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(tempFiles(), 1u);  // the take's file is the document's buffer now
+}
+
+TEST_F(RecordingTest, ATakeInTheMiddleIsInsertedAtThePosition) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(8000, 1, 8);
+  const auto old = PatternBytes(5000, 9);
+  const int doc = memoryDocument(format, old);
+  ASSERT_GE(doc, 0);
+  setPosition(doc, 1234);
+  record(700);
+  const auto got = samplesOf(doc);
+  ASSERT_GT(got.size(), old.size());
+  const std::size_t take = got.size() - old.size();
+  EXPECT_NEAR(static_cast<double>(take), 5600.0, 10.0);
+  EXPECT_TRUE(std::equal(old.begin(), old.begin() + 1234, got.begin()));
+  for (std::size_t i = 0; i < take; ++i) ASSERT_EQ(got[1234 + i], static_cast<std::uint8_t>(i & 0xFF)) << i;
+  EXPECT_TRUE(std::equal(old.begin() + 1234, old.end(), got.begin() + static_cast<long>(1234 + take)));
+}
+
+TEST_F(RecordingTest, AFullDiskStopsTheRecordingOnceAndKeepsWhatWasWritten) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(44100, 2, 16);
+  const int doc = newDocument(format);
+  ASSERT_GE(doc, 0);
+  px::testing::ModalScript script;
+  script.answerBox("disk maybe full", IDOK);
+  px::setDriveWriteFailAfter('C', 2 * kBlock);
+  command(106);
+  ASSERT_TRUE(runUntilQuiet(20'000));
+  EXPECT_EQ(boxesWithText(2017), 1);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].number("area"), 6006);
+  EXPECT_EQ(shown[0].number("place"), 5);
+  EXPECT_EQ(shown[0].number("detail"), 1);
+  px::setDriveWriteFailAfter('C', std::nullopt);
+  const auto got = samplesOf(doc);
+  ASSERT_EQ(got.size(), 2 * kBlock - (2 * kBlock) % 4);
+  px::hw::AudioFormat audio;
+  audio.rate_hz = 44100;
+  audio.channels = 2;
+  audio.bits = 16;
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], px::hw::RampSource::byteAt(audio, i)) << i;
+}
+
+TEST_F(RecordingTest, BlocksPilingUpStopTheRecordingWithOneCatchUpBox) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(44100, 2, 16);
+  const int doc = newDocument(format);
+  ASSERT_GE(doc, 0);
+  px::testing::ModalScript script;
+  script.answerBox("cannot catch up", IDOK);
+  command(106);
+  // Three blocks fill while the recorder does not run.
+  const double blockMs = 1000.0 * kBlock / (44100 * 4);
+  px::clock().advanceTo(px::clock().now() + static_cast<px::TimeMs>(3 * blockMs) + 2);
+  ASSERT_TRUE(runUntilQuiet(20'000));
+  EXPECT_EQ(boxesWithText(2061), 1);
+  EXPECT_EQ(boxes().size(), 1u);
+  const auto got = samplesOf(doc);
+  EXPECT_GE(got.size(), 3 * kBlock - 4);
+}
+
+TEST_F(RecordingTest, AFormatTheDeviceCannotRecordLeavesNoTemporaryFile) {
+  startRecorder();
+  const int doc = newDocument(PcmFormat(11025, 1, 8));
+  ASSERT_GE(doc, 0);
+  const std::size_t before = tempFiles();
+  px::mm::waveSettings().refusal = [](const px::hw::WaveFormatBlock&) { return std::string("no"); };
+  px::testing::ModalScript script;
+  script.answerBox("Cannot record this format", IDOK);
+  command(106);
+  runUntilIdle();
+  EXPECT_EQ(boxesWithText(2016), 1);
+  EXPECT_EQ(tempFiles(), before);
+  bool busy = true;
+  inRecorder([&] { busy = program().recording || recording().device != 0; });
+  EXPECT_FALSE(busy);
+}
+
+TEST_F(RecordingTest, TheTakeGoesToTheDocumentItWasRecordedFor) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(8000, 1, 8);
+  const int first = newDocument(format);
+  const int second = newDocument(format);
+  ASSERT_GE(second, 0);
+  inRecorder([&] { SetCurrentDocument(first); });
+  command(106);
+  advance(500);
+  // Another document becomes current before the recording has stopped.
+  inRecorder([&] {
+    SetCurrentDocument(second);
+    StopRecordingAndWait();
+  });
+  EXPECT_NEAR(static_cast<double>(samplesOf(first).size()), 4000.0, 10.0);
+  EXPECT_TRUE(samplesOf(second).empty());
+}
+
+TEST_F(RecordingTest, ATakeThatCannotBeInsertedIsKeptAsANewDocument) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(8000, 1, 8);
+  const auto old = PatternBytes(3000);
+  writeWave("C:\\SOUNDS\\OLD.WAV", format, old);
+  const int doc = openDocument("C:\\SOUNDS\\OLD.WAV");
+  ASSERT_GE(doc, 0);
+  setPosition(doc, 100);
+  command(106);
+  advance(500);
+  // The old samples cannot be read any more when the take is merged.
+  std::filesystem::remove(hostFile("C:\\SOUNDS\\OLD.WAV"));
+  px::testing::ModalScript script;
+  script.answerBox("Failed to open", IDOK);
+  script.answerBox("kept as a new document", IDOK);
+  command(107);
+  ASSERT_TRUE(runUntilQuiet());
+  EXPECT_EQ(boxesWithText(2064), 1);
+  int current = -1;
+  WORD oldBuffer = 0;
+  std::string title;
+  inRecorder([&] {
+    current = currentDocumentIndex();
+    oldBuffer = document(doc).buffer;
+    title = document(current).path;
+  });
+  EXPECT_NE(current, doc);
+  EXPECT_NE(oldBuffer, 0);
+  EXPECT_EQ(title.rfind("Untitled - ", 0), 0u);
+  const auto take = samplesOf(current);
+  EXPECT_NEAR(static_cast<double>(take.size()), 4000.0, 10.0);
+  for (std::size_t i = 0; i < take.size(); ++i) ASSERT_EQ(take[i], static_cast<std::uint8_t>(i & 0xFF));
+}
+
+TEST_F(RecordingTest, WithEveryDocumentSlotTakenTheTakeIsDiscarded) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(8000, 1, 8);
+  writeWave("C:\\SOUNDS\\OLD.WAV", format, PatternBytes(3000));
+  const int doc = openDocument("C:\\SOUNDS\\OLD.WAV");
+  ASSERT_GE(doc, 0);
+  inRecorder([&] {
+    for (int i = 1; i < MAX_DOCUMENTS; ++i) NewWaveDocument(format);
+    SetCurrentDocument(doc);
+  });
+  setPosition(doc, 100);
+  const std::size_t before = tempFiles();
+  command(106);
+  advance(500);
+  std::filesystem::remove(hostFile("C:\\SOUNDS\\OLD.WAV"));
+  px::testing::ModalScript script;
+  script.answerBox("Failed to open", IDOK);
+  script.answerBox("was discarded", IDOK);
+  command(107);
+  ASSERT_TRUE(runUntilQuiet());
+  EXPECT_EQ(boxesWithText(2065), 1);
+  EXPECT_EQ(boxesWithText(2024), 0);
+  int count = 0;
+  inRecorder([&] { count = openDocumentCount(); });
+  EXPECT_EQ(count, MAX_DOCUMENTS);
+  EXPECT_EQ(tempFiles(), before);
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
