@@ -57,10 +57,10 @@ if grep -q "running headless" "$work/stderr.txt"; then
   exit 1
 fi
 
-# Without a script the window stays until it is closed: SDL turns SIGTERM into the same quit
+# Without a script the window (DEMO named: the default is the recorder) stays until it is closed: SDL turns SIGTERM into the same quit
 # event as the window's close button, which must end the session with WM_ENDSESSION.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  "$1" --machine "$2/machine" --log "$2/log.jsonl" 2>"$2/stderr-close.txt" &
+  "$1" --machine "$2/machine" --log "$2/log.jsonl" DEMO 2>"$2/stderr-close.txt" &
   pid=$!
   sleep 4
   kill -TERM "$pid"

@@ -11,11 +11,14 @@
 #include "wavedeck/transport/recording.h"
 #include "wavedeck/transport/transfer_blocks.h"
 
+#include "platform/core/eventlog.h"
 #include "platform/user/winuser.h"
 
 namespace wavedeck {
 
 namespace {
+
+void TraceStopStep(const char* step) { px::eventLog().add("wavedeck.stop", {{"step", step}}); }
 
 void writeSettings() {
   WriteIniSettings(program().instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, program().settings);
@@ -41,19 +44,31 @@ void OnSessionEnding(HWND) {
 }
 
 void OnDestroyMainWindow(HWND window) {
+  TraceStopStep("timer");
   StopDisplayTimer(window);
+  TraceStopStep("help");
   QuitHelp(window);
+  TraceStopStep("settings");
   writeSettings();
   // The devices are stopped and every header is back before anything they use is freed.
+  TraceStopStep("devices");
   StopDevicesSynchronously();
+  TraceStopStep("objects");
   ReleaseDrawingObjects();
   ReleasePanelBitmaps();
+  TraceStopStep("blocks");
   FreeTransferBlocks();
+  TraceStopStep("documents");
   ReleaseDocumentTable();
+  TraceStopStep("zvui");
   ReleaseUiRegistration();
+  TraceStopStep("store");
   ReleaseWaveStore();
+  TraceStopStep("common");
   ReleaseCommonRegistration();
+  TraceStopStep("ole");
   ReleaseOleServer();
+  TraceStopStep("quit");
   PostQuitMessage(0);
 }
 
