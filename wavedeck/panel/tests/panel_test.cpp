@@ -16,6 +16,7 @@
 #include "wavedeck/transport/playback.h"
 #include "platform/mmsystem/wave.h"
 
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -606,6 +607,71 @@ TEST_F(PanelTest, WithAnimationDisabledTheDisplayStaysStillDuringPlayback) {
     EXPECT_EQ(pixel(left.left + 2, left.top + 6), RGB(0, 64, 0));  // unlit
     StopDisplayTimer(window());
     program().settings.disableAnimation = 0;
+  });
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
+
+namespace wavedeck::testing {
+namespace {
+
+// Format 0, 480 ticks a quarter at 120 beats a minute, ending at tick 1920: 2000 ms.
+std::vector<std::uint8_t> twoSecondSong() {
+  const std::vector<std::uint8_t> events = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60,   100,
+                                            0x8F, 0x00, 0x80, 60,   0,    0x00, 0xFF, 0x2F, 0x00};
+  std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0,
+                                   static_cast<std::uint8_t>(events.size())};
+  out.insert(out.end(), events.begin(), events.end());
+  return out;
+}
+
+class MidiPanelTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    const auto song = twoSecondSong();
+    std::ofstream(hostPath("C/TEMP/SONG.MID"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+  }
+};
+
+TEST_F(MidiPanelTest, TheBarGrowsWithThePlayedPositionAndShrinksWhenItFallsBack) {
+  asRecorder([] {
+    ASSERT_TRUE(NewDocument(DOC_MIDI, FALSE, "C:\\TEMP\\SONG.MID"));
+    MCI_OPEN_PARMS open;
+    open.lpstrDeviceType = "sequencer";
+    open.lpstrElementName = "C:\\TEMP\\SONG.MID";
+    ASSERT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, reinterpret_cast<LPARAM>(&open)), 0u);
+    MCI_SET_PARMS ms;
+    ms.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    mciSendCommand(open.wDeviceID, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<LPARAM>(&ms));
+    midi().deviceId = open.wDeviceID;
+    midi().length = 2000;
+    midi().drawnPosition = 0;
+    MCI_PLAY_PARMS play;
+    ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, 0, reinterpret_cast<LPARAM>(&play)), 0u);
+    program().playing = TRUE;
+    repaint();
+    const RECT& f = kPanelFieldRects[FIELD_MIDI_PROGRESS];
+    const int barY = f.top + 7;
+    StartDisplayTimer(window());
+    pumpFor(1010);  // ticks at 333, 666 and 999 ms: 999 x 123 / 2000 = 61 pixels
+    EXPECT_GE(midi().drawnPosition, 999u);
+    const int width = static_cast<int>(midi().drawnPosition * 123 / 2000);
+    EXPECT_EQ(pixel(f.left + width, barY), RGB(0, 255, 255));
+    EXPECT_EQ(pixel(f.left + width + 2, barY), RGB(0, 0, 0));
+    EXPECT_EQ(shownTime(), "00:00");
+    // A bar drawn further than the position shrinks back with black.
+    midi().drawnPosition = 2000;
+    repaint();
+    EXPECT_EQ(pixel(f.left + 120, barY), RGB(0, 255, 255));
+    pumpFor(340);
+    EXPECT_EQ(pixel(f.left + 120, barY), RGB(0, 0, 0));
+    EXPECT_EQ(shownTime(), "00:01");
+    StopDisplayTimer(window());
+    program().playing = FALSE;
+    mciSendCommand(open.wDeviceID, MCI_CLOSE, 0, 0);
   });
 }
 
