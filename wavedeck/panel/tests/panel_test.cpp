@@ -677,3 +677,88 @@ TEST_F(MidiPanelTest, TheBarGrowsWithThePlayedPositionAndShrinksWhenItFallsBack)
 
 }  // namespace
 }  // namespace wavedeck::testing
+
+namespace wavedeck::testing {
+namespace {
+
+// A stand-in for the edit view: open, 10 frames a column, its window and what it was told.
+struct FakeView {
+  static inline HWND window = 0;
+  static inline int openAnimations = 0;
+  static inline std::vector<LONG> lines;
+  static PanelEditViewCalls calls() {
+    PanelEditViewCalls c;
+    c.isOpen = [] { return TRUE; };
+    c.isSliding = [] { return FALSE; };
+    c.isMarking = [] { return FALSE; };
+    c.hasComputedView = [] { return TRUE; };
+    c.samplesPerPixel = [] { return LONG{10}; };
+    c.startOpenAnimation = [] { ++openAnimations; };
+    c.movePositionLine = [](LONG position) { lines.push_back(position); };
+    c.window = [] { return window; };
+    return c;
+  }
+};
+
+TEST_F(PanelTest, PositionButtonsStepTheOpenViewTwoColumnsAndRepeat) {
+  asRecorder([] {
+    FakeView::lines.clear();
+    FakeView::window = CreateWindow("Static", nullptr, WS_CHILD, 70, 7, 324, 173, window(), 0, program().instance, nullptr);
+    SetPanelEditViewCalls(FakeView::calls());
+    newWave(1, 11025, 8);
+    Document* doc = currentDocument();
+    const UINT buffer = CreateWaveBuffer(WaveBufferFormat(doc->buffer), 45, FALSE);
+    FreeWaveBuffer(doc->buffer);
+    doc->buffer = static_cast<WORD>(buffer);
+    doc->position = 0;
+
+    // Back at position 0 does nothing; forward steps 20 frames at once.
+    mouse(WM_LBUTTONDOWN, 500, 110);
+    mouse(WM_LBUTTONUP, 500, 110, 0);
+    EXPECT_EQ(doc->position, 0);
+    mouse(WM_LBUTTONDOWN, 540, 110);
+    EXPECT_EQ(doc->position, 20);
+    mouse(WM_LBUTTONUP, 540, 110, 0);
+    // The view's timers repeat the steps; StepPositionForward stops at the last frame.
+    StepPositionForward();
+    StepPositionForward();
+    EXPECT_EQ(doc->position, 44);
+    StepPositionBack();
+    EXPECT_EQ(doc->position, 24);
+    EXPECT_EQ(FakeView::lines, (std::vector<LONG>{20, 40, 44, 24}));
+    // Nothing steps while playing.
+    program().playing = TRUE;
+    mouse(WM_LBUTTONDOWN, 540, 110);
+    mouse(WM_LBUTTONUP, 540, 110, 0);
+    EXPECT_EQ(doc->position, 24);
+    program().playing = FALSE;
+  });
+}
+
+TEST_F(PanelTest, TheEditViewButtonOpensTheViewOnlyForWaveDocumentsAtRest) {
+  asRecorder([] {
+    FakeView::openAnimations = 0;
+    PanelEditViewCalls calls = FakeView::calls();
+    calls.isOpen = [] { return FALSE; };
+    SetPanelEditViewCalls(calls);
+    auto clickEditButton = [] {
+      mouse(WM_LBUTTONDOWN, 360, 140);
+      mouse(WM_LBUTTONUP, 360, 140, 0);
+    };
+    clickEditButton();  // no document
+    EXPECT_EQ(FakeView::openAnimations, 1);
+    program().playing = TRUE;
+    clickEditButton();
+    program().playing = FALSE;
+    EXPECT_EQ(FakeView::openAnimations, 1);
+    ASSERT_TRUE(NewDocument(DOC_MIDI, FALSE, "C:\\SONG.MID"));
+    clickEditButton();
+    EXPECT_EQ(FakeView::openAnimations, 1);
+    newWave(1, 11025, 8);
+    clickEditButton();
+    EXPECT_EQ(FakeView::openAnimations, 2);
+  });
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
