@@ -1,0 +1,222 @@
+#include "wavedeck/transport/tests/transport_fixture.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/handles.h"
+#include "platform/mmsystem/mci.h"
+#include "platform/user/winuser.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/program.h"
+#include "wavedeck/transport/midi.h"
+
+#include <fstream>
+
+namespace wavedeck::testing {
+namespace {
+
+constexpr unsigned kDivision = 480;
+
+// A format-0 Standard MIDI File: one tempo, one note held for `ticks`.
+std::vector<std::uint8_t> SmfBytes(unsigned microsPerQuarter, unsigned ticks) {
+  std::vector<std::uint8_t> track = {0x00, 0xFF, 0x51, 0x03, static_cast<std::uint8_t>(microsPerQuarter >> 16),
+                                     static_cast<std::uint8_t>(microsPerQuarter >> 8),
+                                     static_cast<std::uint8_t>(microsPerQuarter), 0x00, 0x90, 60, 100};
+  // The delta time as a variable-length quantity.
+  std::vector<std::uint8_t> delta;
+  unsigned value = ticks;
+  delta.insert(delta.begin(), static_cast<std::uint8_t>(value & 0x7F));
+  while ((value >>= 7) != 0) delta.insert(delta.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
+  track.insert(track.end(), delta.begin(), delta.end());
+  track.insert(track.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+  std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
+                                   static_cast<std::uint8_t>(kDivision >> 8), static_cast<std::uint8_t>(kDivision & 0xFF),
+                                   'M', 'T', 'r', 'k'};
+  const auto size = static_cast<std::uint32_t>(track.size());
+  out.insert(out.end(), {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+                         static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
+  out.insert(out.end(), track.begin(), track.end());
+  return out;
+}
+
+class MidiTest : public TransportTest {
+ protected:
+  void writeSmf(const std::string& dosPath, unsigned microsPerQuarter, unsigned ticks) {
+    const auto bytes = SmfBytes(microsPerQuarter, ticks);
+    std::ofstream file(hostFile(dosPath), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // The playing sequencer's tempo, read inside the recorder.
+  DWORD playingTempo() {
+    DWORD tempo = 0;
+    inRecorder([&] {
+      MCI_STATUS_PARMS status;
+      status.dwItem = MCI_SEQ_STATUS_TEMPO;
+      if (mciSendCommand(midi().deviceId, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<LPARAM>(&status)) == 0)
+        tempo = status.dwReturn;
+    });
+    return tempo;
+  }
+  std::vector<std::string> playRanges() {
+    std::vector<std::string> out;
+    for (const auto& e : log().ofKind("mci"))
+      if (e["command"] == "play") out.push_back(e["range"] + ((std::stoul(e["flags"]) & MCI_WAIT) ? " wait" : ""));
+    return out;
+  }
+};
+
+TEST_F(MidiTest, OpeningReadsTheLengthAndTempo) {
+  struct Case {
+    unsigned microsPerQuarter;
+    unsigned ticks;
+    DWORD length;
+    DWORD tempo;
+  };
+  startRecorder();
+  int n = 0;
+  for (const Case c : {Case{500000, 4 * kDivision, 2000, 120}, Case{1000000, 3 * kDivision, 3000, 60},
+                       Case{400000, 10 * kDivision, 4000, 150}}) {
+    const std::string path = "C:\\SOUNDS\\T" + std::to_string(n++) + ".MID";
+    writeSmf(path, c.microsPerQuarter, c.ticks);
+    MidiState state;
+    BOOL opened = FALSE;
+    inRecorder([&] { opened = OpenMidiDocument(program().mainWindow, path.c_str(), state); });
+    ASSERT_TRUE(opened) << path;
+    EXPECT_EQ(state.length, c.length) << path;
+    EXPECT_EQ(state.tempo, c.tempo) << path;
+    EXPECT_EQ(state.drawnPosition, 0u);
+  }
+  EXPECT_EQ(px::handles().liveCount(px::HandleType::MciDevice), 0u);
+}
+
+TEST_F(MidiTest, ASequencerNotOnTheMapperIsRefused) {
+  writeSmf("C:\\SOUNDS\\P.MID", 500000, kDivision);
+  startRecorder();
+  px::mm::mciSettings().sequencerPort = 0;
+  px::testing::ModalScript script;
+  script.answerBox("not a Mapper", IDOK, 2);
+  MidiState state;
+  BOOL opened = TRUE;
+  BOOL played = TRUE;
+  inRecorder([&] {
+    opened = OpenMidiDocument(program().mainWindow, "C:\\SOUNDS\\P.MID", state);
+    played = PlayMidiFile(program().mainWindow, "C:\\SOUNDS\\P.MID");
+  });
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(played);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  for (const auto& box : shown) {
+    EXPECT_EQ(box.number("text"), 2045);
+    EXPECT_EQ(box.number("area"), 6005);
+    EXPECT_EQ(box.number("place"), 9);
+    EXPECT_EQ(box.number("detail"), 4);
+  }
+  EXPECT_EQ(px::handles().liveCount(px::HandleType::MciDevice), 0u);
+}
+
+TEST_F(MidiTest, ForwardHeldAtTheStartTriplesTheTempoAndReleaseRestoresIt) {
+  writeSmf("C:\\SOUNDS\\F.MID", 500000, 8 * kDivision);
+  startRecorder();
+  ASSERT_GE(openDocument("C:\\SOUNDS\\F.MID"), 0);
+  inRecorder([] { midi().fastForward = 1; });
+  command(101);
+  EXPECT_EQ(playingTempo(), 360u);
+  inRecorder([] { MidiFastForwardOff(); });
+  EXPECT_EQ(playingTempo(), 120u);
+  inRecorder([] { MidiFastForwardOn(); });
+  EXPECT_EQ(playingTempo(), 360u);
+  inRecorder([] { MidiFastForwardOff(); });
+  EXPECT_EQ(playingTempo(), 120u);
+  WORD held = 1;
+  inRecorder([&] { held = midi().fastForward; });
+  EXPECT_EQ(held, 0);
+}
+
+TEST_F(MidiTest, RewindPlaysASnippetFromASecondBackThenPlaysOn) {
+  writeSmf("C:\\SOUNDS\\R.MID", 500000, 8 * kDivision);
+  startRecorder();
+  ASSERT_GE(openDocument("C:\\SOUNDS\\R.MID"), 0);
+  command(101);
+  // The back button pressed and released at once each time (held, every display tick steps).
+  auto stepOnce = [] {
+    MidiRewindStep(TRUE);
+    midi().rewindHeld = 0;
+  };
+  advance(700);
+  inRecorder(stepOnce);
+  advance(2000);
+  inRecorder(stepOnce);
+  const auto ranges = playRanges();
+  ASSERT_EQ(ranges.size(), 5u);
+  EXPECT_EQ(ranges[0], "");
+  EXPECT_EQ(ranges[1], "from 0 to 250 wait");
+  EXPECT_EQ(ranges[2], "from 250");
+  // 250 ms on, then 2000 ms of playing: position 2250, back to 1250.
+  EXPECT_EQ(ranges[3], "from 1250 to 1500 wait");
+  EXPECT_EQ(ranges[4], "from 1500");
+  // Without restart only every third tick steps.
+  log().clear();
+  inRecorder([] {
+    MidiRewindStep(FALSE);
+    MidiRewindStep(FALSE);
+  });
+  EXPECT_TRUE(playRanges().empty());
+  inRecorder([] {
+    MidiRewindStep(FALSE);
+    midi().rewindHeld = 0;
+  });
+  EXPECT_EQ(playRanges().size(), 2u);
+}
+
+TEST_F(MidiTest, TheEndOfPlayStartsTheNextListedDocumentAndStopDoesNot) {
+  writeSmf("C:\\SOUNDS\\A.MID", 500000, 2 * kDivision);  // one second
+  writeSmf("C:\\SOUNDS\\B.MID", 500000, 4 * kDivision);  // two seconds
+  startRecorder();
+  const int first = openDocument("C:\\SOUNDS\\A.MID");
+  const int second = openDocument("C:\\SOUNDS\\B.MID");
+  ASSERT_GE(second, 0);
+  inRecorder([&] {
+    program().settings.playList = 1;
+    SetCurrentDocument(first);
+  });
+  command(101);
+  advance(1100);
+  int current = -1;
+  BOOL playing = FALSE;
+  inRecorder([&] {
+    current = currentDocumentIndex();
+    playing = program().playing;
+  });
+  EXPECT_EQ(current, second);
+  EXPECT_TRUE(playing);
+  // Stop: the successful notification of the stop ends play without advancing.
+  command(102);
+  advance(3000);
+  inRecorder([&] {
+    current = currentDocumentIndex();
+    playing = program().playing;
+  });
+  EXPECT_EQ(current, second);
+  EXPECT_FALSE(playing);
+  EXPECT_EQ(px::handles().liveCount(px::HandleType::MciDevice), 0u);
+}
+
+TEST_F(MidiTest, OnlyASuccessfulNotificationWhilePlayingEndsPlay) {
+  writeSmf("C:\\SOUNDS\\N.MID", 500000, 8 * kDivision);
+  startRecorder();
+  ASSERT_GE(openDocument("C:\\SOUNDS\\N.MID"), 0);
+  command(101);
+  MCIDEVICEID device = 0;
+  inRecorder([&] { device = midi().deviceId; });
+  ASSERT_NE(device, 0u);
+  for (WPARAM flags : {MCI_NOTIFY_ABORTED, MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_FAILURE}) {
+    inRecorder([&] { SendMessage(program().mainWindow, MM_MCINOTIFY, flags, device); });
+    BOOL playing = FALSE;
+    inRecorder([&] { playing = program().playing && midi().playing; });
+    EXPECT_TRUE(playing) << flags;
+  }
+  ASSERT_TRUE(runUntilQuiet());
+  EXPECT_EQ(px::handles().liveCount(px::HandleType::MciDevice), 0u);
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
