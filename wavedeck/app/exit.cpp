@@ -72,7 +72,7 @@ void OnExitCommand(HWND window) {
     DrawPanelButton(window, BTN_EXIT, BUTTON_RELEASED);
     return;
   }
-  SendToHost(IAC_CLOSE, 0);
+  PostToHost(IAC_CLOSE, 0);
 }
 
 }  // namespace wavedeck
