@@ -516,13 +516,19 @@ Surface buttonPicture(int button, Face face) {
 Surface editBackgroundPicture() {
   Surface s(324, 173, false, grey(192));
   edge(s, RECT{0, 0, 323, 172}, kWhite, grey(128));
-  // Menu bar with its four titles over their hot spots.
-  fill(s, 3, 2, 143, 20, grey(192));
-  edge(s, RECT{3, 2, 143, 20}, kWhite, grey(128));
-  lettering(s, 3 + 4, 8, "FILE", kBlack);
-  lettering(s, 3 + 33, 8, "EDIT", kBlack);
-  lettering(s, 3 + 61, 8, "EFFECT", kBlack);
-  lettering(s, 3 + 98, 8, "WINDOW", kBlack);
+  // Menu bar with its four titles over their hot spots, the mnemonic letters underlined.
+  edge(s, RECT{3, 2, 143, 19}, kWhite, grey(128));
+  struct Title {
+    int x;
+    std::string_view text;
+    int mnemonic;  // index of the underlined letter
+  };
+  constexpr Title kTitles[] = {{3 + 4, "FILE", 0}, {3 + 32, "EDIT", 0}, {3 + 58, "EFFECT", 5}, {3 + 99, "WINDOW", 0}};
+  for (const Title& t : kTitles) {
+    lettering(s, t.x, 7, t.text, kBlack);
+    const int ux = t.x + t.mnemonic * kGlyphAdvance;
+    fill(s, ux, 15, ux + 4, 15, kBlack);
+  }
   // The sunken frame around the waveform area, which stays light grey.
   edge(s, RECT{2, 19, 321, 116}, grey(128), kWhite);
   // The eight buttons along the bottom.

@@ -238,7 +238,7 @@ void onButtonUp(HWND window, POINT point) {
   switch (pressed) {
     case PANEL_BACKGROUND: break;
     case BTN_EXIT:
-      DrawPanelButton(window, BTN_EXIT, BUTTON_RELEASED);
+      // The button stays down while the exit questions run; a refused exit releases it.
       command(window, kExitCommand);
       break;
     case BTN_EDIT_VIEW: openEditView(); break;

@@ -160,16 +160,6 @@ TEST_F(PanelTest, TitleAndInformationOfAWaveDocument) {
   asRecorder([] {
     newWave(2, 22050, 16);
     repaint();
-    const RECT& info = kPanelFieldRects[FIELD_INFORMATION];
-    const RECT& title = kPanelFieldRects[FIELD_TITLE];
-    auto colourIn = [](const RECT& r, COLORREF colour) {
-      for (int y = r.top; y <= r.bottom; ++y)
-        for (int x = r.left; x <= r.right; ++x)
-          if (pixel(x, y) == colour) return true;
-      return false;
-    };
-    EXPECT_TRUE(colourIn(info, RGB(0, 255, 0)));
-    EXPECT_TRUE(colourIn(title, RGB(0, 255, 255)));
     // The kind icon of a wave document; its meter scale.
     const RECT& icon = kPanelFieldRects[FIELD_KIND_ICON];
     EXPECT_EQ(pixel(icon.left, icon.top), artPixel(1025, 0, 0));
@@ -178,7 +168,26 @@ TEST_F(PanelTest, TitleAndInformationOfAWaveDocument) {
     for (int y = 0; y < kMeterScaleHeight; ++y)
       for (int x = 0; x < kMeterScaleWidth; ++x) scaleMatches += pixel(scale.left + x, scale.top + y) == artPixel(1031, x, y);
     EXPECT_EQ(scaleMatches, kMeterScaleWidth * kMeterScaleHeight);
+    // A mono 8-bit document of 8000 Hz and 12,345 frames: 1.543 seconds.
+    newWave(1, 8000, 8);
+    Document* doc = currentDocument();
+    const UINT buffer = CreateWaveBuffer(WaveBufferFormat(doc->buffer), 12345, FALSE);
+    FreeWaveBuffer(doc->buffer);
+    doc->buffer = static_cast<WORD>(buffer);
+    repaint();
   });
+  auto drawn = [this](const std::string& text) {
+    return log().matching("text", [&](const px::LogEntry& e) { return e["text"] == text; });
+  };
+  // The log shows the text with its tabs expanded.
+  const auto information = drawn("22.050 kHz      16-bit  Stereo  00:00.000");
+  ASSERT_FALSE(information.empty());
+  EXPECT_EQ(information.front().number("color"), static_cast<long long>(RGB(0, 255, 0)));
+  EXPECT_EQ(information.front()["face"], "Helv");
+  EXPECT_FALSE(drawn(" 8.000 kHz      8-bit   Mono    00:01.543").empty());
+  const auto title = drawn("UNTITLED - 1");
+  ASSERT_FALSE(title.empty());
+  EXPECT_EQ(title.front().number("color"), static_cast<long long>(RGB(0, 255, 255)));
 }
 
 // --- Meter ---------------------------------------------------------------------------------
