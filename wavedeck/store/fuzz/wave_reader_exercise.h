@@ -1,0 +1,70 @@
+// Any bytes through the wave file reader, as the libFuzzer entry and the corpus test both run
+// them: the bytes become C:\FUZZ.WAV on the current machine; a file that loads has all its
+// frames read, is copied into memory, saved as C:\FUZZOUT.WAV and loaded again, and the two
+// must agree in format, length and every byte.
+#pragma once
+
+#include "platform/core/scheduler.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/riff.h"
+#include "wavedeck/store/wave_store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace wavedeck::fuzzing {
+
+inline std::vector<BYTE> allFrames(UINT index) {
+  const WaveBuffer* record = WaveBufferAt(index);
+  if (record == nullptr) return {};
+  std::vector<BYTE> bytes(static_cast<std::size_t>(FrameBytes(record->fmt, record->frames)));
+  const DWORD frames = record->frames;
+  if (!OpenWaveBuffer(index)) return {};
+  ReadFramesAt(index, 0, frames, bytes.data());
+  CloseWaveBuffer(index);
+  return bytes;
+}
+
+inline bool sameFormat(const PCMWAVEFORMAT& a, const PCMWAVEFORMAT& b) {
+  return a.wf.wFormatTag == b.wf.wFormatTag && a.wf.nChannels == b.wf.nChannels &&
+         a.wf.nSamplesPerSec == b.wf.nSamplesPerSec && a.wf.nAvgBytesPerSec == b.wf.nAvgBytesPerSec &&
+         a.wf.nBlockAlign == b.wf.nBlockAlign && a.wBitsPerSample == b.wBitsPerSample;
+}
+
+// The checks of one input, inside the task.
+inline bool exerciseLoaded() {
+  const UINT loaded = LoadWaveFile(0, "C:\\FUZZ.WAV");
+  if (loaded == 0) return WaveBuffersInUse() == 0;
+  const std::vector<BYTE> frames = allFrames(loaded);
+  if (frames.size() != FrameBytes(WaveBufferFormat(loaded), WaveBufferFrames(loaded))) return false;
+  const UINT copy = DuplicateWaveBuffer(loaded);
+  if (copy != 0 && allFrames(copy) != frames) return false;
+  if (!SaveWaveFile("C:\\FUZZOUT.WAV", loaded, FALSE)) return true;  // refused with a box
+  const UINT again = LoadWaveFile(0, "C:\\FUZZOUT.WAV");
+  if (again == 0) return false;
+  return sameFormat(WaveBufferFormat(again), WaveBufferFormat(loaded)) &&
+         WaveBufferFrames(again) == WaveBufferFrames(loaded) && allFrames(again) == frames;
+}
+
+// Runs one input on the current machine (its drives under `machineDir`). False when the
+// reader and the writer disagree.
+inline bool exerciseWaveReader(const std::filesystem::path& machineDir, const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(machineDir / "C" / "FUZZ.WAV", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  bool consistent = false;
+  px::scheduler().createTask("fuzz", [&consistent] {
+    if (!InitWaveStore()) return 0;
+    consistent = exerciseLoaded();
+    FreeWaveStore();
+    return 0;
+  });
+  px::scheduler().runUntilIdle();
+  return consistent;
+}
+
+}  // namespace wavedeck::fuzzing
