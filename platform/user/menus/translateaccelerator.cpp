@@ -1,6 +1,7 @@
 // TranslateAccelerator: a key-down (or a character, for character entries) that matches an
-// entry of the table becomes WM_COMMAND(id, MAKELONG(0, 1)) sent to the window. Alt entries
-// match WM_SYSKEYDOWN; Shift and Ctrl come from the key state.
+// entry of the table becomes WM_COMMAND(id, MAKELONG(0, 1)) sent to the window. Alt comes from
+// the message's context bit (F10 is a system key without Alt); Shift and Ctrl from the key
+// state.
 #include "platform/kernel/accelerators.h"
 #include "platform/user/menus/menuobject.h"
 
@@ -34,8 +35,7 @@ bool readEvent(const MSG& msg, KeyEvent* event) {
   event->key = msg.wParam;
   event->shift = GetKeyState(VK_SHIFT) < 0;
   event->control = GetKeyState(VK_CONTROL) < 0;
-  event->alt = (static_cast<DWORD>(msg.lParam) & kAltBit) != 0 || msg.message == WM_SYSKEYDOWN ||
-               msg.message == WM_SYSCHAR;
+  event->alt = (static_cast<DWORD>(msg.lParam) & kAltBit) != 0;
   return true;
 }
 

@@ -468,7 +468,8 @@ TEST_F(AcceleratorTest, KeysWithModifiersBecomeCommandsWithHighWordOne) {
     WPARAM key;
     bool shift;
     bool ctrl;
-    int command;  // 0: not translated
+    int command;          // 0: not translated
+    bool altHeld = true;  // a system key's context bit (F10 is a system key without Alt)
   };
   const Case cases[] = {
       {"Ctrl+O", WM_KEYDOWN, 'O', false, true, 101},
@@ -482,6 +483,8 @@ TEST_F(AcceleratorTest, KeysWithModifiersBecomeCommandsWithHighWordOne) {
       {"a character entry", WM_CHAR, '?', false, false, 106},
       {"a key-up never translates", WM_KEYUP, VK_F1, false, false, 0},
       {"the greyed menu command is swallowed", WM_KEYDOWN, VK_F2, false, false, -1},
+      {"Shift+F10 comes as a system key without Alt", WM_SYSKEYDOWN, VK_F10, true, false, 108, false},
+      {"Alt+Shift+F10 is not Shift+F10", WM_SYSKEYDOWN, VK_F10, true, false, 0, true},
   };
   ModuleDescription program;
   program.name = "ACCTEST";
@@ -493,7 +496,8 @@ TEST_F(AcceleratorTest, KeysWithModifiersBecomeCommandsWithHighWordOne) {
                                   {FVIRTKEY | FALT, VK_BACK, 104},
                                   {FVIRTKEY, VK_F1, 105},
                                   {0, '?', 106},
-                                  {FVIRTKEY, VK_F2, 107}});
+                                  {FVIRTKEY, VK_F2, 107},
+                                  {FVIRTKEY | FSHIFT, VK_F10, 108}});
   program.resources = table;
   program.winMain = [&](HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const HACCEL keys = LoadAccelerators(instance, "Keys");
@@ -512,7 +516,7 @@ TEST_F(AcceleratorTest, KeysWithModifiersBecomeCommandsWithHighWordOne) {
       msg.hwnd = hwnd;
       msg.message = c.message;
       msg.wParam = c.key;
-      msg.lParam = c.message == WM_SYSKEYDOWN ? (1 << 29) : 0;
+      msg.lParam = c.message == WM_SYSKEYDOWN && c.altHeld ? (1 << 29) : 0;
       EXPECT_EQ(TranslateAccelerator(hwnd, keys, &msg) != 0, c.command != 0) << c.what;
       const auto commands = only(WM_COMMAND);
       if (c.command > 0) {
