@@ -94,5 +94,74 @@ TEST_F(PlayingExitTest, TheSessionEndingWhilePlayingStopsWritesTheSettingsAndFre
   EXPECT_TRUE(std::filesystem::exists(hostPath("C/WINDOWS/PX-4100.INI")));
 }
 
+TEST_F(PlayingExitTest, NoToTheSessionEndingKeepsTheProgramAndTheDevice) {
+  startPlaying();
+  px::testing::ModalScript script;
+  script.answerBox("There is a file playing or recording", IDNO);
+  EXPECT_FALSE(endSession());
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_TRUE(waveCalls("out", "reset").empty());
+}
+
+std::size_t filesIn(const std::filesystem::path& directory) {
+  if (!std::filesystem::exists(directory)) return 0;
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory), {}));
+}
+
+TEST_F(PlayingExitTest, TheSessionEndingWhileRecordingKeepsTheTakeAndLeavesNoTemporaryFile) {
+  writeWave("C:\\A.WAV");
+  startRecorder("C:\\A.WAV");
+  window = mainWindow();
+  const std::size_t tempFilesBefore = filesIn(hostPath("C/TEMP"));
+  post(window, WM_COMMAND, 106, 0);
+  ASSERT_FALSE(waveCalls("in", "open").empty());
+  advance(500);
+  EXPECT_GT(filesIn(hostPath("C/TEMP")), tempFilesBefore);  // the take's file
+  px::testing::ModalScript script;
+  script.answerBox("There is a file playing or recording", IDYES);
+  EXPECT_TRUE(endSession());
+  EXPECT_FALSE(waveCalls("in", "reset").empty());
+  EXPECT_FALSE(waveCalls("in", "close").empty());
+  EXPECT_TRUE(std::filesystem::exists(hostPath("C/WINDOWS/PX-4100.INI")));
+  EXPECT_EQ(filesIn(hostPath("C/TEMP")), tempFilesBefore);
+}
+
+// Hosted, with an edit not saved: the exit that waited for the device asks the save question
+// before any close request; Cancel sends nothing and leaves no exit waiting.
+TEST_F(PlayingExitTest, AHostedExitThatWaitedAsksToSaveAndCancelSendsNothing) {
+  writeWave("C:\\A.WAV", kLongFrames);
+  startRecorder("C:\\A.WAV");
+  window = mainWindow();
+  post(window, WM_COMMAND, 106, 0);  // a take makes the document modified
+  advance(300);
+  post(window, WM_COMMAND, 107, 0);
+  runUntil([&] { return !waveCalls("in", "close").empty(); }, 5000);
+  runUntilIdle();
+  const HWND host = startHost();
+  hostSends(window, 0, MAKELONG(0, host));
+  post(window, WM_COMMAND, 101, 0);
+  ASSERT_FALSE(waveCalls("out", "open").empty());
+  log().clear();
+  px::testing::ModalScript script;
+  script.answerBox("There is a file playing or recording", IDYES);
+  script.answerBox("Save current editing", IDCANCEL);
+  hostSends(window, 17);
+  auto received = hostReceived();
+  std::erase(received, HostReceived{11, 3});
+  EXPECT_EQ(received, (std::vector<HostReceived>{{18, 0}}));
+  EXPECT_EQ(log().count("common.box"), 2u);  // 1045, then 1040
+  EXPECT_TRUE(IsWindow(window));
+  // A later playback that ends finds no exit waiting.
+  log().clear();
+  post(window, WM_COMMAND, 101, 0);
+  post(window, WM_COMMAND, 102, 0);
+  runUntilIdle();
+  received = hostReceived();
+  std::erase(received, HostReceived{11, 3});
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(log().count("common.box"), 0u);
+  EXPECT_TRUE(IsWindow(window));
+}
+
 }  // namespace
 }  // namespace wavedeck::testing
