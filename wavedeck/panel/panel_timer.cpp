@@ -34,8 +34,8 @@ const Document* currentWaveDocument() {
   return doc && doc->kind == DOC_WAVE ? doc : nullptr;
 }
 
-// The two meter levels of the frame at `frame` (W: left = channel 1, right = channel 2;
-// mono shows its one channel on both).
+// The two meter levels of a frame: left = channel 1, right = channel 2; mono shows its one
+// channel on both.
 struct Levels {
   int left = 0;
   int right = 0;
@@ -54,24 +54,28 @@ Levels levelsOfFrame(const BYTE* frame, const PCMWAVEFORMAT& format) {
   return {left, stereo ? MeterLevel16(sample16(2)) : left};
 }
 
-// The meter's sample `samples` frames into what plays or records, or nothing when it cannot
-// be read.
+// The frame `samples` frames into what plays or records (never past the last frame played),
+// or nothing when it cannot be read.
 bool readMeterFrame(const Document& doc, const PCMWAVEFORMAT& format, std::int64_t samples, BYTE* frame) {
   const std::int64_t align = format.wf.nBlockAlign;
   if (align <= 0 || align > 4) return false;
-  const std::int64_t offset = (samples - 1) * align;
   const ProgramState& state = program();
   if (state.playing && !playback().fileBuffer) {
     // A memory buffer plays from its own block: read it there, never past the last frame.
+    // What plays ends before the buffer's last frame, or before the selection's end.
     const WaveBuffer* buffer = WaveBufferAt(playback().buffer);
     if (!buffer || !buffer->base || buffer->frames == 0) return false;
-    const std::int64_t start = (playback().range ? playback().rangeStart : doc.position) * align;
-    const std::int64_t last = (static_cast<std::int64_t>(buffer->frames) - 1) * align;
-    const std::int64_t at = std::clamp<std::int64_t>(start + offset, 0, last);
-    std::copy_n(buffer->base + at, align, frame);
+    const bool range = playback().range;
+    const std::int64_t first = range ? playback().rangeStart : doc.position;
+    const std::int64_t end = range ? doc.selEnd : static_cast<std::int64_t>(buffer->frames) - 1;
+    const std::int64_t lastPlayed = std::clamp<std::int64_t>(end - 1, 0, static_cast<std::int64_t>(buffer->frames) - 1);
+    const std::int64_t frameAt = std::clamp<std::int64_t>(first + samples - 1, 0, std::max(first, lastPlayed));
+    if (frameAt >= static_cast<std::int64_t>(buffer->frames)) return false;
+    std::copy_n(buffer->base + frameAt * align, align, frame);
     return true;
   }
   // Streamed playback and recording: the transfer block that holds the offset, 4 bytes back.
+  const std::int64_t offset = (samples - 1) * align;
   const auto& blocks = transferBlocks();
   const std::int64_t blockBytes = kBlockDataBytes;
   const TransferBlock& block = blocks[static_cast<std::size_t>((offset / blockBytes) % kTransferBlockCount)];

@@ -16,6 +16,7 @@
 #include "wavedeck/transport/playback.h"
 #include "platform/mmsystem/wave.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -534,11 +535,12 @@ TEST_F(PanelTest, FilePopupGreysWhatTheDocumentCannotDo) {
 namespace wavedeck::testing {
 namespace {
 
-// A memory buffer of 8-bit mono frames, all of one value, playing on wave output device 0
-// from frame `from`; the program's state says so as playback would.
+// A memory buffer of 8-bit mono frames, all of one value after `quietFrames` of silence,
+// playing on wave output device 0 from frame `from`; the program's state says so as playback
+// would.
 class DevicePlayback {
  public:
-  DevicePlayback(DWORD rate, DWORD frames, BYTE value, LONG from) {
+  DevicePlayback(DWORD rate, DWORD frames, BYTE value, LONG from, DWORD quietFrames = 0) {
     PCMWAVEFORMAT format{};
     format.wf.nChannels = 1;
     format.wf.nSamplesPerSec = rate;
@@ -552,6 +554,7 @@ class DevicePlayback {
     EXPECT_EQ(WaveBufferStorage(buffer_), StorageKind::Memory);
     EXPECT_TRUE(OpenWaveBuffer(buffer_));
     std::vector<BYTE> data(frames, value);
+    std::fill_n(data.begin(), std::min(quietFrames, frames), BYTE{128});
     WriteFramesAt(buffer_, 0, frames, data.data());
     FreeWaveBuffer(doc->buffer);
     doc->buffer = buffer_;
@@ -599,6 +602,24 @@ TEST_F(PanelTest, TheDisplayTimerShowsThePlayedTimeAndTheLevelAtThePlayPoint) {
     const RECT& right = kPanelFieldRects[FIELD_RIGHT_METER];
     EXPECT_EQ(pixel(right.left + 140, right.top + 6), RGB(255, 0, 0));
     StopDisplayTimer(window());
+  });
+}
+
+TEST_F(PanelTest, TheMeterNeverReadsPastTheLastFramePlayed) {
+  asRecorder([] {
+    constexpr DWORD kRate = 8000;
+    // A selection of frames 0..100 plays 100 quiet frames; loud frames follow in the buffer.
+    DevicePlayback play(kRate, 2 * kRate, 0, 0, 100);
+    currentDocument()->selStart = 0;
+    currentDocument()->selEnd = 100;
+    playback().range = TRUE;
+    playback().rangeStart = 0;
+    DrawLevelMeter(window(), 144, 144, TRUE);
+    StartDisplayTimer(window());
+    pumpFor(500);  // the device is far past frame 100
+    EXPECT_EQ(panel().leftWidth, 0);
+    StopDisplayTimer(window());
+    playback().range = FALSE;
   });
 }
 
