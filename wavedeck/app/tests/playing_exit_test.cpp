@@ -101,6 +101,7 @@ TEST_F(PlayingExitTest, NoToTheSessionEndingKeepsTheProgramAndTheDevice) {
   EXPECT_FALSE(endSession());
   EXPECT_TRUE(IsWindow(window));
   EXPECT_TRUE(waveCalls("out", "reset").empty());
+  post(window, WM_COMMAND, 102, 0);
 }
 
 std::size_t filesIn(const std::filesystem::path& directory) {
