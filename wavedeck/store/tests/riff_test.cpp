@@ -82,6 +82,26 @@ TEST_F(StoreTest, DataSizesGiveWholeFramesTheFileReallyHolds) {
   EXPECT_EQ(boxCount(), 0u);
 }
 
+TEST_F(StoreTest, OpeningALargeFileReadsOnlyItsChunkHeaders) {
+  auto header = pcmWave(2, 44100, 16, {});
+  const DWORD dataBytes = 400u << 20;
+  for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<BYTE>(dataBytes >> (8 * i));
+  writeHostFile("C/BIG.WAV", header);
+  std::filesystem::resize_file(hostPath("C/BIG.WAV"), header.size() + dataBytes);  // a hole
+  px::setFileLogging(true);
+  inStore([&] {
+    const UINT index = LoadWaveFile(0, "C:\\BIG.WAV");
+    EXPECT_EQ(WaveBufferFrames(index), dataBytes / 4);
+    EXPECT_EQ(WaveBufferAt(index)->dataOffset, 44u);
+  });
+  px::setFileLogging(false);
+  long long read = 0;
+  for (const auto& entry : log().ofKind("file")) {
+    if (entry["call"] == "read") read += entry.number("size");
+  }
+  EXPECT_LE(read, 64);
+}
+
 struct Malformed {
   const char* name;
   std::vector<BYTE> file;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Times cp of a 1 GB PCM wave file beside the store's duplicate and saves of the same file,
+# on the same disk. Neither waits for the disk: both end when the page cache holds the bytes.
+# Usage: compare_cp.sh <wave_store_bench binary> [folder, default /tmp]
+set -euo pipefail
+bench=${1:?usage: compare_cp.sh <wave_store_bench> [folder]}
+folder=${2:-/tmp}/wavestore-cp-$$
+mkdir -p "$folder"
+trap 'rm -rf "$folder"' EXIT
+file=$folder/BIG.WAV
+
+# 16-bit stereo 44.1 kHz, 1 GB of data with real blocks on disk.
+bytes=$((1024 * 1024 * 1024))
+python3 - "$file" "$bytes" <<'PY'
+import struct, sys
+path, n = sys.argv[1], int(sys.argv[2])
+with open(path, 'wb') as f:
+    f.write(b'RIFF' + struct.pack('<I', 36 + n) + b'WAVEfmt ' +
+            struct.pack('<IHHIIHH', 16, 1, 2, 44100, 176400, 4, 16) + b'data' + struct.pack('<I', n))
+    block = bytes((i * 7 + 3) & 0xFF for i in range(1 << 20))
+    for _ in range(n >> 20):
+        f.write(block)
+PY
+sync
+
+start=$(date +%s.%N)
+cp "$file" "$folder/COPY.WAV"
+end=$(date +%s.%N)
+rm -f "$folder/COPY.WAV"
+sync
+echo "cp of 1 GB: $(echo "$end - $start" | bc) s"
+
+WAVE_STORE_BENCH_FILE=$file "$bench" --benchmark_filter='Duplicate|Save' --benchmark_counters_tabular=true

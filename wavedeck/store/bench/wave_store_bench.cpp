@@ -1,0 +1,214 @@
+// Wave buffer store and wave files at scale:
+//   - opening a PCM file takes the same time whatever its size (a sparse 1 MB and 1 GB file;
+//     counter bytes_read: what the reader read from the file);
+//   - duplicating an in-place buffer and saving buffers, in MB/s, on a file given by
+//     WAVE_STORE_BENCH_FILE (a PCM wave file; compare_cp.sh makes a 1 GB one and times cp beside
+//     it) or on a 64 MB file made here; counter peak_rss_mb: the process's peak resident memory.
+#include "platform/common/common.h"
+#include "platform/core/eventlog.h"
+#include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/files.h"
+#include "platform/user/scripting.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/riff.h"
+#include "wavedeck/store/wave_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path benchDirectory() {
+  static const fs::path dir = [] {
+    const fs::path d = fs::temp_directory_path() / ("wavestore-bench-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// A fresh machine in the bench directory, its boxes cancelled, drive E: on `folder`.
+void freshMachine(const fs::path& folder) {
+  px::MachineConfig config;
+  config.directory = benchDirectory() / "machine";
+  fs::create_directories(config.directory);
+  px::machine().reset(config);
+  px::setupMachineDrives();
+  px::mapDrive('E', folder, DRIVE_FIXED);
+  px::common::registerCommonLibrary();
+  px::user::scripting::setUnscriptedPolicy(px::user::scripting::UnscriptedPolicy::Fail);
+}
+
+// Runs `body` inside a task with a store of its own.
+void inStore(const std::function<void()>& body) {
+  px::scheduler().createTask("bench", [&body] {
+    wavedeck::InitWaveStore();
+    body();
+    wavedeck::FreeWaveStore();
+    return 0;
+  });
+  px::scheduler().runUntilIdle();
+}
+
+void writeHeader(std::ofstream& out, std::uint32_t dataBytes) {
+  auto le = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out.put(static_cast<char>(v >> (8 * i)));
+  };
+  out.write("RIFF", 4);
+  le(36 + dataBytes, 4);
+  out.write("WAVEfmt ", 8);
+  le(16, 4);
+  le(1, 2);
+  le(2, 2);
+  le(44100, 4);
+  le(44100 * 4, 4);
+  le(4, 2);
+  le(16, 2);
+  out.write("data", 4);
+  le(dataBytes, 4);
+}
+
+// A 16-bit stereo file of `dataBytes` whose data is a hole (no blocks on disk).
+fs::path sparseWave(std::uint32_t dataBytes) {
+  const fs::path path = benchDirectory() / ("SPARSE" + std::to_string(dataBytes >> 20) + ".WAV");
+  if (!fs::exists(path)) {
+    std::ofstream out(path, std::ios::binary);
+    writeHeader(out, dataBytes);
+    out.close();
+    fs::resize_file(path, 44 + std::uint64_t{dataBytes});
+  }
+  return path;
+}
+
+// A 16-bit stereo file of `dataBytes` with real bytes on disk.
+fs::path denseWave(std::uint32_t dataBytes) {
+  const fs::path path = benchDirectory() / "DENSE.WAV";
+  if (!fs::exists(path)) {
+    std::ofstream out(path, std::ios::binary);
+    writeHeader(out, dataBytes);
+    std::vector<char> block(1 << 20);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + 3);
+    for (std::uint32_t left = dataBytes; left > 0;) {
+      const std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(block.size()));
+      out.write(block.data(), n);
+      left -= n;
+    }
+  }
+  return path;
+}
+
+// The file the duplicate and save benchmarks work on.
+fs::path bigWave() {
+  const char* given = std::getenv("WAVE_STORE_BENCH_FILE");
+  if (given != nullptr && *given != '\0') return fs::absolute(given);
+  return denseWave(64u << 20);
+}
+
+std::string dosPathOnE(const fs::path& host) { return "E:\\" + host.filename().string(); }
+
+double peakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+long long bytesReadFromFiles() {
+  long long total = 0;
+  for (const auto& entry : px::eventLog().ofKind("file")) {
+    if (entry["call"] == "read") total += entry.number("size");
+  }
+  return total;
+}
+
+void BM_OpenPcmFile(benchmark::State& state) {
+  const auto bytes = static_cast<std::uint32_t>(state.range(0));
+  const fs::path file = sparseWave(bytes);
+  freshMachine(file.parent_path());
+  px::setFileLogging(true);
+  const std::string dos = dosPathOnE(file);
+  long long read = 0;
+  inStore([&] {
+    for (auto _ : state) {
+      px::eventLog().clear();
+      const UINT index = wavedeck::LoadWaveFile(0, dos.c_str());
+      if (index == 0) state.SkipWithError("not loaded");
+      read = bytesReadFromFiles();
+      wavedeck::FreeWaveBuffer(index);
+    }
+  });
+  px::setFileLogging(false);
+  state.counters["bytes_read"] = static_cast<double>(read);
+  state.counters["data_mb"] = bytes >> 20;
+}
+BENCHMARK(BM_OpenPcmFile)->Arg(1 << 20)->Arg(0x40000000)->Unit(benchmark::kMicrosecond);
+
+// Duplicating an in-place buffer: into a temporary file when memory cannot hold it.
+void BM_DuplicateInPlaceBuffer(benchmark::State& state) {
+  const fs::path file = bigWave();
+  freshMachine(file.parent_path());
+  const std::string dos = dosPathOnE(file);
+  std::uint64_t bytes = 0;
+  inStore([&] {
+    const UINT source = wavedeck::LoadWaveFile(0, dos.c_str());
+    bytes = wavedeck::FrameBytes(wavedeck::WaveBufferFormat(source), wavedeck::WaveBufferFrames(source));
+    for (auto _ : state) {
+      const UINT copy = wavedeck::DuplicateWaveBuffer(source);
+      if (copy == 0) state.SkipWithError("not duplicated");
+      state.PauseTiming();
+      wavedeck::FreeWaveBuffer(copy);
+      state.ResumeTiming();
+    }
+  });
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_DuplicateInPlaceBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Saving a buffer under another name: from its in-place file, or from the temporary file of
+// its duplicate (16 KB blocks either way).
+void saveBenchmark(benchmark::State& state, bool duplicateFirst) {
+  const fs::path file = bigWave();
+  freshMachine(file.parent_path());
+  const std::string dos = dosPathOnE(file);
+  const std::string target = "E:\\SAVED.WAV";
+  std::uint64_t bytes = 0;
+  inStore([&] {
+    UINT index = wavedeck::LoadWaveFile(0, dos.c_str());
+    if (duplicateFirst) index = wavedeck::DuplicateWaveBuffer(index);
+    bytes = wavedeck::FrameBytes(wavedeck::WaveBufferFormat(index), wavedeck::WaveBufferFrames(index));
+    for (auto _ : state) {
+      if (!wavedeck::SaveWaveFile(target.c_str(), index, FALSE)) state.SkipWithError("not saved");
+    }
+  });
+  fs::remove(file.parent_path() / "SAVED.WAV");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["peak_rss_mb"] = peakRssMb();
+}
+
+void BM_SaveInPlaceBuffer(benchmark::State& state) { saveBenchmark(state, false); }
+void BM_SaveTemporaryFileBuffer(benchmark::State& state) { saveBenchmark(state, true); }
+BENCHMARK(BM_SaveInPlaceBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveTemporaryFileBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  px::machine().shutdown();
+  std::error_code ec;
+  fs::remove_all(benchDirectory(), ec);
+  return 0;
+}
