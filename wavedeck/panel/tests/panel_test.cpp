@@ -5,6 +5,7 @@
 #include "faderlib/faderlib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/strings.h"
+#include "platform/testing/modal.h"
 #include "platform/user/menus/menus.h"
 #include "platform/user/paint.h"
 #include "wavedeck/app/iac.h"
@@ -788,6 +789,39 @@ TEST_F(PanelTest, TheEditViewButtonOpensTheViewOnlyForWaveDocumentsAtRest) {
     clickEditButton();
     EXPECT_EQ(FakeView::openAnimations, 2);
   });
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
+
+namespace wavedeck::testing {
+namespace {
+
+TEST_F(PanelTest, TheFileAndSystemButtonsShowTheirPopupsOnRelease) {
+  px::testing::ModalScript script;
+  int fileItems = 0;
+  UINT restoreState = 0;
+  script.chooseMenuItem(1073, [&](HMENU menu) { fileItems = GetMenuItemCount(menu); });
+  script.chooseMenuItem(1080, [&](HMENU menu) { restoreState = GetMenuState(menu, 61728, MF_BYCOMMAND); });
+  asRecorder([] {
+    newWave(1, 11025, 8);
+    mouse(WM_LBUTTONDOWN, 480, 30);
+    EXPECT_TRUE(commands().empty());  // nothing until the release
+    mouse(WM_LBUTTONUP, 480, 30, 0);
+    EXPECT_EQ(panel().buttonState[BTN_FILE_POPUP], BUTTON_RELEASED);
+    mouse(WM_LBUTTONDOWN, 40, 20);
+    mouse(WM_LBUTTONUP, 40, 20, 0);
+    pump();
+    EXPECT_EQ(commands(), (std::vector<WPARAM>{1073, 1080}));
+    // Nothing pops up while a device runs.
+    program().playing = TRUE;
+    mouse(WM_LBUTTONDOWN, 480, 30);
+    mouse(WM_LBUTTONUP, 480, 30, 0);
+    program().playing = FALSE;
+  });
+  EXPECT_EQ(fileItems, 12);  // the nine items and two separators of menu 500 and "Window"
+  EXPECT_TRUE(restoreState & MF_GRAYED);
+  EXPECT_EQ(script.unscripted(), 0);
 }
 
 }  // namespace
