@@ -2,7 +2,9 @@
 #include "app_fixture.h"
 
 #include "platform/common/common.h"
+#include "platform/gdi/gdi.h"
 #include "platform/outside/outside.h"
+#include "platform/user/paint.h"
 #include "platform/user/scripting.h"
 #include "zvui/library_state.h"
 
@@ -158,6 +160,22 @@ TEST_F(HostTest, HostedFocusExitAndCloseGoToTheHost) {
   EXPECT_EQ(received[0], (HostReceived{2, 0}));
   EXPECT_EQ(received[1], (HostReceived{18, 1}));
   EXPECT_FALSE(IsWindow(window));
+}
+
+// Hosted, the plain panel surface below the system button is drawn over it.
+TEST_F(HostTest, HostedPanelCoversTheSystemButton) {
+  hostSends(window, 22);
+  std::vector<COLORREF> button, surface;
+  runInTask([&] {
+    const HDC dc = GetDC(window);
+    for (int y = 8; y <= 48; y += 4)
+      for (int x = 13; x <= 62; x += 7) {
+        button.push_back(GetPixel(dc, x, y));
+        surface.push_back(GetPixel(dc, x, y + 42));
+      }
+    ReleaseDC(window, dc);
+  });
+  EXPECT_EQ(button, surface);
 }
 
 }  // namespace

@@ -115,6 +115,24 @@ TEST_F(LifecycleTest, ASecondStartWhileTheFirstHasNoWindowSendsNothing) {
   EXPECT_EQ(hostReceived(), (std::vector<HostReceived>{{12, 0}, {10, 3}}));
 }
 
+TEST_F(LifecycleTest, ACommandLineThatCannotBeCopiedIsReportedAndIgnored) {
+  writeWave("C:\\A.WAV");
+  startRecorder();
+  px::testing::ModalScript script;
+  script.answerBox("Internal error 513", IDOK);
+  runInTask([] { px::failures().arm("kernel.local", px::FailureRule::always()); });
+  startRecorder("C:\\A.WAV");
+  px::failures().clear();
+  const auto box = log().last("common.internal");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->number("code"), 513);
+  EXPECT_EQ(box->number("area"), 6006);
+  EXPECT_EQ(box->number("place"), 11);
+  EXPECT_EQ(box->number("detail"), 1);
+  EXPECT_FALSE(textDrawn("A.WAV"));
+  EXPECT_NE(mainWindow(), 0);
+}
+
 TEST_F(LifecycleTest, TheIconHasACaptionAndASystemMenuWithoutSizeAndMaximize) {
   startRecorder();
   const HWND window = mainWindow();
@@ -128,6 +146,11 @@ TEST_F(LifecycleTest, TheIconHasACaptionAndASystemMenuWithoutSizeAndMaximize) {
       EXPECT_EQ(GetMenuState(menu, SC_SIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
       EXPECT_EQ(GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
       EXPECT_NE(GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    });
+    // The icon's system menu offers Restore.
+    send(window, WM_INITMENUPOPUP, GetSystemMenu(window, FALSE), MAKELONG(0, 1));
+    runInTask([&] {
+      EXPECT_EQ(GetMenuState(GetSystemMenu(window, FALSE), 0, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED), 0u);
     });
     send(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(IsIconic(window));
