@@ -79,16 +79,23 @@ int messageLoop(HACCEL accelerators) {
   return static_cast<int>(msg.wParam);
 }
 
+// Every window is told that the recorder did not start.
+int startFailed() {
+  BroadcastIac(IAC_STARTFAILED, IAC_PROGRAM_RECORDER);
+  return 0;
+}
+
 int firstStart(LPSTR commandLine, int show) {
   TraceStartStep("message");
   RegisterIacMessage();
   TraceStartStep("oleclass");
   RegisterOleClass();
-  const HACCEL accelerators =
-      InitApplication(commandLine, show) ? LoadAccelerators(program().instance, MAKEINTRESOURCE(IDR_ACCELERATORS)) : 0;
+  if (!InitApplication(commandLine, show)) return startFailed();
+  const HACCEL accelerators = LoadAccelerators(program().instance, MAKEINTRESOURCE(IDR_ACCELERATORS));
   if (!accelerators) {
-    BroadcastIac(IAC_STARTFAILED, IAC_PROGRAM_RECORDER);
-    return 0;
+    // The window's end undoes the start.
+    DestroyWindow(program().mainWindow);
+    return startFailed();
   }
   return messageLoop(accelerators);
 }

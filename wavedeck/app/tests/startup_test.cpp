@@ -142,5 +142,34 @@ TEST_F(StartupTest, AFailureAfterTheRegistrationsShowsNoBoxButStillUndoesThem) {
   EXPECT_EQ(log().count("common.unregister"), 1u);
 }
 
+// Accelerator table 1 missing: the window that was made goes again with the whole shutdown.
+TEST_F(StartupTest, NoAcceleratorsEndsTheStartThroughTheWindowsEnd) {
+  // A clean start shows which resource load comes last: the accelerators.
+  runInTask([] {
+    px::startProgram("WAVEDECK");
+    px::failures().arm("user.resource", px::FailureRule{});
+  });
+  runUntilIdle();
+  const std::uint64_t loads = px::failures().calls("user.resource");
+  post(mainWindow(), WM_COMMAND, 1060, 0);
+  ASSERT_EQ(recorderExitCodes().size(), 1u);
+
+  const HWND host = startHost();
+  ASSERT_NE(host, 0);
+  log().clear();
+  runInTask([&] {
+    px::startProgram("WAVEDECK");
+    px::failures().arm("user.resource", px::FailureRule::nth(loads));
+  });
+  runUntilIdle();
+  px::failures().clear();
+  EXPECT_EQ(mainWindow(), 0);
+  EXPECT_EQ(recorderExitCodes(), std::vector<long long>{0});
+  EXPECT_EQ(hostReceived(), (std::vector<HostReceived>{{10, 3}}));
+  EXPECT_EQ(log().count("wavedeck.stop"), 12u);
+  EXPECT_EQ(px::common::clientCount(), 0);
+  EXPECT_EQ(zvui::library().clientCount, 0);
+}
+
 }  // namespace
 }  // namespace wavedeck::testing
