@@ -5,6 +5,7 @@
 #include "wavedeck/commands/help.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
+#include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
 
 #include "faderlib/faderlib.h"
@@ -12,6 +13,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/modules.h"
 #include "platform/testing/fixture.h"
+#include "platform/testing/modal.h"
 #include "platform/user/clipboard/clipboard.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/help/winhelp.h"
@@ -20,7 +22,10 @@
 #include "platform/user/winuser.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,10 +94,12 @@ class CommandsTest : public px::testing::MachineTest {
   // Runs `body` in a copy of the recorder: its program state, the recorder's resources, a
   // visible 577 x 183 main window at the recorder's place, the wave store and the documents.
   void inRecorder(std::function<void(HWND)> body) {
+    px::testing::ModalScript noModalUi;  // any box or dialog fails the test
+    bool finished = false;
     px::ModuleDescription d = *px::findModuleDescription(std::string(kModuleName));
     d.name = "WDCMD";
     d.fileName = "WDCMD.EXE";
-    d.winMain = [body](HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    d.winMain = [body, &finished](HINSTANCE instance, HINSTANCE, LPSTR, int) {
       ProgramState& p = program();
       p.instance = instance;
       p.iacMessage = RegisterWindowMessage("WAVD_IAC");
@@ -110,11 +117,13 @@ class CommandsTest : public px::testing::MachineTest {
       FreeDocumentTable();
       FreeWaveStore();
       DestroyWindow(p.mainWindow);
+      finished = true;
       return 0;
     };
     px::registerModule(d);
     px::startProgram("WDCMD");
     runUntilIdle();
+    EXPECT_TRUE(finished);
   }
 
   // A wave document read from a file, with `frames` frames and frames 2..5 selected.
@@ -273,6 +282,68 @@ TEST_F(CommandsTest, AHandlerPluggedInReplacesTheTablesOwnUntilItIsTakenOut) {
     EXPECT_EQ(OnCommand(main, CMD_PREFERENCES, 0), 0);
   });
   EXPECT_EQ(log().count("winexec"), 1u);
+}
+
+// An effect that overwrites the first frames of the current document's buffer, noting where
+// the buffer's frames lay when it ran.
+StorageKind& storageSeenByEffect() {
+  static StorageKind kind = StorageKind::Free;
+  return kind;
+}
+void overwritingEffect(HWND, UINT, LPARAM) {
+  const UINT buffer = currentDocument()->buffer;
+  storageSeenByEffect() = WaveBufferStorage(buffer);
+  const BYTE loud[4] = {255, 255, 255, 255};
+  OpenWaveBuffer(buffer);
+  WriteFramesAt(buffer, 0, 4, loud);
+  CloseWaveBuffer(buffer);
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(CommandsTest, AnEffectOnAFileOpenedInPlaceWorksOnACopyAndLeavesTheFileAlone) {
+  // A 16-frame 8-bit mono wave file.
+  std::string wave = "RIFF";
+  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) wave += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  auto u16 = [&](std::uint16_t v) { wave += static_cast<char>(v & 0xFF); wave += static_cast<char>(v >> 8); };
+  u32(36 + 16);
+  wave += "WAVEfmt ";
+  u32(16);
+  u16(1), u16(1), u32(22050), u32(22050), u16(1), u16(8);
+  wave += "data";
+  u32(16);
+  for (int i = 0; i < 16; ++i) wave += static_cast<char>(128 + i);
+  std::filesystem::create_directories(hostPath("C/SND"));
+  std::ofstream(hostPath("C/SND/A.WAV"), std::ios::binary) << wave;
+
+  storageSeenByEffect() = StorageKind::Free;
+  inRecorder([](HWND main) {
+    const UINT buffer = LoadWaveFile(main, "C:\\SND\\A.WAV");
+    ASSERT_NE(buffer, 0u);
+    ASSERT_EQ(WaveBufferStorage(buffer), StorageKind::InPlace);
+    ASSERT_TRUE(NewDocument(DOC_WAVE, FALSE, "C:\\SND\\A.WAV"));
+    currentDocument()->buffer = static_cast<WORD>(buffer);
+
+    SetCommandHandler(CMD_AMPLIFY, overwritingEffect);
+    OnCommand(main, CMD_AMPLIFY, 0);
+    const UINT copy = currentDocument()->buffer;
+    EXPECT_NE(copy, buffer);
+    EXPECT_NE(WaveBufferStorage(copy), StorageKind::InPlace);
+    EXPECT_EQ(WaveBufferStorage(buffer), StorageKind::Free);  // the in-place record was given back
+    EXPECT_EQ(WaveBufferFrames(copy), 16u);
+    BYTE first[5] = {};
+    OpenWaveBuffer(copy);
+    ReadFramesAt(copy, 0, 5, first);
+    CloseWaveBuffer(copy);
+    EXPECT_EQ(first[0], 255);
+    EXPECT_EQ(first[4], 128 + 4);
+  });
+  EXPECT_TRUE(storageSeenByEffect() == StorageKind::Memory || storageSeenByEffect() == StorageKind::TempFile)
+      << static_cast<int>(storageSeenByEffect());
+  EXPECT_EQ(fileBytes(hostPath("C/SND/A.WAV")), wave);
 }
 
 // --- Commands the table carries out ------------------------------------------------------------
