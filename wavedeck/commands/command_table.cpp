@@ -105,7 +105,7 @@ constexpr CommandEntry kCommandTable[] = {
     {CMD_RESONANCE, CMD_RESONANCE, kEffectGate, kCopy, nullptr},
     {CMD_STADIUM, CMD_STADIUM, kEffectGate, kCopy, nullptr},
     // Edit view.
-    {CMD_VIEW_MENU_FILE, CMD_VIEW_MENU_WINDOW, kViewMenuGate, kNone, nullptr},
+    {CMD_VIEW_MENU_FILE, CMD_VIEW_MENU_WINDOW, kViewMenuGate, kNone, OnViewMenuKey},
     {CMD_VIEW_ZOOM_IN, CMD_VIEW_SCROLL_FORWARD, GATE_EDIT_VIEW_OPEN, kNone, nullptr},
     // Panel system popup, window list, system commands.
     {CMD_SYSTEM_POPUP, CMD_SYSTEM_POPUP, GATE_ALWAYS, kNone, OnSystemPopupCommand},

@@ -8,6 +8,7 @@
 
 #include "platform/core/types.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -89,6 +90,15 @@ inline constexpr UINT CMD_SC_MOVE = 61456;      // SC_MOVE
 inline constexpr UINT CMD_SC_MINIMIZE = 61472;  // SC_MINIMIZE
 inline constexpr UINT CMD_SC_CLOSE = 61536;     // SC_CLOSE
 inline constexpr UINT CMD_SC_RESTORE = 61728;   // SC_RESTORE (always greyed in menu 501)
+
+// The edit view's menu bar ("ProMenu"): client rectangles of its File, Edit, Effect and
+// Window hot spots, tested in this order.
+inline constexpr std::array<RECT, 4> kViewMenuHotSpots = {{
+    {0, 0, 30, 17},
+    {29, 0, 58, 17},
+    {57, 0, 94, 17},
+    {93, 0, 141, 17},
+}};
 
 // --- Gates ---
 // What a command needs before it is carried out; an entry's gate is the union of its bits.
@@ -185,6 +195,9 @@ bool CopyInPlaceBuffer();
 void OnSystemPopupCommand(HWND window, UINT id, LPARAM lParam);
 // 1075 task list, 1080 CD player, 1081 mixer.
 void OnLaunchCommand(HWND window, UINT id, LPARAM lParam);
+// 4000-4003 (Alt+F, Alt+E, Alt+T, Alt+W): a press and a release of the left button at the
+// centre of the edit view's menu hot spot id - 4000.
+void OnViewMenuKey(HWND window, UINT id, LPARAM lParam);
 // 61456, 61472, 61536: the same system command posted to the main window.
 void OnSystemCommand(HWND window, UINT id, LPARAM lParam);
 

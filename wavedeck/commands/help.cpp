@@ -56,14 +56,9 @@ struct Area {
   UINT context;
 };
 
-// The edit view's menu bar: four hot spots, tested in order. Their topics open in the help
-// file's main window.
-constexpr Area kViewMenuAreas[] = {
-    {{0, 0, 30, 17}, 3028},
-    {{29, 0, 58, 17}, 3029},
-    {{57, 0, 94, 17}, 3030},
-    {{93, 0, 141, 17}, 3031},
-};
+// The edit view's menu bar: its four hot spots (kViewMenuHotSpots) in order. Their topics
+// open in the help file's main window.
+constexpr std::array<UINT, kViewMenuHotSpots.size()> kViewMenuContexts = {3028, 3029, 3030, 3031};
 constexpr UINT kMainWindowTopicFirst = 3028;
 constexpr UINT kMainWindowTopicLast = 3031;
 
@@ -155,7 +150,12 @@ UINT panelContext(POINT client) {
 // The window under the cursor and the cursor in its client coordinates.
 UINT contextAt(HWND window, POINT client) {
   const std::string name = className(window);
-  if (name == "ProMenu") return hitExclusive(kViewMenuAreas, client, 0);
+  if (name == "ProMenu") {
+    for (std::size_t spot = 0; spot < kViewMenuHotSpots.size(); ++spot) {
+      if (PtInRect(&kViewMenuHotSpots[spot], client)) return kViewMenuContexts[spot];
+    }
+    return 0;
+  }
   for (const auto& child : kViewChildContexts) {
     if (name == child.className) return child.context;
   }

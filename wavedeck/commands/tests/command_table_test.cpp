@@ -406,6 +406,40 @@ TEST_F(CommandsTest, AltSpaceAsksTheHostOrOpensTheSystemMenuOfTheIconOrClicksThe
   });
 }
 
+TEST_F(CommandsTest, MenuKeysOfTheEditViewClickTheCentreOfTheirHotSpotWhileNothingPlays) {
+  inRecorder([](HWND main) {
+    const HINSTANCE instance = program().instance;
+    for (const char* name : {"Pro", "ProMenu"}) {
+      WNDCLASS wc;
+      wc.lpfnWndProc = DefWindowProc;
+      wc.hInstance = instance;
+      wc.lpszClassName = name;
+      RegisterClass(&wc);
+    }
+    HWND pro = CreateWindow("Pro", "", WS_CHILD | WS_VISIBLE, 70, 7, 324, 173, main, 0, instance, nullptr);
+    HWND menuBar = CreateWindow("ProMenu", "", WS_CHILD | WS_VISIBLE, 3, 1, 318, 18, pro, 0, instance, nullptr);
+    editView().open = true;
+    const POINT centres[] = {{15, 8}, {43, 8}, {75, 8}, {117, 8}};
+    for (UINT k = 0; k < 4; ++k) {
+      takePosted(menuBar);
+      OnCommand(main, CMD_VIEW_MENU_FILE + k, 0);
+      const auto posted = takePosted(menuBar);
+      ASSERT_EQ(posted.size(), 2u);
+      EXPECT_EQ(posted[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+      EXPECT_EQ(posted[0].lParam, MAKELONG(centres[k].x, centres[k].y));
+      EXPECT_EQ(posted[1].message, static_cast<UINT>(WM_LBUTTONUP));
+      EXPECT_EQ(posted[1].lParam, MAKELONG(centres[k].x, centres[k].y));
+    }
+    program().playing = TRUE;
+    OnCommand(main, CMD_VIEW_MENU_EDIT, 0);
+    EXPECT_TRUE(takePosted(menuBar).empty());
+    program().playing = FALSE;
+    editView().open = false;
+    OnCommand(main, CMD_VIEW_MENU_EDIT, 0);
+    EXPECT_TRUE(takePosted(menuBar).empty());
+  });
+}
+
 TEST_F(CommandsTest, SystemCommandsOfThePanelPopupArePostedToTheMainWindow) {
   inRecorder([](HWND main) {
     for (UINT id : {CMD_SC_MOVE, CMD_SC_MINIMIZE, CMD_SC_CLOSE}) {
