@@ -81,7 +81,7 @@ void writeHeader(std::ofstream& out, std::uint32_t dataBytes) {
 
 // A 16-bit stereo file of `dataBytes` whose data is a hole (no blocks on disk).
 fs::path sparseWave(std::uint32_t dataBytes) {
-  const fs::path path = benchDirectory() / ("SPARSE" + std::to_string(dataBytes >> 20) + ".WAV");
+  const fs::path path = benchDirectory() / ("S" + std::to_string(dataBytes >> 20) + ".WAV");
   if (!fs::exists(path)) {
     std::ofstream out(path, std::ios::binary);
     writeHeader(out, dataBytes);
