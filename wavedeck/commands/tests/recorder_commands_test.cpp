@@ -61,6 +61,24 @@ TEST_F(RunningRecorderTest, AltSpaceOpensThePanelSystemPopupAtItsButton) {
   EXPECT_EQ(script.unscripted(), 0);
 }
 
+TEST_F(RunningRecorderTest, AltSpaceOnTheIconOpensTheIconsSystemMenu) {
+  HWND main = startRecorder();
+  runInTask([main] { ShowWindow(main, SW_SHOWMINIMIZED); });  // the icon stays active
+  runUntilIdle();
+  ASSERT_TRUE(IsIconic(main));
+  HMENU shown = 0;
+  HMENU systemMenu = 0;
+  px::testing::ModalScript script;
+  script.chooseMenuItem(0, [&](HMENU menu) {
+    shown = menu;
+    systemMenu = GetSystemMenu(main, FALSE);
+  });
+  press("alt+space");
+  EXPECT_NE(shown, 0);
+  EXPECT_EQ(shown, systemMenu);
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
 TEST_F(RunningRecorderTest, AltSpaceWhileHostedAsksTheHostForItsSystemMenu) {
   HWND main = startRecorder();
   HWND host = 0;
