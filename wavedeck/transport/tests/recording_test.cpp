@@ -3,6 +3,8 @@
 #include "platform/core/clock.h"
 #include "platform/core/scheduler.h"
 #include "platform/kernel/drives.h"
+#include "platform/kernel/modules.h"
+#include "platform/outside/outside.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
@@ -233,6 +235,53 @@ TEST_F(RecordingTest, WithEveryDocumentSlotTakenTheTakeIsDiscarded) {
   inRecorder([&] { count = openDocumentCount(); });
   EXPECT_EQ(count, MAX_DOCUMENTS);
   EXPECT_EQ(tempFiles(), before);
+}
+
+TEST_F(RecordingTest, TheOtherProgramsAreToldToResumeWhateverEndsTheRecording) {
+  px::outside::registerOutsidePrograms();
+  ASSERT_NE(px::startProgram("ZVASM"), 0);
+  runUntilIdle();
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  inRecorder([] { program().settings.disableAnimation = 1; });
+  auto hostSubs = [&] {
+    std::vector<long long> subs;
+    for (const auto& e : log().ofKind("host"))
+      if (e["direction"] == "in" && (e.number("sub") == 19 || e.number("sub") == 20)) subs.push_back(e.number("sub"));
+    return subs;
+  };
+  const int doc = newDocument(PcmFormat(8000, 1, 8));
+  ASSERT_GE(doc, 0);
+  record(300);
+  EXPECT_EQ(hostSubs(), (std::vector<long long>{20, 19}));
+
+  // A start that fails after 20 was sent.
+  log().clear();
+  px::mm::waveSettings().refusal = [](const px::hw::WaveFormatBlock&) { return std::string("no"); };
+  px::testing::ModalScript script;
+  script.answerBox("Cannot record this format", IDOK);
+  command(106);
+  runUntilIdle();
+  EXPECT_EQ(hostSubs(), (std::vector<long long>{20, 19}));
+}
+
+TEST_F(RecordingTest, AStopAtShutdownMergesTheTakeAtOnce) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const int doc = newDocument(PcmFormat(8000, 1, 8));
+  command(106);
+  advance(1500);
+  BOOL busy = TRUE;
+  inRecorder([&] {
+    StopRecordingSynchronously();
+    busy = program().recording || recording().device != 0 || !recording().closed;
+  });
+  EXPECT_FALSE(busy);
+  const auto got = samplesOf(doc);
+  EXPECT_NEAR(static_cast<double>(got.size()), 12000.0, 10.0);
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<std::uint8_t>(i & 0xFF));
+  advance(2000);  // the device's late close message changes nothing
+  EXPECT_EQ(samplesOf(doc).size(), got.size());
 }
 
 }  // namespace
