@@ -11,13 +11,20 @@ namespace wavedeck {
 
 namespace {
 
+constexpr UINT kDetailReaderOpen = 1;  // as when the file cannot be created
+
 bool readsFile(UINT index, LPCSTR path) {
   const WaveBuffer* record = store::usedRecord(index);
   return record != nullptr && record->storage == StorageKind::InPlace && pxSameFile(record->path, path);
 }
 
-// Gives `index` a copy of its frames; the in-place storage is released.
+// Gives `index` a copy of its frames; the in-place storage is released. A buffer open at
+// this moment (sound playing from it) cannot be copied: the file cannot be written then.
 bool detach(UINT index) {
+  if (store::usedRecord(index)->isOpen) {
+    store::report(store::mainWindow(), store::kPlaceFile, kDetailReaderOpen, IDS_CANNOT_CREATE_WAVE);
+    return false;
+  }
   const UINT copy = DuplicateWaveBuffer(index);
   if (copy == 0) return false;
   std::swap(*store::anyRecord(index), *store::anyRecord(copy));

@@ -10,6 +10,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/store_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -59,6 +60,11 @@ HGLOBAL allocateWithHeadroom(std::uint64_t bytes) {
   if (probe == 0) return 0;
   GlobalFree(probe);
   return GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes));
+}
+
+// The end of the frames in a memory block, never past the block itself.
+std::uint64_t memoryEnd(const WaveBuffer& record, std::uint64_t bytes) {
+  return std::min<std::uint64_t>(bytes, GlobalSize(record.hMem));
 }
 
 }  // namespace
@@ -212,7 +218,7 @@ BOOL OpenWaveBuffer(UINT index) {
     if (base == nullptr && bytes > 0) return report(mainWindow(), kPlaceOpen, kDetailOpenFailed, IDS_FAILED_TO_OPEN);
     record->base = base;
     record->cur = base;
-    record->end = base + bytes;
+    record->end = base + memoryEnd(*record, bytes);
   } else {
     const DWORD mode = record->storage == StorageKind::InPlace ? MMIO_READ : MMIO_READWRITE;
     record->hmmio = mmioOpen(record->path, nullptr, mode);
@@ -246,7 +252,7 @@ BOOL SetWaveLength(UINT index, DWORD frames) {
   if (record == nullptr) return 0;
   record->frames = frames;
   if (record->isOpen && record->storage == StorageKind::Memory) {
-    record->end = record->base + FrameBytes(record->fmt, frames);
+    record->end = record->base + memoryEnd(*record, FrameBytes(record->fmt, frames));
   }
   return 1;
 }

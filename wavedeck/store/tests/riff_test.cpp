@@ -319,6 +319,21 @@ TEST_F(StoreTest, SaveIsRefusedWhenAnInPlaceReaderCannotBeCopied) {
   EXPECT_EQ(boxes(), (std::vector<Box>{{3, 2, 2018}}));
 }
 
+TEST_F(StoreTest, SaveIsRefusedWhileAnInPlaceReaderIsOpen) {
+  const auto original = pcmWave(1, 11025, 8, patternBytes(3000, 11));
+  writeHostFile("C/X.WAV", original);
+  inStore([&] {
+    const UINT playing = LoadWaveFile(0, "C:\\X.WAV");
+    const UINT edited = makeBuffer(kMono8, patternBytes(1000, 3), false);
+    ASSERT_EQ(OpenWaveBuffer(playing), 1);
+    EXPECT_EQ(SaveWaveFile("C:\\X.WAV", edited, FALSE), 0);
+    EXPECT_EQ(WaveBufferStorage(playing), Storage::InPlace);
+    CloseWaveBuffer(playing);
+  });
+  EXPECT_EQ(readHostFile("C/X.WAV"), original);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{4, 1, 2013}}));
+}
+
 // A save that fails leaves the old file byte for byte and no temporary file.
 struct FailedSave {
   const char* name;

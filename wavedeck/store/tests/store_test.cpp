@@ -341,6 +341,23 @@ TEST_F(StoreTest, MemoryTransfersStopAtTheLastFrame) {
                                        {10, 0, 2027}}));
 }
 
+TEST_F(StoreTest, LengthSetPastAMemoryBlockStillStopsAtTheBlock) {
+  inStore([&] {
+    const UINT index = makeBuffer(kMono8, patternBytes(100, 1), false);
+    ASSERT_EQ(SetWaveLength(index, 60), 1);
+    EXPECT_EQ(WaveBufferFrames(index), 60u);
+    EXPECT_EQ(bufferBytes(index), patternBytes(60, 1));
+    // More frames than the block holds: the block's end still holds.
+    ASSERT_EQ(SetWaveLength(index, 200), 1);
+    ASSERT_EQ(OpenWaveBuffer(index), 1);
+    std::vector<BYTE> block(200);
+    EXPECT_EQ(ReadFramesAt(index, 0, 100, block.data()), 1);
+    EXPECT_EQ(ReadFramesAt(index, 0, 101, block.data()), 0);
+    CloseWaveBuffer(index);
+  });
+  EXPECT_EQ(boxes(), (std::vector<Box>{{10, 0, 2027}}));
+}
+
 TEST_F(StoreTest, TransfersNeedAnOpenBufferInUse) {
   inStore([&] {
     const UINT index = makeBuffer(kMono8, patternBytes(10, 1), false);
