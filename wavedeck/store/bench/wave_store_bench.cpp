@@ -3,7 +3,9 @@
 //     counter bytes_read: what the reader read from the file);
 //   - duplicating an in-place buffer and saving buffers, in MB/s, on a file given by
 //     WAVE_STORE_BENCH_FILE (a PCM wave file; compare_cp.sh makes a 1 GB one and times cp beside
-//     it) or on a 64 MB file made here; counter peak_rss_mb: the process's peak resident memory.
+//     it) or on a 64 MB file made here; counter peak_rss_mb: the process's peak resident memory
+//     (the file-backed cases run first, before memory buffers raise it);
+//   - copying that file into a memory buffer and saving a memory buffer, in MB/s.
 #include "platform/common/common.h"
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
@@ -200,6 +202,41 @@ void BM_SaveInPlaceBuffer(benchmark::State& state) { saveBenchmark(state, false)
 void BM_SaveTemporaryFileBuffer(benchmark::State& state) { saveBenchmark(state, true); }
 BENCHMARK(BM_SaveInPlaceBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveTemporaryFileBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Memory buffers (registered last: they raise the peak resident memory of the process).
+void withMemoryBuffer(benchmark::State& state, const std::function<void(UINT source, UINT memory)>& step) {
+  const fs::path file = bigWave();
+  freshMachine(file.parent_path());
+  px::machine().mutableConfig().memoryCapBytes = 3ull << 30;
+  const std::string dos = dosPathOnE(file);
+  std::uint64_t bytes = 0;
+  inStore([&] {
+    const UINT source = wavedeck::LoadWaveFile(0, dos.c_str());
+    const PCMWAVEFORMAT format = wavedeck::WaveBufferFormat(source);
+    const DWORD frames = wavedeck::WaveBufferFrames(source);
+    bytes = wavedeck::FrameBytes(format, frames);
+    const UINT memory = wavedeck::CreateWaveBuffer(format, frames, FALSE);
+    if (wavedeck::WaveBufferStorage(memory) != wavedeck::StorageKind::Memory) state.SkipWithError("not in memory");
+    for (auto _ : state) step(source, memory);
+  });
+  fs::remove(file.parent_path() / "SAVED.WAV");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// CopyFrames from an in-place file into memory (one read into the block).
+void BM_CopyFileToMemory(benchmark::State& state) {
+  withMemoryBuffer(state, [&](UINT source, UINT memory) {
+    if (!wavedeck::CopyFrames(memory, 0, source, 0, wavedeck::WaveBufferFrames(source))) state.SkipWithError("no copy");
+  });
+}
+// Saving a memory buffer (one write of the whole image).
+void BM_SaveMemoryBuffer(benchmark::State& state) {
+  withMemoryBuffer(state, [&](UINT, UINT memory) {
+    if (!wavedeck::SaveWaveFile("E:\\SAVED.WAV", memory, FALSE)) state.SkipWithError("not saved");
+  });
+}
+BENCHMARK(BM_CopyFileToMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveMemoryBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
