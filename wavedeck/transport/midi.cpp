@@ -104,13 +104,15 @@ void PlayNextInList(HWND window) {
 BOOL OpenMidiDocument(HWND window, LPCSTR path, MidiState& state) {
   const MCIDEVICEID device = OpenSequencer(window, path);
   if (!device) return 0;
+  // A sequencer that plays meanwhile keeps its id in the state.
+  const MCIDEVICEID playingDevice = state.playing ? state.deviceId : 0;
   state.deviceId = device;
   SetMilliseconds(device);
   state.length = SequencerStatus(device, MCI_STATUS_LENGTH);
   state.drawnPosition = 0;
   state.tempo = SequencerStatus(device, MCI_SEQ_STATUS_TEMPO);
   CloseSequencer(device);
-  state.deviceId = 0;
+  state.deviceId = playingDevice;
   return 1;
 }
 

@@ -46,7 +46,12 @@ void OnWaveOutOpen(HWND window, HWAVEOUT device) {
   panel().leftWidth = 0;
   panel().rightWidth = 0;
   StartDisplayTimer(window);
-  if (!EditViewIsOpen()) RedrawPanelField(window, FIELD_STATE_LAMP);
+  if (!EditViewIsOpen()) {
+    RedrawPanelField(window, FIELD_STATE_LAMP);
+  } else {
+    const PlaybackState& pb = playback();
+    MoveViewPositionLine(pb.range ? pb.rangeStart : pb.startFrame);
+  }
 }
 
 void OnWaveOutClose(HWND window, HWAVEOUT device) {
@@ -71,8 +76,10 @@ void OnWaveOutClose(HWND window, HWAVEOUT device) {
       if (doc) doc->position = 0;
       if (prog.settings.playList && pb.oleDocument < 0 && !pb.aborted && doc) PlayNextInList(window);
     }
-  } else if (!prog.keepPosition && doc) {
-    doc->position = 0;
+  } else if (doc) {
+    if (!prog.keepPosition) doc->position = 0;
+    MoveViewPositionLine(doc->position);
+    EndViewMarking();
   }
 
   prog.keepPosition = FALSE;

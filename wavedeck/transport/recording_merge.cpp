@@ -143,6 +143,8 @@ void FinishRecording(HWND window) {
   if (!EditViewIsOpen()) {
     RedrawPanelField(window, FIELD_STATE_LAMP);
     DrawLevelMeter(window, 0, 0, TRUE);
+  } else {
+    ShowWholeBufferInView();
   }
   if (prog.exitPending) PostMessage(window, WM_COMMAND, kExitCommand, 0);
   rec.closed = TRUE;

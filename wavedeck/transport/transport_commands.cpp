@@ -33,7 +33,7 @@ void OnPlayCommand(HWND window) {
     PostMessage(window, WM_COMMAND, kPauseCommand, 0);
     return;
   }
-  if (prog.playing || prog.recording) return;
+  if (prog.playing || prog.recording || EditViewIsSliding() || EditViewLacksPicture()) return;
   Document* doc = currentDocument();
   if (doc && doc->kind == DOC_WAVE) {
     if (WaveBufferFrames(doc->buffer) == 0) {
@@ -62,7 +62,8 @@ void OnStopCommand(HWND window) {
   // Nothing plays: a second Stop takes the position back to the start.
   if (doc->position == 0) return;
   doc->position = 0;
-  if (!EditViewIsOpen()) ShowPanelTime(window, 0);
+  if (EditViewIsOpen()) MoveViewPositionLine(0);
+  else ShowPanelTime(window, 0);
 }
 
 void OnPauseCommand(HWND window) {
@@ -71,6 +72,7 @@ void OnPauseCommand(HWND window) {
   if (IsWavePlaying()) {
     if (prog.paused) ResumeWavePlayback();
     else PauseWavePlayback();
+    TrackViewPlayPosition();
   } else {
     if (prog.paused) ResumeMidi();
     else PauseMidi();
@@ -82,7 +84,7 @@ void OnPauseCommand(HWND window) {
 
 void OnRecordCommand(HWND window) {
   ProgramState& prog = program();
-  if (prog.recording || prog.playing) return;
+  if (prog.recording || prog.playing || EditViewIsSliding()) return;
   Document* doc = currentDocument();
   if (!doc || doc->kind == DOC_MIDI) {
     const BOOL made = FileNew(window);

@@ -4,9 +4,21 @@
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
+#include "wavedeck/transport/edit_view_calls.h"
 
 #include "platform/common/common.h"
+#include "platform/core/machine.h"
 #include "platform/user/winuser.h"
+
+namespace wavedeck {
+
+// The view's calls, kept with the machine (one program's code, like its functions).
+void SetTransportEditViewCalls(const TransportEditViewCalls& calls) {
+  px::machine().state<TransportEditViewCalls>() = calls;
+}
+const TransportEditViewCalls& TransportEditView() { return px::machine().state<TransportEditViewCalls>(); }
+
+}  // namespace wavedeck
 
 namespace wavedeck::transport_detail {
 
@@ -30,7 +42,36 @@ void ResumeOtherPrograms() {
   if (program().settings.disableAnimation) PostBroadcastIac(IAC_RESUMEACTIVITY, 0);
 }
 
-bool EditViewIsOpen() { return CurrentGateState().editViewOpen; }
+bool EditViewIsOpen() {
+  const TransportEditViewCalls& view = TransportEditView();
+  return view.isOpen ? view.isOpen() != 0 : CurrentGateState().editViewOpen;
+}
+
+bool EditViewIsSliding() {
+  const TransportEditViewCalls& view = TransportEditView();
+  return view.isSliding && view.isSliding();
+}
+
+bool EditViewLacksPicture() {
+  const TransportEditViewCalls& view = TransportEditView();
+  return EditViewIsOpen() && view.hasComputedView && !view.hasComputedView();
+}
+
+void MoveViewPositionLine(LONG position) {
+  if (auto move = TransportEditView().movePositionLine) move(position);
+}
+
+void EndViewMarking() {
+  if (auto end = TransportEditView().endMarking) end();
+}
+
+void TrackViewPlayPosition() {
+  if (auto track = TransportEditView().trackPlayPosition) track();
+}
+
+void ShowWholeBufferInView() {
+  if (auto show = TransportEditView().showWholeBuffer) show();
+}
 
 void RedrawPanelField(HWND window, int field) {
   if (!window || field < 0 || field >= kPanelFieldCount) return;

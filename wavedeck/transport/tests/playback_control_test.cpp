@@ -7,6 +7,7 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/transport/edit_view_calls.h"
 #include "wavedeck/transport/playback.h"
 #include "wavedeck/transport/transfer_blocks.h"
 
@@ -16,10 +17,29 @@ namespace {
 int g_exits = 0;
 void CountExit(HWND, UINT, LPARAM) { ++g_exits; }
 
+// An edit view that only records what it is asked.
+struct ViewSpy {
+  BOOL sliding = FALSE;
+  BOOL computed = TRUE;
+  std::vector<LONG> lines;
+  int markingEnded = 0;
+};
+ViewSpy g_view;
+const TransportEditViewCalls kSpyCalls = {
+    [] { return BOOL{TRUE}; },
+    [] { return g_view.sliding; },
+    [] { return g_view.computed; },
+    [](LONG position) { g_view.lines.push_back(position); },
+    [] { ++g_view.markingEnded; },
+    nullptr,
+    nullptr,
+};
+
 class PlaybackControlTest : public TransportTest {
  protected:
   void TearDown() override {
     g_exits = 0;
+    g_view = ViewSpy{};
     TransportTest::TearDown();
   }
   bool playing() {
@@ -157,6 +177,29 @@ TEST_F(PlaybackControlTest, TheEndOfAPreviewNeverEndsAnEmbeddedProgram) {
   advance(2000);
   EXPECT_TRUE(IsWindow(mainWindow()));
   EXPECT_EQ(playedBytes().size(), 3000u);  // the preview plays the whole buffer
+}
+
+TEST_F(PlaybackControlTest, WithTheEditViewOpenItsPositionLineFollowsPlayback) {
+  startRecorder();
+  const int doc = memoryDocument(PcmFormat(11025, 1, 8), PatternBytes(3000));
+  inRecorder([&] {
+    SetTransportEditViewCalls(kSpyCalls);
+    document(doc).position = 500;
+  });
+  // Sliding, or without its picture: Play is ignored.
+  g_view.sliding = TRUE;
+  command(101);
+  EXPECT_FALSE(playing());
+  g_view.sliding = FALSE;
+  g_view.computed = FALSE;
+  command(101);
+  EXPECT_FALSE(playing());
+  g_view.computed = TRUE;
+  command(101);
+  ASSERT_TRUE(runUntilQuiet());
+  EXPECT_EQ(g_view.lines, (std::vector<LONG>{500, 0}));  // drawn at the start, back at 0 at the end
+  EXPECT_EQ(g_view.markingEnded, 1);
+  EXPECT_EQ(playedBytes().size(), 3000u - 500 - 1);
 }
 
 }  // namespace
