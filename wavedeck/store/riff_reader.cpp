@@ -13,15 +13,36 @@ namespace wavedeck {
 
 namespace {
 
-// Details of the reader's failures (place 4), with the text each shows.
-constexpr UINT kDetailNoRecord = 1;        // 2004
-constexpr UINT kDetailOpen = 2;            // 2001
-constexpr UINT kDetailNoWaveForm = 3;      // 2002
-constexpr UINT kDetailNoFormat = 4;        // 2003
-constexpr UINT kDetailShortFormat = 5;     // 2005
-constexpr UINT kDetailNotPcm = 6;          // 2006
-constexpr UINT kDetailNoData = 7;          // 2008
-constexpr UINT kDetailBadFormat = 8;       // 2003
+// Details of the reader's failures (place 4). Detail 1, no free record, is the store's own.
+constexpr UINT kDetailOpen = 2;
+constexpr UINT kDetailNoWaveForm = 3;
+constexpr UINT kDetailNoFormat = 4;
+constexpr UINT kDetailShortFormat = 5;
+constexpr UINT kDetailNotPcm = 6;
+constexpr UINT kDetailNoData = 7;
+constexpr UINT kDetailBadFormat = 8;
+
+struct DetailText {
+  UINT detail;
+  UINT text;
+};
+
+constexpr DetailText kReaderFailures[] = {
+    {kDetailOpen, IDS_FAILED_TO_OPEN},         // "Failed to open file."
+    {kDetailNoWaveForm, IDS_NOT_WAVE_FILE},    // "This is not a wave file."
+    {kDetailNoFormat, IDS_WAVE_CORRUPTED},     // "This wave file is corrupted."
+    {kDetailShortFormat, IDS_FAILED_TO_READ},  // "Failed to read."
+    {kDetailNotPcm, IDS_NOT_PCM},              // "This wave file is not a PCM format file."
+    {kDetailNoData, IDS_NO_DATA_CHUNK},        // "This wave file has no data chunk."
+    {kDetailBadFormat, IDS_WAVE_CORRUPTED},    // "This wave file is corrupted."
+};
+
+UINT textOfDetail(UINT detail) {
+  for (const auto& entry : kReaderFailures) {
+    if (entry.detail == detail) return entry.text;
+  }
+  return IDS_WAVE_CORRUPTED;
+}
 
 constexpr WORD kTagPcm = 1;
 constexpr std::int64_t kMaxFileOffset = std::numeric_limits<LONG>::max();
@@ -88,53 +109,61 @@ DWORD framesOfData(HMMIO file, const MMCKINFO& data, const PCMWAVEFORMAT& format
   return static_cast<DWORD>(available / format.wf.nBlockAlign);
 }
 
+// Where the PCM frames of a file are, and their format.
+struct PcmData {
+  PCMWAVEFORMAT format;
+  MMCKINFO data{};
+};
+
+// Walks the chunks: the first RIFF chunk of form WAVE, its "fmt " chunk, then its "data" chunk
+// after that. 0, or the detail of the step that failed.
+UINT locatePcmData(HMMIO file, PcmData& found) {
+  MMCKINFO riff{};
+  riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+  if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) return kDetailNoWaveForm;
+  MMCKINFO fmt{};
+  fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
+  if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0) return kDetailNoFormat;
+  BYTE raw[kPcmFormatBytes] = {};
+  const auto wanted = static_cast<LONG>(kPcmFormatBytes);
+  if (fmt.cksize < kPcmFormatBytes || mmioRead(file, reinterpret_cast<char*>(raw), wanted) != wanted) {
+    return kDetailShortFormat;
+  }
+  found.format = decodeFormat(raw);
+  // Compressed formats (Microsoft ADPCM among them) are not read by this program.
+  if (found.format.wf.wFormatTag != kTagPcm) return kDetailNotPcm;
+  if (!usablePcmFormat(found.format)) return kDetailBadFormat;
+  found.data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+  if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &found.data, &riff, MMIO_FINDCHUNK) != 0) {
+    return kDetailNoData;
+  }
+  return 0;
+}
+
+// The reader's box for a failed step (place 4), with the step's text; answers no buffer.
+UINT refuse(HWND owner, UINT detail) {
+  return store::refuseBuffer(owner, store::kPlaceFile, detail, textOfDetail(detail));
+}
+
 }  // namespace
 
 UINT LoadWaveFile(HWND owner, LPCSTR path) {
-  using store::kPlaceFile;
-  using store::report;
-  const UINT index = store::takeFreeRecord(owner, kPlaceFile);
+  const UINT index = store::takeFreeRecord(owner, store::kPlaceFile);
   if (index == 0) return 0;
-  if (path == nullptr) return static_cast<UINT>(report(owner, kPlaceFile, kDetailOpen, IDS_FAILED_TO_OPEN));
-
-  const std::string source = fullPath(path);
-  if (source.size() >= kWavePathChars) return static_cast<UINT>(report(owner, kPlaceFile, kDetailOpen, IDS_FAILED_TO_OPEN));
+  const std::string source = path != nullptr ? fullPath(path) : std::string();
+  if (source.empty() || source.size() >= kWavePathChars) return refuse(owner, kDetailOpen);
   ReadFile file(source);
-  const HMMIO h = file.handle();
-  if (h == 0) return static_cast<UINT>(report(owner, kPlaceFile, kDetailOpen, IDS_FAILED_TO_OPEN));
+  if (file.handle() == 0) return refuse(owner, kDetailOpen);
 
-  MMCKINFO riff{};
-  riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-  if (mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF) != 0) {
-    return static_cast<UINT>(report(owner, kPlaceFile, kDetailNoWaveForm, IDS_NOT_WAVE_FILE));
-  }
-  MMCKINFO fmt{};
-  fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
-  if (mmioDescend(h, &fmt, &riff, MMIO_FINDCHUNK) != 0) {
-    return static_cast<UINT>(report(owner, kPlaceFile, kDetailNoFormat, IDS_WAVE_CORRUPTED));
-  }
-  BYTE raw[kPcmFormatBytes] = {};
-  if (fmt.cksize < kPcmFormatBytes ||
-      mmioRead(h, reinterpret_cast<char*>(raw), kPcmFormatBytes) != static_cast<LONG>(kPcmFormatBytes)) {
-    return static_cast<UINT>(report(owner, kPlaceFile, kDetailShortFormat, IDS_FAILED_TO_READ));
-  }
-  const PCMWAVEFORMAT format = decodeFormat(raw);
-  // Compressed formats (Microsoft ADPCM among them) are not read by this program.
-  if (format.wf.wFormatTag != kTagPcm) return static_cast<UINT>(report(owner, kPlaceFile, kDetailNotPcm, IDS_NOT_PCM));
-  if (!usablePcmFormat(format)) return static_cast<UINT>(report(owner, kPlaceFile, kDetailBadFormat, IDS_WAVE_CORRUPTED));
-
-  MMCKINFO data{};
-  data.ckid = mmioFOURCC('d', 'a', 't', 'a');
-  if (mmioAscend(h, &fmt, 0) != 0 || mmioDescend(h, &data, &riff, MMIO_FINDCHUNK) != 0) {
-    return static_cast<UINT>(report(owner, kPlaceFile, kDetailNoData, IDS_NO_DATA_CHUNK));
-  }
+  PcmData found;
+  if (const UINT failed = locatePcmData(file.handle(), found)) return refuse(owner, failed);
 
   WaveBuffer loaded;
   loaded.storage = StorageKind::InPlace;
   std::memcpy(loaded.path, source.c_str(), source.size() + 1);
-  loaded.dataOffset = data.dwDataOffset;
-  loaded.fmt = format;
-  loaded.frames = framesOfData(h, data, format);
+  loaded.dataOffset = found.data.dwDataOffset;
+  loaded.fmt = found.format;
+  loaded.frames = framesOfData(file.handle(), found.data, found.format);
   loaded.isOpen = 0;
   loaded.inUse = 1;
   *store::anyRecord(index) = loaded;

@@ -41,6 +41,8 @@ UINT takeFreeRecord(HWND owner, UINT place);
 
 // Shows the store's failure box (caption 1001, area 6030, exclamation) and answers 0.
 int report(HWND owner, UINT place, UINT detail, UINT textId);
+// The same box, for the operations that answer a buffer index: answers 0, no buffer.
+UINT refuseBuffer(HWND owner, UINT place, UINT detail, UINT textId);
 // The owner of the store's boxes: the recorder's main window.
 HWND mainWindow();
 

@@ -92,17 +92,22 @@ WaveBuffer* openRecord(UINT index) {
 
 UINT takeFreeRecord(HWND owner, UINT place) {
   StoreTable& t = table();
-  if (t.records == nullptr) return static_cast<UINT>(report(owner, place, kDetailTableFull, IDS_OUT_OF_MEMORY));
+  if (t.records == nullptr) return refuseBuffer(owner, place, kDetailTableFull, IDS_OUT_OF_MEMORY);
   for (UINT i = 1; i < t.count; ++i) {
     if (!t.records[i].inUse) return i;
   }
   const UINT first = t.count;
-  if (!growTable(t)) return static_cast<UINT>(report(owner, place, kDetailTableFull, IDS_OUT_OF_MEMORY));
+  if (!growTable(t)) return refuseBuffer(owner, place, kDetailTableFull, IDS_OUT_OF_MEMORY);
   return first;
 }
 
 int report(HWND owner, UINT place, UINT detail, UINT textId) {
   ShowMessageById(program().instance, owner, IDS_APP_NAME, AREA_STORE, place, detail, textId, 0, 0, BOX_ERROR);
+  return 0;
+}
+
+UINT refuseBuffer(HWND owner, UINT place, UINT detail, UINT textId) {
+  report(owner, place, detail, textId);
   return 0;
 }
 
@@ -153,7 +158,7 @@ void FreeWaveStore() {
 
 UINT CreateWaveBuffer(const PCMWAVEFORMAT& format, DWORD frames, BOOL forceFile) {
   const std::uint64_t bytes = FrameBytes(format, frames);
-  if (bytes > kMaxWaveBytes) return static_cast<UINT>(report(mainWindow(), kPlaceCreate, kDetailFreeSpaceShort, IDS_DISK_SPACE));
+  if (bytes > kMaxWaveBytes) return refuseBuffer(mainWindow(), kPlaceCreate, kDetailFreeSpaceShort, IDS_DISK_SPACE);
   const UINT index = takeFreeRecord(mainWindow(), kPlaceCreate);
   if (index == 0) return 0;
 
@@ -162,9 +167,9 @@ UINT CreateWaveBuffer(const PCMWAVEFORMAT& format, DWORD frames, BOOL forceFile)
   if (fresh.hMem != 0) {
     fresh.storage = StorageKind::Memory;
   } else {
-    if (TempDriveFreeSpace() < bytes) return static_cast<UINT>(report(mainWindow(), kPlaceCreate, kDetailFreeSpaceShort, IDS_DISK_SPACE));
+    if (TempDriveFreeSpace() < bytes) return refuseBuffer(mainWindow(), kPlaceCreate, kDetailFreeSpaceShort, IDS_DISK_SPACE);
     if (!CreateSizedTempFile(program().instance, fresh.path, static_cast<DWORD>(bytes))) {
-      return static_cast<UINT>(report(mainWindow(), kPlaceCreate, kDetailTempFileFailed, IDS_DISK_SPACE));
+      return refuseBuffer(mainWindow(), kPlaceCreate, kDetailTempFileFailed, IDS_DISK_SPACE);
     }
     fresh.storage = StorageKind::TempFile;
     fresh.dataOffset = 0;
