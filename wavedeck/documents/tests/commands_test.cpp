@@ -2,7 +2,9 @@
 // dialogs' report to a hosting program.
 #include "wavedeck/documents/tests/documents_fixture.h"
 
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/atoms.h"
+#include "platform/user/paint.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/app/iac.h"
@@ -310,6 +312,42 @@ void pumpMessages() {
 }
 
 using HostTest = DocumentsTest;
+
+TEST_F(HostTest, TheDialogsAreLightGrey) {
+  struct Seen {
+    HBRUSH dialog = 0, button = 0, statics = 0;
+    COLORREF background = 0;
+  };
+  auto look = [](HWND dialog, Seen& seen, int button) {
+    const HDC dc = GetDC(dialog);
+    seen.dialog = static_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLOR, dc, MAKELONG(dialog, CTLCOLOR_DLG)));
+    seen.button = static_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLOR, dc, MAKELONG(dialog, CTLCOLOR_BTN)));
+    seen.statics = static_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLOR, dc, MAKELONG(dialog, CTLCOLOR_STATIC)));
+    seen.background = GetBkColor(dc);
+    ReleaseDC(dialog, dc);
+    EXPECT_TRUE(px::user::scripting::dialogClick(button));
+  };
+  Seen about, switcher;
+  px::testing::ModalScript script;
+  script.onDialog("ABOUTBOX", [&](HWND dialog) { look(dialog, about, IDOK); });
+  script.onDialog("DOCMANAGER", [&](HWND dialog) { look(dialog, switcher, IDCANCEL); });
+  HBRUSH grey = 0;
+  asRecorder([&] {
+    grey = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    newDocuments(1);
+    OnAbout(program().mainWindow);
+    OnSwitchDocument(program().mainWindow);
+    EXPECT_FALSE(program().dialogOpen);
+  });
+  for (const Seen* seen : {&about, &switcher}) {
+    SCOPED_TRACE(seen == &about ? "ABOUTBOX" : "DOCMANAGER");
+    EXPECT_EQ(seen->dialog, grey);
+    EXPECT_EQ(seen->button, grey);
+    EXPECT_EQ(seen->statics, grey);
+    EXPECT_EQ(seen->background, RGB(192, 192, 192));
+  }
+  EXPECT_EQ(script.unscripted(), 0);
+}
 
 TEST_F(HostTest, EveryDialogIsReportedToTheHostWhileHosted) {
   g_hostReceived.clear();

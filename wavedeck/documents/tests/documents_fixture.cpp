@@ -19,6 +19,7 @@ namespace wavedeck::testing {
 namespace {
 
 std::function<void()> g_body;
+bool g_finished = false;
 
 constexpr char kMainClass[] = "DocTestMain";
 
@@ -53,6 +54,7 @@ int programMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   FreeWaveStore();
   if (IsWindow(p.mainWindow)) DestroyWindow(p.mainWindow);
   UIUNREGISTER(instance);
+  g_finished = true;
   return 0;
 }
 
@@ -79,8 +81,10 @@ void DocumentsTest::TearDown() {
 
 void DocumentsTest::asRecorder(std::function<void()> body) {
   g_body = std::move(body);
+  g_finished = false;
   ASSERT_NE(px::startProgram("DOCTEST"), 0);
   runUntilIdle();
+  EXPECT_TRUE(g_finished) << "the program did not run to its end (a dialog left open?)";
 }
 
 std::string DocumentsTest::hostFile(const std::string& dosPath) {

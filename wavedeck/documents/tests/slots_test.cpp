@@ -160,5 +160,24 @@ TEST_F(SlotsTest, ADroppedNewDocumentGivesItsSlotBackWhole) {
   });
 }
 
+TEST_F(SlotsTest, ThePlayListMovesOnToTheNextDocumentWithSomethingToPlay) {
+  asRecorder([&] {
+    newDocuments(1);
+    EXPECT_FALSE(SelectNextPlayable());  // one document: nowhere to go
+    newDocuments(3);
+    const OpenOrder& order = openOrder();
+    // Only the second document has frames; the fourth (current) and the first are empty.
+    Document& second = document(order.order[1]);
+    const UINT filled = CreateWaveBuffer(WaveBufferFormat(second.buffer), 10, FALSE);
+    ASSERT_NE(filled, 0u);
+    FreeWaveBuffer(second.buffer);
+    second.buffer = static_cast<WORD>(filled);
+    EXPECT_TRUE(SelectNextPlayable());  // walks on from the fourth, wrapping to the first
+    EXPECT_EQ(currentDocumentIndex(), order.order[1]);
+    EXPECT_FALSE(SelectNextPlayable());  // the others are all empty
+    EXPECT_EQ(currentDocumentIndex(), order.order[1]);
+  });
+}
+
 }  // namespace
 }  // namespace wavedeck::testing
