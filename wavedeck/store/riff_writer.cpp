@@ -142,7 +142,10 @@ BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm) {
   if (adpcm) return failSave(kDetailCompressed, IDS_CANNOT_CREATE_WAVE);
   // An in-place buffer is never edited: its own file already holds its frames.
   if (record->storage == StorageKind::InPlace && pxSameFile(record->path, path)) return 1;
-  if (FrameBytes(record->fmt, record->frames) > kMaxWaveBytes) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
+  // A buffer in use elsewhere (sound playing from it) is not written, nor one too large for RIFF.
+  if (record->isOpen || FrameBytes(record->fmt, record->frames) > kMaxWaveBytes) {
+    return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
+  }
   if (!DetachInPlaceReaders(path)) return 0;
 
   SaveBlock bounce(kBounceBlockBytes);

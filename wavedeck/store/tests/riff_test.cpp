@@ -391,10 +391,14 @@ TEST_F(StoreTest, SaveRefusalsWithoutWriting) {
     const UINT index = makeBuffer(kMono8, patternBytes(10, 1), false);
     EXPECT_EQ(SaveWaveFile("C:\\ADPCM.WAV", index, TRUE), 0);
     EXPECT_EQ(SaveWaveFile("D:\\CDROM.WAV", index, FALSE), 0);  // a read-only drive
+    ASSERT_EQ(OpenWaveBuffer(index), 1);
+    EXPECT_EQ(SaveWaveFile("C:\\OPEN.WAV", index, FALSE), 0);  // in use by a player
+    CloseWaveBuffer(index);
   });
+  EXPECT_FALSE(hostFileExists("C/OPEN.WAV"));
   EXPECT_FALSE(hostFileExists("C/NONE.WAV"));
   EXPECT_FALSE(hostFileExists("C/ADPCM.WAV"));
-  EXPECT_EQ(boxes(), (std::vector<Box>{{4, 10, 2013}, {4, 1, 2013}}));
+  EXPECT_EQ(boxes(), (std::vector<Box>{{4, 10, 2013}, {4, 1, 2013}, {4, 1, 2013}}));
 }
 
 }  // namespace
