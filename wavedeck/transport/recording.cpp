@@ -222,6 +222,7 @@ void OnWaveInOpen(HWND window, HWAVEIN device) {
   rec.recordedBytes = 0;
   rec.stopRequested = FALSE;
   SetDiskWriteCache(rec.path, 0);
+  rec.cacheSwitchedOff = TRUE;
   if (waveInStart(device) != MMSYSERR_NOERROR)
     ShowRecordingBox(MainOr(window), kPlaceWaveInOpen, 1, kTextCannotStartWaveIn);
   program().recording = TRUE;

@@ -21,6 +21,7 @@ struct RecordingState {
   BOOL closed = TRUE;            // the close handling has finished
   BOOL pageLocked = FALSE;       // the four blocks are locked for the device
   BOOL suspendSent = FALSE;      // WAVD_IAC 20 was broadcast for this recording
+  BOOL cacheSwitchedOff = FALSE; // write caching of the take's drive is off
   int document = -1;             // the document recording started in
   PCMWAVEFORMAT format{};        // its format
   char path[128] = {};           // the take's temporary file

@@ -127,7 +127,8 @@ void FinishRecording(HWND window) {
     mmioClose(rec.file, 0);
     rec.file = 0;
   }
-  SetDiskWriteCache(rec.path, 1);
+  if (rec.cacheSwitchedOff) SetDiskWriteCache(rec.path, 1);
+  rec.cacheSwitchedOff = FALSE;
 
   const WORD align = rec.format.wf.nBlockAlign ? rec.format.wf.nBlockAlign : 1;
   const DWORD frames = rec.recordedBytes / align;
