@@ -15,7 +15,11 @@ namespace wavedeck {
 
 // Reads a RIFF WAVE file into a new buffer. Messages go to `owner`. The index, 0 on failure.
 UINT LoadWaveFile(HWND owner, LPCSTR path);
-// Writes buffer `index` to `path` as a RIFF WAVE file (with `adpcm`, compressed). 1 or 0.
+// Writes buffer `index` (closed) to `path` as a RIFF WAVE file. 1 or 0. An in-place buffer
+// saved to its own file writes nothing and answers 1; other in-place buffers reading `path`
+// first get copies of their frames (DetachInPlaceReaders). Compressed (`adpcm`) files are not
+// written by this program yet: that answers 0 after "Cannot create wave file.". Format tag 2
+// files are likewise refused on reading, as not PCM.
 BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm);
 
 // Layout of the header the writer produces.

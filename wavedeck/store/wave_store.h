@@ -87,11 +87,15 @@ BOOL FreeWaveBuffer(UINT index);
 UINT DuplicateWaveBuffer(UINT index);
 
 // Starts and ends access. Memory: locks the block, position 0. Files: opens the file
-// (read-only for an in-place buffer) at the first sample byte.
+// (read-only for an in-place buffer) at the first sample byte; a buffer is open once at a time
+// (0 without a box when it is open already, or not in use). While open, a file-backed buffer's
+// HMMIO is WaveBufferAt(index)->hmmio (playback and recording borrow it).
 BOOL OpenWaveBuffer(UINT index);
 BOOL CloseWaveBuffer(UINT index);
 
-// Sample transfers of an open buffer; `dest` / `source` hold n x nBlockAlign bytes.
+// Sample transfers of an open buffer (0 without a box when it is not open); `dest` / `source`
+// hold n x nBlockAlign bytes. Memory buffers refuse to pass their last frame ("Exceeds memory
+// boundary."); an in-place buffer refuses every write.
 BOOL ReadFrames(UINT index, DWORD n, void* dest);                    // at the position
 BOOL ReadFramesAt(UINT index, DWORD first, DWORD n, void* dest);     // position ends after them
 BOOL AppendFrames(UINT index, DWORD n, const void* source);          // at the position
