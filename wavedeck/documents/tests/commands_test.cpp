@@ -102,9 +102,9 @@ std::vector<std::string> listEntries(HWND dialog) {
 class FilesTest : public DocumentsTest {
  protected:
   void writeThreeFiles() {
-    WaveSpec spec;
-    spec.data = {128, 130, 140, 150, 160, 170};
-    for (const char* name : {"A", "B", "C"}) writeWave(std::string("C:\\SOUNDS\\") + name + ".WAV", spec);
+    WaveContent content;
+    content.data = {128, 130, 140, 150, 160, 170};
+    for (const char* name : {"A", "B", "C"}) writeWave(std::string("C:\\SOUNDS\\") + name + ".WAV", content);
   }
   static void openThree() {
     for (const char* name : {"A", "B", "C"}) {
@@ -173,9 +173,9 @@ TEST_F(FilesTest, OpeningAFileThatIsOpenOnlyMakesItCurrent) {
 }
 
 TEST_F(FilesTest, AFileThatDoesNotLoadLeavesNoDocument) {
-  WaveSpec spec;
-  spec.data = {1, 2, 3};
-  writeWave("C:\\SOUNDS\\A.WAV", spec);
+  WaveContent content;
+  content.data = {1, 2, 3};
+  writeWave("C:\\SOUNDS\\A.WAV", content);
   {
     std::FILE* f = std::fopen(hostFile("C:\\SOUNDS\\JUNK.WAV").c_str(), "wb");
     std::fputs("this is no RIFF file at all", f);
@@ -224,9 +224,9 @@ TEST_F(FilesTest, CloseAsksToSaveAModifiedDocument) {
   const std::vector<std::uint8_t> edited = {10, 20, 30, 40, 50, 60};
   for (const QuestionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WaveSpec spec;
-    spec.data = original;
-    writeWave("C:\\SOUNDS\\A.WAV", spec);
+    WaveContent content;
+    content.data = original;
+    writeWave("C:\\SOUNDS\\A.WAV", content);
     const auto before = fileBytes("C:\\SOUNDS\\A.WAV");
     px::testing::ModalScript script;
     script.answerBox("Save current editing (C:\\SOUNDS\\A.WAV)?", c.answer);
@@ -266,9 +266,9 @@ TEST_F(FilesTest, QuerySaveAllAsksForEachModifiedDocumentAndStopsAtCancel) {
 
 TEST_F(FilesTest, SaveWritesTheEditedSoundAsAWaveFileOthersCanRead) {
   if (!px::testing::requireTool("python3")) return;
-  WaveSpec spec;
-  spec.data = {128, 128, 128, 128, 128};
-  writeWave("C:\\SOUNDS\\A.WAV", spec);
+  WaveContent content;
+  content.data = {128, 128, 128, 128, 128};
+  writeWave("C:\\SOUNDS\\A.WAV", content);
   const std::vector<std::uint8_t> edited = {0, 64, 128, 192, 255};
   asRecorder([&] {
     ASSERT_TRUE(OpenDocuments(program().mainWindow, "C:\\SOUNDS\\A.WAV", FALSE));
@@ -375,10 +375,10 @@ TEST_F(HostTest, EveryDialogIsReportedToTheHostWhileHosted) {
 }
 
 TEST_F(HostTest, AHostCloseDuringADialogIsCarriedOutWhenTheDialogReturns) {
-  WaveSpec spec;
-  spec.data = {1, 2, 3, 4};
-  writeWave("C:\\SOUNDS\\A.WAV", spec);
-  writeWave("C:\\SOUNDS\\B.WAV", spec);
+  WaveContent content;
+  content.data = {1, 2, 3, 4};
+  writeWave("C:\\SOUNDS\\A.WAV", content);
+  writeWave("C:\\SOUNDS\\B.WAV", content);
   px::testing::ModalScript script;
   script.onDialog("DOCMANAGER", [](HWND dialog) {
     // The host's close arrives while the dialog runs: only the request is kept.

@@ -94,24 +94,24 @@ std::string DocumentsTest::hostFile(const std::string& dosPath) {
   return hostPath(relative).string();
 }
 
-void DocumentsTest::writeWave(const std::string& dosPath, const WaveSpec& spec) {
-  const unsigned blockAlign = spec.channels * (spec.bits / 8);
+void DocumentsTest::writeWave(const std::string& dosPath, const WaveContent& content) {
+  const unsigned blockAlign = content.channels * (content.bits / 8);
   std::vector<std::uint8_t> out;
   putTag(out, "RIFF");
-  putU32(out, 36 + spec.data.size() + (spec.data.size() & 1));
+  putU32(out, 36 + content.data.size() + (content.data.size() & 1));
   putTag(out, "WAVE");
   putTag(out, "fmt ");
   putU32(out, 16);
   putU16(out, 1);
-  putU16(out, spec.channels);
-  putU32(out, spec.rate);
-  putU32(out, spec.rate * blockAlign);
+  putU16(out, content.channels);
+  putU32(out, content.rate);
+  putU32(out, content.rate * blockAlign);
   putU16(out, blockAlign);
-  putU16(out, spec.bits);
+  putU16(out, content.bits);
   putTag(out, "data");
-  putU32(out, spec.data.size());
-  out.insert(out.end(), spec.data.begin(), spec.data.end());
-  if (spec.data.size() & 1) out.push_back(0);
+  putU32(out, content.data.size());
+  out.insert(out.end(), content.data.begin(), content.data.end());
+  if (content.data.size() & 1) out.push_back(0);
   std::ofstream file(hostFile(dosPath), std::ios::binary);
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }

@@ -15,7 +15,7 @@
 namespace wavedeck::testing {
 
 // The samples of a small PCM file.
-struct WaveSpec {
+struct WaveContent {
   WORD channels = 1;
   DWORD rate = 11025;
   WORD bits = 8;
@@ -32,7 +32,7 @@ class DocumentsTest : public px::testing::MachineTest {
   void asRecorder(std::function<void()> body);
 
   // Writes a RIFF WAVE file at the DOS path ("C:\\SOUNDS\\A.WAV").
-  void writeWave(const std::string& dosPath, const WaveSpec& spec);
+  void writeWave(const std::string& dosPath, const WaveContent& content);
   std::vector<std::uint8_t> fileBytes(const std::string& dosPath);
   std::string hostFile(const std::string& dosPath);
 

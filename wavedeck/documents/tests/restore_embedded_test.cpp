@@ -20,9 +20,9 @@ constexpr UINT kSaveAs = 1050;
 using RestoreTest = DocumentsTest;
 
 TEST_F(RestoreTest, RestoreReadsTheFileAgainAndForgetsTheEdit) {
-  WaveSpec spec;
-  spec.data = {100, 110, 120, 130};
-  writeWave("C:\\SOUNDS\\A.WAV", spec);
+  WaveContent content;
+  content.data = {100, 110, 120, 130};
+  writeWave("C:\\SOUNDS\\A.WAV", content);
   asRecorder([&] {
     ASSERT_TRUE(OpenDocuments(program().mainWindow, "C:\\SOUNDS\\A.WAV", FALSE));
     Document& doc = document(currentDocumentIndex());
@@ -47,14 +47,14 @@ TEST_F(RestoreTest, RestoreReadsTheFileAgainAndForgetsTheEdit) {
     ASSERT_TRUE(OpenWaveBuffer(restored.buffer));
     ASSERT_TRUE(ReadFramesAt(restored.buffer, 0, 4, frames.data()));
     CloseWaveBuffer(restored.buffer);
-    EXPECT_EQ(frames, spec.data);
+    EXPECT_EQ(frames, content.data);
   });
 }
 
 TEST_F(RestoreTest, ARestoreThatCannotReadTheFileKeepsTheEdit) {
-  WaveSpec spec;
-  spec.data = {100, 110, 120, 130};
-  writeWave("C:\\SOUNDS\\A.WAV", spec);
+  WaveContent content;
+  content.data = {100, 110, 120, 130};
+  writeWave("C:\\SOUNDS\\A.WAV", content);
   px::testing::ModalScript script;
   script.answerBox("Failed to open file.", IDOK);
   asRecorder([&] {
