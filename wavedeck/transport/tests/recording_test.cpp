@@ -2,6 +2,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/scheduler.h"
+#include "platform/dos/diskcache.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/modules.h"
 #include "platform/outside/outside.h"
@@ -282,6 +283,23 @@ TEST_F(RecordingTest, AStopAtShutdownMergesTheTakeAtOnce) {
   for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<std::uint8_t>(i & 0xFF));
   advance(2000);  // the device's late close message changes nothing
   EXPECT_EQ(samplesOf(doc).size(), got.size());
+}
+
+TEST_F(RecordingTest, WriteCachingOfTheTakesDriveIsOffWhileRecording) {
+  px::dos::installDiskCache(px::dos::DiskCacheKind::Multiplex, true);
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  newDocument(PcmFormat(8000, 1, 8));
+  command(106);
+  advance(200);
+  EXPECT_FALSE(px::dos::diskCache().writeOn[2]);  // C:, where the take's file lies
+  command(107);
+  ASSERT_TRUE(runUntilQuiet());
+  EXPECT_TRUE(px::dos::diskCache().writeOn[2]);
+  std::vector<std::string> commands;
+  for (const auto& e : log().ofKind("diskcache"))
+    if (e["command"] != "installed") commands.push_back(e["command"] + " " + e["drive"]);
+  EXPECT_EQ(commands, (std::vector<std::string>{"get 2", "write-off 2", "write-on 2"}));
 }
 
 }  // namespace
