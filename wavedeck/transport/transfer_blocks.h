@@ -1,7 +1,10 @@
 // The four rotating sample blocks shared by playback, recording and, as scratch memory, the
 // edit commands and effects. Each block is three shareable movable global blocks: 65,530
-// bytes of sample data, a 32-byte wave header and a 6-byte owner record naming the three
-// handles, so that a header returned by the device gives back what to unlock.
+// bytes of sample data, one wave header and a 6-byte owner record naming the three handles.
+// The header's user value is the owner record's handle, so that a header returned by the
+// device gives back what to unlock. A buffer held in memory plays from the first block's
+// header and owner record with its own memory as data (the owner record then names no data
+// block).
 #pragma once
 
 #include "platform/core/types.h"
@@ -14,7 +17,7 @@ namespace wavedeck {
 
 inline constexpr int kTransferBlockCount = 4;
 inline constexpr DWORD kBlockDataBytes = 65530;
-inline constexpr DWORD kWaveHeaderBytes = sizeof(WAVEHDR);
+inline constexpr DWORD kWaveHeaderBytes = sizeof(WAVEHDR);  // 32 bytes with 16-bit pointers
 inline constexpr DWORD kOwnerRecordBytes = 6;  // three 16-bit handles
 
 // The owner record: the handles of the record itself, of the header and of the data block.
