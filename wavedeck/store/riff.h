@@ -17,9 +17,9 @@ namespace wavedeck {
 UINT LoadWaveFile(HWND owner, LPCSTR path);
 // Writes buffer `index` (closed) to `path` as a RIFF WAVE file. 1 or 0. An in-place buffer
 // saved to its own file writes nothing and answers 1; other in-place buffers reading `path`
-// first get copies of their frames (DetachInPlaceReaders). Compressed (`adpcm`) files are not
-// written by this program yet: that answers 0 after "Cannot create wave file.". Format tag 2
-// files are likewise refused on reading, as not PCM.
+// first get copies of their frames (DetachInPlaceReaders). This program writes PCM only: a
+// compressed (`adpcm`) save answers 0 after "Cannot create wave file.", and files of format
+// tag 2 are refused on reading as not PCM.
 BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm);
 
 // Layout of the header the writer produces.
