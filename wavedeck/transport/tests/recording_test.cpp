@@ -8,6 +8,7 @@
 #include "platform/outside/outside.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/commands/command_table.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/recording.h"
@@ -18,6 +19,9 @@ namespace wavedeck::testing {
 namespace {
 
 constexpr std::size_t kBlock = 65530;
+
+int g_exits = 0;
+void CountExit(HWND, UINT, LPARAM) { ++g_exits; }
 
 class RecordingTest : public TransportTest {
  protected:
@@ -300,6 +304,27 @@ TEST_F(RecordingTest, WriteCachingOfTheTakesDriveIsOffWhileRecording) {
   for (const auto& e : log().ofKind("diskcache"))
     if (e["command"] != "installed") commands.push_back(e["command"] + " " + e["drive"]);
   EXPECT_EQ(commands, (std::vector<std::string>{"get 2", "write-off 2", "write-on 2"}));
+}
+
+TEST_F(RecordingTest, AnExitWaitingForTheRecordingComesBackAfterTheMerge) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  inRecorder([] { SetCommandHandler(1060, CountExit); });
+  const int doc = newDocument(PcmFormat(8000, 1, 8));
+  command(106);
+  advance(500);
+  inRecorder([] { program().exitPending = TRUE; });
+  int exitsBeforeMerge = -1;
+  inRecorder([&] {
+    SendMessage(program().mainWindow, WM_COMMAND, 107, 0);
+    exitsBeforeMerge = g_exits;
+  });
+  ASSERT_TRUE(runUntilQuiet());
+  runUntilIdle();
+  EXPECT_EQ(exitsBeforeMerge, 0);
+  EXPECT_EQ(g_exits, 1);
+  EXPECT_NEAR(static_cast<double>(samplesOf(doc).size()), 4000.0, 10.0);
+  g_exits = 0;
 }
 
 }  // namespace
