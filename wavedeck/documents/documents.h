@@ -99,16 +99,21 @@ BOOL ABOUTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CarryOutPendingHostClose();
 
 // --- Opening and saving files ---
-// Opens a named file as a document (an already open one only becomes current); with no
-// path the Open dialog would run. 1 on success.
+// Opens a named file as a document (an already open one only becomes current). Without a
+// path the Open dialog asks for the files; until it exists the answer is 0 (as if cancelled).
 BOOL OpenDocuments(HWND owner, LPCSTR path, BOOL forEmbedding);
-// The New dialog, then a new empty wave document in its format.
+// The New dialog, then a new empty wave document in its format. Until the dialog exists the
+// answer is 0 (as if cancelled).
 BOOL FileNew(HWND owner);
 // A new, empty, untitled wave document in the given format (the work after the New dialog).
 BOOL NewWaveDocument(const PCMWAVEFORMAT& format);
 // The document index whose path names this file (compared upper-cased), -1 when none.
 int FindOpenDocument(LPCSTR path);
+// Save: an embedded object tells its client; a new document goes to Save As; others are
+// written to their file. 1 when saved.
 BOOL SaveDocument(HWND owner, int index);
+// Save As names a new file in its dialog; until the dialog exists the answer is 0 (as if
+// cancelled).
 BOOL SaveDocumentAs(HWND owner, int index);
 
 // --- Embedded documents ---
