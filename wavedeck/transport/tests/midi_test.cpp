@@ -8,6 +8,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/transport/midi.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace wavedeck::testing {
@@ -85,6 +86,38 @@ TEST_F(MidiTest, OpeningReadsTheLengthAndTempo) {
     EXPECT_EQ(state.drawnPosition, 0u);
   }
   EXPECT_EQ(px::handles().liveCount(px::HandleType::MciDevice), 0u);
+}
+
+// The same with a file written by an independent MIDI library, when it is installed.
+TEST_F(MidiTest, AFileWrittenByMidoReadsTheSameLengthAndTempo) {
+  if (!px::testing::requireTool("python3")) return;
+  // The first interpreter that has mido: the one on the path, else the system's own.
+  std::string python;
+  for (const char* candidate : {"python3", "/usr/bin/python3"})
+    if (python.empty() && std::system((std::string(candidate) + " -c 'import mido' >/dev/null 2>&1").c_str()) == 0)
+      python = candidate;
+  if (python.empty()) GTEST_SKIP() << "python3-mido is not installed";
+  const std::string host = hostFile("C:\\SOUNDS\\MIDO.MID");
+  const std::string script =
+      "import mido\n"
+      "f = mido.MidiFile(ticks_per_beat=480)\n"
+      "t = mido.MidiTrack(); f.tracks.append(t)\n"
+      "t.append(mido.MetaMessage('set_tempo', tempo=500000, time=0))\n"
+      "t.append(mido.Message('note_on', note=64, velocity=90, time=0))\n"
+      "t.append(mido.Message('note_off', note=64, velocity=0, time=2880))\n"
+      "f.save('" + host + "')\n";
+  {
+    std::ofstream out(hostPath("make_midi.py"));
+    out << script;
+  }
+  ASSERT_EQ(std::system((python + " " + hostPath("make_midi.py").string()).c_str()), 0);
+  startRecorder();
+  MidiState state;
+  BOOL opened = FALSE;
+  inRecorder([&] { opened = OpenMidiDocument(program().mainWindow, "C:\\SOUNDS\\MIDO.MID", state); });
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(state.length, 3000u);  // six beats at 120 a minute
+  EXPECT_EQ(state.tempo, 120u);
 }
 
 TEST_F(MidiTest, ASequencerNotOnTheMapperIsRefused) {
