@@ -23,11 +23,26 @@ with open(path, 'wb') as f:
 PY
 sync
 
-start=$(date +%s.%N)
-cp "$file" "$folder/COPY.WAV"
-end=$(date +%s.%N)
-rm -f "$folder/COPY.WAV"
+# The best of three runs of each, the caches warm.
+best() {
+  local best=
+  for _ in 1 2 3; do
+    rm -f "$folder/COPY.WAV"
+    sync
+    local start end took
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    took=$(echo "$end - $start" | bc)
+    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
+  done
+  rm -f "$folder/COPY.WAV"
+  echo "$best"
+}
+echo "cp of 1 GB:                  $(best cp "$file" "$folder/COPY.WAV") s"
+echo "cp --reflink=never of 1 GB:  $(best cp --reflink=never "$file" "$folder/COPY.WAV") s"
+echo "dd bs=16k of 1 GB:           $(best dd if="$file" of="$folder/COPY.WAV" bs=16k status=none) s"
 sync
-echo "cp of 1 GB: $(echo "$end - $start" | bc) s"
 
-WAVE_STORE_BENCH_FILE=$file "$bench" --benchmark_filter='Duplicate|Save' --benchmark_counters_tabular=true
+WAVE_STORE_BENCH_FILE=$file "$bench" --benchmark_filter='Duplicate|Save' --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true --benchmark_counters_tabular=true
