@@ -157,6 +157,21 @@ inline constexpr int kSystemPopupY = 38;
 
 // --- Panel state ---------------------------------------------------------------------------
 
+// What the panel asks of the edit view and tells it.
+struct PanelEditViewCalls {
+  BOOL (*isOpen)() = nullptr;
+  BOOL (*isSliding)() = nullptr;        // the open or close animation runs
+  BOOL (*isMarking)() = nullptr;        // a range is being marked during playback
+  BOOL (*hasComputedView)() = nullptr;  // a view range exists and its peak table is fresh
+  LONG (*samplesPerPixel)() = nullptr;
+  void (*startOpenAnimation)() = nullptr;
+  // Moves the position line to a frame (erasing the old line where it lay in the view).
+  void (*movePositionLine)(LONG position) = nullptr;
+  // Extends the marked range to the play position.
+  void (*extendMark)(LONG position) = nullptr;
+  HWND (*window)() = nullptr;  // the view's "Pro" window, whose timers repeat position steps
+};
+
 struct PanelState {
   std::array<HBITMAP, kPanelBitmapCount> bitmaps{};
   std::array<SIZE, kPanelButtonCount> buttonSizes{};
@@ -178,6 +193,7 @@ struct PanelState {
   BOOL hostDragBegun = FALSE;  // the host was told that a drag began
   BOOL focusShown = FALSE;   // the focus rectangle is on the screen
   RECT focusRect{};
+  PanelEditViewCalls editView;
 };
 
 // The panel of the recorder running in the current task.
@@ -238,21 +254,7 @@ void TrackPanelPopup(HWND window, POINT point, int button);
 void StepPositionForward();
 void StepPositionBack();
 
-// What the panel asks of the edit view and tells it. The edit view hands these over when it
-// starts; until then the view counts as closed.
-struct PanelEditViewCalls {
-  BOOL (*isOpen)() = nullptr;
-  BOOL (*isSliding)() = nullptr;        // the open or close animation runs
-  BOOL (*isMarking)() = nullptr;        // a range is being marked during playback
-  BOOL (*hasComputedView)() = nullptr;  // a view range exists and its peak table is fresh
-  LONG (*samplesPerPixel)() = nullptr;
-  void (*startOpenAnimation)() = nullptr;
-  // Moves the position line to a frame (erasing the old line where it lay in the view).
-  void (*movePositionLine)(LONG position) = nullptr;
-  // Extends the marked range to the play position.
-  void (*extendMark)(LONG position) = nullptr;
-  HWND (*window)() = nullptr;  // the view's "Pro" window, whose timers repeat position steps
-};
+// The edit view hands over its calls when it starts; until then the view counts as closed.
 void SetPanelEditViewCalls(const PanelEditViewCalls& calls);
 
 // The first button whose rectangle holds the point, else PANEL_BACKGROUND.

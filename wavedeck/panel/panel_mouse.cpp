@@ -30,12 +30,6 @@ constexpr WPARAM kStopRecordingCommand = 107;
 constexpr WPARAM kOpenCommand = 1020;
 constexpr WPARAM kExitCommand = 1060;
 
-// The edit view's calls, handed over when it starts.
-PanelEditViewCalls& viewCalls() {
-  static PanelEditViewCalls calls;
-  return calls;
-}
-
 void command(HWND window, WPARAM id) { SendMessage(window, WM_COMMAND, id, 0); }
 
 LPARAM pointParam(POINT point) {
@@ -280,11 +274,11 @@ void stepPosition(int direction) {
 
 namespace panel_detail {
 
-const PanelEditViewCalls& editViewCalls() { return viewCalls(); }
+const PanelEditViewCalls& editViewCalls() { return panel().editView; }
 
 }  // namespace panel_detail
 
-void SetPanelEditViewCalls(const PanelEditViewCalls& calls) { viewCalls() = calls; }
+void SetPanelEditViewCalls(const PanelEditViewCalls& calls) { panel().editView = calls; }
 
 void OnPanelMouse(HWND window, UINT message, WPARAM keys, POINT point) {
   switch (message) {

@@ -107,7 +107,6 @@ void PanelTest::SetUp() {
 
 void PanelTest::TearDown() {
   g_body = nullptr;
-  SetPanelEditViewCalls(PanelEditViewCalls{});
   MachineTest::TearDown();
 }
 
