@@ -6,8 +6,6 @@
 
 #include "platform/core/types.h"
 
-#include <array>
-
 namespace wavedeck {
 
 enum IacCommand : WPARAM {

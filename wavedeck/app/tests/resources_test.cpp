@@ -46,8 +46,11 @@ TEST(RecorderResources, EveryMessageIdOfTheProgramHasItsText) {
                   2038, 2039, 2040, 2041, 2042, 2043, 2044, 2045, 2046, 2049, 2050, 2052, 2053, 2054, 2058, 2059, 2060,
                   2061, 2062, 2063, 2064, 2065, 2066})
     EXPECT_NE(table->string(id), nullptr) << id;
-  for (WORD id = 3101; id <= 3129; ++id)
-    if (id != 3106 && id != 3113) EXPECT_NE(table->string(id), nullptr) << id;
+  for (WORD id = 3101; id <= 3129; ++id) {
+    if (id != 3106 && id != 3113) {
+      EXPECT_NE(table->string(id), nullptr) << id;
+    }
+  }
 }
 
 TEST(RecorderResources, AcceleratorsMenusAndTemplatesParse) {

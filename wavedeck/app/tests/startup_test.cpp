@@ -110,7 +110,9 @@ TEST_P(FailedStartTest, ShowsTheBoxTellsEveryWindowAndUndoesWhatSucceeded) {
   EXPECT_EQ(zvui::library().clientCount, 0);
   const auto box = log().last("msgbox");
   ASSERT_TRUE(box);
-  if (std::string(failure.point) == "kernel.global") EXPECT_GT(log().count("memory.refused"), globalRefusals);
+  if (std::string(failure.point) == "kernel.global") {
+    EXPECT_GT(log().count("memory.refused"), globalRefusals);
+  }
   // Nothing after the registrations ran.
   const auto steps = startSteps();
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "classes"), 0);
