@@ -443,6 +443,27 @@ TEST_F(StoreTest, OpeningAnInPlaceBufferWhoseFileIsGoneFails) {
   EXPECT_EQ(boxes(), (std::vector<Box>{{6, 1, 2001}, {6, 1, 2001}}));
 }
 
+TEST_F(StoreTest, FileBuffersBeyondTheirFile) {
+  const PCMWAVEFORMAT mono16 = pcmFormat(1, 8000, 16);
+  inStore([&] {
+    const UINT index = makeBuffer(mono16, patternBytes(200, 4), true);
+    // Frames the file does not hold read as silence.
+    ASSERT_EQ(SetWaveLength(index, 150), 1);
+    const auto bytes = bufferBytes(index);
+    ASSERT_EQ(bytes.size(), 300u);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 200, patternBytes(200, 4).begin()));
+    EXPECT_TRUE(std::all_of(bytes.begin() + 200, bytes.end(), [](BYTE b) { return b == 0; }));
+    // A frame whose offset no file position reaches.
+    ASSERT_EQ(OpenWaveBuffer(index), 1);
+    BYTE block[2] = {};
+    EXPECT_EQ(WriteFramesAt(index, 0x40000000, 1, block), 0);
+    EXPECT_EQ(ReadFramesAt(index, 0x40000000, 1, block), 0);
+    EXPECT_EQ(SeekFrames(index, 0x40000000), 0);
+    CloseWaveBuffer(index);
+  });
+  EXPECT_EQ(boxes(), (std::vector<Box>{{12, 0, 2027}, {10, 1, 2005}, {10, 1, 2005}}));
+}
+
 TEST_F(StoreTest, RecordingAppendsToAnEmptyTemporaryFile) {
   const auto blocks = patternBytes(3 * 65530, 9);
   inStore([&] {
