@@ -23,6 +23,8 @@ namespace {
 // The copy's own variables can be read by a later copy at the same place (GetInstanceData).
 void registerCopyData(HINSTANCE instance) {
   ProgramState& state = program();
+  state = ProgramState{};  // a fresh data segment, whatever an earlier task left here
+  startupRecord() = StartupRecord{};
   state.instance = instance;
   px::registerInstanceData(instance, &state, sizeof(ProgramState));
 }
