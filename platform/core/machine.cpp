@@ -23,7 +23,12 @@ Machine::Machine()
 void Machine::dropState() {
   // Tasks first (their stacks may hold area objects), then the areas newest first.
   scheduler_->killAll();
-  while (!areas_.empty()) areas_.pop_back();
+  // Taken off the list before it is destroyed, so a destructor may make another area.
+  while (!areas_.empty()) {
+    std::shared_ptr<void> area = std::move(areas_.back());
+    areas_.pop_back();
+    area.reset();
+  }
   scheduler_ = std::make_unique<Scheduler>();
   handles_->clear();
   failures_->clear();

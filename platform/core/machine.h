@@ -55,7 +55,12 @@ class Machine {
       auto owned = std::make_unique<T>();
       instance = owned.get();
       madeFor = generation_;
-      areas_.push_back(std::shared_ptr<void>(owned.release(), [](void* p) { delete static_cast<T*>(p); }));
+      // Once destroyed, the area is forgotten first: a later area's destructor that reaches
+      // it during teardown gets a fresh, empty one instead of freed memory.
+      areas_.push_back(std::shared_ptr<void>(owned.release(), [](void* p) {
+        if (instance == p) instance = nullptr;
+        delete static_cast<T*>(p);
+      }));
     }
     return *instance;
   }

@@ -1,0 +1,29 @@
+#include "platform/core/machine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Registry {
+  int open = 7;
+};
+
+// An area made before the registry whose destructor still reaches the registry: it is
+// destroyed after the registry, as an area holding files outlives the file table.
+struct Holder {
+  static inline int seenAtTeardown = -1;
+  ~Holder() { seenAtTeardown = px::machine().state<Registry>().open; }
+};
+
+TEST(MachineTest, AreaReachedAfterItWasDestroyedIsFreshNotFreed) {
+  px::machine().reset({});
+  px::machine().state<Holder>();
+  px::machine().state<Registry>().open = 3;
+  px::machine().reset({});
+  // The registry went first; the holder's destructor got a new, empty one.
+  EXPECT_EQ(Holder::seenAtTeardown, 7);
+  EXPECT_EQ(px::machine().state<Registry>().open, 7);
+  px::machine().shutdown();
+}
+
+}  // namespace
