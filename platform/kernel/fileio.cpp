@@ -173,14 +173,21 @@ long write(HFILE handle, const void* data, std::size_t bytes) {
   if (file == nullptr) return failed(doserr::kInvalidHandle);
   if (file->access == Access::Read) return failed(doserr::kAccessDenied);
   Drive* drive = findDrive(file->drive);
-  struct stat st {};
-  if (::fstat(file->fd, &st) != 0) return failed(doserr::kAccessDenied);
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  const auto position = static_cast<std::uint64_t>(::lseek(file->fd, 0, SEEK_CUR));
+  const bool capped = drive != nullptr && drive->freeBytes;
+  // Size and position matter only on a drive with a free-space cap; elsewhere a write is
+  // one host call.
+  std::uint64_t size = 0;
+  std::uint64_t position = 0;
+  if (capped) {
+    struct stat st {};
+    if (::fstat(file->fd, &st) != 0) return failed(doserr::kAccessDenied);
+    size = static_cast<std::uint64_t>(st.st_size);
+    position = static_cast<std::uint64_t>(::lseek(file->fd, 0, SEEK_CUR));
+  }
 
   std::uint64_t allowed = bytes;
   if (drive != nullptr && drive->writableBytes) allowed = std::min(allowed, *drive->writableBytes);
-  if (drive != nullptr && drive->freeBytes) {
+  if (capped) {
     const std::uint64_t limit = size + *drive->freeBytes;
     allowed = std::min(allowed, limit > position ? limit - position : 0);
   }
@@ -194,7 +201,7 @@ long write(HFILE handle, const void* data, std::size_t bytes) {
   }
   if (drive != nullptr && drive->writableBytes) *drive->writableBytes -= done;
   const std::uint64_t end = position + done;
-  if (drive != nullptr && drive->freeBytes && end > size) *drive->freeBytes -= end - size;
+  if (capped && end > size) *drive->freeBytes -= end - size;
   return static_cast<long>(done);
 }
 
@@ -222,7 +229,11 @@ long seek(HFILE handle, long offset, int origin) {
   if (file == nullptr) return failed(doserr::kInvalidHandle);
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (origin < 0 || origin > 2) return failed(doserr::kInvalidHandle);
-  const off_t base = origin == 0 ? 0 : ::lseek(file->fd, 0, kWhence[origin]);
+  if (origin == 0) {
+    if (offset < 0) return failed(doserr::kSeekError);
+    return static_cast<long>(::lseek(file->fd, offset, SEEK_SET));
+  }
+  const off_t base = ::lseek(file->fd, 0, kWhence[origin]);
   if (base + offset < 0) return failed(doserr::kSeekError);
   return static_cast<long>(::lseek(file->fd, base + offset, SEEK_SET));
 }
