@@ -11,9 +11,6 @@
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 
-#include <algorithm>
-#include <array>
-
 namespace wavedeck {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "wavedeck/commands/commands_state.h"
 
+#include "wavedeck/program.h"
+
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 
@@ -19,7 +21,11 @@ struct CommandsStates {
 CommandsState& commandsState() {
   auto& states = px::machine().state<CommandsStates>();
   auto& slot = states.byTask[px::scheduler().currentTaskHandle()];
-  if (!slot) slot = std::make_unique<CommandsState>();
+  const HINSTANCE instance = program().instance;
+  if (!slot || slot->instance != instance) {
+    slot = std::make_unique<CommandsState>();
+    slot->instance = instance;
+  }
   return *slot;
 }
 

@@ -10,13 +10,15 @@
 namespace wavedeck {
 
 struct CommandsState {
+  HINSTANCE instance = 0;                       // the copy of the recorder this belongs to
   std::string helpPath;                         // <program directory>PX-4100.HLP
   int rememberedMenuItem = MENU_ITEM_NONE;  // what WM_MENUSELECT saw last
   std::map<UINT, CommandHandler> handlerOverrides;
   EditViewQueries editView;
 };
 
-// The state of the recorder running in the current task.
+// The state of the recorder running in the current task; a new copy of the recorder in a
+// task that an earlier copy used starts afresh.
 CommandsState& commandsState();
 
 }  // namespace wavedeck

@@ -346,6 +346,20 @@ TEST_F(CommandsTest, AnEffectOnAFileOpenedInPlaceWorksOnACopyAndLeavesTheFileAlo
   EXPECT_EQ(fileBytes(hostPath("C/SND/A.WAV")), wave);
 }
 
+TEST_F(CommandsTest, ALaterCopyOfTheRecorderInTheSameTaskStartsWithTheTablesOwnHandlers) {
+  inRecorder([](HWND main) {
+    SetCommandHandler(CMD_TASK_LIST, spy);
+    OnMenuSelect(main, CMD_AMPLIFY, MAKELONG(MF_HILITE, 0x100));
+    const HINSTANCE first = program().instance;
+    program().instance = static_cast<HINSTANCE>(first + 1);  // the next copy's data segment
+    EXPECT_EQ(RememberedMenuItem(), MENU_ITEM_NONE);
+    OnCommand(main, CMD_TASK_LIST, 0);
+    EXPECT_TRUE(reached().empty());
+    program().instance = first;
+  });
+  EXPECT_EQ(log().count("winexec"), 1u);
+}
+
 // --- Commands the table carries out ------------------------------------------------------------
 
 TEST_F(CommandsTest, SelectAllCoversTheBufferAndLeavesAnEmptyBufferWithoutSelection) {
