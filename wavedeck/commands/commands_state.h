@@ -13,6 +13,7 @@ struct CommandsState {
   HINSTANCE instance = 0;                       // the copy of the recorder this belongs to
   std::string helpPath;                         // <program directory>PX-4100.HLP
   int rememberedMenuItem = MENU_ITEM_NONE;  // what WM_MENUSELECT saw last
+  bool helpKeyServed = false;  // F1 held in a menu or dialog was answered already
   std::map<UINT, CommandHandler> handlerOverrides;
   EditViewQueries editView;
 };

@@ -278,8 +278,15 @@ LRESULT OnMenuSelect(HWND, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnEnterIdle(HWND window, WPARAM wParam, LPARAM) {
   if (wParam != MSGF_MENU && wParam != MSGF_DIALOGBOX) return 0;
-  if ((GetKeyState(VK_F1) & 0x8000) == 0) return 0;
-  const int item = commandsState().rememberedMenuItem;
+  CommandsState& state = commandsState();
+  if ((GetKeyState(VK_F1) & 0x8000) == 0) {
+    state.helpKeyServed = false;
+    return 0;
+  }
+  // The loop idles again and again while the key is held: one answer per press.
+  if (state.helpKeyServed) return 0;
+  state.helpKeyServed = true;
+  const int item = state.rememberedMenuItem;
   if (item == MENU_ITEM_NONE) {
     MessageBeep(0);
     return 0;

@@ -688,21 +688,27 @@ TEST_F(CommandsTest, F1InAMenuShowsTheHighlightedItemsTopicAndBeepsWhenNothingIs
     OnEnterIdle(main, MSGF_MENU, 0);
     EXPECT_EQ(px::eventLog().count("winhelp"), 0u);
 
-    px::user::injectKey(VK_F1, true);
-    takePosted(0);
-    ASSERT_LT(GetKeyState(VK_F1), 0);
-    OnEnterIdle(main, MSGF_MENU, 0);
+    // F1 pressed while the menu (or a dialog) idles; the loop idles again while it is held.
+    auto pressF1 = [main](WPARAM idleCode) {
+      px::user::injectKey(VK_F1, true);
+      takePosted(0);
+      EXPECT_LT(GetKeyState(VK_F1), 0);
+      OnEnterIdle(main, idleCode, 0);
+      OnEnterIdle(main, idleCode, 0);
+      px::user::injectKey(VK_F1, false);
+      takePosted(0);
+      OnEnterIdle(main, idleCode, 0);
+    };
+    pressF1(MSGF_MENU);
     OnMenuSelect(main, help, MAKELONG(MF_POPUP | MF_HILITE, top));
-    OnEnterIdle(main, MSGF_DIALOGBOX, 0);
+    pressF1(MSGF_DIALOGBOX);
     OnMenuSelect(main, 1060, MAKELONG(MF_HILITE, top));  // Exit has no topic: the index
-    OnEnterIdle(main, MSGF_MENU, 0);
+    pressF1(MSGF_MENU);
     const std::size_t beepsBefore = px::eventLog().count("beep");
     OnMenuSelect(main, 0, MAKELONG(0xFFFF, 0));
-    OnEnterIdle(main, MSGF_MENU, 0);
+    pressF1(MSGF_MENU);
     EXPECT_EQ(px::eventLog().count("winhelp"), 3u);
     EXPECT_EQ(px::eventLog().count("beep"), beepsBefore + 1);
-    px::user::injectKey(VK_F1, false);
-    takePosted(0);
     DestroyMenu(top);
     DestroyMenu(paste);
     DestroyMenu(window);

@@ -114,6 +114,24 @@ TEST_F(RunningRecorderTest, F1OverThePlayButtonOpensItsTopicInTheSecondaryHelpWi
   EXPECT_EQ(call->number("data"), 3020);
 }
 
+TEST_F(RunningRecorderTest, F1InThePanelFileMenuShowsTheTopicOfTheHighlightedItem) {
+  HWND main = startRecorder();
+  POINT fileButton{480, 30};
+  runInTask([&] { ClientToScreen(main, &fileButton); });
+  click(fileButton.x, fileButton.y);  // the File popup stays open: nothing chooses from it
+  press("down");                       // the first item, New
+  px::user::injectKey(VK_F1, true);
+  runUntilIdle();
+  px::user::injectKey(VK_F1, false);
+  press("escape");
+  press("escape");
+  const auto calls = log().ofKind("winhelp");
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front()["file"], "C:\\PX4100\\PX-4100.HLP");
+  EXPECT_EQ(calls.front().number("command"), 1);  // HELP_CONTEXT
+  EXPECT_EQ(calls.front().number("data"), 3200);
+}
+
 TEST_F(RunningRecorderTest, ShiftF10OpensHowToUseHelp) {
   startRecorder();
   press("shift+f10");
