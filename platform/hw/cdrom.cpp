@@ -56,7 +56,7 @@ void CdromDrive::play(std::uint32_t from_frames, std::uint32_t to_frames, std::f
   paused_ = false;
   frozenBytes_ = fedBytes_ = 0;
   timeline_.anchor(clock().now(), 0);
-  capture_.blocks.push_back({clock().now(), capture_.bytes.size()});
+  capture_.blocks.push_back({clock().now(), capture_.totalBytes});
   if (sink_) sink_->begin(kCdAudioFormat);
   scheduleNext();
 }
@@ -89,7 +89,7 @@ void CdromDrive::feedTo(std::uint64_t bytes) {
   if (bytes <= fedBytes_) return;
   scratch_.resize(static_cast<std::size_t>(bytes - fedBytes_));
   disc_->readAudio(from_frames_, fedBytes_, scratch_);
-  capture_.bytes.insert(capture_.bytes.end(), scratch_.begin(), scratch_.end());
+  capture_.append(scratch_);
   if (sink_) {
     audioMixer().scaleThroughLine(MixerLine::Cd, kCdAudioFormat, scratch_);
     sink_->write(scratch_);

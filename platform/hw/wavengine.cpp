@@ -64,7 +64,7 @@ void WaveOutEngine::startBlock(TimeMs start_ms) {
   blockActive_ = true;
   running_ = true;
   blockStartBytes_ = fedBytes_ = frozenBytes_;
-  capture_.blocks.push_back({start_ms, capture_.bytes.size()});
+  capture_.blocks.push_back({start_ms, capture_.totalBytes});
   scheduleNext();
 }
 
@@ -93,7 +93,7 @@ void WaveOutEngine::feedTo(std::uint64_t bytes) {
   const auto from = static_cast<std::size_t>(fedBytes_ - blockStartBytes_);
   const auto count = static_cast<std::size_t>(bytes - fedBytes_);
   const auto piece = blocks_[cursor_].bytes.subspan(from, count);
-  capture_.bytes.insert(capture_.bytes.end(), piece.begin(), piece.end());
+  capture_.append(piece);
   if (sink_) {
     scratch_.assign(piece.begin(), piece.end());
     audioMixer().scaleThroughLine(line_, format_, scratch_);
@@ -201,7 +201,7 @@ void WaveInEngine::start() {
 void WaveInEngine::beginBlock(TimeMs start_ms) {
   blockActive_ = true;
   blockStartBytes_ = filledBytes_ = frozenBytes_;
-  capture_.blocks.push_back({start_ms, capture_.bytes.size()});
+  capture_.blocks.push_back({start_ms, capture_.totalBytes});
   scheduleNext();
 }
 
@@ -230,7 +230,7 @@ void WaveInEngine::fillTo(std::uint64_t bytes) {
   const auto from = static_cast<std::size_t>(filledBytes_ - blockStartBytes_);
   const auto piece = blocks_.front().bytes.subspan(from, static_cast<std::size_t>(bytes - filledBytes_));
   source_.read(piece);
-  capture_.bytes.insert(capture_.bytes.end(), piece.begin(), piece.end());
+  capture_.append(piece);
   filledBytes_ = bytes;
 }
 

@@ -9,6 +9,8 @@
 #include "platform/hw/audiomixer.h"
 #include "platform/hw/endpoint.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,9 +63,23 @@ struct CapturedBlock {
   std::uint64_t captureOffset = 0;  // where its bytes begin in WaveCapture::bytes
 };
 
+// What a device played or recorded, kept for tests and diagnostics. Only the first
+// kWaveCaptureKeptBytes are kept, so a long session does not grow with what it plays;
+// `totalBytes` counts everything.
+inline constexpr std::size_t kWaveCaptureKeptBytes = 32u * 1024 * 1024;
+
 struct WaveCapture {
   std::vector<std::uint8_t> bytes;   // as the program supplied them (before the mixer)
   std::vector<CapturedBlock> blocks;  // one per block played (each pass of a loop)
+  std::uint64_t totalBytes = 0;
+
+  void append(std::span<const std::uint8_t> piece) {
+    totalBytes += piece.size();
+    const std::size_t room = kWaveCaptureKeptBytes - std::min(bytes.size(), kWaveCaptureKeptBytes);
+    const std::size_t kept = std::min(room, piece.size());
+    bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(kept));
+  }
+  bool complete() const { return totalBytes == bytes.size(); }
 };
 
 struct OutputBlock {

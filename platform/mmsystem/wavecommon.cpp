@@ -85,7 +85,18 @@ void setWaveInFromFile(const std::string& hostPath) {
 
 void keepCapture(WaveDirection direction, hw::WaveCapture capture) {
   auto& e = endpoints();
-  (direction == WaveDirection::Out ? e.closedOut : e.closedIn).push_back(std::move(capture));
+  auto& history = direction == WaveDirection::Out ? e.closedOut : e.closedIn;
+  history.push_back(std::move(capture));
+  // The history keeps the bytes of the newest devices only, up to twice one device's share;
+  // older entries keep their block list and total.
+  std::size_t kept = 0;
+  for (auto it = history.rbegin(); it != history.rend(); ++it) {
+    kept += it->bytes.size();
+    if (kept > 2 * hw::kWaveCaptureKeptBytes) {
+      it->bytes.clear();
+      it->bytes.shrink_to_fit();
+    }
+  }
 }
 
 const std::vector<hw::WaveCapture>& closedWaveOutCaptures() { return endpoints().closedOut; }
