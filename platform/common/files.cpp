@@ -11,14 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr char kTempDirectory[] = "C:\\TEMP";
 constexpr std::size_t kMaxPathChars = 127;
 constexpr LONG kMaxFreeBytes = 0x7FFFFFFE;
-constexpr long kZeroChunk_bytes = 32768;
 
 struct TempNames {
   unsigned next = 1;
@@ -37,16 +35,11 @@ std::string freshTempName() {
   return {};
 }
 
-// Writes `size_bytes` zero bytes; false when the drive takes fewer.
-bool fillWithZeros(HFILE file, DWORD size_bytes) {
-  const std::vector<char> zeros(static_cast<std::size_t>(kZeroChunk_bytes), '\0');
-  DWORD left = size_bytes;
-  while (left > 0) {
-    const long chunk = static_cast<long>(std::min<DWORD>(left, kZeroChunk_bytes));
-    if (_hwrite(file, zeros.data(), chunk) != chunk) return false;
-    left -= static_cast<DWORD>(chunk);
-  }
-  return true;
+// Makes the file `size_bytes` long at once (its contents read as zeros), as a write of no
+// bytes at that position does; false when the drive has no room for it.
+bool extendTo(HFILE file, DWORD size_bytes) {
+  if (_llseek(file, static_cast<LONG>(size_bytes), 0) != static_cast<LONG>(size_bytes)) return false;
+  return _lwrite(file, "", 0) == 0;
 }
 
 int logTempFile(DWORD size_bytes, const std::string& path, int result) {
@@ -65,7 +58,7 @@ int CreateSizedTempFile(HINSTANCE, LPSTR path, DWORD size_bytes) {
   if (name.empty() || name.size() > kMaxPathChars) return logTempFile(size_bytes, name, 0);
   const HFILE file = _lcreat(name.c_str(), 0);
   if (file == HFILE_ERROR) return logTempFile(size_bytes, name, 0);
-  const bool filled = fillWithZeros(file, size_bytes);
+  const bool filled = extendTo(file, size_bytes);
   const bool closed = _lclose(file) != HFILE_ERROR;
   if (!filled || !closed) {
     OFSTRUCT of;

@@ -214,13 +214,19 @@ bool truncateAtPosition(HFILE handle) {
   const auto position = static_cast<std::int64_t>(::lseek(file->fd, 0, SEEK_CUR));
   const auto size = static_cast<std::int64_t>(st.st_size);
   Drive* drive = findDrive(file->drive);
-  if (position > size && drive != nullptr && drive->freeBytes &&
-      static_cast<std::uint64_t>(position - size) > *drive->freeBytes) {
+  const std::uint64_t growth = position > size ? static_cast<std::uint64_t>(position - size) : 0;
+  // Growing a file takes room as writing would: a drive without it refuses.
+  if (growth > 0 && drive != nullptr && drive->freeBytes && growth > *drive->freeBytes) {
+    return fail(doserr::kAccessDenied) == 0;
+  }
+  if (growth > 0 && drive != nullptr && drive->writableBytes && growth > *drive->writableBytes) {
+    *drive->writableBytes = 0;
     return fail(doserr::kAccessDenied) == 0;
   }
   if (::ftruncate(file->fd, position) != 0) return fail(doserr::kAccessDenied) == 0;
   if (position < size) releaseSpace(file->drive, size - position);
-  else if (drive != nullptr && drive->freeBytes) *drive->freeBytes -= static_cast<std::uint64_t>(position - size);
+  if (growth > 0 && drive != nullptr && drive->freeBytes) *drive->freeBytes -= growth;
+  if (growth > 0 && drive != nullptr && drive->writableBytes) *drive->writableBytes -= growth;
   return true;
 }
 
