@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The recorder plays a wave file to a sink file: a script starts WAVEDECK with a file made by
+# sox, presses Play on the panel, takes a screenshot while it plays and lets it run to the
+# end. The sink must hold the file's samples up to the last frame, which is not played, and
+# the screenshot the lit panel. The same script runs headless and under Xvfb in the SDL2
+# window with SDL's dummy audio driver.
+#   programs/recorder-play.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+for tool in sox python3 convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-play: $tool is missing" >&2; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Play sits at (486, 121)-(558, 152) on the panel, the panel at (30, 291) on the screen.
+write_script() {
+  cat >"$1" <<SCRIPT
+start WAVEDECK C:\\SND\\TEST.WAV
+wait idle
+click 552 428
+advance 700
+screenshot $2
+advance 3000
+quit
+SCRIPT
+}
+
+check_run() {
+  local name="$1" dir="$2"
+  python3 - "$dir/machine/C/SND/TEST.WAV" "$dir/out.wav" "$name" <<'PY'
+import sys, wave
+source, sink, name = (wave.open(sys.argv[1]), wave.open(sys.argv[2]), sys.argv[3])
+if sink.getparams()[:3] != source.getparams()[:3]:
+    sys.exit(f"recorder-play ({name}): sink format {sink.getparams()} differs from the file's")
+played = sink.readframes(sink.getnframes())
+expected = source.readframes(source.getnframes() - 1)
+if played != expected:
+    sys.exit(f"recorder-play ({name}): {len(played)} bytes played, {len(expected)} expected, or they differ")
+print(f"recorder-play ({name}): {sink.getnframes()} frames played as in the file")
+PY
+  local colours
+  colours="$(convert "$dir/playing.png" -crop 577x183+30+291 +repage -format %k info:)"
+  echo "recorder-play ($name): the panel shows $colours colours while playing"
+  [ "$colours" -ge 16 ] || { echo "recorder-play ($name): no panel in the screenshot" >&2; exit 1; }
+}
+
+prepare() {
+  mkdir -p "$1/machine/C/SND"
+  sox -n -r 44100 -c 2 -b 16 "$1/machine/C/SND/TEST.WAV" synth 1.5 sine 440 sine 660
+  write_script "$1/play.txt" "$1/playing.png"
+}
+
+# Headless, manual clock.
+prepare "$work/headless"
+"$pxrun" --headless --machine "$work/headless/machine" --wave-out "$work/headless/out.wav" \
+  --script "$work/headless/play.txt"
+check_run headless "$work/headless"
+
+# The SDL2 window under Xvfb, the same script.
+if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  prepare "$work/window"
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$pxrun" --clock manual --machine "$work/window/machine" --wave-out "$work/window/out.wav" \
+    --script "$work/window/play.txt" 2>"$work/window/stderr.txt" || {
+      cat "$work/window/stderr.txt" >&2
+      exit 1
+    }
+  if grep -q "running headless" "$work/window/stderr.txt"; then
+    echo "recorder-play: pxrun fell back to headless under Xvfb" >&2
+    exit 1
+  fi
+  check_run window "$work/window"
+elif [ "${CI:-}" = true ]; then
+  echo "recorder-play: xvfb-run is missing" >&2
+  exit 1
+fi
