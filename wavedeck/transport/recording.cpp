@@ -34,24 +34,6 @@ void ResetRecordHeader(WAVEHDR& header, char* data) {
   header.dwBufferLength = kBlockDataBytes;
 }
 
-// Page-unlocks and unlocks the blocks locked for the device.
-void ReleaseRecordBlocks() {
-  RecordingState& rec = recording();
-  for (int i = 0; i < kTransferBlockCount; ++i) {
-    const TransferBlock& block = transferBlocks()[static_cast<std::size_t>(i)];
-    if (rec.headers[i]) {
-      GlobalPageUnlock(block.header);
-      GlobalUnlock(block.header);
-      rec.headers[i] = nullptr;
-    }
-    if (rec.data[i]) {
-      GlobalPageUnlock(block.data);
-      GlobalUnlock(block.data);
-      rec.data[i] = nullptr;
-    }
-  }
-  rec.pageLocked = FALSE;
-}
 
 // Locks and page-locks each block's header and data. 0 when one fails (2004 for a lock that
 // gives no address; a page lock that fails says nothing).
@@ -142,6 +124,25 @@ void ReturnHeaderToDevice(HWND window, HWAVEIN device, WAVEHDR* header) {
 }
 
 }  // namespace
+
+// Page-unlocks and unlocks the blocks locked for the device.
+void ReleaseRecordBlocks() {
+  RecordingState& rec = recording();
+  for (int i = 0; i < kTransferBlockCount; ++i) {
+    const TransferBlock& block = transferBlocks()[static_cast<std::size_t>(i)];
+    if (rec.headers[i]) {
+      GlobalPageUnlock(block.header);
+      GlobalUnlock(block.header);
+      rec.headers[i] = nullptr;
+    }
+    if (rec.data[i]) {
+      GlobalPageUnlock(block.data);
+      GlobalUnlock(block.data);
+      rec.data[i] = nullptr;
+    }
+  }
+  rec.pageLocked = FALSE;
+}
 
 BOOL StartRecording(HWND window) {
   RecordingState& rec = recording();

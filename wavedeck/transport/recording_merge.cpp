@@ -109,20 +109,7 @@ void FinishRecording(HWND window) {
   ResetPanelTime();
   StopDisplayTimer(window);
 
-  for (int i = 0; i < kTransferBlockCount; ++i) {
-    const TransferBlock& block = transferBlocks()[static_cast<std::size_t>(i)];
-    if (rec.headers[i]) {
-      GlobalPageUnlock(block.header);
-      GlobalUnlock(block.header);
-      rec.headers[i] = nullptr;
-    }
-    if (rec.data[i]) {
-      GlobalPageUnlock(block.data);
-      GlobalUnlock(block.data);
-      rec.data[i] = nullptr;
-    }
-  }
-  rec.pageLocked = FALSE;
+  ReleaseRecordBlocks();
   if (rec.file) {
     mmioClose(rec.file, 0);
     rec.file = 0;

@@ -11,4 +11,7 @@ namespace wavedeck {
 // flag last.
 void FinishRecording(HWND window);
 
+// Page-unlocks and unlocks the blocks locked for the input device.
+void ReleaseRecordBlocks();
+
 }  // namespace wavedeck
