@@ -1,5 +1,6 @@
 // Copying frames between two buffers of one format, whatever their storage.
 #include "platform/kernel/memory.h"
+#include "wavedeck/store/bounce_block.h"
 #include "wavedeck/store/store_internal.h"
 #include "wavedeck/store/wave_store.h"
 
@@ -38,35 +39,15 @@ class OpenPair {
   bool srcOpen_ = false;
 };
 
-// A movable global block locked for one call.
-class BounceBlock {
- public:
-  explicit BounceBlock(DWORD bytes) : block_(GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (block_ != 0) data_ = static_cast<BYTE*>(GlobalLock(block_));
-  }
-  ~BounceBlock() {
-    if (block_ == 0) return;
-    GlobalUnlock(block_);
-    GlobalFree(block_);
-  }
-  BounceBlock(const BounceBlock&) = delete;
-  BounceBlock& operator=(const BounceBlock&) = delete;
-  BYTE* data() const { return data_; }
-
- private:
-  HGLOBAL block_ = 0;
-  BYTE* data_ = nullptr;
-};
-
 BOOL copyFileToFile(WaveBuffer& dst, std::uint64_t dstOffset, WaveBuffer& src, std::uint64_t srcOffset,
                     std::uint64_t bytes) {
   if (!seekFile(src, srcOffset)) return report(mainWindow(), kPlaceReadAt, 1, IDS_FAILED_TO_READ);
   if (!seekFile(dst, dstOffset)) return report(mainWindow(), kPlaceWriteAt, kDetailBoundary, IDS_MEMORY_BOUNDARY);
-  BounceBlock bounce(kBounceBlockBytes);
+  BounceBlock bounce(bytes);
   if (bounce.data() == nullptr) return report(mainWindow(), kPlaceCopy, kDetailNoBounceBlock, IDS_OUT_OF_MEMORY);
   std::uint64_t left = bytes;
   while (left > 0) {
-    const std::uint64_t step = left > kBounceBlockBytes ? kBounceBlockBytes : left;
+    const std::uint64_t step = left > bounce.size() ? bounce.size() : left;
     if (!readFileBytes(src, bounce.data(), step, kBounceReadDetails)) return 0;
     if (!writeFileBytes(dst, bounce.data(), step, kBounceWriteDetails)) return 0;
     left -= step;

@@ -1,7 +1,7 @@
 // Writing a buffer as a RIFF WAVE file. The file is built beside the target and moved over it
 // only when complete, so a failed save leaves the old file as it was.
 #include "platform/kernel/dospath.h"
-#include "platform/kernel/memory.h"
+#include "wavedeck/store/bounce_block.h"
 #include "wavedeck/store/replacing_file.h"
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/store_internal.h"
@@ -25,26 +25,6 @@ constexpr store::TransferDetails kSourceReadDetails{store::kPlaceFile, kDetailSo
                                                     kDetailSourceRead};
 
 BOOL failSave(UINT detail, UINT textId) { return store::report(store::mainWindow(), store::kPlaceFile, detail, textId); }
-
-// A movable global block locked while the save runs.
-class SaveBlock {
- public:
-  explicit SaveBlock(DWORD bytes) : block_(GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (block_ != 0) data_ = static_cast<BYTE*>(GlobalLock(block_));
-  }
-  ~SaveBlock() {
-    if (block_ == 0) return;
-    GlobalUnlock(block_);
-    GlobalFree(block_);
-  }
-  SaveBlock(const SaveBlock&) = delete;
-  SaveBlock& operator=(const SaveBlock&) = delete;
-  BYTE* data() const { return data_; }
-
- private:
-  HGLOBAL block_ = 0;
-  BYTE* data_ = nullptr;
-};
 
 // The source buffer, open while its frames are written and closed on every way out.
 class OpenSource {
@@ -87,20 +67,21 @@ void encodeFormat(const PCMWAVEFORMAT& format, BYTE* out) {
 }
 
 // Copies the frames of a file-backed buffer in bounce-block steps.
-BOOL writeFileFrames(HMMIO file, WaveBuffer& source, std::uint64_t bytes, BYTE* bounce) {
+BOOL writeFileFrames(HMMIO file, WaveBuffer& source, std::uint64_t bytes, const store::BounceBlock& bounce) {
+  const DWORD block = bounce.size();
   std::uint64_t left = bytes;
-  while (left > kBounceBlockBytes) {
-    if (!store::readFileBytes(source, bounce, kBounceBlockBytes, kSourceReadDetails)) return 0;
-    if (!writeAll(file, bounce, kBounceBlockBytes)) return failSave(kDetailBlock, IDS_CANNOT_WRITE);
-    left -= kBounceBlockBytes;
+  while (left > block) {
+    if (!store::readFileBytes(source, bounce.data(), block, kSourceReadDetails)) return 0;
+    if (!writeAll(file, bounce.data(), block)) return failSave(kDetailBlock, IDS_CANNOT_WRITE);
+    left -= block;
   }
   if (left == 0) return 1;
-  if (!store::readFileBytes(source, bounce, left, kSourceReadDetails)) return 0;
-  if (!writeAll(file, bounce, left)) return failSave(kDetailLastBlock, IDS_CANNOT_WRITE);
+  if (!store::readFileBytes(source, bounce.data(), left, kSourceReadDetails)) return 0;
+  if (!writeAll(file, bounce.data(), left)) return failSave(kDetailLastBlock, IDS_CANNOT_WRITE);
   return 1;
 }
 
-BOOL writeWave(HMMIO file, UINT index, BYTE* bounce) {
+BOOL writeWave(HMMIO file, UINT index, const store::BounceBlock& bounce) {
   MMCKINFO riff{};
   riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
   MMCKINFO fmt{};
@@ -148,11 +129,11 @@ BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm) {
   }
   if (!DetachInPlaceReaders(path)) return 0;
 
-  SaveBlock bounce(kBounceBlockBytes);
+  store::BounceBlock bounce(FrameBytes(WaveBufferFormat(index), WaveBufferFrames(index)));
   if (bounce.data() == nullptr) return failSave(kDetailNoBounceBlock, IDS_OUT_OF_MEMORY);
   ReplacingFile target(path);
   if (!target.opened()) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
-  if (!writeWave(target.handle(), index, bounce.data())) return 0;
+  if (!writeWave(target.handle(), index, bounce)) return 0;
   if (!target.commit()) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
   return 1;
 }

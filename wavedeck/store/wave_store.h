@@ -54,7 +54,7 @@ struct WaveBuffer {
 inline constexpr UINT kWaveTableStep = 20;                       // initial records and growth step
 inline constexpr std::uint64_t kMemoryHeadroomBytes = 51200;     // kept free beyond a memory buffer
 inline constexpr std::uint64_t kMaxWaveBytes = 0x7FFFFFFE;       // the most a RIFF file can hold
-inline constexpr DWORD kBounceBlockBytes = 16384;                // file-to-file copies and saves
+inline constexpr DWORD kBounceBlockBytes = 1048576;              // file-to-file copies and saves
 
 // --- Texts of the store's and the wave file code's message boxes ---
 inline constexpr UINT IDS_FAILED_TO_OPEN = 2001;        // "Failed to open file."

@@ -42,6 +42,7 @@ best() {
 echo "cp of 1 GB:                  $(best cp "$file" "$folder/COPY.WAV") s"
 echo "cp --reflink=never of 1 GB:  $(best cp --reflink=never "$file" "$folder/COPY.WAV") s"
 echo "dd bs=16k of 1 GB:           $(best dd if="$file" of="$folder/COPY.WAV" bs=16k status=none) s"
+echo "dd bs=1M of 1 GB:            $(best dd if="$file" of="$folder/COPY.WAV" bs=1M status=none) s"
 sync
 
 WAVE_STORE_BENCH_FILE=$file "$bench" --benchmark_filter='Duplicate|Save' --benchmark_repetitions=3 \

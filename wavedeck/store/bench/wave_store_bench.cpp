@@ -178,7 +178,7 @@ void BM_DuplicateInPlaceBuffer(benchmark::State& state) {
 BENCHMARK(BM_DuplicateInPlaceBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Saving a buffer under another name: from its in-place file, or from the temporary file of
-// its duplicate (16 KB blocks either way).
+// its duplicate (through the bounce block either way).
 void saveBenchmark(benchmark::State& state, bool duplicateFirst) {
   const fs::path file = bigWave();
   freshMachine(file.parent_path());

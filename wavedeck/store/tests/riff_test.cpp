@@ -233,10 +233,14 @@ TEST_P(SaveLayout, FileHoldsHeaderFramesAndPad) {
 
 std::vector<SaveCase> saveCases() {
   std::vector<SaveCase> cases;
+  // Mono 8-bit frames are bytes; stereo 16-bit frames are four bytes each.
+  constexpr std::size_t block = kBounceBlockBytes;
   for (Storage s : {Storage::Memory, Storage::TempFile, Storage::InPlace}) {
-    for (std::size_t frames : {0u, 1u, 16383u, 16384u, 16385u, 3u * 16384u + 1u}) cases.push_back({s, false, frames});
-    cases.push_back({s, true, 4096});
-    cases.push_back({s, true, 12289});
+    for (std::size_t frames : {std::size_t{0}, std::size_t{1}, block - 1, block, block + 1, 3 * block + 1}) {
+      cases.push_back({s, false, frames});
+    }
+    cases.push_back({s, true, block / 4});
+    cases.push_back({s, true, 3 * block / 4 + 1});
   }
   return cases;
 }
@@ -343,11 +347,14 @@ struct FailedSave {
 
 TEST_F(StoreTest, AFailedSaveKeepsTheOldFile) {
   const auto old = pcmWave(2, 22050, 16, patternBytes(4 * 3000, 21));
+  // The buffer saved is three full bounce blocks and four bytes after the 44-byte header.
+  constexpr std::uint64_t block = kBounceBlockBytes;
+  constexpr DWORD frames = 3 * block / 4 + 1;
   const std::vector<FailedSave> cases = {
       {"disk full in the header", [] { px::setDriveWriteFailAfter('C', 30); }, {4, 2, 2015}},
-      {"disk full in a full block", [] { px::setDriveWriteFailAfter('C', 44 + 16384 + 100); }, {4, 3, 2015}},
-      {"disk full in the last block", [] { px::setDriveWriteFailAfter('C', 44 + 3 * 16384 + 2); }, {4, 4, 2015}},
-      {"free space short", [] { px::setDriveFreeSpace('C', 40000); }, {4, 3, 2015}},
+      {"disk full in a full block", [] { px::setDriveWriteFailAfter('C', 44 + block + 100); }, {4, 3, 2015}},
+      {"disk full in the last block", [] { px::setDriveWriteFailAfter('C', 44 + 3 * block + 2); }, {4, 4, 2015}},
+      {"free space short", [] { px::setDriveFreeSpace('C', 44 + 2 * block + block / 2); }, {4, 3, 2015}},
       {"temporary file not created", [] { px::failures().arm("kernel.file.create", px::FailureRule::always()); },
        {4, 1, 2013}},
       {"move over the target refused", [] { px::failures().arm("kernel.file.rename", px::FailureRule::always()); },
@@ -358,7 +365,7 @@ TEST_F(StoreTest, AFailedSaveKeepsTheOldFile) {
     writeHostFile("C/SND/OLD.WAV", old);
     forgetBoxes();
     inStore([&] {
-      const UINT index = makeBuffer(kStereo16, patternBytes(4 * 12289, 22), true);
+      const UINT index = makeBuffer(kStereo16, patternBytes(4 * frames, 22), true);
       c.arm();
       EXPECT_EQ(SaveWaveFile("C:\\SND\\OLD.WAV", index, FALSE), 0) << c.name;
       EXPECT_EQ(WaveBufferAt(index)->isOpen, 0) << c.name;

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StoragePerKind, ::testing::Values(Storage::Memor
                                                                     : std::string("InPlace");
                          });
 
-// --- CopyFrames across storages, around the 16 KB bounce block ---
+// --- CopyFrames across storages, around the bounce block ---
 
 struct CopyCase {
   Storage from;
@@ -141,7 +141,11 @@ std::vector<CopyCase> copyCases() {
   std::vector<CopyCase> cases;
   for (Storage from : {Storage::Memory, Storage::TempFile, Storage::InPlace}) {
     for (Storage to : {Storage::Memory, Storage::TempFile}) {
-      for (DWORD frames : {16383u, 16384u, 16385u, 70001u}) cases.push_back({from, to, frames});
+      // Either side of one block, and more than 65,530 frames inside one block and across several.
+      for (DWORD frames : {kBounceBlockBytes - 1, kBounceBlockBytes, kBounceBlockBytes + 1, DWORD{70001},
+                           3 * kBounceBlockBytes + 70001}) {
+        cases.push_back({from, to, frames});
+      }
     }
   }
   return cases;
@@ -194,6 +198,23 @@ TEST_F(StoreTest, FileToFileCopyWithoutABounceBlockSaysOutOfMemory) {
     EXPECT_EQ(bufferBytes(a), patternBytes(100, 1));
   });
   EXPECT_EQ(boxes(), (std::vector<Box>{{13, 0, 2004}}));
+}
+
+TEST_F(StoreTest, FileToFileCopyAndSaveRunInSmallerStepsOnANearlyFullHeap) {
+  const auto source = patternBytes(2 * kBounceBlockBytes + 5, 1);
+  const auto before = patternBytes(2 * kBounceBlockBytes + 5, 2);
+  inStore([&] {
+    const UINT a = makeBuffer(kMono8, before, true);
+    const UINT b = makeBuffer(kMono8, source, true);
+    // Room for a quarter block, not for a half one.
+    px::machine().mutableConfig().memoryCapBytes = px::globalBytesInUse() + kBounceBlockBytes / 3;
+    EXPECT_EQ(CopyFrames(a, 0, b, 0, static_cast<DWORD>(source.size())), 1);
+    EXPECT_EQ(SaveWaveFile("C:\\SAVED.WAV", b, FALSE), 1);
+    px::machine().mutableConfig().memoryCapBytes = 64ull << 20;
+    EXPECT_EQ(bufferBytes(a), source);
+  });
+  EXPECT_EQ(readHostFile("C/SAVED.WAV"), pcmWave(1, kMono8.wf.nSamplesPerSec, 8, source));
+  EXPECT_EQ(boxCount(), 0u);
 }
 
 // --- Memory or temporary file ---
