@@ -1,24 +1,12 @@
-// The command ids the documents handle or send (kept inside the component).
+// Numbers of the documents: the window list's length, texts of their boxes and captions,
+// and the Switch Document list (command ids are the recorder's own).
 #pragma once
 
 #include "platform/core/types.h"
+#include "wavedeck/command_ids.h"
 
 namespace wavedeck::documents_detail {
 
-inline constexpr UINT ID_PLAY = 101;
-inline constexpr UINT ID_STOP = 102;
-inline constexpr UINT ID_PAUSE = 103;
-inline constexpr UINT ID_RECORD = 106;
-inline constexpr UINT ID_STOP_RECORDING = 107;
-inline constexpr UINT ID_PLAY_LIST = 109;
-inline constexpr UINT ID_FILE_NEW = 1010;
-inline constexpr UINT ID_FILE_OPEN = 1020;
-inline constexpr UINT ID_FILE_CLOSE = 1030;
-inline constexpr UINT ID_FILE_CLOSE_ALL = 1031;
-inline constexpr UINT ID_FILE_SAVE = 1040;
-inline constexpr UINT ID_FILE_SAVE_AS = 1050;
-inline constexpr UINT ID_WINDOW_FIRST = 5101;
-inline constexpr UINT ID_WINDOW_LAST = 5132;
 // The window list shows at most nine entries; with the current document beyond the ninth it
 // takes the ninth place.
 inline constexpr int WINDOW_LIST_ENTRIES = 9;

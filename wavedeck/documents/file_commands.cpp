@@ -35,7 +35,7 @@ void onNewOrOpen(HWND window, UINT id) {
     ShowTooManyDocuments(window);
     return;
   }
-  if (id == ID_FILE_NEW) {
+  if (id == CMD_NEW) {
     FileNew(window);
   } else {
     OpenDocuments(window, nullptr, FALSE);
@@ -85,20 +85,20 @@ void onSaveAs(HWND window) {
 
 void OnFileCommand(HWND window, UINT id) {
   switch (id) {
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
+    case CMD_NEW:
+    case CMD_OPEN:
       onNewOrOpen(window, id);
       break;
-    case ID_FILE_CLOSE:
+    case CMD_CLOSE:
       onClose();
       break;
-    case ID_FILE_CLOSE_ALL:
+    case CMD_CLOSE_ALL:
       onCloseAll();
       break;
-    case ID_FILE_SAVE:
+    case CMD_SAVE:
       if (currentDocument()) SaveDocument(window, currentDocumentIndex());
       break;
-    case ID_FILE_SAVE_AS:
+    case CMD_SAVE_AS:
       onSaveAs(window);
       break;
     default:

@@ -96,8 +96,8 @@ BOOL ABOUTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 void OnWindowListCommand(HWND window, UINT id) {
   (void)window;
   if (program().playing || program().recording) return;
-  if (id < ID_WINDOW_FIRST || id > ID_WINDOW_LAST) return;
-  const int position = id - ID_WINDOW_FIRST;
+  if (id < CMD_WINDOW_FIRST || id > CMD_WINDOW_LAST) return;
+  const int position = id - CMD_WINDOW_FIRST;
   const OpenOrder& order = openOrder();
   if (position >= order.count) return;  // no such entry in the list
   const bool currentShownLast =
@@ -108,7 +108,7 @@ void OnWindowListCommand(HWND window, UINT id) {
 
 void OnSwitchDocument(HWND window) {
   if (program().playing) {
-    SendMessage(window, WM_COMMAND, ID_STOP, 0);
+    SendMessage(window, WM_COMMAND, CMD_STOP, 0);
   } else if (program().recording) {
     StopRecordingAndWait();  // the take goes to the document it was recorded for
   }

@@ -9,19 +9,19 @@ namespace wavedeck {
 void OnTransportCommand(HWND window, UINT id) {
   using namespace documents_detail;
   switch (id) {
-    case ID_PLAY:
+    case CMD_PLAY:
       OnPlayCommand(window);
       break;
-    case ID_STOP:
+    case CMD_STOP:
       OnStopCommand(window);
       break;
-    case ID_PAUSE:
+    case CMD_PAUSE:
       OnPauseCommand(window);
       break;
-    case ID_RECORD:
+    case CMD_RECORD:
       OnRecordCommand(window);
       break;
-    case ID_STOP_RECORDING:
+    case CMD_STOP_RECORDING:
       OnStopRecordingCommand(window);
       break;
     default:  // 109 (Play List) is accepted and does nothing

@@ -2,6 +2,7 @@
 // popup (menu 501).
 #include "wavedeck/panel/front_panel.h"
 
+#include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 
@@ -24,19 +25,6 @@ constexpr UINT IDS_UPDATE = 1112;         // "&Update %s"
 constexpr UINT IDS_SAVE_COPY_AS = 1113;   // "S&ave Copy As"
 
 constexpr int kWindowEntries = 9;
-constexpr UINT kFirstWindowCommand = 5101;
-constexpr UINT kMoreFilesCommand = 1072;
-
-// Menu 500's items.
-constexpr UINT kCloseCommand = 1030;
-constexpr UINT kCloseAllCommand = 1031;
-constexpr UINT kSaveCommand = 1040;
-constexpr UINT kSaveAsCommand = 1050;
-constexpr UINT kInformationCommand = 1076;
-constexpr UINT kCopyCommand = 2030;
-
-// Menu 501's Restore.
-constexpr UINT kRestoreCommand = 61728;
 
 std::string loadString(UINT id) {
   char text[256] = {};
@@ -72,15 +60,15 @@ HMENU windowSubmenu() {
     const int index = order.order[k];
     const bool current = index == order.current;
     currentShown = currentShown || current;
-    AppendMenu(popup, MF_STRING | (current ? MF_CHECKED : 0), kFirstWindowCommand + k, windowEntry(k + 1, index).c_str());
+    AppendMenu(popup, MF_STRING | (current ? MF_CHECKED : 0), CMD_WINDOW_FIRST + k, windowEntry(k + 1, index).c_str());
   }
   if (order.count > kWindowEntries) {
     if (!currentShown) {
-      const UINT last = kFirstWindowCommand + kWindowEntries - 1;
+      const UINT last = CMD_WINDOW_FIRST + kWindowEntries - 1;
       ModifyMenu(popup, last, MF_BYCOMMAND | MF_STRING | MF_CHECKED, last,
                  windowEntry(kWindowEntries, order.current).c_str());
     }
-    AppendMenu(popup, MF_STRING, kMoreFilesCommand, loadString(IDS_MORE_FILES).c_str());
+    AppendMenu(popup, MF_STRING, CMD_DOCMANAGER, loadString(IDS_MORE_FILES).c_str());
   }
   return popup;
 }
@@ -94,18 +82,18 @@ void BuildPanelFileMenu(HMENU menu) {
       AppendMenu(menu, MF_POPUP, static_cast<UINT>(popup), loadString(IDS_WINDOW).c_str());
   }
   if (!doc) {
-    greyItems(menu, {kCloseCommand, kCloseAllCommand, kSaveCommand, kSaveAsCommand, kCopyCommand, kInformationCommand});
+    greyItems(menu, {CMD_CLOSE, CMD_CLOSE_ALL, CMD_SAVE, CMD_SAVE_AS, CMD_COPY, CMD_FILE_INFORMATION});
     return;
   }
   if (doc->kind == DOC_MIDI) {
-    greyItems(menu, {kSaveCommand, kSaveAsCommand, kCopyCommand});
+    greyItems(menu, {CMD_SAVE, CMD_SAVE_AS, CMD_COPY});
     return;
   }
   if (doc->isEmbedded) {
     char update[DOCUMENT_PATH_CHARS + 16];
     wsprintf(update, loadString(IDS_UPDATE).c_str(), panelTitle(currentDocumentIndex()).c_str());
-    ModifyMenu(menu, kSaveCommand, MF_BYCOMMAND | MF_STRING, kSaveCommand, update);
-    ModifyMenu(menu, kSaveAsCommand, MF_BYCOMMAND | MF_STRING, kSaveAsCommand, loadString(IDS_SAVE_COPY_AS).c_str());
+    ModifyMenu(menu, CMD_SAVE, MF_BYCOMMAND | MF_STRING, CMD_SAVE, update);
+    ModifyMenu(menu, CMD_SAVE_AS, MF_BYCOMMAND | MF_STRING, CMD_SAVE_AS, loadString(IDS_SAVE_COPY_AS).c_str());
   }
 }
 
@@ -117,7 +105,7 @@ void TrackPanelPopup(HWND window, POINT point, int button) {
   HMENU popup = GetSubMenu(menu, 0);
   if (popup) {
     if (file) BuildPanelFileMenu(popup);
-    else EnableMenuItem(popup, kRestoreCommand, MF_BYCOMMAND | MF_GRAYED);
+    else EnableMenuItem(popup, CMD_SC_RESTORE, MF_BYCOMMAND | MF_GRAYED);
     POINT at = {point.x, file ? kFilePopupY : kSystemPopupY};
     ClientToScreen(window, &at);
     if (program().hosted) SetFocus(window);

@@ -6,6 +6,7 @@
 
 #include "wavedeck/app/iac.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/command_ids.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/midi.h"
@@ -20,15 +21,6 @@ namespace wavedeck {
 using namespace panel_detail;
 
 namespace {
-
-// Commands the panel's buttons send to the main window.
-constexpr WPARAM kPlayCommand = 101;
-constexpr WPARAM kStopCommand = 102;
-constexpr WPARAM kPauseCommand = 103;
-constexpr WPARAM kRecordCommand = 106;
-constexpr WPARAM kStopRecordingCommand = 107;
-constexpr WPARAM kOpenCommand = 1020;
-constexpr WPARAM kExitCommand = 1060;
 
 void command(HWND window, WPARAM id) { SendMessage(window, WM_COMMAND, id, 0); }
 
@@ -66,15 +58,15 @@ void stopStepTimer(UINT id) {
 void pressButton(HWND window, int button, POINT point) {
   const ProgramState& state = program();
   switch (button) {
-    case BTN_STOP: command(window, state.recording ? kStopRecordingCommand : kStopCommand); break;
+    case BTN_STOP: command(window, state.recording ? CMD_STOP_RECORDING : CMD_STOP); break;
     case BTN_PLAY:
-      if (!currentDocument()) command(window, kOpenCommand);
-      if (currentDocument()) command(window, kPlayCommand);
+      if (!currentDocument()) command(window, CMD_OPEN);
+      if (currentDocument()) command(window, CMD_PLAY);
       // Released even when a dialog took the real button release.
       PostMessage(window, WM_LBUTTONUP, 0, pointParam(point));
       break;
     case BTN_PAUSE:
-      if (state.playing) command(window, kPauseCommand);
+      if (state.playing) command(window, CMD_PAUSE);
       break;
     case BTN_FORWARD:
       if (positionStepAllowed()) {
@@ -99,7 +91,7 @@ void pressButton(HWND window, int button, POINT point) {
       if (!program().displayTimer) program().displayTimer = SetTimer(window, kDisplayTimerId, kVolumeRepeatMs, nullptr) != 0;
       break;
     case BTN_RECORD:
-      command(window, kRecordCommand);
+      command(window, CMD_RECORD);
       if (!program().recording) PostMessage(window, WM_LBUTTONUP, 0, pointParam(point));
       break;
     default: break;  // Exit and the two popups act on release
@@ -233,7 +225,7 @@ void onButtonUp(HWND window, POINT point) {
     case PANEL_BACKGROUND: break;
     case BTN_EXIT:
       // The button stays down while the exit questions run; a refused exit releases it.
-      command(window, kExitCommand);
+      command(window, CMD_EXIT);
       break;
     case BTN_EDIT_VIEW: openEditView(); break;
     default:

@@ -96,7 +96,7 @@ void PlayNextInList(HWND window) {
   const RECT& play = kPanelButtonRects[BTN_PLAY];
   RECT area{play.left, play.top, play.right + 1, play.bottom + 1};
   ValidateRect(window, &area);
-  PostMessage(window, WM_COMMAND, kPlayCommand, 0);
+  PostMessage(window, WM_COMMAND, CMD_PLAY, 0);
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ void OnMidiNotify(HWND window, WPARAM flags, MCIDEVICEID device) {
   UpdateWindow(window);
 
   prog.keepPosition = FALSE;
-  if (prog.exitPending) PostMessage(window, WM_COMMAND, kExitCommand, 0);
+  if (prog.exitPending) PostMessage(window, WM_COMMAND, CMD_EXIT, 0);
 }
 
 void CloseMidiDevice() {

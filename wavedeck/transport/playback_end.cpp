@@ -36,7 +36,7 @@ void PlayNextInList(HWND window) {
   const RECT& play = kPanelButtonRects[BTN_PLAY];
   RECT area{play.left, play.top, play.right + 1, play.bottom + 1};
   ValidateRect(window, &area);
-  PostMessage(window, WM_COMMAND, kPlayCommand, 0);
+  PostMessage(window, WM_COMMAND, CMD_PLAY, 0);
 }
 
 }  // namespace
@@ -83,11 +83,11 @@ void OnWaveOutClose(HWND window, HWAVEOUT device) {
   }
 
   prog.keepPosition = FALSE;
-  if (prog.exitPending) PostMessage(window, WM_COMMAND, kExitCommand, 0);
+  if (prog.exitPending) PostMessage(window, WM_COMMAND, CMD_EXIT, 0);
 }
 
 void StopPlayback() {
-  if (program().playing && program().mainWindow) SendMessage(program().mainWindow, WM_COMMAND, kStopCommand, 0);
+  if (program().playing && program().mainWindow) SendMessage(program().mainWindow, WM_COMMAND, CMD_STOP, 0);
 }
 
 LONG PlayedFrames() {

@@ -118,7 +118,7 @@ void ReturnHeaderToDevice(HWND window, HWAVEIN device, WAVEHDR* header) {
     rec.outstanding = 0;
     if (!rec.stopRequested) {
       rec.stopRequested = TRUE;
-      PostMessage(MainOr(window), WM_COMMAND, kStopRecordingCommand, 0);
+      PostMessage(MainOr(window), WM_COMMAND, CMD_STOP_RECORDING, 0);
     }
   }
 }
@@ -267,7 +267,7 @@ void OnRecordBlockDone(HWND window, HWAVEIN device, WAVEHDR* header) {
     if (WriteRecordedBlock(window, rec.file, header->lpData, bytes)) {
       rec.recordedBytes += bytes;
     } else if (!rec.stopRequested) {
-      PostMessage(MainOr(window), WM_COMMAND, kStopRecordingCommand, 0);
+      PostMessage(MainOr(window), WM_COMMAND, CMD_STOP_RECORDING, 0);
       rec.stopRequested = TRUE;
     }
   }
@@ -275,7 +275,7 @@ void OnRecordBlockDone(HWND window, HWAVEIN device, WAVEHDR* header) {
 
   if (backlog > kMaxRecordBacklog && !rec.problemReported) {
     rec.problemReported = TRUE;
-    SendMessage(MainOr(window), WM_COMMAND, kStopRecordingCommand, 0);
+    SendMessage(MainOr(window), WM_COMMAND, CMD_STOP_RECORDING, 0);
     ShowRecordingBox(MainOr(window), kPlaceRecordBlockDone, 4, kTextCannotCatchUp);
     SendMessage(MainOr(window), WM_LBUTTONUP, 0, MAKELPARAM(kRecordButtonX, kRecordButtonY));
   }
@@ -323,7 +323,7 @@ void StopRecordingAndWait() {
   RecordingState& rec = recording();
   if (!program().recording && !rec.device) return;
   if (program().recording && program().mainWindow)
-    SendMessage(program().mainWindow, WM_COMMAND, kStopRecordingCommand, 0);
+    SendMessage(program().mainWindow, WM_COMMAND, CMD_STOP_RECORDING, 0);
   else
     StopRecordingDevice();
   MSG msg;

@@ -134,7 +134,7 @@ void FinishRecording(HWND window) {
   } else {
     ShowWholeBufferInView();
   }
-  if (prog.exitPending) PostMessage(window, WM_COMMAND, kExitCommand, 0);
+  if (prog.exitPending) PostMessage(window, WM_COMMAND, CMD_EXIT, 0);
   rec.closed = TRUE;
 }
 

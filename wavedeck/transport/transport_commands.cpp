@@ -30,14 +30,14 @@ void RedrawPanelButton(HWND window, int button) {
 void OnPlayCommand(HWND window) {
   ProgramState& prog = program();
   if (prog.paused) {
-    PostMessage(window, WM_COMMAND, kPauseCommand, 0);
+    PostMessage(window, WM_COMMAND, CMD_PAUSE, 0);
     return;
   }
   if (prog.playing || prog.recording || EditViewIsSliding() || EditViewLacksPicture()) return;
   Document* doc = currentDocument();
   if (doc && doc->kind == DOC_WAVE) {
     if (WaveBufferFrames(doc->buffer) == 0) {
-      if (prog.settings.playList && SelectNextPlayable()) PostMessage(window, WM_COMMAND, kPlayCommand, 0);
+      if (prog.settings.playList && SelectNextPlayable()) PostMessage(window, WM_COMMAND, CMD_PLAY, 0);
     } else {
       prog.playing = StartPlayback(window, doc->buffer, -1);
     }

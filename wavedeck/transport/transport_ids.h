@@ -1,17 +1,11 @@
-// Numbers of the transport: commands it sends and posts, message places and texts of its
-// boxes, and the constants of MIDI winding.
+// Numbers of the transport: message places and texts of its boxes, and the constants of
+// MIDI winding.
 #pragma once
 
 #include "platform/core/types.h"
+#include "wavedeck/command_ids.h"
 
 namespace wavedeck::transport_detail {
-
-// Commands of the main window.
-inline constexpr WPARAM kPlayCommand = 101;
-inline constexpr WPARAM kStopCommand = 102;
-inline constexpr WPARAM kPauseCommand = 103;
-inline constexpr WPARAM kStopRecordingCommand = 107;
-inline constexpr WPARAM kExitCommand = 1060;
 
 // WAVD_IAC sub-commands around streaming when DisableAnimation is on.
 inline constexpr WPARAM kIacResumeActivity = 19;
