@@ -235,7 +235,9 @@ TEST_F(FilesTest, CloseAsksToSaveAModifiedDocument) {
       editCurrent(edited);
       OnFileCommand(program().mainWindow, kClose);
       EXPECT_EQ(openDocumentCount(), c.closed ? 0 : 1);
-      if (!c.closed) EXPECT_EQ(document(currentDocumentIndex()).modified, 1);
+      if (!c.closed) {
+        EXPECT_EQ(document(currentDocumentIndex()).modified, 1);
+      }
     });
     EXPECT_EQ(script.unscripted(), 0);
     const auto after = fileBytes("C:\\SOUNDS\\A.WAV");

@@ -81,7 +81,9 @@ TEST(PanelArt, MeterStripsLineUpCellForCell) {
     const bool gap = x % 6 == 5;
     EXPECT_EQ(lit.at(x, 6) == 0, gap) << x;
     EXPECT_EQ(unlit.at(x, 6) == 0, gap) << x;
-    if (!gap) EXPECT_NE(lit.at(x, 6), unlit.at(x, 6)) << x;
+    if (!gap) {
+      EXPECT_NE(lit.at(x, 6), unlit.at(x, 6)) << x;
+    }
   }
   EXPECT_EQ(lit.at(0, 6), 0x00FF00u);    // green cells first
   EXPECT_EQ(lit.at(100, 6), 0xFFFF00u);  // yellow from cell 16

@@ -156,8 +156,11 @@ TEST_F(PlaybackControlTest, AStopAtShutdownTakesEveryHeaderBackAtOnce) {
   EXPECT_TRUE(blocksUnlocked());
   advance(5000);  // the device's late messages change nothing
   EXPECT_FALSE(playing());
-  for (const auto& e : log().ofKind("wave"))
-    if (e["call"] == "close") EXPECT_EQ(e.number("result"), 0);
+  for (const auto& e : log().ofKind("wave")) {
+    if (e["call"] == "close") {
+      EXPECT_EQ(e.number("result"), 0);
+    }
+  }
 }
 
 TEST_F(PlaybackControlTest, TheEndOfAPreviewNeverEndsAnEmbeddedProgram) {
