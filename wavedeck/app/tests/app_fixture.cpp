@@ -1,27 +1,15 @@
 #include "app_fixture.h"
 
 #include "wavedeck/app/resources.h"
+#include "wavedeck/testsupport/riff_builder.h"
 
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/modules.h"
 #include "platform/outside/outside.h"
 
-#include <cstdint>
-#include <fstream>
+#include <vector>
 
 namespace wavedeck::testing {
-
-namespace {
-
-void putU32(std::ofstream& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-void putU16(std::ofstream& out, std::uint16_t value) {
-  out.put(static_cast<char>(value & 0xFF));
-  out.put(static_cast<char>(value >> 8));
-}
-
-}  // namespace
 
 void RecorderTest::SetUp() {
   MachineTest::SetUp();
@@ -89,22 +77,10 @@ void RecorderTest::writeWave(const std::string& dosPath, int frames) {
   std::string relative = dosPath.substr(0, 1) + "/" + dosPath.substr(3);
   for (char& c : relative)
     if (c == '\\') c = '/';
-  std::ofstream out(hostPath(relative), std::ios::binary);
-  putU32(out, 0x46464952);  // "RIFF"
-  putU32(out, 36 + static_cast<std::uint32_t>(frames) + (frames % 2));
-  putU32(out, 0x45564157);  // "WAVE"
-  putU32(out, 0x20746D66);  // "fmt "
-  putU32(out, 16);
-  putU16(out, 1);      // PCM
-  putU16(out, 1);      // mono
-  putU32(out, 11025);  // rate
-  putU32(out, 11025);  // bytes per second
-  putU16(out, 1);      // block align
-  putU16(out, 8);      // bits
-  putU32(out, 0x61746164);  // "data"
-  putU32(out, static_cast<std::uint32_t>(frames));
-  for (int i = 0; i < frames; ++i) out.put(static_cast<char>(128 + ((i % 32) < 16 ? 40 : -40)));
-  if (frames % 2) out.put(0);
+  // 8-bit mono at 11025 Hz: a square wave of 32-frame periods.
+  std::vector<BYTE> data;
+  for (int i = 0; i < frames; ++i) data.push_back(static_cast<BYTE>(128 + ((i % 32) < 16 ? 40 : -40)));
+  writeBytes(hostPath(relative), pcmWave(1, 11025, 8, data));
 }
 
 UINT RecorderTest::iacMessage() { return RegisterWindowMessage("WAVD_IAC"); }

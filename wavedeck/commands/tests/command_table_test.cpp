@@ -7,6 +7,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/riff_builder.h"
 
 #include "faderlib/faderlib.h"
 #include "platform/kernel/atoms.h"
@@ -211,7 +212,7 @@ TEST_F(CommandsTest, EachCommandRunsOnlyInTheStatesItsGateAccepts) {
 
       for (const Row& row : rows) SetCommandHandler(row.id, spy);
       for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "command " << row.id << " in column " << column);
+        SCOPED_TRACE(::testing::Message() << "command " << row.id << " in column " << column);
         reached().clear();
         EXPECT_EQ(OnCommand(main, row.id, 0), 0);
         const bool expected = row.reached[column] == '1';
@@ -239,7 +240,7 @@ TEST_F(CommandsTest, EffectsRestoreAndFileInformationNeedTheDocumentTheyWorkOn) 
       {Doc::Midi, 1077, false},         {Doc::Midi, 3020, false},         {Doc::Midi, 1076, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "command " << c.id << " document " << static_cast<int>(c.doc));
+    SCOPED_TRACE(::testing::Message() << "command " << c.id << " document " << static_cast<int>(c.doc));
     inRecorder([&](HWND main) {
       switch (c.doc) {
         case Doc::None:
@@ -306,18 +307,11 @@ std::string fileBytes(const std::filesystem::path& path) {
 
 TEST_F(CommandsTest, AnEffectOnAFileOpenedInPlaceWorksOnACopyAndLeavesTheFileAlone) {
   // A 16-frame 8-bit mono wave file.
-  std::string wave = "RIFF";
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) wave += static_cast<char>((v >> (8 * i)) & 0xFF); };
-  auto u16 = [&](std::uint16_t v) { wave += static_cast<char>(v & 0xFF); wave += static_cast<char>(v >> 8); };
-  u32(36 + 16);
-  wave += "WAVEfmt ";
-  u32(16);
-  u16(1), u16(1), u32(22050), u32(22050), u16(1), u16(8);
-  wave += "data";
-  u32(16);
-  for (int i = 0; i < 16; ++i) wave += static_cast<char>(128 + i);
+  std::vector<BYTE> frames;
+  for (int i = 0; i < 16; ++i) frames.push_back(static_cast<BYTE>(128 + i));
+  const std::vector<BYTE> wave = testing::pcmWave(1, 22050, 8, frames);
   std::filesystem::create_directories(hostPath("C/SND"));
-  std::ofstream(hostPath("C/SND/A.WAV"), std::ios::binary) << wave;
+  testing::writeBytes(hostPath("C/SND/A.WAV"), wave);
 
   storageSeenByEffect() = StorageKind::Free;
   inRecorder([](HWND main) {
@@ -343,7 +337,7 @@ TEST_F(CommandsTest, AnEffectOnAFileOpenedInPlaceWorksOnACopyAndLeavesTheFileAlo
   });
   EXPECT_TRUE(storageSeenByEffect() == StorageKind::Memory || storageSeenByEffect() == StorageKind::TempFile)
       << static_cast<int>(storageSeenByEffect());
-  EXPECT_EQ(fileBytes(hostPath("C/SND/A.WAV")), wave);
+  EXPECT_EQ(fileBytes(hostPath("C/SND/A.WAV")), std::string(wave.begin(), wave.end()));
 }
 
 TEST_F(CommandsTest, ALaterCopyOfTheRecorderInTheSameTaskStartsWithTheTablesOwnHandlers) {
@@ -503,7 +497,7 @@ TEST_F(CommandsTest, VolumeButtonsStepTheWaveLineOrTheMidiLineByTheCurrentDocume
         {true, -1, {30000, 30000}, {25319, 25319}},
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "midi " << c.midi << " direction " << c.direction);
+      SCOPED_TRACE(::testing::Message() << "midi " << c.midi << " direction " << c.direction);
       CloseAllDocuments();
       if (c.midi) {
         openMidiDocument();
@@ -599,7 +593,7 @@ TEST_F(CommandsTest, F1ShowsTheTopicOfWhatLiesUnderTheCursor) {
     HWND proSel = CreateWindow("ProSel", "", WS_CHILD | WS_VISIBLE, 3, 118, 100, 10, pro, 0, instance, nullptr);
     HWND other = CreateWindow("WDCMDMAIN", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, 0, 0, instance, nullptr);
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "context " << c.context << " at " << c.client.x << "," << c.client.y);
+      SCOPED_TRACE(::testing::Message() << "context " << c.context << " at " << c.client.x << "," << c.client.y);
       CloseAllDocuments();
       if (c.midi) openMidiDocument();
       HWND target = mainWindow;

@@ -7,6 +7,7 @@
 #include "wavedeck/app/startup.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/riff_builder.h"
 #include "zvui/zvui.h"
 
 #include <algorithm>
@@ -22,16 +23,6 @@ std::function<void()> g_body;
 bool g_finished = false;
 
 constexpr char kMainClass[] = "DocTestMain";
-
-void putU16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void putU32(std::vector<std::uint8_t>& out, unsigned long v) {
-  putU16(out, v & 0xFFFF);
-  putU16(out, (v >> 16) & 0xFFFF);
-}
-void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 int programMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ProgramState& p = program();
@@ -95,25 +86,10 @@ std::string DocumentsTest::hostFile(const std::string& dosPath) {
 }
 
 void DocumentsTest::writeWave(const std::string& dosPath, const WaveContent& content) {
-  const unsigned blockAlign = content.channels * (content.bits / 8);
-  std::vector<std::uint8_t> out;
-  putTag(out, "RIFF");
-  putU32(out, 36 + content.data.size() + (content.data.size() & 1));
-  putTag(out, "WAVE");
-  putTag(out, "fmt ");
-  putU32(out, 16);
-  putU16(out, 1);
-  putU16(out, content.channels);
-  putU32(out, content.rate);
-  putU32(out, content.rate * blockAlign);
-  putU16(out, blockAlign);
-  putU16(out, content.bits);
-  putTag(out, "data");
-  putU32(out, content.data.size());
-  out.insert(out.end(), content.data.begin(), content.data.end());
-  if (content.data.size() & 1) out.push_back(0);
-  std::ofstream file(hostFile(dosPath), std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  const WORD blockAlign = static_cast<WORD>(content.channels * (content.bits / 8));
+  writeBytes(hostFile(dosPath),
+             riffFile({{"fmt ", fmtBody(1, content.channels, content.rate, blockAlign, content.bits)},
+                       {"data", content.data}}));
 }
 
 std::vector<std::uint8_t> DocumentsTest::fileBytes(const std::string& dosPath) {

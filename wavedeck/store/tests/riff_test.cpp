@@ -1,7 +1,7 @@
 #include "platform/kernel/drives.h"
 #include "platform/kernel/memory.h"
 #include "platform/core/machine.h"
-#include "wavedeck/store/tests/riff_builder.h"
+#include "wavedeck/testsupport/riff_builder.h"
 #include "wavedeck/store/tests/store_fixture.h"
 
 #include <chrono>
@@ -183,24 +183,7 @@ TEST_F(StoreTest, ReaderBoxesGoToItsOwner) {
 
 // The file the writer must produce for `data` in `format`.
 std::vector<BYTE> expectedFile(const PCMWAVEFORMAT& format, const std::vector<BYTE>& data) {
-  std::vector<BYTE> file;
-  const DWORD padded = static_cast<DWORD>(data.size() + (data.size() & 1));
-  putId(file, "RIFF");
-  putLe(file, 36 + padded, 4);
-  putId(file, "WAVE");
-  putId(file, "fmt ");
-  putLe(file, 16, 4);
-  putLe(file, format.wf.wFormatTag, 2);
-  putLe(file, format.wf.nChannels, 2);
-  putLe(file, format.wf.nSamplesPerSec, 4);
-  putLe(file, format.wf.nAvgBytesPerSec, 4);
-  putLe(file, format.wf.nBlockAlign, 2);
-  putLe(file, format.wBitsPerSample, 2);
-  putId(file, "data");
-  putLe(file, static_cast<DWORD>(data.size()), 4);
-  file.insert(file.end(), data.begin(), data.end());
-  if (data.size() & 1) file.push_back(0);
-  return file;
+  return waveFile(format, data);
 }
 
 struct SaveCase {

@@ -1,7 +1,7 @@
 #include "platform/core/machine.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/memory.h"
-#include "wavedeck/store/tests/riff_builder.h"
+#include "wavedeck/testsupport/riff_builder.h"
 #include "wavedeck/store/tests/store_fixture.h"
 
 #include <random>

@@ -7,26 +7,12 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/riff_builder.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace wavedeck::testing {
-
-namespace {
-
-void putU16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void putU32(std::vector<std::uint8_t>& out, unsigned long v) {
-  putU16(out, v & 0xFFFF);
-  putU16(out, (v >> 16) & 0xFFFF);
-}
-void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
-}  // namespace
 
 PCMWAVEFORMAT PcmFormat(DWORD rate, WORD channels, WORD bits) {
   PCMWAVEFORMAT f;
@@ -96,24 +82,7 @@ std::string TransportTest::hostFile(const std::string& dosPath) {
 
 void TransportTest::writeWave(const std::string& dosPath, const PCMWAVEFORMAT& format,
                               const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> out;
-  putTag(out, "RIFF");
-  putU32(out, 36 + data.size() + (data.size() & 1));
-  putTag(out, "WAVE");
-  putTag(out, "fmt ");
-  putU32(out, 16);
-  putU16(out, format.wf.wFormatTag);
-  putU16(out, format.wf.nChannels);
-  putU32(out, format.wf.nSamplesPerSec);
-  putU32(out, format.wf.nAvgBytesPerSec);
-  putU16(out, format.wf.nBlockAlign);
-  putU16(out, format.wBitsPerSample);
-  putTag(out, "data");
-  putU32(out, data.size());
-  out.insert(out.end(), data.begin(), data.end());
-  if (data.size() & 1) out.push_back(0);
-  std::ofstream file(hostFile(dosPath), std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  writeBytes(hostFile(dosPath), waveFile(format, data));
 }
 
 int TransportTest::openDocument(const std::string& dosPath) {

@@ -1,0 +1,87 @@
+#include "wavedeck/testsupport/riff_builder.h"
+
+#include "platform/kernel/bytestream.h"
+
+#include <fstream>
+#include <utility>
+
+namespace wavedeck::testing {
+
+namespace {
+
+// Character `i` of a four-character id, spaces after its end.
+BYTE idByte(const std::string& id, std::size_t i) { return static_cast<BYTE>(i < id.size() ? id[i] : ' '); }
+
+void writeId(px::ByteWriter& out, const std::string& id) {
+  for (std::size_t i = 0; i < 4; ++i) out.u8(idByte(id, i));
+}
+
+}  // namespace
+
+void putLe(std::vector<BYTE>& out, DWORD value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+
+void putId(std::vector<BYTE>& out, const std::string& id) {
+  for (std::size_t i = 0; i < 4; ++i) out.push_back(idByte(id, i));
+}
+
+Chunk::Chunk(std::string chunkId, std::vector<BYTE> chunkBody, std::optional<DWORD> declared)
+    : id(std::move(chunkId)), body(std::move(chunkBody)), declaredSize(declared) {}
+
+std::vector<BYTE> fmtBody(WORD tag, WORD channels, DWORD rate, WORD align, WORD bits, int extra) {
+  PCMWAVEFORMAT format{};
+  format.wf.wFormatTag = tag;
+  format.wf.nChannels = channels;
+  format.wf.nSamplesPerSec = rate;
+  format.wf.nAvgBytesPerSec = rate * align;
+  format.wf.nBlockAlign = align;
+  format.wBitsPerSample = bits;
+  std::vector<BYTE> body = fmtBody(format);
+  body.insert(body.end(), static_cast<std::size_t>(extra > 0 ? extra : 0), 0);
+  return body;
+}
+
+std::vector<BYTE> fmtBody(const PCMWAVEFORMAT& format) {
+  px::ByteWriter body;
+  body.u16(format.wf.wFormatTag);
+  body.u16(format.wf.nChannels);
+  body.u32(format.wf.nSamplesPerSec);
+  body.u32(format.wf.nAvgBytesPerSec);
+  body.u16(format.wf.nBlockAlign);
+  body.u16(format.wBitsPerSample);
+  return body.take();
+}
+
+std::vector<BYTE> riffFile(const std::vector<Chunk>& chunks, const std::string& form, const std::string& riffId) {
+  px::ByteWriter inner;
+  writeId(inner, form);
+  for (const auto& chunk : chunks) {
+    writeId(inner, chunk.id);
+    inner.u32(chunk.declaredSize.value_or(static_cast<DWORD>(chunk.body.size())));
+    inner.bytes(chunk.body);
+    if (chunk.body.size() % 2) inner.u8(0);
+  }
+  const std::vector<BYTE> innerBytes = inner.take();
+  px::ByteWriter file;
+  writeId(file, riffId);
+  file.u32(static_cast<DWORD>(innerBytes.size()));
+  file.bytes(innerBytes);
+  return file.take();
+}
+
+std::vector<BYTE> pcmWave(WORD channels, DWORD rate, WORD bits, const std::vector<BYTE>& data) {
+  const WORD align = static_cast<WORD>(channels * ((bits + 7) / 8));
+  return riffFile({{"fmt ", fmtBody(1, channels, rate, align, bits)}, {"data", data}});
+}
+
+std::vector<BYTE> waveFile(const PCMWAVEFORMAT& format, const std::vector<BYTE>& data) {
+  return riffFile({{"fmt ", fmtBody(format)}, {"data", data}});
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<BYTE>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace wavedeck::testing
