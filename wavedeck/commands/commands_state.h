@@ -22,4 +22,7 @@ struct CommandsState {
 // task that an earlier copy used starts afresh.
 CommandsState& commandsState();
 
+// A string of the recorder's string table (empty when missing).
+std::string recorderString(UINT id);
+
 }  // namespace wavedeck

@@ -164,12 +164,6 @@ UINT contextAt(HWND window, POINT client) {
   return 0;
 }
 
-std::string loadString(UINT id) {
-  std::array<char, 128> text{};
-  if (LoadString(program().instance, id, text.data(), static_cast<int>(text.size())) <= 0) return {};
-  return text.data();
-}
-
 // The directory of the program's module, as GetPathParts gives it, in the ANSI set.
 std::string moduleDirectory() {
   std::array<char, 260> path{};
@@ -199,7 +193,13 @@ constexpr WORD kMenuClosedFlags = 0xFFFF;
 
 }  // namespace
 
-void BuildHelpPath() { commandsState().helpPath = moduleDirectory() + loadString(IDS_HELP_FILE); }
+std::string recorderString(UINT id) {
+  std::array<char, 128> text{};
+  if (LoadString(program().instance, id, text.data(), static_cast<int>(text.size())) <= 0) return {};
+  return text.data();
+}
+
+void BuildHelpPath() { commandsState().helpPath = moduleDirectory() + recorderString(IDS_HELP_FILE); }
 
 std::string HelpPath() { return commandsState().helpPath; }
 

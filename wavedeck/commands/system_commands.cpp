@@ -1,6 +1,8 @@
 // Commands of the panel's system popup: Alt+Space, the outside programs and the system
 // commands, and the volume buttons' channel.
+#include "wavedeck/app/iac.h"
 #include "wavedeck/commands/command_table.h"
+#include "wavedeck/commands/commands_state.h"
 #include "wavedeck/commands/help.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
@@ -10,7 +12,6 @@
 #include "platform/kernel/resources.h"
 #include "platform/user/winuser.h"
 
-#include <array>
 #include <string>
 
 namespace wavedeck {
@@ -23,16 +24,8 @@ constexpr int kSystemButtonY = 23;
 // SC_KEYMENU with a space opens the system menu of the icon.
 constexpr LPARAM kKeyMenuSpace = 32;
 
-constexpr WPARAM IAC_SYSMENU = 23;
-
 constexpr WORD MIXER_CHANNEL_MIDI = 0;
 constexpr WORD MIXER_CHANNEL_WAVE = 5;
-
-std::string loadString(UINT id) {
-  std::array<char, 128> text{};
-  if (LoadString(program().instance, id, text.data(), static_cast<int>(text.size())) <= 0) return {};
-  return text.data();
-}
 
 }  // namespace
 
@@ -53,13 +46,13 @@ void OnLaunchCommand(HWND, UINT id, LPARAM) {
   std::string commandLine;
   switch (id) {
     case CMD_TASK_LIST:
-      commandLine = loadString(IDS_TASK_LIST);
+      commandLine = recorderString(IDS_TASK_LIST);
       break;
     case CMD_CD_PLAYER:
-      commandLine = ProgramDirectory() + loadString(IDS_CD_PLAYER);
+      commandLine = ProgramDirectory() + recorderString(IDS_CD_PLAYER);
       break;
     case CMD_MIXER:
-      commandLine = ProgramDirectory() + loadString(IDS_MIXER);
+      commandLine = ProgramDirectory() + recorderString(IDS_MIXER);
       break;
     default:
       return;
