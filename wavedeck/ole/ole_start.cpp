@@ -1,16 +1,14 @@
 #include "wavedeck/ole/ole_start.h"
 
+#include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"
 
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "platform/shell/shellapi.h"
 #include "platform/kernel/atoms.h"
 
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace wavedeck {
@@ -21,10 +19,6 @@ constexpr int kStringBytes = 128;
 constexpr int kPathBytes = 260;
 constexpr char kEmbeddingWord[] = "Embedding";
 constexpr std::size_t kEmbeddingCompared = 9;  // characters 2 to 10
-
-struct OleFormatsByTask {
-  std::map<HTASK, OleFormats> byTask;
-};
 
 std::string loadString(UINT id) {
   char text[kStringBytes] = {};
@@ -50,9 +44,7 @@ std::string programPath() {
 
 }  // namespace
 
-OleFormats& oleFormats() {
-  return px::machine().state<OleFormatsByTask>().byTask[px::scheduler().currentTaskHandle()];
-}
+OleFormats& oleFormats() { return perCopy<OleFormats>(); }
 
 void RegisterOleClass() {
   const std::string className = loadString(IDS_OLE_CLASS);
