@@ -79,7 +79,6 @@ struct WaveCapture {
     const std::size_t kept = std::min(room, piece.size());
     bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(kept));
   }
-  bool complete() const { return totalBytes == bytes.size(); }
 };
 
 struct OutputBlock {
