@@ -3,6 +3,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
+#include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/menus/menubar.h"
 #include "platform/user/window.h"
@@ -59,7 +60,7 @@ LRESULT hitTest(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT onSysKeyDown(HWND hwnd, WPARAM vk, LPARAM lParam) {
-  const bool alt = (static_cast<DWORD>(lParam) & (1u << 29)) != 0;
+  const bool alt = (static_cast<DWORD>(lParam) & kKeyAltContext) != 0;
   HWND top = hwnd;
   if (Window* w = window(hwnd)) top = topLevelOf(w)->handle;
   if (alt && vk == VK_F4) {

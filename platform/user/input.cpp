@@ -245,7 +245,7 @@ void injectKey(int vk, bool isDown) {
   }
   UINT message = isDown ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   DWORD lp = 1u | (scanCodeFor(vk) << 16);
-  if (alt && !ctrl) lp |= 1u << 29;
+  if (alt && !ctrl) lp |= kKeyAltContext;
   if (wasDown) lp |= 1u << 30;
   if (!isDown) lp |= (1u << 30) | (1u << 31);
   postInput(target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<LONG>(lp)), vk, isDown);

@@ -9,6 +9,9 @@
 
 namespace px::user {
 
+// The context bit of a key message's lParam: Alt was held.
+inline constexpr DWORD kKeyAltContext = 1u << 29;
+
 enum class MouseButton { Left, Right, Middle };
 
 void injectMouseMove(POINT screen);

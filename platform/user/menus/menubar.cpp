@@ -2,6 +2,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/input.h"
 #include "platform/user/menus/tracking.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
@@ -13,7 +14,6 @@ namespace px::user {
 namespace {
 
 constexpr int kItemPadding_px = 8;
-constexpr DWORD kAltBit = 1u << 29;
 
 struct MenuKeys {
   WPARAM lastSysKeyDown = 0;  // Alt alone (down then up) enters the menu bar
@@ -185,7 +185,7 @@ bool defaultMenuMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     case WM_SYSKEYDOWN: {
       const WPARAM previous = keys.lastSysKeyDown;
       keys.lastSysKeyDown = wParam;
-      if (wParam == VK_F10 && !(static_cast<DWORD>(lParam) & kAltBit)) {
+      if (wParam == VK_F10 && !(static_cast<DWORD>(lParam) & kKeyAltContext)) {
         SendMessage(topLevel(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }

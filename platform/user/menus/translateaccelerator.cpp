@@ -3,13 +3,12 @@
 // the message's context bit (F10 is a system key without Alt); Shift and Ctrl from the key
 // state.
 #include "platform/kernel/accelerators.h"
+#include "platform/user/input.h"
 #include "platform/user/menus/menuobject.h"
 
 namespace px::user {
 
 namespace {
-
-constexpr DWORD kAltBit = 1u << 29;
 
 struct KeyEvent {
   bool virtualKey = false;  // a key-down (else a character)
@@ -35,7 +34,7 @@ bool readEvent(const MSG& msg, KeyEvent* event) {
   event->key = msg.wParam;
   event->shift = GetKeyState(VK_SHIFT) < 0;
   event->control = GetKeyState(VK_CONTROL) < 0;
-  event->alt = (static_cast<DWORD>(msg.lParam) & kAltBit) != 0;
+  event->alt = (static_cast<DWORD>(msg.lParam) & kKeyAltContext) != 0;
   return true;
 }
 
