@@ -216,17 +216,19 @@ bool truncateAtPosition(HFILE handle) {
   Drive* drive = findDrive(file->drive);
   const std::uint64_t growth = position > size ? static_cast<std::uint64_t>(position - size) : 0;
   // Growing a file takes room as writing would: a drive without it refuses.
-  if (growth > 0 && drive != nullptr && drive->freeBytes && growth > *drive->freeBytes) {
-    return fail(doserr::kAccessDenied) == 0;
-  }
-  if (growth > 0 && drive != nullptr && drive->writableBytes && growth > *drive->writableBytes) {
-    *drive->writableBytes = 0;
-    return fail(doserr::kAccessDenied) == 0;
+  if (growth > 0 && drive != nullptr) {
+    if (drive->freeBytes && growth > *drive->freeBytes) return fail(doserr::kAccessDenied) == 0;
+    if (drive->writableBytes && growth > *drive->writableBytes) {
+      *drive->writableBytes = 0;
+      return fail(doserr::kAccessDenied) == 0;
+    }
   }
   if (::ftruncate(file->fd, position) != 0) return fail(doserr::kAccessDenied) == 0;
   if (position < size) releaseSpace(file->drive, size - position);
-  if (growth > 0 && drive != nullptr && drive->freeBytes) *drive->freeBytes -= growth;
-  if (growth > 0 && drive != nullptr && drive->writableBytes) *drive->writableBytes -= growth;
+  if (growth > 0 && drive != nullptr) {
+    if (drive->freeBytes) *drive->freeBytes -= growth;
+    if (drive->writableBytes) *drive->writableBytes -= growth;
+  }
   return true;
 }
 
@@ -235,11 +237,8 @@ long seek(HFILE handle, long offset, int origin) {
   if (file == nullptr) return failed(doserr::kInvalidHandle);
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (origin < 0 || origin > 2) return failed(doserr::kInvalidHandle);
-  if (origin == 0) {
-    if (offset < 0) return failed(doserr::kSeekError);
-    return static_cast<long>(::lseek(file->fd, offset, SEEK_SET));
-  }
-  const off_t base = ::lseek(file->fd, 0, kWhence[origin]);
+  // An absolute seek is one host call.
+  const off_t base = origin == 0 ? 0 : ::lseek(file->fd, 0, kWhence[origin]);
   if (base + offset < 0) return failed(doserr::kSeekError);
   return static_cast<long>(::lseek(file->fd, base + offset, SEEK_SET));
 }
