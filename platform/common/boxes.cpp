@@ -130,12 +130,9 @@ int ShowMessageById(HINSTANCE instance, HWND owner, UINT captionId, UINT area, U
 
 int ShowMciError(HINSTANCE instance, HWND owner, UINT captionId, UINT area, UINT place, UINT detail, DWORD mciError) {
   char buffer[256] = {};
-  std::string text = buffer;
-  if (mciGetErrorString(mciError, buffer, sizeof buffer)) {
-    text = buffer;
-  } else {
-    text = "Unknown media error " + std::to_string(mciError) + ".";
-  }
+  const std::string text = mciGetErrorString(mciError, buffer, sizeof buffer)
+                               ? std::string(buffer)
+                               : "Unknown media error " + std::to_string(mciError) + ".";
   BoxRequest box{instance, owner, captionId, area, place, detail, text, MB_OK | MB_ICONEXCLAMATION};
   const int answer = showBox(box);
   auto fields = boxFields(box);
