@@ -7,14 +7,13 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/ole/ole_start.h"
 #include "wavedeck/panel/front_panel.h"
+#include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"
 #include "wavedeck/settings.h"
 #include "wavedeck/store/wave_store.h"
 
 #include "platform/common/common.h"
 #include "platform/core/eventlog.h"
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/resources.h"
@@ -25,7 +24,6 @@
 #include "zvui/zvui.h"
 
 #include <array>
-#include <map>
 #include <string>
 
 namespace wavedeck {
@@ -76,10 +74,6 @@ std::array<StringSlot, 15> loadedStringSlots(LoadedStrings& s) {
       slot(1059, s.play),
   }};
 }
-
-struct StartupRecords {
-  std::map<HTASK, StartupRecord> byTask;
-};
 
 BOOL loadStartStrings(HINSTANCE instance) {
   for (const StringSlot& s : loadedStringSlots(program().strings)) {
@@ -151,9 +145,7 @@ void deleteObject(HGDIOBJ& object) {
 
 }  // namespace
 
-StartupRecord& startupRecord() {
-  return px::machine().state<StartupRecords>().byTask[px::scheduler().currentTaskHandle()];
-}
+StartupRecord& startupRecord() { return perCopy<StartupRecord>(); }
 
 void TraceStartStep(const char* step) { px::eventLog().add("wavedeck.start", {{"step", step}}); }
 
