@@ -3,6 +3,7 @@
 #include "wavedeck/documents/command_ids.h"
 #include "wavedeck/documents/messages.h"
 #include "wavedeck/documents/state.h"
+#include "wavedeck/documents/wait_cursor.h"
 
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/paint.h"
@@ -112,9 +113,8 @@ void RestoreDocument() {
   const int index = currentDocumentIndex();
   UINT buffer = 0;
   {
-    const HCURSOR previous = SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)));
+    WaitCursor wait;
     buffer = LoadWaveFile(program().mainWindow, doc->path);
-    SetCursor(previous);
   }
   if (!buffer) return;
   Document& restored = document(index);

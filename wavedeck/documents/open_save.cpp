@@ -1,6 +1,7 @@
 // Opening a named file as a document, making a new empty one, and saving.
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/documents/state.h"
+#include "wavedeck/documents/wait_cursor.h"
 
 #include "platform/kernel/strings.h"
 #include "platform/user/paint.h"
@@ -16,17 +17,7 @@ namespace wavedeck {
 
 namespace {
 
-// The hourglass while a file is read or written.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
+using documents_detail::WaitCursor;
 
 // MIDI when the extension of the file name (not of a directory) is "mid" or "rmi".
 WORD KindFromExtension(LPCSTR path) {
