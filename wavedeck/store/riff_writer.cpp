@@ -81,7 +81,8 @@ BOOL writeFileFrames(HMMIO file, WaveBuffer& source, std::uint64_t bytes, const 
   return 1;
 }
 
-BOOL writeWave(HMMIO file, UINT index, const store::BounceBlock& bounce) {
+// Writes the header and the `bytes` of frames of buffer `index`.
+BOOL writeWave(HMMIO file, UINT index, std::uint64_t bytes, const store::BounceBlock& bounce) {
   MMCKINFO riff{};
   riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
   MMCKINFO fmt{};
@@ -96,7 +97,6 @@ BOOL writeWave(HMMIO file, UINT index, const store::BounceBlock& bounce) {
 
   MMCKINFO data{};
   data.ckid = mmioFOURCC('d', 'a', 't', 'a');
-  const std::uint64_t bytes = FrameBytes(WaveBufferFormat(index), WaveBufferFrames(index));
   data.cksize = static_cast<DWORD>(bytes);
   if (mmioCreateChunk(file, &data, 0) != 0) return failSave(kDetailBlock, IDS_CANNOT_WRITE);
   OpenSource source(index);
@@ -124,16 +124,17 @@ BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm) {
   // An in-place buffer is never edited: its own file already holds its frames.
   if (record->storage == StorageKind::InPlace && pxSameFile(record->path, path)) return 1;
   // A buffer in use elsewhere (sound playing from it) is not written, nor one too large for RIFF.
-  if (record->isOpen || FrameBytes(record->fmt, record->frames) > kMaxWaveBytes) {
+  const std::uint64_t bytes = FrameBytes(record->fmt, record->frames);
+  if (record->isOpen || bytes > kMaxWaveBytes) {
     return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
   }
   if (!DetachInPlaceReaders(path)) return 0;
 
-  store::BounceBlock bounce(FrameBytes(WaveBufferFormat(index), WaveBufferFrames(index)));
+  store::BounceBlock bounce(bytes);
   if (bounce.data() == nullptr) return failSave(kDetailNoBounceBlock, IDS_OUT_OF_MEMORY);
   ReplacingFile target(path);
   if (!target.opened()) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
-  if (!writeWave(target.handle(), index, bounce)) return 0;
+  if (!writeWave(target.handle(), index, bytes, bounce)) return 0;
   if (!target.commit()) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
   return 1;
 }

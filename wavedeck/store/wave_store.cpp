@@ -172,11 +172,9 @@ UINT CreateWaveBuffer(const PCMWAVEFORMAT& format, DWORD frames, BOOL forceFile)
       return refuseBuffer(mainWindow(), kPlaceCreate, kDetailTempFileFailed, IDS_DISK_SPACE);
     }
     fresh.storage = StorageKind::TempFile;
-    fresh.dataOffset = 0;
   }
   fresh.fmt = format;
   fresh.frames = frames;
-  fresh.isOpen = 0;
   fresh.inUse = 1;
   *anyRecord(index) = fresh;
   return index;
