@@ -121,6 +121,9 @@ inline constexpr std::array<RECT, kPanelFieldCount> kPanelFieldRects = {{
     {122, 38, 244, 52},   // 11 MIDI progress
 }};
 
+// A button or field rectangle as a window area (right and bottom edges outside).
+constexpr RECT PanelArea(const RECT& r) { return RECT{r.left, r.top, r.right + 1, r.bottom + 1}; }
+
 // Meter level 0 to 31 -> lit width in pixels.
 inline constexpr std::array<int, 32> kMeterWidths = {0,  6,  12, 18, 24, 30, 36, 42, 48, 54, 60,
                                                      66, 72, 78, 84, 90, 96, 96, 102, 108, 108, 114,

@@ -232,7 +232,7 @@ void DrawPanelText(HDC dc, int field) {
   const Document* doc = currentDocument();
   if (!doc || (field != FIELD_TITLE && field != FIELD_INFORMATION)) return;
   const RECT& f = kPanelFieldRects[field];
-  RECT r = {f.left, f.top, f.right + 1, f.bottom + 1};
+  RECT r = PanelArea(f);
   std::string text;
   if (field == FIELD_INFORMATION) {
     if (doc->kind == DOC_MIDI) {
@@ -295,7 +295,7 @@ RECT midiBarRect(int fromWidth, int toWidth) {
 
 void DrawMidiProgress(HDC dc, int field) {
   const RECT& f = kPanelFieldRects[field];
-  RECT frame = {f.left, f.top, f.right + 1, f.bottom + 1};
+  RECT frame = PanelArea(f);
   FrameRect(dc, &frame, cyanBrush());
   if (!program().playing) return;
   const int width = midiBarWidth(midi().drawnPosition, midi().length);
@@ -360,7 +360,7 @@ void PaintFrontPanelOn(HDC dc, const RECT& area) {
   for (int button = 0; button < kPressableButtonCount; ++button) {
     if (button == BTN_SYSTEM_POPUP && state.hosted) continue;
     const RECT& b = kPanelButtonRects[button];
-    if (!meets(area, RECT{b.left, b.top, b.right + 1, b.bottom + 1})) continue;
+    if (!meets(area, PanelArea(b))) continue;
     const bool special = p.buttonState[button] == BUTTON_PRESSED || (button == BTN_RECORD && state.recording) ||
                          (button == BTN_PLAY && state.playing && !state.paused);
     if (special) paintButton(dc, button);
@@ -373,7 +373,7 @@ void PaintFrontPanelOn(HDC dc, const RECT& area) {
   const int digits[4] = {p.shownMinutes / 10, p.shownMinutes % 10, p.shownSeconds / 10, p.shownSeconds % 10};
   for (int field = 0; field < kPanelFieldCount; ++field) {
     const RECT& f = kPanelFieldRects[field];
-    if (!meets(area, RECT{f.left, f.top, f.right + 1, f.bottom + 1})) continue;
+    if (!meets(area, PanelArea(f))) continue;
     switch (field) {
       case FIELD_MINUTES_TENS:
       case FIELD_MINUTES_UNITS:
