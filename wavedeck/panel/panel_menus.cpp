@@ -1,6 +1,7 @@
 // The panel's two popups: the File popup (menu 500) with its Window submenu, and the system
 // popup (menu 501).
 #include "wavedeck/panel/front_panel.h"
+#include "wavedeck/panel/panel_internal.h"
 
 #include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
@@ -16,6 +17,25 @@
 
 namespace wavedeck {
 
+namespace panel_detail {
+
+std::string loadString(UINT id) {
+  char text[256] = {};
+  LoadString(program().instance, id, text, sizeof text);
+  return text;
+}
+
+std::string panelTitle(int index) {
+  char title[DOCUMENT_PATH_CHARS] = {};
+  GetDocumentTitle(index, title, sizeof title);
+  AnsiUpper(title);
+  return title;
+}
+
+}  // namespace panel_detail
+
+using namespace panel_detail;
+
 namespace {
 
 constexpr UINT IDS_WINDOW = 1056;
@@ -25,20 +45,6 @@ constexpr UINT IDS_UPDATE = 1112;         // "&Update %s"
 constexpr UINT IDS_SAVE_COPY_AS = 1113;   // "S&ave Copy As"
 
 constexpr int kWindowEntries = 9;
-
-std::string loadString(UINT id) {
-  char text[256] = {};
-  LoadString(program().instance, id, text, sizeof text);
-  return text;
-}
-
-// A document's name as the panel's title line shows it.
-std::string panelTitle(int index) {
-  char title[DOCUMENT_PATH_CHARS] = {};
-  GetDocumentTitle(index, title, sizeof title);
-  AnsiUpper(title);
-  return title;
-}
 
 std::string windowEntry(int number, int index) {
   char text[DOCUMENT_PATH_CHARS + 16];

@@ -47,12 +47,6 @@ bool meets(const RECT& a, const RECT& b) {
   return IntersectRect(&both, &a, &b) != FALSE;
 }
 
-std::string loadString(UINT id) {
-  char text[256] = {};
-  LoadString(program().instance, id, text, sizeof text);
-  return text;
-}
-
 // The rate as kilohertz text: two characters of whole kilohertz (a single digit after a
 // blank, only the first two digits of a longer number), ".", then rate mod 1000 in 3 digits.
 std::string kilohertzText(DWORD rate) {
@@ -257,10 +251,7 @@ void DrawPanelText(HDC dc, int field) {
       text += part;
     }
   } else {
-    char title[DOCUMENT_PATH_CHARS] = {};
-    GetDocumentTitle(currentDocumentIndex(), title, sizeof title);
-    AnsiUpper(title);
-    text = title;
+    text = panelTitle(currentDocumentIndex());
   }
   HGDIOBJ oldFont = SelectObject(dc, panelFont());
   const int oldMode = SetBkMode(dc, TRANSPARENT);
