@@ -24,10 +24,6 @@ namespace {
 
 void command(HWND window, WPARAM id) { SendMessage(window, WM_COMMAND, id, 0); }
 
-LPARAM pointParam(POINT point) {
-  return static_cast<LPARAM>(static_cast<WORD>(point.x) | (static_cast<DWORD>(static_cast<WORD>(point.y)) << 16));
-}
-
 bool busy() { return program().playing || program().recording; }
 
 const Document* currentOfKind(WORD kind) {
@@ -63,7 +59,7 @@ void pressButton(HWND window, int button, POINT point) {
       if (!currentDocument()) command(window, CMD_OPEN);
       if (currentDocument()) command(window, CMD_PLAY);
       // Released even when a dialog took the real button release.
-      PostMessage(window, WM_LBUTTONUP, 0, pointParam(point));
+      PostMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
       break;
     case BTN_PAUSE:
       if (state.playing) command(window, CMD_PAUSE);
@@ -92,7 +88,7 @@ void pressButton(HWND window, int button, POINT point) {
       break;
     case BTN_RECORD:
       command(window, CMD_RECORD);
-      if (!program().recording) PostMessage(window, WM_LBUTTONUP, 0, pointParam(point));
+      if (!program().recording) PostMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
       break;
     default: break;  // Exit and the two popups act on release
   }
