@@ -20,8 +20,6 @@ namespace {
 
 constexpr char kSequencerType[] = "sequencer";
 
-HWND MainOr(HWND window) { return program().mainWindow ? program().mainWindow : window; }
-
 LPARAM Params(void* block) { return reinterpret_cast<LPARAM>(block); }
 
 void ShowMidiError(HWND owner, UINT detail, MCIERROR error) {
@@ -86,17 +84,6 @@ MCIERROR PlayWithNotify(MCIDEVICEID device, HWND window) {
   MCI_PLAY_PARMS play;
   play.dwCallback = window;
   return mciSendCommand(device, MCI_PLAY, MCI_NOTIFY, Params(&play));
-}
-
-// The next document in open order (wrapping) becomes current and is played.
-void PlayNextInList(HWND window) {
-  const OpenOrder& order = openOrder();
-  if (order.count == 0) return;
-  ActivateDocument((FindOrderIndex(currentDocumentIndex()) + 1) % order.count);
-  const RECT& play = kPanelButtonRects[BTN_PLAY];
-  RECT area{play.left, play.top, play.right + 1, play.bottom + 1};
-  ValidateRect(window, &area);
-  PostMessage(window, WM_COMMAND, CMD_PLAY, 0);
 }
 
 }  // namespace

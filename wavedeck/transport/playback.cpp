@@ -383,7 +383,7 @@ void OnPlayBlockDone(HWND window, HWAVEOUT device, WAVEHDR* header, int) {
     }
     pb.bytesToQueue = 0;
     pb.aborted = TRUE;
-    SendMessage(program().mainWindow ? program().mainWindow : window, WM_COMMAND, CMD_STOP, 0);
+    SendMessage(MainOr(window), WM_COMMAND, CMD_STOP, 0);
     if (pb.device == device) RetireHeader(window, device, header);
     return;
   }

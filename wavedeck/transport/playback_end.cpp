@@ -27,18 +27,6 @@ Document* PlayingDocument() {
   return doc.inUse ? &doc : nullptr;
 }
 
-// The next document in open order (wrapping) becomes current and is played.
-void PlayNextInList(HWND window) {
-  const OpenOrder& order = openOrder();
-  if (order.count == 0) return;
-  const int position = FindOrderIndex(currentDocumentIndex());
-  ActivateDocument((position + 1) % order.count);
-  const RECT& play = kPanelButtonRects[BTN_PLAY];
-  RECT area{play.left, play.top, play.right + 1, play.bottom + 1};
-  ValidateRect(window, &area);
-  PostMessage(window, WM_COMMAND, CMD_PLAY, 0);
-}
-
 }  // namespace
 
 void OnWaveOutOpen(HWND window, HWAVEOUT device) {

@@ -26,14 +26,11 @@ namespace {
 
 constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 
-HWND MainOr(HWND window) { return program().mainWindow ? program().mainWindow : window; }
-
 void ResetRecordHeader(WAVEHDR& header, char* data) {
   header = WAVEHDR{};
   header.lpData = data;
   header.dwBufferLength = kBlockDataBytes;
 }
-
 
 // Locks and page-locks each block's header and data. 0 when one fails (2004 for a lock that
 // gives no address; a page lock that fails says nothing).

@@ -17,16 +17,6 @@ namespace wavedeck {
 
 using namespace transport_detail;
 
-namespace {
-
-void RedrawPanelButton(HWND window, int button) {
-  const RECT& r = kPanelButtonRects[static_cast<std::size_t>(button)];
-  RECT area{r.left, r.top, r.right + 1, r.bottom + 1};
-  InvalidateRect(window, &area, FALSE);
-}
-
-}  // namespace
-
 void OnPlayCommand(HWND window) {
   ProgramState& prog = program();
   if (prog.paused) {

@@ -2,9 +2,11 @@
 
 #include "wavedeck/app/iac.h"
 #include "wavedeck/commands/command_table.h"
+#include "wavedeck/documents/documents.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
 #include "wavedeck/transport/edit_view_calls.h"
+#include "wavedeck/transport/transport_ids.h"
 
 #include "platform/common/common.h"
 #include "platform/core/machine.h"
@@ -21,6 +23,8 @@ const TransportEditViewCalls& TransportEditView() { return px::machine().state<T
 }  // namespace wavedeck
 
 namespace wavedeck::transport_detail {
+
+HWND MainOr(HWND window) { return program().mainWindow ? program().mainWindow : window; }
 
 int ShowPlaybackBox(HWND owner, UINT place, UINT detail, UINT text, UINT text2) {
   return ShowMessageById(program().instance, owner, IDS_APP_NAME, AREA_PLAYBACK, place, detail, text, text2, 0,
@@ -75,9 +79,22 @@ void ShowWholeBufferInView() {
 
 void RedrawPanelField(HWND window, int field) {
   if (!window || field < 0 || field >= kPanelFieldCount) return;
-  const RECT& r = kPanelFieldRects[static_cast<std::size_t>(field)];
-  RECT area{r.left, r.top, r.right + 1, r.bottom + 1};
+  const RECT area = PanelArea(kPanelFieldRects[static_cast<std::size_t>(field)]);
   InvalidateRect(window, &area, FALSE);
+}
+
+void RedrawPanelButton(HWND window, int button) {
+  const RECT area = PanelArea(kPanelButtonRects[static_cast<std::size_t>(button)]);
+  InvalidateRect(window, &area, FALSE);
+}
+
+void PlayNextInList(HWND window) {
+  const OpenOrder& order = openOrder();
+  if (order.count == 0) return;
+  ActivateDocument((FindOrderIndex(currentDocumentIndex()) + 1) % order.count);
+  const RECT area = PanelArea(kPanelButtonRects[BTN_PLAY]);
+  ValidateRect(window, &area);
+  PostMessage(window, WM_COMMAND, CMD_PLAY, 0);
 }
 
 void ResetPanelTime() {

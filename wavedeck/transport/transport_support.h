@@ -6,6 +6,9 @@
 
 namespace wavedeck::transport_detail {
 
+// The recorder's main window once it exists, else `window`.
+HWND MainOr(HWND window);
+
 // A box of playback and MIDI (area 6005) or of recording (area 6006): caption 1001, the given
 // place, detail and texts, exclamation style. Answers what ShowMessageById answers.
 int ShowPlaybackBox(HWND owner, UINT place, UINT detail, UINT text, UINT text2 = 0);
@@ -28,8 +31,11 @@ void EndViewMarking();
 void TrackViewPlayPosition();
 void ShowWholeBufferInView();
 
-// Has a field of the front panel redrawn.
+// Has a field or a button of the front panel redrawn.
 void RedrawPanelField(HWND window, int field);
+void RedrawPanelButton(HWND window, int button);
+// The next document in open order (wrapping) becomes current and is played.
+void PlayNextInList(HWND window);
 // The panel's minutes and seconds become 0.
 void ResetPanelTime();
 
