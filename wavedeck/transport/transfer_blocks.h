@@ -55,7 +55,7 @@ char* LockBlockData(const TransferBlock& block);
 // Unlocks the three blocks named by a returned header's owner record.
 void UnlockBlocksOf(const WAVEHDR* header);
 
-// Which of the four blocks a header belongs to (by its data pointer), -1 when none.
+// Which of the four blocks a header belongs to (the header block it lies in), -1 when none.
 int FindBlockOfHeader(const WAVEHDR* header);
 
 }  // namespace wavedeck
