@@ -1,29 +1,13 @@
 #include "wavedeck/panel/front_panel.h"
 
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
+#include "wavedeck/per_copy.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 namespace wavedeck {
 
-namespace {
-
 // Every copy of the recorder keeps its own panel.
-struct PanelStates {
-  std::map<HTASK, std::unique_ptr<PanelState>> byTask;
-};
-
-}  // namespace
-
-PanelState& panel() {
-  auto& states = px::machine().state<PanelStates>();
-  auto& slot = states.byTask[px::scheduler().currentTaskHandle()];
-  if (!slot) slot = std::make_unique<PanelState>();
-  return *slot;
-}
+PanelState& panel() { return perCopy<PanelState>(); }
 
 int PanelHitTest(POINT point) {
   for (int button = 0; button < kPanelButtonCount; ++button) {

@@ -4,14 +4,13 @@
 // switching back on restores exactly that: a cache that was off stays off.
 #include "wavedeck/transport/diskcache.h"
 
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
+#include "wavedeck/per_copy.h"
+
 #include "platform/dos/diskcache.h"
 #include "platform/kernel/dospath.h"
 
 #include <array>
 #include <cctype>
-#include <map>
 #include <optional>
 
 namespace wavedeck {
@@ -26,11 +25,7 @@ struct FoundStates {
   std::array<std::optional<bool>, px::dos::kDiskCacheDrives> drives{};
 };
 
-struct FoundStatesByTask {
-  std::map<HTASK, FoundStates> byTask;
-};
-
-FoundStates& found() { return px::machine().state<FoundStatesByTask>().byTask[px::scheduler().currentTaskHandle()]; }
+FoundStates& found() { return perCopy<FoundStates>(); }
 
 // 0-based drive of a path: its letter before a colon, else the current drive.
 int DriveOfPath(LPCSTR path) {

@@ -5,11 +5,7 @@
 #include "wavedeck/transport/recording.h"
 #include "wavedeck/transport/transfer_blocks.h"
 
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
-
-#include <map>
-#include <memory>
+#include "wavedeck/per_copy.h"
 
 namespace wavedeck {
 
@@ -22,16 +18,7 @@ struct TransportState {
   MidiState midi;
 };
 
-struct TransportStates {
-  std::map<HTASK, std::unique_ptr<TransportState>> byTask;
-};
-
-TransportState& transport() {
-  auto& states = px::machine().state<TransportStates>();
-  auto& slot = states.byTask[px::scheduler().currentTaskHandle()];
-  if (!slot) slot = std::make_unique<TransportState>();
-  return *slot;
-}
+TransportState& transport() { return perCopy<TransportState>(); }
 
 }  // namespace
 
