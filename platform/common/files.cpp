@@ -7,32 +7,24 @@
 #include "platform/kernel/files.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 
-constexpr char kTempDirectory[] = "C:\\TEMP";
 constexpr std::size_t kMaxPathChars = 127;
 constexpr LONG kMaxFreeBytes = 0x7FFFFFFE;
 
-struct TempNames {
-  unsigned next = 1;
-};
-
-// A name in C:\TEMP that no file has yet.
+// A new, empty file in the TEMP directory ("" when none could be made).
 std::string freshTempName() {
-  auto& names = px::machine().state<TempNames>();
-  for (int tries = 0; tries < 0x10000; ++tries) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\CMN%05X.TMP", names.next++ & 0xFFFFF);
-    const std::string path = std::string(kTempDirectory) + name;
-    OFSTRUCT of;
-    if (OpenFile(path.c_str(), &of, OF_EXIST) == HFILE_ERROR) return path;
-  }
-  return {};
+  char path[144];
+  if (GetTempFileName(0, "CMN", 0, path) == 0) return {};
+  return path;
+}
+
+void removeFile(const std::string& path) {
+  OFSTRUCT of;
+  OpenFile(path.c_str(), &of, OF_DELETE);
 }
 
 // Makes the file `size_bytes` long at once (its contents read as zeros), as a write of no
@@ -55,14 +47,12 @@ int CreateSizedTempFile(HINSTANCE, LPSTR path, DWORD size_bytes) {
   if (px::failures().shouldFail("common.tempfile", size_bytes)) return logTempFile(size_bytes, "", 0);
   if (px::driveFreeBytes('C') < size_bytes) return logTempFile(size_bytes, "", 0);
   const std::string name = freshTempName();
-  if (name.empty() || name.size() > kMaxPathChars) return logTempFile(size_bytes, name, 0);
-  const HFILE file = _lcreat(name.c_str(), 0);
-  if (file == HFILE_ERROR) return logTempFile(size_bytes, name, 0);
-  const bool filled = extendTo(file, size_bytes);
-  const bool closed = _lclose(file) != HFILE_ERROR;
+  if (name.empty()) return logTempFile(size_bytes, name, 0);
+  const HFILE file = name.size() > kMaxPathChars ? HFILE_ERROR : _lopen(name.c_str(), OF_READWRITE);
+  const bool filled = file != HFILE_ERROR && extendTo(file, size_bytes);
+  const bool closed = file != HFILE_ERROR && _lclose(file) != HFILE_ERROR;
   if (!filled || !closed) {
-    OFSTRUCT of;
-    OpenFile(name.c_str(), &of, OF_DELETE);
+    removeFile(name);
     return logTempFile(size_bytes, name, 0);
   }
   std::strcpy(path, name.c_str());
