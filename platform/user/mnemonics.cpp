@@ -16,6 +16,10 @@ char mnemonicOf(const std::string& text) {
   return 0;
 }
 
+bool hasMnemonic(const std::string& text, char key) {
+  return mnemonicOf(text) == static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
+}
+
 std::string withoutMnemonicMarks(const std::string& text, bool stopAtTab) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -6,7 +6,6 @@
 #include "platform/user/mnemonics.h"
 #include "platform/user/window.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -63,12 +62,11 @@ std::string textOf(HWND h) {
 bool onMnemonic(HWND dialog, HWND focus, char key) {
   const std::vector<HWND> controls = controlsOf(dialog);
   if (controls.empty()) return false;
-  const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
   const HWND target = walk(controls, indexOf(controls, dialogChildOf(dialog, focus)), false, [&](HWND h) {
     if (!usable(h)) return false;
     const LRESULT code = dialogCode(h);
     if ((code & DLGC_STATIC) && (styleOf(h) & SS_NOPREFIX)) return false;
-    return mnemonicOf(textOf(h)) == wanted;
+    return hasMnemonic(textOf(h), key);
   });
   if (!target) return false;
   const LRESULT code = dialogCode(target);

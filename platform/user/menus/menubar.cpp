@@ -7,7 +7,6 @@
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
-#include <cctype>
 
 namespace px::user {
 
@@ -45,9 +44,8 @@ RECT barRectOnScreen(const Window* w) {
 int barItemWithMnemonic(HMENU bar, char key) {
   const Menu* menu = menuObject(bar);
   if (!menu) return -1;
-  const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
   for (std::size_t i = 0; i < menu->items.size(); ++i)
-    if (mnemonicOf(menu->items[i].text) == wanted) return static_cast<int>(i);
+    if (hasMnemonic(menu->items[i].text, key)) return static_cast<int>(i);
   return -1;
 }
 

@@ -10,7 +10,6 @@
 #include "platform/user/window.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace px::user {
 
@@ -136,10 +135,9 @@ void onMnemonic(MenuTracker& t, char key) {
   const std::size_t top = t.levels.size() - 1;
   const Menu* menu = levelMenu(t.levels[top]);
   if (!menu) return;
-  const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
   std::vector<int> matches;
   for (std::size_t i = 0; i < menu->items.size(); ++i)
-    if (!menu->items[i].separator() && mnemonicOf(menu->items[i].text) == wanted)
+    if (!menu->items[i].separator() && hasMnemonic(menu->items[i].text, key))
       matches.push_back(static_cast<int>(i));
   if (matches.empty()) {
     const LRESULT answer =
