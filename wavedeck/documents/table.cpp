@@ -2,40 +2,23 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/documents/state.h"
 
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/resources.h"
 #include "platform/kernel/strings.h"
 #include "wavedeck/documents/command_ids.h"
 #include "wavedeck/documents/messages.h"
 #include "wavedeck/panel/front_panel.h"
+#include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 
 #include <cstring>
-#include <map>
-#include <memory>
 
 namespace wavedeck {
 
 namespace documents_detail {
 
-namespace {
-
-// Every copy of the recorder has its own data segment: one record per task.
-struct DocumentStates {
-  std::map<HTASK, std::unique_ptr<DocumentState>> byTask;
-};
-
-}  // namespace
-
-DocumentState& state() {
-  auto& states = px::machine().state<DocumentStates>();
-  auto& slot = states.byTask[px::scheduler().currentTaskHandle()];
-  if (!slot) slot = std::make_unique<DocumentState>();
-  return *slot;
-}
+DocumentState& state() { return perCopy<DocumentState>(); }
 
 }  // namespace documents_detail
 

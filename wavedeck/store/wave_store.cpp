@@ -7,6 +7,7 @@
 #include "platform/core/scheduler.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/memory.h"
+#include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/store_internal.h"
 
@@ -20,11 +21,6 @@ namespace wavedeck {
 namespace store {
 
 namespace {
-
-// Every copy of the recorder keeps its own table.
-struct StoreTables {
-  std::map<HTASK, StoreTable> byTask;
-};
 
 // Creation steps that fail with "Not enough disk space or disk is write-protected.".
 constexpr UINT kDetailTableFull = 1;
@@ -69,10 +65,8 @@ std::uint64_t memoryEnd(const WaveBuffer& record, std::uint64_t bytes) {
 
 }  // namespace
 
-StoreTable& table() {
-  auto& tables = px::machine().state<StoreTables>();
-  return tables.byTask[px::scheduler().currentTaskHandle()];
-}
+// Every copy of the recorder keeps its own table.
+StoreTable& table() { return perCopy<StoreTable>(); }
 
 WaveBuffer* anyRecord(UINT index) {
   StoreTable& t = table();
