@@ -43,7 +43,7 @@ SCRIPT
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" --machine "$2/machine" --script "$2/check.txt" 2>"$2/stderr.txt" &
   pid=$!
-  for attempt in $(seq 1 14); do
+  for attempt in $(seq 1 120); do
     sleep 0.5
     import -window root "$2/display.png"
     [ "$(identify -format %k "$2/display.png")" -ge 8 ] && break
@@ -62,7 +62,12 @@ fi
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" --machine "$2/machine" --log "$2/log.jsonl" DEMO 2>"$2/stderr-close.txt" &
   pid=$!
-  sleep 4
+  # Close only once the window shows a picture: a loaded machine can take seconds to get there.
+  for attempt in $(seq 1 120); do
+    sleep 0.5
+    import -window root "$2/display-close.png" 2>/dev/null || continue
+    [ "$(identify -format %k "$2/display-close.png")" -ge 8 ] && break
+  done
   kill -TERM "$pid"
   wait "$pid" || { echo "xvfb-check: closing the window failed:" >&2; cat "$2/stderr-close.txt" >&2; exit 1; }
 ' check "$pxrun" "$work"
