@@ -35,6 +35,30 @@ struct StockObjects {
   HPEN whitePen = 0;
 };
 
+// The mouse capture of the icon button, slider and spin button: one record for the whole
+// system, since only one window can hold the capture at a time.
+struct CaptureRecord {
+  BOOL captured = FALSE;
+  HWND owner = 0;
+  WORD liveState = 0;   // icon button: its state, bit 0x04 while pressed and inside
+  RECT pressRect{};     // icon button: its client rectangle at the press
+  int draggedHandle = 0;  // slider: the handle being dragged (0 to 2)
+};
+
+// The one spin button that can be held at a time.
+struct SpinRecord {
+  BOOL sizesMeasured = FALSE;
+  int verticalFaceWidth = 0;    // half the width of SPINU
+  int verticalFaceHeight = 0;   // the height of SPINU
+  int horizontalFaceWidth = 0;  // half the width of SPINL
+  int horizontalFaceHeight = 0; // the height of SPINL
+  int step = 0;                 // +1 or -1
+  int lastWritten = 0;
+  int current = 0;
+  int repeatCount = 0;          // 0 to 10
+  DWORD stepTime_ms = 0;
+};
+
 inline constexpr int kButtonCaptionCount = 7;
 inline constexpr int kButtonCaptionBytes = 16;
 
@@ -53,6 +77,9 @@ struct LibraryState {
   BOOL objectsLoaded = FALSE;
   short clientCount = 0;
   SharedObjects objects;
+  CaptureRecord capture;
+  SpinRecord spin;
+  HWND comboEditChild = 0;  // kept by COMBOENUMCHILD
   // Message-box button captions, strings 7001 to 7007.
   std::array<std::array<char, kButtonCaptionBytes>, kButtonCaptionCount> buttonCaptions{};
 };

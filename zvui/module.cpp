@@ -29,6 +29,7 @@ void registerModule() {
       px::exportOf("SPINBUTTONWNDPROC", kOrdSpinButtonWndProc, &SPINBUTTONWNDPROC),
       px::exportOf("UIREGISTER", kOrdUiRegister, &UIREGISTER),
       px::exportOf("UIUNREGISTER", kOrdUiUnregister, &UIUNREGISTER),
+      px::exportOf("COMBOENUMCHILD", kOrdComboEnumChild, &COMBOENUMCHILD),
   };
   px::registerModule(std::move(library));
 }

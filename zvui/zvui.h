@@ -77,3 +77,6 @@ LRESULT BUTTON3DWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ICONBUTTONWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SLIDERWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SPINBUTTONWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Child walk of a drop-down ZV_ComboBox (ordinal 38): keeps the child whose class is "Edit".
+BOOL COMBOENUMCHILD(HWND child, LPARAM lParam);

@@ -1,0 +1,6 @@
+// Default handling until the control's painting and input are built.
+#include "zvui/zvui.h"
+
+LRESULT SLIDERWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
