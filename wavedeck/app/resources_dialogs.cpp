@@ -1,4 +1,5 @@
-// The recorder's own dialog templates: the document switcher and the About box.
+// The recorder's own dialog templates: the document switcher, the About box, Preferences,
+// Cursor & Selection and the effect dialogs.
 #include "wavedeck/app/resources.h"
 
 #include "platform/user/controls/controls.h"
@@ -20,6 +21,46 @@ px::DialogItemDescription button(short x, short y, WORD id, const char* text, DW
 px::DialogItemDescription label(short x, short y, short cx, const char* text, DWORD extra = 0) {
   return {x, y, cx, 10, 0xFFFF, WS_CHILD | WS_VISIBLE | extra, "Static", text, {}};
 }
+
+px::DialogItemDescription valueLabel(short x, short y, short cx, WORD id, const char* text, DWORD extra = 0) {
+  return {x, y, cx, 10, id, WS_CHILD | WS_VISIBLE | extra, "Static", text, {}};
+}
+
+px::DialogItemDescription radio(short x, short y, short cx, WORD id, const char* text, DWORD extra = 0) {
+  return {x, y, cx, 12, id, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | extra, "ZV_Radio", text, {}};
+}
+
+px::DialogItemDescription check(short x, short y, short cx, WORD id, const char* text) {
+  return {x, y, cx, 12, id, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, "ZV_Check", text, {}};
+}
+
+px::DialogItemDescription group(short x, short y, short cx, short cy, const char* text) {
+  return {x, y, cx, cy, 0xFFFF, WS_CHILD | WS_VISIBLE | WS_GROUP, "ZV_Group", text, {}};
+}
+
+px::DialogItemDescription edit(short x, short y, short cx, WORD id) {
+  return {x, y, cx, 12, id, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | WS_GROUP, "ZV_Edit", "", {}};
+}
+
+px::DialogItemDescription horizontalBar(short x, short y, short cx, WORD id) {
+  return {x, y, cx, 10, id, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | SBS_HORZ, "ScrollBar", "", {}};
+}
+
+px::DialogDescription recorderDialog(short cx, short cy, const char* caption) {
+  px::DialogDescription d;
+  d.style = kDialogStyle | DS_SETFONT;
+  d.x = 40;
+  d.y = 30;
+  d.cx = cx;
+  d.cy = cy;
+  d.caption = caption;
+  d.pointSize = kDialogPointSize;
+  d.faceName = kDialogFace;
+  return d;
+}
+
+px::DialogItemDescription okButton(short x, short y) { return button(x, y, IDOK, "OK", BS_DEFPUSHBUTTON | WS_GROUP); }
+px::DialogItemDescription cancelButton(short x, short y) { return button(x, y, IDCANCEL, "Cancel"); }
 
 // "Switch Document": the list of open documents (102), OK and Cancel.
 px::DialogDescription docManagerDialog() {
@@ -60,11 +101,87 @@ px::DialogDescription aboutDialog() {
   return d;
 }
 
+
+// "Preferences": the time format, the SMPTE frame rate and the three behaviour flags.
+px::DialogDescription timeFormatDialog() {
+  px::DialogDescription d = recorderDialog(224, 160, "Preferences");
+  d.items = {
+      group(6, 4, 96, 56, "Time Format"),
+      radio(12, 16, 86, 301, "&Time (M:S.ms)", WS_GROUP),
+      radio(12, 30, 86, 302, "SM&PTE (M:S:frame)"),
+      radio(12, 44, 86, 303, "&Samples"),
+      group(108, 4, 110, 84, "SMPTE Frame Rate"),
+      radio(114, 16, 100, 201, "2&4 frames per second", WS_GROUP),
+      radio(114, 30, 100, 202, "2&5 frames per second"),
+      radio(114, 44, 100, 203, "3&0 frames per second"),
+      radio(114, 58, 60, 204, "&User defined:"),
+      edit(178, 58, 20, 210),
+      check(8, 96, 170, 220, "&Disable animation when playing/recording"),
+      check(8, 110, 170, 221, "Don't dis&play in OLE sessions"),
+      check(8, 124, 170, 222, "Play &opened file(s) continuously"),
+      okButton(40, 142),
+      cancelButton(130, 142),
+  };
+  return d;
+}
+
+// "Cursor & Selection": the buffer's length, and the position and selection by number.
+px::DialogDescription cursorSelectionDialog() {
+  px::DialogDescription d = recorderDialog(170, 108, "Cursor & Selection");
+  d.items = {
+      valueLabel(8, 6, 150, 101, "Buffer Length:"),
+      valueLabel(8, 22, 64, 102, "Current Position:"),
+      edit(76, 21, 80, 103),
+      valueLabel(8, 40, 64, 104, "Selection:"),
+      valueLabel(20, 54, 48, 105, "Start:"),
+      edit(76, 53, 80, 106),
+      valueLabel(20, 70, 48, 107, "End:"),
+      edit(76, 69, 80, 108),
+      okButton(24, 88),
+      cancelButton(104, 88),
+  };
+  return d;
+}
+
+// "Amplify": the ratio in percent, an edit with a spin button beside it.
+px::DialogDescription amplifierDialog() {
+  px::DialogDescription d = recorderDialog(150, 60, "Amplify");
+  d.items = {
+      label(8, 12, 74, "&Ratio (1 - 2000%):"),
+      edit(84, 10, 28, 102),
+      {114, 9, 10, 14, 101, WS_CHILD | WS_VISIBLE | 0x83, "ZVSpinButton", "", {}},
+      label(128, 12, 10, "%"),
+      okButton(20, 38),
+      cancelButton(90, 38),
+  };
+  return d;
+}
+
+// "Change DC offset": -100 % to 100 % of full scale on a scroll bar.
+px::DialogDescription dcOffsetDialog() {
+  px::DialogDescription d = recorderDialog(180, 84, "Change DC offset");
+  d.items = {
+      group(6, 4, 168, 52, "&Offset"),
+      label(12, 18, 26, "-100%"),
+      horizontalBar(40, 18, 100, 101),
+      label(144, 18, 24, "100%"),
+      valueLabel(70, 36, 22, 102, "0", SS_RIGHT),
+      label(94, 36, 10, "%"),
+      okButton(30, 62),
+      cancelButton(110, 62),
+  };
+  return d;
+}
+
 }  // namespace
 
 void addRecorderDialogs(px::ResourceTable& table) {
   table.addDialog(kDocManagerDialogName, docManagerDialog());
   table.addDialog(kAboutDialogName, aboutDialog());
+  table.addDialog("TIMEFORMAT", timeFormatDialog());
+  table.addDialog("GETSEL", cursorSelectionDialog());
+  table.addDialog("AMPLIFIER", amplifierDialog());
+  table.addDialog("DCOFFSET", dcOffsetDialog());
 }
 
 }  // namespace wavedeck

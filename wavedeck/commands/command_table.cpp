@@ -6,6 +6,7 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/timeformat/time_format.h"
 
 #include "platform/user/clipboard/clipboard.h"
 #include "platform/user/paint.h"
@@ -31,6 +32,7 @@ void aboutCommand(HWND window, UINT, LPARAM) { OnAbout(window); }
 void switchDocumentCommand(HWND window, UINT, LPARAM) { OnSwitchDocument(window); }
 void restoreCommand(HWND, UINT, LPARAM) { RestoreDocument(); }
 void windowListCommand(HWND window, UINT id, LPARAM) { OnWindowListCommand(window, id); }
+void preferencesCommand(HWND, UINT, LPARAM) { RunPreferencesDialog(); }
 
 constexpr BufferPrep kNone = BufferPrep::None;
 constexpr BufferPrep kCopy = BufferPrep::CopyInPlace;
@@ -55,7 +57,7 @@ constexpr CommandEntry kCommandTable[] = {
     {CMD_EXIT, CMD_EXIT, GATE_ALWAYS, kNone, exitCommand},
     {CMD_ABOUT, CMD_ABOUT, GATE_ALWAYS, kNone, aboutCommand},
     {CMD_DOCMANAGER, CMD_DOCMANAGER, GATE_ALWAYS, kNone, switchDocumentCommand},
-    {CMD_PREFERENCES, CMD_PREFERENCES, GATE_NOT_BUSY, kNone, nullptr},
+    {CMD_PREFERENCES, CMD_PREFERENCES, GATE_NOT_BUSY, kNone, preferencesCommand},
     {CMD_TASK_LIST, CMD_TASK_LIST, GATE_ALWAYS, kNone, OnLaunchCommand},
     {CMD_FILE_INFORMATION, CMD_FILE_INFORMATION, GATE_DOCUMENT, kNone, nullptr},
     {CMD_RESTORE, CMD_RESTORE, kRestoreGate, kNone, restoreCommand},

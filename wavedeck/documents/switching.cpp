@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
+#include "wavedeck/dialog_colors.h"
 #include "wavedeck/program.h"
 #include "wavedeck/transport/recording.h"
 
@@ -14,19 +15,6 @@ namespace wavedeck {
 using namespace documents_detail;
 
 namespace {
-
-// Light grey behind the dialog, its buttons and its statics.
-LRESULT lightGreyBackground(WPARAM dc, LPARAM lParam) {
-  switch (HIWORD(lParam)) {
-    case CTLCOLOR_DLG:
-    case CTLCOLOR_BTN:
-    case CTLCOLOR_STATIC:
-      SetBkColor(dc, RGB(192, 192, 192));
-      return GetStockObject(LTGRAY_BRUSH);
-    default:
-      return 0;
-  }
-}
 
 void fillDocumentList(HWND dialog) {
   const OpenOrder& order = openOrder();
@@ -59,7 +47,7 @@ BOOL DOCDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       fillDocumentList(dialog);
       return TRUE;
     case WM_CTLCOLOR:
-      return static_cast<BOOL>(lightGreyBackground(wParam, lParam));
+      return static_cast<BOOL>(LightGreyDialogColor(wParam, lParam));
     case WM_COMMAND:
       if (wParam == IDOK || (wParam == IDC_DOCUMENT_LIST && HIWORD(lParam) == LBN_DBLCLK)) {
         chooseSelected(dialog);
@@ -81,7 +69,7 @@ BOOL ABOUTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       PrepareDialog(dialog, 1);
       return TRUE;
     case WM_CTLCOLOR:
-      return static_cast<BOOL>(lightGreyBackground(wParam, lParam));
+      return static_cast<BOOL>(LightGreyDialogColor(wParam, lParam));
     case WM_COMMAND:
       if (wParam == IDOK || wParam == IDCANCEL) {
         EndDialog(dialog, 1);

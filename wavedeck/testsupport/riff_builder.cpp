@@ -70,6 +70,17 @@ std::vector<BYTE> riffFile(const std::vector<Chunk>& chunks, const std::string& 
   return file.take();
 }
 
+PCMWAVEFORMAT PcmFormat(DWORD rate, WORD channels, WORD bits) {
+  PCMWAVEFORMAT f;
+  f.wf.wFormatTag = WAVE_FORMAT_PCM;
+  f.wf.nChannels = channels;
+  f.wf.nSamplesPerSec = rate;
+  f.wf.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+  f.wf.nAvgBytesPerSec = rate * f.wf.nBlockAlign;
+  f.wBitsPerSample = bits;
+  return f;
+}
+
 std::vector<BYTE> pcmWave(WORD channels, DWORD rate, WORD bits, const std::vector<BYTE>& data) {
   const WORD align = static_cast<WORD>(channels * ((bits + 7) / 8));
   return riffFile({{"fmt ", fmtBody(1, channels, rate, align, bits)}, {"data", data}});

@@ -33,6 +33,9 @@ std::vector<BYTE> fmtBody(const PCMWAVEFORMAT& format);
 std::vector<BYTE> riffFile(const std::vector<Chunk>& chunks, const std::string& form = "WAVE",
                            const std::string& riffId = "RIFF");
 
+// The PCM format block of `channels` x `bits` at `rate` (align and byte rate worked out).
+PCMWAVEFORMAT PcmFormat(DWORD rate, WORD channels, WORD bits);
+
 // A plain PCM wave file.
 std::vector<BYTE> pcmWave(WORD channels, DWORD rate, WORD bits, const std::vector<BYTE>& data);
 // A wave file of a format chunk holding `format` as given and a data chunk.

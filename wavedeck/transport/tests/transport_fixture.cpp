@@ -14,17 +14,6 @@
 
 namespace wavedeck::testing {
 
-PCMWAVEFORMAT PcmFormat(DWORD rate, WORD channels, WORD bits) {
-  PCMWAVEFORMAT f;
-  f.wf.wFormatTag = WAVE_FORMAT_PCM;
-  f.wf.nChannels = channels;
-  f.wf.nSamplesPerSec = rate;
-  f.wf.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  f.wf.nAvgBytesPerSec = rate * f.wf.nBlockAlign;
-  f.wBitsPerSample = bits;
-  return f;
-}
-
 std::vector<std::uint8_t> PatternBytes(std::size_t count, unsigned seed) {
   std::vector<std::uint8_t> out(count);
   for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>((i * 7 + (i >> 8) * 13 + (i >> 16) * 29 + seed) & 0xFF);

@@ -7,6 +7,7 @@
 #include "platform/mmsystem/wave.h"
 #include "platform/testing/fixture.h"
 #include "platform/testing/modal.h"
+#include "wavedeck/testsupport/riff_builder.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace wavedeck::testing {
-
-PCMWAVEFORMAT PcmFormat(DWORD rate, WORD channels, WORD bits);
 
 // Bytes of a recognisable pattern: byte i is a mix of i and its high bits, so that a shifted
 // or repeated block shows.
