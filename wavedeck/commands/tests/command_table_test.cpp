@@ -278,9 +278,9 @@ TEST_F(CommandsTest, AHandlerPluggedInReplacesTheTablesOwnUntilItIsTakenOut) {
     OnCommand(main, CMD_TASK_LIST, 0);
     EXPECT_EQ(reached().size(), 1u);
     // A command no component carries out yet is accepted and does nothing.
-    ASSERT_TRUE(FindCommand(CMD_PREFERENCES));
-    EXPECT_EQ(FindCommand(CMD_PREFERENCES)->handler, nullptr);
-    EXPECT_EQ(OnCommand(main, CMD_PREFERENCES, 0), 0);
+    ASSERT_TRUE(FindCommand(CMD_FILE_INFORMATION));
+    EXPECT_EQ(FindCommand(CMD_FILE_INFORMATION)->handler, nullptr);
+    EXPECT_EQ(OnCommand(main, CMD_FILE_INFORMATION, 0), 0);
   });
   EXPECT_EQ(log().count("winexec"), 1u);
 }
