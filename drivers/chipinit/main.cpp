@@ -3,6 +3,7 @@
 // --port P (the 82C924's configuration port, hex; default 0xF8D), --trace (print every port
 // access).
 #include "drivers/chipinit/chipinit.h"
+#include "drivers/chipinit/port_option.h"
 #include "platform/core/machine.h"
 #include "platform/hw/board.h"
 
@@ -20,20 +21,26 @@ struct Options {
   bool trace = false;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+constexpr char kUsage[] = "usage: chipinit [--chip 29|24|none] [--port HEX] [--trace]";
+
+// Empty when the command line is good, else the one line to print.
+std::string parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--chip" && i + 1 < argc) {
       options.chip = argv[++i];
     } else if (arg == "--port" && i + 1 < argc) {
-      options.port = static_cast<unsigned>(std::stoul(argv[++i], nullptr, 16));
+      const std::string text = argv[++i];
+      const auto port = chipinit::ParsePortOption(text);
+      if (!port) return "chipinit: bad --port value \"" + text + "\" (one of " + chipinit::PortOptionChoices() + ")";
+      options.port = *port;
     } else if (arg == "--trace") {
       options.trace = true;
     } else {
-      return false;
+      return kUsage;
     }
   }
-  return options.chip == "29" || options.chip == "24" || options.chip == "none";
+  return options.chip == "29" || options.chip == "24" || options.chip == "none" ? "" : kUsage;
 }
 
 void printRegisters(const char* when, const px::hw::ControllerChip& chip) {
@@ -46,8 +53,9 @@ void printRegisters(const char* when, const px::hw::ControllerChip& chip) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: chipinit [--chip 29|24|none] [--port HEX] [--trace]\n");
+  const std::string error = parse(argc, argv, options);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
   px::MachineConfig config;

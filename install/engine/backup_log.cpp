@@ -119,8 +119,9 @@ int BackupLog::BackupFile(std::string_view path, std::uint32_t line_mask, Backup
   if (kind == BackupKind::Delete) {
     if (saved) writeEntry(package, path, "delete, " + name);
     if (count != 0) write("Files", path, "-" + std::to_string(count));
-  } else {
-    if (saved) writeEntry(package, path, "replace, " + name);
+  } else if (saved) {
+    // Only a replace whose original was saved counts as one more installation holding it.
+    writeEntry(package, path, "replace, " + name);
     write("Files", path, std::to_string(count + 1));
   }
   if (saved) {
@@ -132,6 +133,8 @@ int BackupLog::BackupFile(std::string_view path, std::uint32_t line_mask, Backup
 
 int BackupLog::LogIniWrite(std::string_view section, std::string_view key, std::string_view value,
                            std::string_view ini_file, std::uint32_t line_mask, IniLogKind kind) {
+  // An empty key stands for a whole section; such a write is not recorded at all.
+  if (key.empty()) return 0;
   const script::PackageRecord* package = packageFor(line_mask);
   writePackageRecord(package);
   const std::string log_key = std::string(ini_file) + "#" + std::string(section) + "#" + std::string(key);

@@ -128,10 +128,12 @@ int InstallEngine::InstallArchiveSection(const LineFilter& filter, const EngineR
 }
 
 int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& routines) {
-  // Every line starts with no directory; an option field naming no option is a path error.
+  // Every line starts with no directory. A line that writes into the option's directory and
+  // names no option, or one that is not in the table, is a path error: it never writes
+  // relative to the current directory, which may be the installation disk.
   std::string directory;
-  if (!entry.option.empty()) {
-    const auto found = LookupOptionPath(options, entry.option);
+  if (entry.kind != EntryKind::Stage) {
+    const auto found = entry.option.empty() ? std::nullopt : LookupOptionPath(options, entry.option);
     if (!found) return askAfterFailure(kPathError, entry.target, kResultTargetFailed, routines);
     directory = *found;
   }
@@ -169,24 +171,32 @@ std::string InstallEngine::archiveDirectory(const ArchiveEntry& entry) const {
 int InstallEngine::stageArchive(const ArchiveEntry& entry, const std::string&, const EngineRoutines& routines) {
   if (ToUpperText(entry.disk).find("TEMP") != std::string::npos) return kResultDone;
   const auto staged = JoinPath(px::windowsDirectory(), "", entry.file);
-  if (!staged) return kResultDone;
-  auto archive = JoinPath(source_path, "", entry.file);
-  while (!archive || !LzSourceOpens(*archive)) {
+  if (!StaysInsideDirectory(entry.file) || !staged) {
+    return askAfterFailure(kCopyError, staged.value_or(entry.file), kResultSourceMissing, routines);
+  }
+  for (;;) {
+    const auto archive = JoinPath(source_path, "", entry.file);
+    if (!archive) return askAfterFailure(kCopyError, *staged, kResultSourceMissing, routines);
+    if (LzSourceOpens(*archive)) {
+      LzCopyFile(*archive, *staged);   // a stage copy reports nothing
+      return kResultDone;
+    }
     if (!routines.disk_prompt) return kResultSourceMissing;
     const int prompt = promptForDisk(entry.disk, routines);
     if (prompt != kResultDone) return prompt;
-    archive = JoinPath(source_path, "", entry.file);
   }
-  LzCopyFile(*archive, *staged);   // a stage copy reports nothing
-  return kResultDone;
 }
 
 int InstallEngine::extractMember(const ArchiveEntry& entry, const std::string& target_path,
                                  const EngineRoutines& routines) {
+  if (!StaysInsideDirectory(entry.file)) {
+    return askAfterFailure(kInstallError, target_path, kResultArchiveErrors, routines);
+  }
   if (backup_log_) backup_log_->BackupFile(target_path, entry.mask, BackupKind::Replace);
   for (;;) {
-    const std::string archive = JoinPath(archiveDirectory(entry), "", entry.file).value_or("");
-    const int result = ExtractArchive(archive, entry.member, target_path);
+    const auto archive = JoinPath(archiveDirectory(entry), "", entry.file);
+    if (!archive) return askAfterFailure(kInstallError, target_path, kResultArchiveErrors, routines);
+    const int result = ExtractArchive(*archive, entry.member, target_path);
     if (result == kResultDone) return kResultDone;
     if (result == kResultArchiveErrors) return askAfterFailure(kInstallError, target_path, result, routines);
     if (result != kResultSourceMissing || !routines.disk_prompt) return result;
@@ -202,8 +212,10 @@ int InstallEngine::copyMember(const ArchiveEntry& entry, const std::string& targ
   }
   if (backup_log_) backup_log_->BackupFile(target_path, entry.mask, BackupKind::Replace);
   for (;;) {
+    // A source path too long to join fails the line; no disk would make it shorter.
     const auto source = JoinPath(source_path, "", entry.member);
-    const int result = source ? CopyFileWithProgress(*source, target_path) : kResultSourceMissing;
+    if (!source) return askAfterFailure(kCopyError, target_path, kResultSourceMissing, routines);
+    const int result = CopyFileWithProgress(*source, target_path);
     if (result == kResultDone) return kResultDone;
     if (result == kResultSourceMissing && routines.disk_prompt) {
       const int prompt = promptForDisk(entry.disk, routines);

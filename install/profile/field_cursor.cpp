@@ -27,8 +27,11 @@ std::optional<std::string> FieldCursor::NextField(std::size_t size_chars) {
   position_ = SkipBlanks(text_, position_);
   if (position_ > text_.size()) position_ = text_.size();
   std::string field;
-  while (position_ < text_.size() && !isFieldEnd(text_[position_]) && field.size() + 1 < size_chars) {
-    field += text_[position_++];
+  while (position_ < text_.size() && !isFieldEnd(text_[position_])) {
+    // A field longer than its room is cut there; the rest of it is passed over so that the
+    // next field is still the next one in the line.
+    if (field.size() + 1 < size_chars) field += text_[position_];
+    ++position_;
   }
   while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.pop_back();
   return field;

@@ -16,7 +16,8 @@ class FieldCursor {
   explicit FieldCursor(std::string_view text) : text_(text) {}
 
   // Blanks and one separator skipped, then up to a comma, CR, LF or zero, at most
-  // `size_chars` - 1 characters, trailing blanks removed. Nothing when the text is used up.
+  // `size_chars` - 1 characters (the rest of a longer field is passed over), trailing blanks
+  // removed. Nothing when the text is used up.
   std::optional<std::string> NextField(std::size_t size_chars = 256);
   // Optional sign, then "0x" and hexadecimal digits (the sign ignored) or decimal digits with
   // an optional "." and up to three decimals (then scaled by 1000). No digits: the default,

@@ -22,6 +22,21 @@ std::string readChunk(FileSlots& slots, int slot, long offset_bytes) {
   return chunk;
 }
 
+// The section's text from `offset_bytes` up to the next "[" (or a zero, or the end of the
+// file). A section longer than one chunk is read on in further chunks, so the text always
+// ends at the section's end and never inside a line.
+std::string readSectionBody(FileSlots& slots, int slot, long offset_bytes) {
+  std::string text;
+  for (;;) {
+    const std::string chunk = readChunk(slots, slot, offset_bytes);
+    const std::size_t end = chunk.find_first_of(std::string_view("[\0", 2));
+    if (end != std::string::npos) return text.append(chunk, 0, end);
+    text += chunk;
+    if (chunk.size() < kSectionCacheBytes) return text;
+    offset_bytes += static_cast<long>(chunk.size());
+  }
+}
+
 }  // namespace
 
 std::optional<std::size_t> FindKeyLine(std::string_view key, std::string_view text) {
@@ -74,15 +89,7 @@ std::string ProfileReader::ReadSectionText(int slot, std::string_view section) {
       if (partial < chunk.size()) searched_bytes -= partial;
     }
     const auto found = FindKeyLine(header, std::string_view(chunk).substr(0, searched_bytes));
-    if (found) {
-      std::string text = readChunk(slots_, slot, offset_bytes + static_cast<long>(*found));
-      if (text.size() > kSectionCacheBytes - 2) text.resize(kSectionCacheBytes - 2);
-      const std::size_t next_section = text.find_first_of("[");
-      if (next_section != std::string::npos) text.resize(next_section);
-      const std::size_t zero = text.find('\0');
-      if (zero != std::string::npos) text.resize(zero);
-      return text;
-    }
+    if (found) return readSectionBody(slots_, slot, offset_bytes + static_cast<long>(*found));
     if (last_chunk || searched_bytes == 0) return {};
     offset_bytes += static_cast<long>(searched_bytes);
   }

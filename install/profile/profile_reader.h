@@ -18,7 +18,8 @@
 namespace install::profile {
 
 inline constexpr std::size_t kSectionCacheBytes = 32766;
-inline constexpr std::size_t kSectionListBytes = 32767;
+// The line list's room when the caller sets none: the whole section.
+inline constexpr std::size_t kWholeSection = static_cast<std::size_t>(-1);
 inline constexpr std::size_t kKeyChars = 126;
 
 class ProfileReader {
@@ -31,10 +32,11 @@ class ProfileReader {
   // first line that does not fit into `size_chars` any more. Empty when the section can't
   // be read.
   std::vector<std::string> ReadProfileSectionLines(std::string_view section, std::string_view file,
-                                                   std::size_t size_chars = kSectionListBytes);
+                                                   std::size_t size_chars = kWholeSection);
 
   // The text of the section in the file open in `slot`: from just after "]" up to the first
-  // "[" (at most 32764 characters). Empty when the header is not found.
+  // "[" (or the end of the file), however long the section is; the header is searched in
+  // chunks of 32766 bytes. Empty when the header is not found.
   std::string ReadSectionText(int slot, std::string_view section);
 
   // Marks the cache stale (program start).

@@ -151,6 +151,29 @@ TEST(ArjBadInput, EachMalformedArchiveFailsWithoutWriting) {
   }
 }
 
+TEST(ArjBadInput, MemberNamesThatLeaveTheDirectoryNeverNameTheOutput) {
+  // Members named to escape, one by one and all in one archive: extraction writes only the
+  // target it was given; the fuzz entry takes the same archives.
+  const std::vector<std::string> names{"..\\EVIL.ARJ", "\\EVIL.ARJ", "C:EVIL.ARJ", "..\\..\\EVIL.ARJ", "C:\\EVIL.ARJ"};
+  std::vector<std::vector<BYTE>> archives;
+  ArchiveBuilder all;
+  for (const std::string& name : names) {
+    archives.push_back(ArchiveBuilder().add(storedMember(name, bytesOf("evil"))).finish());
+    all.add(storedMember(name, bytesOf("evil")));
+  }
+  archives.push_back(all.finish());
+  for (const auto& archive : archives) {
+    MemoryFiles files;
+    files.files["TEST.ARJ"] = archive;
+    CopyProgress progress;
+    ArjExtractor extractor(files, progress);
+    EXPECT_EQ(extractor.ExtractArchive("TEST.ARJ", "*.*", "OUT"), kArjOk);
+    EXPECT_EQ(files.files.size(), 2u);
+    EXPECT_EQ(files.files["OUT"], bytesOf("evil"));
+    EXPECT_EQ(LLVMFuzzerTestOneInput(archive.data(), archive.size()), 0);
+  }
+}
+
 TEST(ArjBadInput, GoodCraftedStreamsDecodeToTheirContent) {
   MemoryFiles files;
   files.files["TEST.ARJ"] = oneMemberArchive(1, StaticStream{}.bytes(), bytesOf("AAAAA"));

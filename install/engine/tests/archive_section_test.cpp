@@ -63,6 +63,17 @@ TEST_F(ArchiveSectionTest, EntryKindsFromFileMemberAndDisk) {
   EXPECT_EQ(entry.file, "data.arj");
   EXPECT_EQ(entry.target, "SUB\\A.TXT");
   EXPECT_EQ(entry.size_bytes, 1500);
+
+  // Over-long fields are cut at their room and the fields after them stay where they are.
+  const ArchiveEntry long_disk = ParseArchiveEntry("1=" + std::string(25, 'D') + ",data.arj,A.TXT,main,SUB,7");
+  EXPECT_EQ(long_disk.disk, std::string(19, 'D'));
+  EXPECT_EQ(long_disk.file, "data.arj");
+  EXPECT_EQ(long_disk.target, "SUB");
+  EXPECT_EQ(long_disk.size_bytes, 7);
+  const ArchiveEntry long_member = ParseArchiveEntry("1=d,a.txt," + std::string(300, 'M') + ",main,SUB,7");
+  EXPECT_EQ(long_member.member, std::string(255, 'M'));
+  EXPECT_EQ(long_member.option, "main");
+  EXPECT_EQ(long_member.size_bytes, 7);
 }
 
 TEST_F(ArchiveSectionTest, SizeSumCountsEveryApplyingLine) {
@@ -185,6 +196,23 @@ TEST_F(ArchiveSectionTest, NewInfTargetTakesTheNameOfAMatchingOemInf) {
   std::string target = "C:\\APP\\OEM1.INF";
   EXPECT_EQ(engine->ReuseOemInfName(target, "CARD.INF"), 1);   // an existing target stays
   EXPECT_EQ(target, "C:\\APP\\OEM1.INF");
+}
+
+TEST_F(ArchiveSectionTest, OemInfFilesAreTriedInNameOrder) {
+  script("[Install Oemfile]\r\nCARD.INF=Device,Desc,sound card\r\n");
+  const std::string matching = "[Device]\r\nDesc=Tarvo Sound Card\r\n";
+  for (const char* name : {"C/APP/OEM2.INF", "C/APP/OEM10.INF", "C/APP/OEM1.INF"}) writeText(hostPath(name), matching);
+  struct Case {
+    const char* removed;   // before the lookup
+    const char* chosen;
+  };
+  for (const Case c : {Case{nullptr, "C:\\APP\\OEM1.INF"}, Case{"C/APP/OEM1.INF", "C:\\APP\\OEM10.INF"},
+                       Case{"C/APP/OEM10.INF", "C:\\APP\\OEM2.INF"}}) {
+    if (c.removed) std::filesystem::remove(hostPath(c.removed));
+    std::string target = "C:\\APP\\CARD.INF";
+    EXPECT_EQ(engine->ReuseOemInfName(target, "CARD.INF"), 1);
+    EXPECT_EQ(target, c.chosen);
+  }
 }
 
 TEST_F(ArchiveSectionTest, DirectoryKeywordsResolve) {

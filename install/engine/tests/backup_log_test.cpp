@@ -77,14 +77,14 @@ TEST_F(BackupLogTest, MissingTarvoDirectoryIsMadeBeforeTheFirstBackup) {
   EXPECT_EQ(logValue("Backup", "00000000"), file);
 }
 
-TEST_F(BackupLogTest, FailedBackupIsNotLogged) {
+TEST_F(BackupLogTest, FailedBackupsAreNeitherLoggedNorCounted) {
   writeText(hostPath("C/TARVO/BACKUP"), "a file where the directory should be");
   writeText(hostPath("C/APP/A.TXT"), "a");
-  log.BackupFile(file, 0x1, BackupKind::Replace);
+  for (int replace = 0; replace < 3; ++replace) log.BackupFile(file, 0x1, BackupKind::Replace);
   EXPECT_EQ(logValue("Base", file), "(none)");
   EXPECT_EQ(logValue("Backup", "00000000"), "(none)");
   EXPECT_EQ(logValue("Backup", "nextname"), "(none)");
-  EXPECT_EQ(logValue("Files", file), "1");
+  EXPECT_EQ(logValue("Files", file), "(none)");
 }
 
 TEST_F(BackupLogTest, LineOfNoPackageStillBacksUpWithoutAnEmptySection) {
@@ -121,6 +121,14 @@ TEST_F(BackupLogTest, IniWritesAreLoggedAgainstTheOldValue) {
   EXPECT_EQ(logValue("Base", ini + "#Sound#Port"), "new, 220");
   EXPECT_EQ(logValue("Extras", ini + "#Sound#Mode"), "delete, Loud");
   EXPECT_EQ(logValue("Extras", ini + "#Sound#Gone"), "(none)");
+
+  // An empty key (a whole section) leaves the log as it was, write or delete.
+  const auto log_file = px::resolveDosPath(log.logPath()).host;
+  const std::string before = readText(log_file);
+  log.LogIniWrite("Sound", "", "", ini, 0x1, IniLogKind::Write);
+  log.LogIniWrite("Sound", "", "", ini, 0x2, IniLogKind::Delete);
+  log.LogIniWrite("New", "", "x", ini, 0x2, IniLogKind::Write);
+  EXPECT_EQ(readText(log_file), before);
 }
 
 }  // namespace

@@ -75,17 +75,46 @@ TEST_F(ProfileReaderTest, HeadersAreFoundBeyondAndAcrossChunkBoundaries) {
 }
 
 TEST_F(ProfileReaderTest, LongLineOrBinaryFileEndsTheSearch) {
-  std::string no_breaks(40 * 1024, 'x');
+  const std::string no_breaks(40 * 1024, 'x');
   std::string binary;
   for (int i = 0; i < 100000; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
-  for (const std::string& text : {no_breaks, no_breaks + "\r\n[S]\r\nK=v\r\n", binary}) {
-    script(text);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"a 40 KB line without a break", no_breaks, "none"},
+      {"the header after a 40 KB line", no_breaks + "\r\n[S]\r\nK=v\r\n", "v"},
+      {"a binary file", binary, "none"},
+  };
+  for (const Case& c : cases) {
+    script(c.text);
     ProfileReader fresh;
     const auto start = std::chrono::steady_clock::now();
-    const std::string value = fresh.ReadProfileSection("S", "K", "none", 64, kScript);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_TRUE(value == "none" || value == "v");
+    EXPECT_EQ(fresh.ReadProfileSection("S", "K", "none", 64, kScript), c.value) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
   }
+}
+
+TEST_F(ProfileReaderTest, SectionLongerThanTheCacheIsReadWhole) {
+  // 2,000 lines of about 40 KB: many lines lie across the ends of 32,766-byte chunks.
+  std::string text = "[Before]\r\nk=1\r\n[Archive]\r\n";
+  std::vector<std::string> expected;
+  for (int number = 0; number < 2000; ++number) {
+    expected.push_back("1=Disk1,,,main,DIR" + std::to_string(number) + ",1");
+    text += expected.back() + "\r\n";
+  }
+  text += "[After]\r\nk=2\r\n";
+  script(text);
+  EXPECT_GT(text.size(), 40000u);
+  EXPECT_EQ(reader.ReadProfileSectionLines("Archive", kScript), expected);
+  EXPECT_EQ(reader.ReadProfileSection("Archive", "1", "", 64, kScript), "Disk1,,,main,DIR0,1");
+  EXPECT_EQ(reader.ReadProfileSection("After", "k", "", 64, kScript), "2");
+  // The last section of a file ends with the file.
+  script(text.substr(0, text.find("[After]")));
+  ProfileReader fresh;
+  EXPECT_EQ(fresh.ReadProfileSectionLines("Archive", kScript), expected);
 }
 
 TEST_F(ProfileReaderTest, CacheServesOnlyTheExactFileAndSection) {

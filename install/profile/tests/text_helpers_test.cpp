@@ -90,6 +90,7 @@ TEST(ScriptNumbers, FieldsFollowTheMaskOnOneCursor) {
 TEST(ScriptNumbers, FieldIsCutAtItsRoomAndDropsALeadingSeparator) {
   FieldCursor cursor(".abcdef,x");
   EXPECT_EQ(cursor.NextField(4), "abc");
+  EXPECT_EQ(cursor.NextField(4), "x");   // the rest of the cut field is not a field of its own
   FieldCursor quoted("@at, *star");
   EXPECT_EQ(quoted.NextField(), "at");
   EXPECT_EQ(quoted.NextField(), "*star");  // only the comma is the separator

@@ -50,6 +50,10 @@ std::vector<ExpandCase> expandCases() {
       {"a 13-byte header is truncated", szddFile(0, {}, 'A', 0, 13), LZERROR_READ, {}},
       {"mode B is unknown", szddFile(3, {0x07, 'a', 'b', 'c'}, 'B'), LZERROR_UNKNOWNALG, {}},
       {"mode 0 is unknown", szddFile(3, {0x07, 'a', 'b', 'c'}, 0), LZERROR_UNKNOWNALG, {}},
+      // A stored name character that would make a path does not change the data.
+      {"a backslash as the stored name character", szddFile(3, {0x07, 'a', 'b', 'c'}, 'A', '\\'), 3, abc},
+      {"a colon as the stored name character", szddFile(3, {0x07, 'a', 'b', 'c'}, 'A', ':'), 3, abc},
+      {"a full stop as the stored name character", szddFile(3, {0x07, 'a', 'b', 'c'}, 'A', '.'), 3, abc},
   };
 }
 
