@@ -30,6 +30,15 @@ void registerModule() {
       px::exportOf("UIREGISTER", kOrdUiRegister, &UIREGISTER),
       px::exportOf("UIUNREGISTER", kOrdUiUnregister, &UIUNREGISTER),
       px::exportOf("COMBOENUMCHILD", kOrdComboEnumChild, &COMBOENUMCHILD),
+      px::exportOf("SETSLIDERRANGE", kOrdSetSliderRange, &SETSLIDERRANGE),
+      px::exportOf("GETSLIDERPOS", kOrdGetSliderPos, &GETSLIDERPOS),
+      px::exportOf("SETSLIDERPOS", kOrdSetSliderPos, &SETSLIDERPOS),
+      px::exportOf("GETSLIDERRANGE", kOrdGetSliderRange, &GETSLIDERRANGE),
+      px::exportOf("SLIDERDRAWHANDLE", kOrdSliderDrawHandle, &SLIDERDRAWHANDLE),
+      px::exportOf("GETSLIDERHANDLESIZE", kOrdGetSliderHandleSize, &GETSLIDERHANDLESIZE),
+      px::exportOf("GETSLIDERHANDLERECT", kOrdGetSliderHandleRect, &GETSLIDERHANDLERECT),
+      px::exportOf("SETSPINBUTTONATTR", kOrdSetSpinButtonAttr, &SETSPINBUTTONATTR),
+      px::exportOf("GETSPINBUTTONATTR", kOrdGetSpinButtonAttr, &GETSPINBUTTONATTR),
   };
   px::registerModule(std::move(library));
 }

@@ -80,3 +80,18 @@ LRESULT SPINBUTTONWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 // Child walk of a drop-down ZV_ComboBox (ordinal 38): keeps the child whose class is "Edit".
 BOOL COMBOENUMCHILD(HWND child, LPARAM lParam);
+
+// Spin button set-up and read-back (ordinals 31 and 32). valueAndBuddy is MAKELONG(value,
+// buddy id); the value is not clamped.
+void SETSPINBUTTONATTR(HWND hwnd, int min, int max, DWORD valueAndBuddy);
+int GETSPINBUTTONATTR(HWND hwnd, int* min, int* max, int* value);
+
+// Slider exports (ordinals 26 to 30, 37 and 39).
+void SETSLIDERRANGE(HWND hwnd, int min, int max);
+LONG GETSLIDERRANGE(HWND hwnd);  // MAKELONG(min, max)
+int GETSLIDERPOS(HWND hwnd, WORD handle);
+// Writes `value` as given into the buddy (when buddyId is not 0), then clamps the handle.
+void SETSLIDERPOS(HWND hwnd, WORD handle, int value, WORD buddyId);
+void SLIDERDRAWHANDLE(HDC hdc, int x, int y, WORD type, WORD colour);
+LONG GETSLIDERHANDLESIZE(WORD type);
+void GETSLIDERHANDLERECT(HWND hwnd, WORD handle, RECT* rect, int size);

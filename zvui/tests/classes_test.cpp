@@ -161,6 +161,16 @@ TEST_F(ClassesTest, ExportsAnswerByOrdinal) {
       {kOrdSpinButtonWndProc, asExport(SPINBUTTONWNDPROC)},
       {kOrdUiRegister, reinterpret_cast<void*>(&UIREGISTER)},
       {kOrdUiUnregister, reinterpret_cast<void*>(&UIUNREGISTER)},
+      {kOrdComboEnumChild, reinterpret_cast<void*>(&COMBOENUMCHILD)},
+      {kOrdSetSliderRange, reinterpret_cast<void*>(&SETSLIDERRANGE)},
+      {kOrdGetSliderPos, reinterpret_cast<void*>(&GETSLIDERPOS)},
+      {kOrdSetSliderPos, reinterpret_cast<void*>(&SETSLIDERPOS)},
+      {kOrdGetSliderRange, reinterpret_cast<void*>(&GETSLIDERRANGE)},
+      {kOrdSliderDrawHandle, reinterpret_cast<void*>(&SLIDERDRAWHANDLE)},
+      {kOrdGetSliderHandleSize, reinterpret_cast<void*>(&GETSLIDERHANDLESIZE)},
+      {kOrdGetSliderHandleRect, reinterpret_cast<void*>(&GETSLIDERHANDLERECT)},
+      {kOrdSetSpinButtonAttr, reinterpret_cast<void*>(&SETSPINBUTTONATTR)},
+      {kOrdGetSpinButtonAttr, reinterpret_cast<void*>(&GETSPINBUTTONATTR)},
   };
   runInTask([&] {
     for (const auto& [ordinal, function] : exports)
