@@ -10,6 +10,7 @@ px_packages=(
   libfreetype-dev zlib1g-dev fonts-liberation2 imagemagick netpbm
   libsdl2-dev xvfb xauth
   sox ffmpeg sndfile-programs
+  libadplug-dev
 )
 
 px_missing_packages() {

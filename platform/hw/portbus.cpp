@@ -127,6 +127,7 @@ void PortBus::record(const PortAccess& access) {
                           {"direction", access.direction == PortDirection::In ? "in" : "out"},
                           {"width", static_cast<unsigned>(access.widthBytes)},
                           {"value", hex(access.value)}});
+  if (observer_) observer_(access);
 }
 
 std::uint64_t PortBus::totalReads() const {

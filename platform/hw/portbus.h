@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,9 @@ class PortBus {
   bool tracing() const { return tracing_; }
   const std::vector<PortAccess>& trace() const { return trace_; }
   void clearTrace() { trace_.clear(); }
+  // Called after every traced access (tests inject events, such as an interrupt, between the
+  // accesses of a driver sequence).
+  void setTraceObserver(std::function<void(const PortAccess&)> observer) { observer_ = std::move(observer); }
 
  private:
   friend class PortClaim;
@@ -162,6 +166,7 @@ class PortBus {
   std::shared_ptr<PortTable> table_;
   bool tracing_ = false;
   std::vector<PortAccess> trace_;
+  std::function<void(const PortAccess&)> observer_;
 };
 
 // The machine's bus.
