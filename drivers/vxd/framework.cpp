@@ -130,7 +130,11 @@ bool Framework::vmInit(VmHandle vm) {
 
 void Framework::vmNotExecuteable(VmHandle vm) {
   for (LinearAddr instance : instances()) {
-    if (tables_.releaseVm) tables_.releaseVm(vm, instance);
+    if (tables_.vmEnding) {
+      tables_.vmEnding(vm, instance);
+    } else if (tables_.releaseVm) {
+      tables_.releaseVm(vm, instance);
+    }
   }
   const ListHandle list = vmm::cbExchange32(vm, cbOffset_, 0);
   if (list != 0) vmm::List_Destroy(list);
@@ -174,7 +178,8 @@ std::vector<LinearAddr> Framework::instances() const {
   if (instanceList_ == 0) return out;
   vmm::InterruptsDisabled cli;
   for (LinearAddr node = vmm::List_Get_First(instanceList_); node != 0; node = vmm::List_Get_Next(instanceList_, node)) {
-    out.push_back(vmm::peek32(node));
+    // A node whose record is still being built has no instance yet.
+    if (const LinearAddr instance = vmm::peek32(node)) out.push_back(instance);
   }
   return out;
 }
@@ -185,7 +190,7 @@ LinearAddr Framework::Find_Instance_By_Key(std::uint32_t value, std::size_t row)
   vmm::InterruptsDisabled cli;
   for (LinearAddr node = vmm::List_Get_First(instanceList_); node != 0; node = vmm::List_Get_Next(instanceList_, node)) {
     const LinearAddr instance = vmm::peek32(node);
-    if (keyMatches(instance, key, value)) return instance;
+    if (instance != 0 && keyMatches(instance, key, value)) return instance;
   }
   return 0;
 }

@@ -33,8 +33,10 @@ struct DriverTables {
   px::vmm::ServiceProc endV86AppHook = nullptr;
   // Fills a new, zeroed VM node beyond flags and instance (wavecard: the CODEC images).
   void (*fillVmNode)(LinearAddr node, LinearAddr instance) = nullptr;
-  // Releases whatever `vm` owns of the instance (VM end and End_V86_App).
+  // Releases whatever `vm` owns of the instance (End_V86_App, and VM end without vmEnding).
   void (*releaseVm)(VmHandle vm, LinearAddr instance) = nullptr;
+  // The VM stops executing: forget it in the instance and release what it owns.
+  void (*vmEnding)(VmHandle vm, LinearAddr instance) = nullptr;
   // The remove path of one instance (as CONFIG_REMOVE); it detaches the instance.
   void (*removeInstance)(LinearAddr instance) = nullptr;
   // The configuration entry (WAVECARD_PnP_Config_Entry / its uartio twin) that

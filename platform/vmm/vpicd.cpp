@@ -28,6 +28,7 @@ struct VpicdState {
   std::array<VirtualIrq, kIrqCount> lines{};
   std::array<bool, kIrqCount> physicallyMasked{};
   std::array<std::uint32_t, kIrqCount> physicalEois{};
+  std::array<bool, kIrqCount> inService{};
   std::set<std::pair<VmHandle, int>> requests;
   std::set<std::pair<VmHandle, int>> virtuallyMasked;
   std::deque<int> pending;
@@ -107,7 +108,9 @@ void VPICD_Physically_Unmask(IrqHandle handle) {
 
 void VPICD_Phys_EOI(IrqHandle handle) {
   const int irq = lineOf(handle);
-  if (irq >= 0) ++state().physicalEois[static_cast<std::size_t>(irq)];
+  if (irq < 0) return;
+  ++state().physicalEois[static_cast<std::size_t>(irq)];
+  state().inService[static_cast<std::size_t>(irq)] = false;
 }
 
 void VPICD_Set_Int_Request(IrqHandle handle, VmHandle vm) {
@@ -128,6 +131,7 @@ std::uint32_t VPICD_Get_Complete_Status(IrqHandle handle, VmHandle vm) {
   if (s.requests.count({vm, irq})) status |= 0x1;
   if (s.virtuallyMasked.count({vm, irq})) status |= 0x2;
   if (physicallyMasked(irq)) status |= 0x4;
+  if (s.inService[static_cast<std::size_t>(irq)]) status |= VPICD_STAT_PHYS_IN_SERVICE;
   return status;
 }
 
@@ -178,6 +182,7 @@ void runPendingHardwareInterrupts() {
     }
     if (physicallyMasked(irq)) continue;  // the PIC holds it back
     InterruptsDisabled inHandler;  // interrupt procedures run with interrupts off
+    s.inService[static_cast<std::size_t>(irq)] = true;
     line.descriptor.hwIntProc(line.handle, Get_Cur_VM_Handle(), line.descriptor.refData);
   }
 }

@@ -39,7 +39,9 @@ void VPICD_Phys_EOI(IrqHandle irq);
 void VPICD_Set_Int_Request(IrqHandle irq, VmHandle vm);
 void VPICD_Clear_Int_Request(IrqHandle irq, VmHandle vm);
 // Bit 0: the VM's virtual IRQ is requested; bit 1: it is virtually masked; bit 2: the IRQ is
-// physically masked.
+// physically masked; bit 3: it is physically in service (from its Hw_Int_Proc until a
+// physical EOI).
+inline constexpr std::uint32_t VPICD_STAT_PHYS_IN_SERVICE = 0x8;
 std::uint32_t VPICD_Get_Complete_Status(IrqHandle irq, VmHandle vm);
 
 // The hardware side and the tests.
