@@ -2,6 +2,8 @@
 // whichever program's window is being served.
 #pragma once
 
+#include "zvui/message_box.h"
+
 #include "platform/core/types.h"
 #include "platform/user/winuser.h"
 
@@ -80,6 +82,8 @@ struct LibraryState {
   CaptureRecord capture;
   SpinRecord spin;
   HWND comboEditChild = 0;  // kept by COMBOENUMCHILD
+  // One block for each open message box, in the whole system.
+  std::array<MessageBlockEntry, kMessageBlockCount> messageBlocks{};
   // Message-box button captions, strings 7001 to 7007.
   std::array<std::array<char, kButtonCaptionBytes>, kButtonCaptionCount> buttonCaptions{};
 };

@@ -10,6 +10,7 @@ namespace zvui {
 
 void addStrings(px::ResourceTable& table);
 void addBitmaps(px::ResourceTable& table);
+void addMessageBoxDialog(px::ResourceTable& table);
 std::shared_ptr<const px::ResourceTable> makeResources();
 
 }  // namespace zvui

@@ -95,3 +95,18 @@ void SETSLIDERPOS(HWND hwnd, WORD handle, int value, WORD buddyId);
 void SLIDERDRAWHANDLE(HDC hdc, int x, int y, WORD type, WORD colour);
 LONG GETSLIDERHANDLESIZE(WORD type);
 void GETSLIDERHANDLERECT(HWND hwnd, WORD handle, RECT* rect, int size);
+
+// Icon-button face (ordinal 25): `image` is the source rectangle within `bitmap` (0: face only).
+void DRAWICONBUTTON(HDC hdc, HBITMAP bitmap, const RECT* button, const RECT* image, WORD flags);
+
+// Expandable dialogs (ordinals 12 to 14 and 23).
+void EXPANDDIALOGBOX(BOOL expand, HWND dialog, HWND marker, HWND button);
+void MOVEEXPANDEDDIALOGBOX(HWND dialog);
+// lParam = MAKELONG(marker right, marker bottom | 0x8000 to enable), screen coordinates.
+BOOL ENABLECHILDRENINOPTIONAREA(HWND child, LPARAM lParam);
+void SAVEWINDOWSIZETOSTATICTEXT(HWND dialog, HWND marker);
+
+// The library's message box (ordinals 15 and 16). `params` is the caller's 562-byte record;
+// the answer is the chosen button's value, 2 for Escape or Close, 0 for a failure.
+BOOL ERRMSGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+int ZV_SHOWMESSAGE(WORD value, HWND owner, const void* params);

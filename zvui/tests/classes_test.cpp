@@ -92,7 +92,9 @@ TEST_F(ClassesTest, EachClientCreatesTheClassesWithCreateWindow) {
     startTask(task, [] {
       EXPECT_TRUE(UIREGISTER(0));
       for (const char* name : kClassNames) {
-        const HWND window = CreateWindow(name, "", WS_POPUP, 0, 0, 60, 20, 0, 0, 0x21, nullptr);
+        // An icon button's text names its bitmap piece; an empty one would be refused with a box.
+        const char* text = std::string(name) == "ZVIconButton" ? "1 0 0 8 8" : "";
+        const HWND window = CreateWindow(name, text, WS_POPUP, 0, 0, 60, 20, 0, 0, 0x21, nullptr);
         EXPECT_NE(window, 0) << name;
         char className[32] = {};
         GetClassName(window, className, sizeof className);
@@ -170,6 +172,13 @@ TEST_F(ClassesTest, ExportsAnswerByOrdinal) {
       {kOrdGetSliderHandleSize, reinterpret_cast<void*>(&GETSLIDERHANDLESIZE)},
       {kOrdGetSliderHandleRect, reinterpret_cast<void*>(&GETSLIDERHANDLERECT)},
       {kOrdSetSpinButtonAttr, reinterpret_cast<void*>(&SETSPINBUTTONATTR)},
+      {kOrdExpandDialogBox, reinterpret_cast<void*>(&EXPANDDIALOGBOX)},
+      {kOrdMoveExpandedDialogBox, reinterpret_cast<void*>(&MOVEEXPANDEDDIALOGBOX)},
+      {kOrdEnableChildrenInOptionArea, reinterpret_cast<void*>(&ENABLECHILDRENINOPTIONAREA)},
+      {kOrdErrMsgDlgProc, reinterpret_cast<void*>(&ERRMSGDLGPROC)},
+      {kOrdZvShowMessage, reinterpret_cast<void*>(&ZV_SHOWMESSAGE)},
+      {kOrdSaveWindowSizeToStaticText, reinterpret_cast<void*>(&SAVEWINDOWSIZETOSTATICTEXT)},
+      {kOrdDrawIconButton, reinterpret_cast<void*>(&DRAWICONBUTTON)},
       {kOrdGetSpinButtonAttr, reinterpret_cast<void*>(&GETSPINBUTTONATTR)},
   };
   runInTask([&] {
