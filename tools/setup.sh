@@ -11,6 +11,7 @@ px_packages=(
   libsdl2-dev xvfb xauth
   sox ffmpeg sndfile-programs
   libadplug-dev
+  crudini
 )
 
 px_missing_packages() {

@@ -1,6 +1,6 @@
 // The outside programs: the host that adopts the suite's panels (window class zvAsmWClass,
 // speaking WAVD_IAC), the mixer PXMIXER.EXE (zvMixerWClass, showing the mixer lines' levels)
-// and the task list TASKMAN.EXE. Each is a registered module whose file lies in the machine's
+// the task list TASKMAN.EXE and Program Manager PROGMAN.EXE (DDE groups). Each is a registered module whose file lies in the machine's
 // Windows directory, so WinExec and FindWindow find them.
 #pragma once
 
@@ -62,5 +62,9 @@ POINT hostSlot(std::size_t index);
 // --- The mixer ---
 // How many WM_PAINTs the mixer window has served.
 int mixerPaints();
+
+// --- Program Manager ---
+// Its window (0 when it does not run).
+HWND progmanWindow();
 
 }  // namespace px::outside

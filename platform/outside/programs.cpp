@@ -7,11 +7,13 @@ namespace px::outside {
 void registerHostModule();
 void registerMixerModule();
 void registerTaskmanModule();
+void registerProgmanModule();
 
 void registerOutsidePrograms() {
   registerHostModule();
   registerMixerModule();
   registerTaskmanModule();
+  registerProgmanModule();
   if (!machine().config().directory.empty()) installModuleFiles();
 }
 

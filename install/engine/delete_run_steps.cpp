@@ -1,0 +1,67 @@
+// [Delete files] (with backups, then a second pass in the Windows directory) and [Run].
+#include "install/engine/backup_log.h"
+#include "install/engine/post_copy_lines.h"
+
+#include "platform/kernel/dosfiles.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/modules.h"
+
+namespace install::engine {
+
+namespace {
+
+using namespace post_copy;
+
+constexpr UINT kShowNormal = 1;   // SW_SHOWNORMAL
+
+bool deletableFile(const std::string& path) {
+  const px::DosPath resolved = px::resolveDosPath(path);
+  return resolved.error == 0 && resolved.exists && !resolved.isDirectory && px::dos::access(path.c_str(), 2) == 0;
+}
+
+}  // namespace
+
+int DeleteFiles(const PostCopyContext& context) {
+  if (!sectionHasKeys(context, "Delete files")) return 1;
+  return forEachApplyingLine(context, "Delete files", [&context](script::EntryLine& line) {
+    // A line whose option is unknown, or whose path would depend on the current directory,
+    // deletes nothing.
+    const auto directory = optionDirectory(context, line.field(kFieldChars));
+    if (!directory) return;
+    const auto path = pathIn(*directory, line.field(kFieldChars));
+    if (!path || !isFullPath(*path) || !deletableFile(*path)) return;
+    if (context.backup_log) context.backup_log->BackupFile(*path, line.mask, BackupKind::Delete);
+    px::dos::remove(path->c_str());
+  }) ? 1 : 0;
+}
+
+int DeleteWindowsFiles(const PostCopyContext& context) {
+  if (!sectionHasKeys(context, "Delete files")) return 1;
+  return forEachApplyingLine(context, "Delete files", [](script::EntryLine& line) {
+    const auto path = pathIn(px::windowsDirectory(), line.field(kFieldChars));
+    // Only a file goes: a first field naming a directory (SYSTEM) leaves it standing.
+    if (path && deletableFile(*path)) px::dos::remove(path->c_str());
+  }) ? 1 : 0;
+}
+
+int RunPrograms(const PostCopyContext& context) {
+  if (!sectionHasKeys(context, "Run")) return 1;
+  return forEachApplyingLine(context, "Run", [&context](script::EntryLine& line) {
+    const auto directory = optionDirectory(context, line.field(kFieldChars));
+    const std::string program = line.field(kFieldChars);
+    const std::string arguments = expanded(context, line.field(kFieldChars));
+    // A program of an unknown option is not started by a bare name.
+    if (!directory) return;
+    const auto path = pathIn(*directory, program);
+    if (!path) return;
+    if (!directory->empty()) {
+      px::setCurrentDrive(directory->front());
+      px::changeDirectory(*directory);
+    }
+    const std::string command = *path + " " + arguments;
+    WinExec(command.c_str(), kShowNormal);
+  }) ? 1 : 0;
+}
+
+}  // namespace install::engine

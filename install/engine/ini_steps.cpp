@@ -1,0 +1,146 @@
+// [Write inifiles] and the win.ini program lists ("load entries", the section named by
+// `delete load entries`, or [Auto start]).
+#include "install/engine/backup_log.h"
+#include "install/engine/post_copy_lines.h"
+#include "install/profile/text_helpers.h"
+
+#include "platform/kernel/drives.h"
+#include "platform/kernel/profile.h"
+
+#include <vector>
+
+namespace install::engine {
+
+namespace {
+
+using namespace post_copy;
+using profile::EqualNoCase;
+using profile::ToUpperText;
+
+// win.ini values are read whole, however long the list has grown.
+constexpr int kListChars = 32768;
+
+const char* orNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+std::vector<std::string> wordsOf(std::string_view list) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    while (at < list.size() && (list[at] == ' ' || list[at] == '\t')) ++at;
+    std::size_t end = at;
+    while (end < list.size() && list[end] != ' ' && list[end] != '\t') ++end;
+    if (end > at) words.emplace_back(list.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+std::string_view fileNamePart(std::string_view path) {
+  const std::size_t last = path.find_last_of("\\:/");
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string winIniValue(const std::string& section, const std::string& key) {
+  std::vector<char> buffer(kListChars, '\0');
+  GetProfileString(section.c_str(), key.c_str(), "", buffer.data(), kListChars);
+  return buffer.data();
+}
+
+struct AutoStartLine {
+  std::string section = "Windows";
+  std::string key = "run";
+  std::string option;
+  std::string file;
+  std::string action;
+};
+
+AutoStartLine readAutoStartLine(script::EntryLine& line, bool long_form) {
+  AutoStartLine entry;
+  if (long_form) {
+    entry.section = line.field(kFieldChars);
+    entry.key = line.field(kFieldChars);
+  }
+  entry.option = line.field(kFieldChars);
+  entry.file = line.field(kFieldChars);
+  entry.action = ToUpperText(line.field(kFieldChars));
+  return entry;
+}
+
+void applyAutoStartLine(const PostCopyContext& context, const AutoStartLine& entry, std::uint32_t mask) {
+  const auto directory = optionDirectory(context, entry.option);
+  if (!directory) return;
+  const auto full_path = pathIn(*directory, entry.file);
+  if (!full_path) return;
+  const std::string current = winIniValue(entry.section, entry.key);
+  if (entry.action == "DELETE") {
+    const auto rest = RemoveProgramWord(current, *full_path, entry.file);
+    if (rest) WriteProfileString(entry.section.c_str(), entry.key.c_str(), rest->c_str());
+  } else if (entry.action == "SET") {
+    const auto list = PrependProgramWord(current, *full_path);
+    if (!list) return;
+    if (context.backup_log) {
+      const std::string win_ini = pathIn(px::windowsDirectory(), "win.ini").value_or("win.ini");
+      context.backup_log->LogIniWrite(entry.section, entry.key, *list, win_ini, mask, IniLogKind::Write);
+    }
+    WriteProfileString(entry.section.c_str(), entry.key.c_str(), list->c_str());
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> RemoveProgramWord(std::string_view list, std::string_view full_path, std::string_view file) {
+  const std::vector<std::string> words = wordsOf(ToUpperText(list));
+  const std::string path = ToUpperText(full_path);
+  const std::string name = ToUpperText(file);
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < words.size() && !found; ++i) {
+    if (words[i] == path || fileNamePart(words[i]) == name) found = i;
+  }
+  if (!found) return std::nullopt;
+  std::string rest;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i == *found) continue;
+    if (!rest.empty()) rest += ' ';
+    rest += words[i];
+  }
+  return rest;
+}
+
+std::optional<std::string> PrependProgramWord(std::string_view list, std::string_view full_path) {
+  for (const std::string& word : wordsOf(list)) {
+    if (EqualNoCase(word, full_path)) return std::nullopt;
+  }
+  return std::string(full_path) + " " + std::string(list);
+}
+
+int WriteIniFiles(const PostCopyContext& context) {
+  return forEachApplyingLine(context, "Write inifiles", [&context](script::EntryLine& line) {
+    const std::string section = expanded(context, line.field(kFieldChars));
+    const std::string key = expanded(context, line.field(kFieldChars));
+    const std::string value = expanded(context, line.field(kFieldChars));
+    const auto directory = optionDirectory(context, line.field(kFieldChars));
+    const std::string file = line.field(kFieldChars);
+    const auto ini_file = pathIn(directory.value_or(""), file);
+    if (!ini_file) return;
+    if (context.backup_log) {
+      context.backup_log->LogIniWrite(section, key, value, *ini_file, line.mask,
+                                      value.empty() ? IniLogKind::Delete : IniLogKind::Write);
+    }
+    // An empty key deletes the whole section, an empty value the key.
+    WritePrivateProfileString(section.c_str(), orNull(key), orNull(value), ini_file->c_str());
+  }) ? 1 : 0;
+}
+
+int ApplyAutoStart(const PostCopyContext& context, std::string_view section_name) {
+  const std::string section(section_name);
+  if (!sectionHasKeys(context, section.c_str())) return 0;
+  const auto carry_out = [&context](bool long_form) {
+    return [&context, long_form](script::EntryLine& line) {
+      applyAutoStartLine(context, readAutoStartLine(line, long_form), line.mask);
+    };
+  };
+  if (forEachApplyingLine(context, section, carry_out(true))) return 1;
+  return forEachApplyingLine(context, "Auto start", carry_out(false)) ? 1 : 0;
+}
+
+}  // namespace install::engine

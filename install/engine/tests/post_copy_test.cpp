@@ -1,0 +1,230 @@
+// The post-copy steps on a machine: ini entries read back with crudini, the win.ini program
+// lists, lines put into text files, deletions with backups and the programs started last.
+#include "install/engine/backup_log.h"
+#include "install/engine/post_copy.h"
+#include "install/engine/tests/engine_test_support.h"
+
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/profile.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace install::engine {
+namespace {
+
+using namespace install::engine::testing;
+using namespace install::script;
+
+constexpr char kScriptPath[] = "A:\\INSTALL.INI";
+
+// crudini's answer for one key of a host file ("" when it fails).
+std::string crudiniGet(const std::filesystem::path& file, const std::string& section, const std::string& key) {
+  const std::string command = "crudini --get '" + file.string() + "' '" + section + "' '" + key + "' 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  std::array<char, 256> buffer{};
+  while (pipe && std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get())) out += buffer.data();
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+class PostCopyTest : public EngineTest {
+ protected:
+  void script(const std::string& sections) {
+    writeText(hostPath("A/INSTALL.INI"),
+              "[Install Options]\r\n0xFFFF=main,Main,default,C:\\APP\r\n0xFFFF=sys,System,default,C:\\WINDOWS\\SYSTEM\r\n" +
+                  sections);
+    reader.invalidate();
+    ASSERT_EQ(LoadInstallOptions({reader, kScriptPath}, options), kResultDone);
+    std::filesystem::create_directories(hostPath("C/APP"));
+  }
+  PostCopyContext context() { return {{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "Deutsch", backup_log}; }
+  std::string hostText(const std::string& dos_path) { return readText(px::resolveDosPath(dos_path).host); }
+  bool exists(const std::string& dos_path) { return px::resolveDosPath(dos_path).exists; }
+  std::string winIni(const char* section, const char* key) {
+    char buffer[1024] = {};
+    GetProfileString(section, key, "(none)", buffer, sizeof buffer);
+    return buffer;
+  }
+
+  OptionTable options;
+  std::vector<PackageRecord> packages{{"Base", 0x1, "1.0", "Base files"}};
+  BackupLog* backup_log = nullptr;
+};
+
+TEST_F(PostCopyTest, IniEntriesAreWrittenDeletedAndReadBackByCrudini) {
+  if (!px::testing::requireTool("crudini")) return;
+  writeText(hostPath("C/APP/APP.INI"), "[Old]\r\nGone=1\r\n[Keep]\r\nDrop=x\r\nStay=y\r\n");
+  script(
+      "[Write inifiles]\r\n"
+      "1=Paths,Home,$PATH.main$\\bin,main,app.ini\r\n"
+      "1=Lang,Name,$LANGUAGE$,main,app.ini\r\n"
+      "1=Keep,Drop,,main,app.ini\r\n"
+      "1=Old,,,main,app.ini\r\n"
+      "2=Paths,NotMine,x,main,app.ini\r\n");
+  EXPECT_EQ(WriteIniFiles(context()), 1);
+  const auto ini = px::resolveDosPath("C:\\APP\\APP.INI").host;
+  EXPECT_EQ(crudiniGet(ini, "Paths", "Home"), "C:\\APP\\BIN");
+  EXPECT_EQ(crudiniGet(ini, "Lang", "Name"), "Deutsch");
+  EXPECT_EQ(crudiniGet(ini, "Keep", "Stay"), "y");
+  EXPECT_EQ(crudiniGet(ini, "Keep", "Drop"), "");
+  EXPECT_EQ(crudiniGet(ini, "Old", "Gone"), "");
+  EXPECT_EQ(hostText("C:\\APP\\APP.INI").find("[Old]"), std::string::npos);
+  EXPECT_EQ(crudiniGet(ini, "Paths", "NotMine"), "");
+  EXPECT_TRUE(temporaryFilesIn(hostPath("C/APP")).empty());
+  script("");
+  EXPECT_EQ(WriteIniFiles(context()), 0);   // no section
+}
+
+TEST(ProgramLists, DeleteAndSetTable) {
+  struct Case {
+    const char* list;
+    const char* full_path;
+    const char* file;
+    std::optional<std::string> removed;
+  };
+  const std::string long_list = [] {
+    std::string list;
+    for (int i = 0; list.size() < 400; ++i) list += "C:\\TOOLS\\PROG" + std::to_string(i) + ".EXE ";
+    return list + "C:\\APP\\MAX.EXE C:\\LAST\\TAIL.EXE";
+  }();
+  const Case cases[] = {
+      {"c:\\app\\max.exe", "C:\\APP\\MAX.EXE", "max.exe", ""},                    // the only word
+      {"nc.exe c:\\app\\max.exe", "C:\\APP\\MAX.EXE", "max.exe", "NC.EXE"},       // the last word
+      {"a.exe max.exe  b.exe", "C:\\APP\\MAX.EXE", "MAX.EXE", "A.EXE B.EXE"},     // by its file name
+      {"a.exe b.exe", "C:\\APP\\MAX.EXE", "MAX.EXE", std::nullopt},               // no match
+      {"C:\\APPS\\MAX.EXE x", "C:\\APP\\X.EXE", "X.EXE", std::nullopt},           // parts of words stay
+      {"", "C:\\APP\\MAX.EXE", "MAX.EXE", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RemoveProgramWord(c.list, c.full_path, c.file), c.removed) << c.list;
+  const auto without = RemoveProgramWord(long_list, "C:\\APP\\MAX.EXE", "MAX.EXE");
+  ASSERT_TRUE(without);
+  EXPECT_EQ(*without + " ", long_list.substr(0, long_list.find("C:\\APP\\MAX.EXE")) + "C:\\LAST\\TAIL.EXE ");
+
+  EXPECT_EQ(PrependProgramWord("", "C:\\APP\\MAX.EXE"), "C:\\APP\\MAX.EXE ");
+  EXPECT_EQ(PrependProgramWord("nc.exe", "C:\\APP\\MAX.EXE"), "C:\\APP\\MAX.EXE nc.exe");
+  EXPECT_EQ(PrependProgramWord("nc.exe c:\\app\\max.exe", "C:\\APP\\MAX.EXE"), std::nullopt);
+}
+
+TEST_F(PostCopyTest, LoadEntriesSetTwiceAndDeleteKeepOtherPrograms) {
+  std::string load = "C:\\OTHER\\X.EXE";
+  while (load.size() < 400) load += " C:\\TOOLS\\T" + std::to_string(load.size()) + ".EXE";
+  WriteProfileString("Windows", "load", load.c_str());
+  WriteProfileString("Windows", "run", "");
+  script(
+      "[load entries]\r\n"
+      "1=Windows,run,main,MIXER.EXE,SET\r\n"
+      "0x1=Windows,run,main,MIXER.EXE,SET\r\n"
+      "0x01=Windows,load,,X.EXE,DELETE\r\n"
+      "0x001=Windows,load,main,unknown.exe,TOUCH\r\n"
+      "[Remove]\r\n"
+      "0x1=Windows,run,main,MIXER.EXE,DELETE\r\n");
+  EXPECT_EQ(ApplyAutoStart(context(), "load entries"), 1);
+  // SET on an empty list writes the path and a blank, once.
+  EXPECT_NE(readText(px::resolveDosPath("C:\\WINDOWS\\WIN.INI").host).find("run=C:\\APP\\MIXER.EXE \r\n"),
+            std::string::npos);
+  EXPECT_EQ(winIni("Windows", "run"), "C:\\APP\\MIXER.EXE");
+  const std::string tail = load.substr(load.find(' ') + 1);
+  EXPECT_EQ(winIni("Windows", "load"), tail);   // its tail entries all survive
+  EXPECT_EQ(ApplyAutoStart(context(), "Remove"), 1);
+  EXPECT_EQ(winIni("Windows", "run"), "");
+  EXPECT_EQ(ApplyAutoStart(context(), "Nothing"), 0);
+}
+
+TEST_F(PostCopyTest, AutoStartSectionIsTheFallBack) {
+  // The named section has keys for the Windows reader but no lines for the own one (which
+  // skips "#" lines), so [Auto start] is read in the short form.
+  WriteProfileString("Windows", "run", "nc.exe");
+  script("[load entries]\r\n#old=1\r\n[Auto start]\r\n1=main,MIXER.EXE,SET\r\n");
+  EXPECT_EQ(ApplyAutoStart(context(), "load entries"), 1);
+  EXPECT_EQ(winIni("Windows", "run"), "C:\\APP\\MIXER.EXE nc.exe");
+}
+
+TEST(TextLines, InsertStringLineTable) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* section;
+    const char* search;
+    const char* line;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"no section, found", "FILES=20\r\nDEVICE=OLD.SYS /X\r\nBUFFERS=9\r\n", "NULL", "DEVICE=", "DEVICE=NEW.SYS",
+       "FILES=20\r\nDEVICE=NEW.SYS\r\nBUFFERS=9\r\n"},
+      {"no section, not found: on top", "FILES=20\r\n", "", "DEVICE=X", "DEVICE=NEW.SYS",
+       "DEVICE=NEW.SYS\r\nFILES=20\r\n"},
+      {"no section, found, empty line removes", "A=1\r\nB=2\r\n\r\nC=3\r\n", "NULL", "B", "", "A=1\r\n\r\nC=3\r\n"},
+      {"section found, key inside replaced", "[a]\r\nk=1\r\n[b]\r\nk=2\r\n", "b", "k", "k=9",
+       "[a]\r\nk=1\r\n[b]\r\nk=9\r\n"},
+      {"key only in a later section: inserted after the header", "[a]\r\nx=1\r\n[b]\r\nk=2\r\n", "a", "k", "k=9",
+       "[a]\r\nk=9\r\nx=1\r\n[b]\r\nk=2\r\n"},
+      {"no header: header and line on top", "[a]\r\nx=1\r\n", "c", "k", "k=9", "[c]\r\nk=9\r\n[a]\r\nx=1\r\n"},
+      {"header on the last line without a break", "x=1\r\n[c]", "c", "k", "k=9", "x=1\r\n[c]\r\nk=9\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InsertStringLine(c.text, c.section, c.search, c.line), c.result) << c.name;
+}
+
+TEST_F(PostCopyTest, WriteStringsKeepsCopiesAndLeavesBigOrMissingFilesAlone) {
+  const std::string config = "FILES=20\r\nDEVICE=C:\\OLD\\CD.SYS\r\n";
+  writeText(hostPath("C/APP/CONFIG.SYS"), config);
+  const std::string big(32687, 'x');
+  writeText(hostPath("C/APP/BIG.TXT"), big);
+  writeText(hostPath("C/APP/BIG.SAV"), "an older copy");
+  script(
+      "[Write Strings]\r\n"
+      "1=NULL,DEVICE=C:\\OLD\\CD.SYS,DEVICE=$PATH.main$\\CD.SYS,main,config.sys,main,config.sav,0\r\n"
+      "0x1=NULL,x,y,main,big.txt,main,big.sav,0\r\n"
+      "0x01=NULL,x,y,main,missing.txt,main,missing.sav,0\r\n");
+  EXPECT_EQ(WriteStrings(context()), 1);
+  EXPECT_EQ(hostText("C:\\APP\\CONFIG.SYS"), "FILES=20\r\nDEVICE=C:\\APP\\CD.SYS\r\n");
+  EXPECT_EQ(hostText("C:\\APP\\CONFIG.SAV"), config);
+  EXPECT_EQ(hostText("C:\\APP\\BIG.TXT"), big);
+  EXPECT_EQ(hostText("C:\\APP\\BIG.SAV"), "an older copy");
+  EXPECT_FALSE(exists("C:\\APP\\MISSING.TXT"));
+  EXPECT_FALSE(exists("C:\\APP\\MISSING.SAV"));
+  EXPECT_TRUE(temporaryFilesIn(hostPath("C/APP")).empty());
+}
+
+TEST_F(PostCopyTest, DeletionsBackUpAndNeverRemoveDirectoriesOrRelativeNames) {
+  BackupLog log(packages, nullptr);
+  backup_log = &log;
+  // Lines of one mask are spelled differently: the Windows reader lists a key once.
+  writeText(hostPath("C/APP/OLD.DLL"), "old library");
+  writeText(hostPath("C/WINDOWS/OLDWIN.HLP"), "help");
+  writeText(hostPath("A/LOOSE.TXT"), "on the disk");
+  px::setCurrentDrive('A');
+  script(
+      "[Delete files]\r\n"
+      "1=main,OLD.DLL\r\n"
+      "0x1=nosuch,LOOSE.TXT\r\n"
+      "0x01=,LOOSE.TXT\r\n"
+      "0x001=SYSTEM,x\r\n"
+      "0x0001=OLDWIN.HLP,x\r\n");
+  EXPECT_EQ(DeleteFiles(context()), 1);
+  EXPECT_FALSE(exists("C:\\APP\\OLD.DLL"));
+  EXPECT_TRUE(exists("A:\\LOOSE.TXT"));
+  EXPECT_EQ(readText(hostPath("C/TARVO/BACKUP/00000000.BAK")), "old library");
+  EXPECT_EQ(DeleteWindowsFiles(context()), 1);
+  EXPECT_TRUE(px::resolveDosPath("C:\\WINDOWS\\SYSTEM").isDirectory);
+  EXPECT_FALSE(exists("C:\\WINDOWS\\OLDWIN.HLP"));
+}
+
+TEST_F(PostCopyTest, RunStartsInTheProgramsDirectoryAndNothingOfAnUnknownOption) {
+  writeText(hostPath("C/APP/MIXER.EXE"), "PXMODULE NOSUCHMIXER\r\n");
+  script(
+      "[Run]\r\n"
+      "1=main,MIXER.EXE,/lang:$LANGUAGE$\r\n"
+      "1=nosuch,MIXER.EXE,\r\n"
+      "2=main,MIXER.EXE,not mine\r\n");
+  EXPECT_EQ(RunPrograms(context()), 1);
+  const auto started = log().ofKind("winexec");
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0]["cmdline"], "C:\\APP\\MIXER.EXE /lang:Deutsch");
+  EXPECT_EQ(started[0]["dir"], "C:\\APP");
+}
+
+}  // namespace
+}  // namespace install::engine

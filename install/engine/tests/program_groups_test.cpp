@@ -1,0 +1,141 @@
+// [Program Groups] against the platform's Program Manager: the exact command strings, the
+// Startup group under the shell's own name, ExitProgman last, and the step's answer when
+// Program Manager is missing or stops acknowledging.
+#include "install/engine/program_groups.h"
+#include "install/engine/tests/engine_test_support.h"
+
+#include "platform/core/failures.h"
+#include "platform/kernel/modules.h"
+#include "platform/kernel/profile.h"
+#include "platform/outside/outside.h"
+#include "platform/user/winuser.h"
+
+namespace install::engine {
+namespace {
+
+using namespace install::engine::testing;
+using namespace install::script;
+
+constexpr char kScriptPath[] = "A:\\INSTALL.INI";
+constexpr char kClientClass[] = "InstallDdeClient";
+
+LRESULT clientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DDE_ACK) {
+    NoteDdeAck(static_cast<HWND>(wParam), lParam);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(ProgramGroupCommands, TextsAreByteExactAndQuoteOnlyWhatNeedsIt) {
+  struct Case {
+    const char* group;
+    const char* title;
+    const char* program;
+    const char* command;
+    int icon;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Tarvo", "Recorder", "WAVEDECK.EXE", "C:\\APP\\WAVEDECK.EXE", 2,
+       "[ShowGroup(Tarvo, 1)] [AddItem(C:\\APP\\WAVEDECK.EXE,Recorder,C:\\APP\\WAVEDECK.EXE,2)]"},
+      {"Tarvo", "Old Item", "", "", 0, "[ShowGroup(Tarvo, 1)] [ReplaceItem(Old Item)]"},
+      {"Tarvo", "", "", "TARVO.GRP", 0, "[CreateGroup(Tarvo, TARVO.GRP)]"},
+      {"Tarvo", "", "", "", 0, "[CreateGroup(Tarvo)]"},
+      {"Tools (1)", "Mix", "M.EXE", "C:\\A,B\\M.EXE", 0,
+       "[ShowGroup(\"Tools (1)\", 1)] [AddItem(\"C:\\A,B\\M.EXE\",Mix,\"C:\\A,B\\M.EXE\",0)]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgramGroupCommand(c.group, c.title, c.program, c.command, c.icon), c.text) << c.text;
+  }
+}
+
+class ProgramGroupsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    px::outside::registerOutsidePrograms();
+    writeText(hostPath("A/INSTALL.INI"),
+              "[Install Options]\r\n0xFFFF=main,Main,default,C:\\APP\r\n0xFFFF=odd,Odd,default,C:\\A,B\r\n"
+              "[Program Groups]\r\n"
+              "1=Tarvo,,,,\r\n"
+              "1=Tarvo,Recorder,main,WAVEDECK.EXE,2\r\n"
+              "1=STARTUP,Mixer,main,MIXER.EXE,0\r\n"
+              "2=Other,Not mine,main,X.EXE,0\r\n");
+    reader.invalidate();
+    ASSERT_EQ(LoadInstallOptions({reader, kScriptPath}, options), kResultDone);
+    WritePrivateProfileString("boot", "shell", "progman.exe", "system.ini");
+    WritePrivateProfileString("Settings", "startup", "Autostart", "progman.ini");
+  }
+  void startProgramManager() {
+    ASSERT_NE(px::startProgram("PROGMAN"), 0);
+    runUntilIdle();
+    ASSERT_NE(px::outside::progmanWindow(), 0);
+  }
+  // Runs the step in an installer task with its own main window, until it has ended.
+  int runStep() {
+    int result = -1;
+    bool done = false;
+    startTask("installer", [this, &result, &done] {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = clientProc;
+      wc.lpszClassName = kClientClass;
+      RegisterClass(&wc);
+      const HWND window = CreateWindow(kClientClass, "Installer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+      const PostCopyContext context{{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "English", nullptr};
+      result = CreateProgramGroups(context, window, false);
+      DestroyWindow(window);
+      done = true;
+      return 0;
+    });
+    EXPECT_TRUE(runUntil([&done] { return done; }, 200'000));
+    return result;
+  }
+  std::vector<std::string> executes() {
+    std::vector<std::string> commands;
+    for (const auto& entry : log().ofKind("dde")) {
+      if (entry["message"] == "execute") commands.push_back(std::string(entry["command"]));
+    }
+    return commands;
+  }
+  std::string group(const char* section, const char* key) {
+    char value[512] = {};
+    GetPrivateProfileString(section, key, "(none)", value, sizeof value, "C:\\WINDOWS\\PXGROUPS.INI");
+    return value;
+  }
+
+  OptionTable options;
+};
+
+TEST_F(ProgramGroupsTest, GroupsAndItemsReachProgramManagerWithExitLast) {
+  startProgramManager();
+  EXPECT_EQ(runStep(), 1);
+  const std::vector<std::string> expected{
+      "[CreateGroup(Tarvo)]",
+      "[ShowGroup(Tarvo, 1)] [AddItem(C:\\APP\\WAVEDECK.EXE,Recorder,C:\\APP\\WAVEDECK.EXE,2)]",
+      "[ShowGroup(Autostart, 1)] [AddItem(C:\\APP\\MIXER.EXE,Mixer,C:\\APP\\MIXER.EXE,0)]",
+      "[ExitProgman(TRUE)]",
+  };
+  EXPECT_EQ(executes(), expected);
+  EXPECT_EQ(group("Tarvo", "Item1"), "Recorder,C:\\APP\\WAVEDECK.EXE,C:\\APP\\WAVEDECK.EXE,2");
+  EXPECT_EQ(group("Autostart", "Item1"), "Mixer,C:\\APP\\MIXER.EXE,C:\\APP\\MIXER.EXE,0");
+  EXPECT_EQ(group("Other", "Item1"), "(none)");
+}
+
+TEST_F(ProgramGroupsTest, NoProgramManagerMeansNoGroups) {
+  EXPECT_EQ(runStep(), 0);
+  EXPECT_TRUE(executes().empty());
+}
+
+TEST_F(ProgramGroupsTest, ASilentProgramManagerIsGivenUpAfterThirtySeconds) {
+  startProgramManager();
+  px::failures().arm("dde.noack", px::FailureRule::always());
+  const auto start = px::clock().now();
+  EXPECT_EQ(runStep(), 0);
+  EXPECT_GE(px::clock().now() - start, kDdeAckWaitMs);
+  EXPECT_LT(px::clock().now() - start, 2 * kDdeAckWaitMs);
+  EXPECT_EQ(executes().size(), 1u);   // the other commands were given up
+}
+
+}  // namespace
+}  // namespace install::engine
