@@ -3,12 +3,16 @@
 
 #include "platform/frontend/demo/demo.h"
 #include "wavedeck/app/resources.h"
+#include "zvui/demo/gallery.h"
+#include "zvui/zvui.h"
 
 namespace px::frontend {
 
 void registerPrograms() {
   registerDemoModule();
   wavedeck::registerRecorderModule();
+  zvui::registerModule();
+  zvui::registerGalleryModule();
 }
 
 }  // namespace px::frontend
