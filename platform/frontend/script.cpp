@@ -104,6 +104,17 @@ std::string_view takeWord(std::string_view& s) {
   return word;
 }
 
+// A window class name: one word, or the text between double quotes when it holds blanks
+// (the recorder's class is "PX-4100 Recorder").
+std::string_view takeClassName(std::string_view& s) {
+  if (s.empty() || s.front() != '"') return takeWord(s);
+  const std::size_t close = s.find('"', 1);
+  if (close == std::string_view::npos) return takeWord(s);
+  const std::string_view name = s.substr(1, close - 1);
+  s = trim(s.substr(close + 1));
+  return name;
+}
+
 const CommandSpec* findCommand(std::string_view name) {
   for (const auto& spec : kCommands)
     if (spec.name == name) return &spec;
@@ -185,7 +196,7 @@ std::string parseArguments(const CommandSpec& spec, std::string_view args, Scrip
       cmd.rest = std::string(args);
       return cmd.word.empty() ? "needs an argument; " + usage : "";
     case Shape::WordNumber: {
-      cmd.word = std::string(takeWord(args));
+      cmd.word = std::string(takeClassName(args));
       const std::string_view word = takeWord(args);
       if (cmd.word.empty() || word.empty()) return usage;
       if (auto error = number(word); !error.empty()) return error;

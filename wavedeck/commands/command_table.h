@@ -112,6 +112,14 @@ void OnCommandLineHandoff(HWND window, UINT id, LPARAM lParam);
 // 2010-2160 that change the selection only: 2150 Select All (0 .. frames - 1; an empty buffer
 // keeps no selection) and 2160 Select None.
 void OnEditCommand(HWND window, UINT id, LPARAM lParam);
+// 2010: undoes or redoes the last command when it belongs to the current document; a position
+// past the end of the buffer then becomes 0.
+void OnUndoCommand(HWND window, UINT id, LPARAM lParam);
+// 2140: the Cursor & Selection dialog.
+void OnCursorSelectionCommand(HWND window, UINT id, LPARAM lParam);
+// 3010-3130: the effect's dialog and processing; after a change the position and selection
+// follow the edit.
+void OnEffectCommand(HWND window, UINT id, LPARAM lParam);
 // Before a command changes samples: a buffer that lies in place in its file is replaced by a
 // copy of its own (wait cursor meanwhile). False when the copy failed; the command is dropped.
 bool CopyInPlaceBuffer();

@@ -1,9 +1,12 @@
-// Commands of the table that the table carries out itself: the selection commands of the
-// Edit menu and the command line handed over by a second start.
+// Commands of the table that the table carries out itself: Undo, the selection commands of
+// the Edit menu, the effects' dispatch and the command line handed over by a second start.
 #include "wavedeck/app/app.h"
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/effects/effects.h"
+#include "wavedeck/selection/selection.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/undo/undo.h"
 
 #include "platform/kernel/memory.h"
 
@@ -14,17 +17,14 @@ namespace wavedeck {
 
 namespace {
 
-constexpr LONG kNoSelection = -1;
-
-void selectAll(Document& doc) {
-  const DWORD frames = WaveBufferFrames(doc.buffer);
+void selectAll(int index) {
+  const DWORD frames = WaveBufferFrames(document(index).buffer);
+  // Nothing to select in an empty buffer.
   if (frames == 0) {
-    // Nothing to select in an empty buffer.
-    doc.selStart = kNoSelection;
+    SetDocumentSelection(index, kNoSelection, document(index).selEnd);
     return;
   }
-  doc.selStart = 0;
-  doc.selEnd = static_cast<LONG>(frames - 1);
+  SetDocumentSelection(index, 0, static_cast<LONG>(frames - 1));
 }
 
 }  // namespace
@@ -32,16 +32,32 @@ void selectAll(Document& doc) {
 void OnEditCommand(HWND, UINT id, LPARAM) {
   Document* doc = currentDocument();
   if (!doc) return;
+  const int index = currentDocumentIndex();
   switch (id) {
     case CMD_SELECT_ALL:
-      selectAll(*doc);
+      selectAll(index);
       break;
     case CMD_SELECT_NONE:
-      doc->selStart = kNoSelection;
+      SetDocumentSelection(index, kNoSelection, doc->selEnd);
       break;
     default:
       break;
   }
+}
+
+void OnUndoCommand(HWND, UINT, LPARAM) {
+  if (!currentDocument()) return;
+  const int index = currentDocumentIndex();
+  if (!UndoOfferedFor(index)) return;
+  UndoRedo();
+  Document& doc = document(index);
+  if (doc.position >= static_cast<LONG>(WaveBufferFrames(doc.buffer))) doc.position = 0;
+}
+
+void OnCursorSelectionCommand(HWND, UINT, LPARAM) { RunCursorSelectionDialog(); }
+
+void OnEffectCommand(HWND window, UINT id, LPARAM) {
+  if (DispatchEffect(window, id)) AdjustSelectionAfterEdit(id);
 }
 
 void OnCommandLineHandoff(HWND, UINT, LPARAM lParam) {

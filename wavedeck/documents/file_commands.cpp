@@ -11,6 +11,7 @@
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/midi.h"
+#include "wavedeck/undo/undo.h"
 
 namespace wavedeck {
 
@@ -111,16 +112,21 @@ void RestoreDocument() {
   Document* doc = currentDocument();
   if (!doc || doc->kind != DOC_WAVE) return;
   const int index = currentDocumentIndex();
+  SetUndoState(0);
   UINT buffer = 0;
   {
     WaitCursor wait;
     buffer = LoadWaveFile(program().mainWindow, doc->path);
   }
   if (!buffer) return;
+  // The edited sound, its selection and position are the undo data.
+  UndoStep step;
+  step.command = CMD_RESTORE;
+  step.document = index;
+  step.undoBuffer = document(index).buffer;
+  step.newBuffer = buffer;
+  CommitUndo(step);
   Document& restored = document(index);
-  // Nothing keeps the edited sound for an undo yet: it is let go.
-  if (restored.buffer) FreeWaveBuffer(restored.buffer);
-  restored.buffer = static_cast<WORD>(buffer);
   restored.selStart = -1;
   restored.selEnd = 0;
   restored.position = 0;

@@ -1,5 +1,6 @@
 // The document table: 32 slots in one global block, the open order and the current document.
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/undo/undo.h"
 #include "wavedeck/documents/state.h"
 
 #include "platform/kernel/memory.h"
@@ -171,6 +172,7 @@ void CloseDocument(int index) {
   if (!tableReady() || index < 0 || index >= MAX_DOCUMENTS || !s.table[index].inUse) return;
   Document& doc = s.table[index];
   if (doc.kind == DOC_WAVE && doc.buffer) FreeWaveBuffer(doc.buffer);
+  DropUndoStateOf(index);
   releaseSlot(index);
 }
 
@@ -190,6 +192,7 @@ void CloseAllDocuments() {
     Document& doc = s.table[index];
     if (doc.inUse && doc.kind == DOC_WAVE && doc.buffer) FreeWaveBuffer(doc.buffer);
   }
+  SetUndoState(0);
   std::memset(s.table, 0, sizeof(Document) * MAX_DOCUMENTS);
   std::memset(s.order.order, 0, sizeof s.order.order);
   s.order.count = 0;

@@ -2,7 +2,9 @@
 
 #include "platform/core/scheduler.h"
 #include "platform/kernel/modules.h"
+#include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
+#include "wavedeck/command_ids.h"
 #include "wavedeck/app/resources.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
@@ -152,6 +154,12 @@ void RecorderEditTest::command(WPARAM id) {
   const HWND window = mainWindow();
   inRecorder([&] { PostMessage(window, WM_COMMAND, id, 0); });
   runUntilIdle();
+}
+
+void RecorderEditTest::closeWithoutSaving() {
+  px::testing::ModalScript script;
+  script.answerBox("Save current editing", IDNO, -1);
+  command(CMD_CLOSE);
 }
 
 int RecorderEditTest::boxesWithText(int textId) {

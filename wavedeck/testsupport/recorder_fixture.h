@@ -27,6 +27,8 @@ class RecorderEditTest : public px::testing::MachineTest {
   void SetUp() override;
   void TearDown() override;
 
+ public:
+
   // Starts the recorder with nothing open and waits until it idles.
   void startRecorder();
   // Runs `body` inside the recorder's task.
@@ -56,6 +58,8 @@ class RecorderEditTest : public px::testing::MachineTest {
 
   // Posts WM_COMMAND to the main window and runs until idle.
   void command(WPARAM id);
+  // Closes the current document, answering No when it asks to save the edits.
+  void closeWithoutSaving();
 
   int boxesWithText(int textId);
 

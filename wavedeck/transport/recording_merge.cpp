@@ -1,5 +1,6 @@
 #include "wavedeck/transport/recording_merge.h"
 
+#include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
@@ -9,6 +10,7 @@
 #include "wavedeck/transport/transfer_blocks.h"
 #include "wavedeck/transport/transport_ids.h"
 #include "wavedeck/transport/transport_support.h"
+#include "wavedeck/undo/undo.h"
 
 #include "platform/kernel/memory.h"
 #include "platform/user/paint.h"
@@ -73,8 +75,8 @@ void KeepTakeAsNewDocument(HWND window, UINT take) {
   ShowRecordingBox(window, kPlaceMergeTake, 0, kTextTakeDiscarded, 0, BOX_ERROR);
 }
 
-// The take goes into its document (or a new one). The document's previous buffer is
-// released: keeping it for Undo is the undo component's part.
+// The take goes into its document (or a new one). The document's previous buffer becomes
+// the undo data of the recording.
 void MergeTake(HWND window, UINT take, DWORD takeFrames) {
   RecordingState& rec = recording();
   Document* doc = TargetDocument();
@@ -93,11 +95,13 @@ void MergeTake(HWND window, UINT take, DWORD takeFrames) {
     }
     FreeWaveBuffer(take);
   }
-  const UINT previous = doc->buffer;
-  doc->buffer = static_cast<WORD>(replacement);
-  doc->modified = 1;
+  UndoStep step;
+  step.command = CMD_RECORD;
+  step.document = rec.document;
+  step.undoBuffer = doc->buffer;
+  step.newBuffer = replacement;
+  CommitUndo(step);
   ClampPosition(*doc);
-  if (previous && previous != replacement) FreeWaveBuffer(previous);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ TEST(ScriptLine, GoodLinesGiveTheirCommandAndArguments) {
       {"drag 1 2 300 400", CommandKind::Drag, {1, 2, 300, 400}, "", ""},
       {"command zvAsmWClass 1001", CommandKind::Command, {1001}, "zvAsmWClass", ""},
       {"command Foo 0x3E9", CommandKind::Command, {0x3E9}, "Foo", ""},
+      {"command \"PX-4100 Recorder\" 3020", CommandKind::Command, {3020}, "PX-4100 Recorder", ""},
       {"dialog-set 102 C:\\TEMP\\X.WAV", CommandKind::DialogSet, {102}, "", "C:\\TEMP\\X.WAV"},
       {"dialog-set 102", CommandKind::DialogSet, {102}, "", ""},
       {"dialog-click 1", CommandKind::DialogClick, {1}, "", ""},

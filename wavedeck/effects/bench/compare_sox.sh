@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The four effects beside sox doing the same job on a 16-bit stereo file of the same size, on
+# the same disk: vol 1.5 (Amplify 150 %), vol -1 (Inverse), reverse, dcshift 0.25 (DC Offset
+# +25 %). The best of three sox runs each, then the recorder's benchmark on 100 MB and 1 GB.
+# Usage: compare_sox.sh <effects_bench binary> [folder, default /tmp]
+set -euo pipefail
+bench=${1:?usage: compare_sox.sh <effects_bench> [folder]}
+folder=${2:-/tmp}/effects-sox-$$
+mkdir -p "$folder"
+trap 'rm -rf "$folder"' EXIT
+file=$folder/BIG.WAV
+bytes=$((1024 * 1024 * 1024))
+python3 - "$file" "$bytes" <<'PY'
+import struct, sys
+path, n = sys.argv[1], int(sys.argv[2])
+with open(path, 'wb') as f:
+    f.write(b'RIFF' + struct.pack('<I', 36 + n) + b'WAVEfmt ' +
+            struct.pack('<IHHIIHH', 16, 1, 2, 44100, 176400, 4, 16) + b'data' + struct.pack('<I', n))
+    block = bytes((i * 7 + (i >> 9)) & 0xFF for i in range(1 << 20))
+    for _ in range(n >> 20):
+        f.write(block)
+PY
+sync
+
+best() {
+  local best=
+  for _ in 1 2 3; do
+    rm -f "$folder/OUT.WAV"
+    local start end took
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    took=$(echo "$end - $start" | bc)
+    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
+  done
+  rm -f "$folder/OUT.WAV"
+  echo "$best"
+}
+for job in "vol 1.5" "vol -1" "reverse" "dcshift 0.25"; do
+  # shellcheck disable=SC2086
+  echo "sox $job of 1 GB: $(best sox -D "$file" "$folder/OUT.WAV" $job 2>/dev/null) s"
+done
+rm -f "$file"
+EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true

@@ -1,0 +1,128 @@
+// Reverse, Amplify, Inverse and DC Offset over a whole 16-bit stereo buffer held in a
+// temporary file (range(0) MB), as the recorder runs them: every frame read through the
+// transfer blocks and written to a new temporary-file buffer. Counters: MB/s of sound and the
+// process's peak resident memory, which must not grow with the buffer's length.
+// compare_sox.sh runs the same jobs with sox on the same disk.
+#include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/modules.h"
+#include "platform/user/scripting.h"
+#include "wavedeck/app/resources.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/effects/effects.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/undo/undo.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// A machine with the recorder running and one document whose buffer is a temporary file of
+// `bytes` bytes of 16-bit stereo sound.
+struct RecorderWithBuffer {
+  explicit RecorderWithBuffer(std::uint64_t bytes) {
+    const char* folder = std::getenv("EFFECTS_BENCH_DIR");
+    dir = fs::path(folder && *folder ? folder : fs::temp_directory_path().string()) /
+          ("pxbench-effects-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    px::MachineConfig config;
+    config.directory = dir;
+    px::machine().reset(config);
+    px::setupMachineDrives();
+    px::user::scripting::setUnscriptedPolicy(px::user::scripting::UnscriptedPolicy::Fail);
+    wavedeck::registerRecorderModule();
+    px::installModuleFiles();
+    px::startProgram("WAVEDECK");
+    px::scheduler().runUntilIdle();
+    for (px::Task* t : px::scheduler().tasks())
+      if (t->name == "WAVEDECK" && t->state != px::Task::State::Ended) task = t;
+    inRecorder([&] { fill(bytes); });
+  }
+  ~RecorderWithBuffer() {
+    px::machine().shutdown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void inRecorder(const std::function<void()>& body) {
+    px::scheduler().sendTo(task, [&] {
+      body();
+      return LRESULT{0};
+    });
+    px::scheduler().runUntilIdle();
+  }
+  void fill(std::uint64_t bytes) {
+    PCMWAVEFORMAT format{};
+    format.wf.wFormatTag = WAVE_FORMAT_PCM;
+    format.wf.nChannels = 2;
+    format.wf.nSamplesPerSec = 44100;
+    format.wf.nAvgBytesPerSec = 44100 * 4;
+    format.wf.nBlockAlign = 4;
+    format.wBitsPerSample = 16;
+    wavedeck::NewWaveDocument(format);
+    const auto frames = static_cast<DWORD>(bytes / 4);
+    const UINT buffer = wavedeck::CreateWaveBuffer(format, frames, TRUE);
+    std::vector<std::uint8_t> piece(1 << 20);
+    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
+    wavedeck::OpenWaveBuffer(buffer);
+    for (DWORD left = frames; left > 0;) {
+      const DWORD n = std::min<DWORD>(left, static_cast<DWORD>(piece.size() / 4));
+      wavedeck::AppendFrames(buffer, n, piece.data());
+      left -= n;
+    }
+    wavedeck::CloseWaveBuffer(buffer);
+    wavedeck::Document* doc = wavedeck::currentDocument();
+    wavedeck::FreeWaveBuffer(doc->buffer);
+    doc->buffer = static_cast<WORD>(buffer);
+  }
+  fs::path dir;
+  px::Task* task = nullptr;
+};
+
+void RunEffect(benchmark::State& state, const std::function<BOOL()>& effect) {
+  const std::uint64_t bytes = static_cast<std::uint64_t>(state.range(0)) << 20;
+  RecorderWithBuffer m(bytes);
+  double seconds = 0;
+  for (auto _ : state) {
+    BOOL done = 0;
+    const auto start = std::chrono::steady_clock::now();
+    m.inRecorder([&] { done = effect(); });
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The previous buffer goes with the undo state, as the next edit would drop it.
+    m.inRecorder([] { wavedeck::SetUndoState(0); });
+    if (!done) state.SkipWithError("the effect did not run");
+  }
+  state.counters["MB_per_s"] = static_cast<double>(bytes >> 20) * static_cast<double>(state.iterations()) / seconds;
+  state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void BM_Amplify150(benchmark::State& state) { RunEffect(state, [] { return wavedeck::AmplifySelection(150); }); }
+void BM_Inverse(benchmark::State& state) { RunEffect(state, [] { return wavedeck::InverseSelection(); }); }
+void BM_Reverse(benchmark::State& state) { RunEffect(state, [] { return wavedeck::ReverseSelection(); }); }
+// +25 % of full scale.
+void BM_DcOffset25(benchmark::State& state) { RunEffect(state, [] { return wavedeck::DcOffsetSelection(8191); }); }
+
+BENCHMARK(BM_Amplify150)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inverse)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reverse)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DcOffset25)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,80 @@
+// The Effect menu's dispatcher: the effect's dialog, then its processing; and the calls a redo
+// runs the effects again with.
+#include "wavedeck/effects/effects.h"
+#include "wavedeck/effects/range_frame.h"
+
+#include "wavedeck/command_ids.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/program.h"
+#include "wavedeck/undo/undo.h"
+
+namespace wavedeck {
+
+using namespace effects_detail;
+
+namespace {
+
+constexpr std::int16_t kUnchangedRatio = 100;
+
+BOOL runReverse() { return ReverseSelection(); }
+BOOL runInverse() { return InverseSelection(); }
+BOOL runDcOffset() { return DcOffsetSelection(RememberedEffects().dcOffset); }
+BOOL runAmplify() {
+  const std::int16_t ratio = RememberedEffects().amplifyRatio;
+  return ratio == kUnchangedRatio ? 0 : AmplifySelection(ratio);
+}
+
+// id, dialog (none: runs at once), its procedure, the processing with the remembered settings.
+struct EffectEntry {
+  UINT command;
+  const char* dialog;
+  DLGPROC procedure;
+  BOOL (*run)();
+};
+
+constexpr EffectEntry kEffects[] = {
+    {CMD_REVERSE, nullptr, nullptr, runReverse},
+    {CMD_AMPLIFY, "AMPLIFIER", AMPLIFIERDLGPROC, runAmplify},
+    {CMD_INVERSE, nullptr, nullptr, runInverse},
+    {CMD_DC_OFFSET, "DCOFFSET", DCOFFSETDLGPROC, runDcOffset},
+};
+
+BOOL redoReverse(const EffectSettings&) { return ReverseSelection(); }
+BOOL redoAmplify(const EffectSettings& used) { return AmplifySelection(used.amplifyRatio); }
+BOOL redoInverse(const EffectSettings&) { return InverseSelection(); }
+BOOL redoDcOffset(const EffectSettings& used) { return DcOffsetSelection(used.dcOffset); }
+
+struct RedoEntry {
+  UINT command;
+  RedoCall redo;
+};
+
+constexpr RedoEntry kRedoCalls[] = {
+    {CMD_REVERSE, redoReverse},
+    {CMD_AMPLIFY, redoAmplify},
+    {CMD_INVERSE, redoInverse},
+    {CMD_DC_OFFSET, redoDcOffset},
+};
+
+}  // namespace
+
+int DispatchEffect(HWND window, UINT command) {
+  const EffectEntry* entry = nullptr;
+  for (const EffectEntry& candidate : kEffects) {
+    if (candidate.command == command) entry = &candidate;
+  }
+  if (!entry) return 0;
+  // Only a wave document with sound the effects can take gets a dialog.
+  if (EffectDocument(AREA_EFFECTS) < 0) return 0;
+  if (entry->dialog && RunDialog(program().instance, entry->dialog, window, entry->procedure) == 0) return 0;
+  return entry->run();
+}
+
+RedoCall RedoCallFor(UINT command) {
+  for (const RedoEntry& entry : kRedoCalls) {
+    if (entry.command == command) return entry.redo;
+  }
+  return nullptr;
+}
+
+}  // namespace wavedeck

@@ -1,0 +1,169 @@
+#include "wavedeck/effects/range_frame.h"
+
+#include "platform/kernel/memory.h"
+#include "platform/user/paint.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/effects/effects.h"
+#include "wavedeck/selection/selection.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/transport/transfer_blocks.h"
+#include "wavedeck/undo/undo.h"
+
+#include <algorithm>
+#include <array>
+
+namespace wavedeck::effects_detail {
+
+namespace {
+
+// The four transfer blocks locked as scratch memory for the effect's duration.
+class ScratchBlocks {
+ public:
+  ScratchBlocks() {
+    for (int i = 0; i < kTransferBlockCount; ++i) data_[i] = LockBlockData(transferBlocks()[i]);
+  }
+  ~ScratchBlocks() {
+    for (int i = 0; i < kTransferBlockCount; ++i)
+      if (data_[i]) GlobalUnlock(transferBlocks()[i].data);
+  }
+  ScratchBlocks(const ScratchBlocks&) = delete;
+  ScratchBlocks& operator=(const ScratchBlocks&) = delete;
+
+  bool locked() const { return std::all_of(data_.begin(), data_.end(), [](char* p) { return p != nullptr; }); }
+  BYTE* bytes(int block) const { return reinterpret_cast<BYTE*>(data_[block - 1]); }
+  std::int16_t* samples(int block) const { return reinterpret_cast<std::int16_t*>(data_[block - 1]); }
+
+ private:
+  std::array<char*, kTransferBlockCount> data_{};
+};
+
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+// Two buffers open for the loop, closed on every way out.
+class OpenPair {
+ public:
+  OpenPair(UINT a, UINT b) : a_(a), b_(b) {
+    openA_ = OpenWaveBuffer(a) != 0;
+    openB_ = openA_ && OpenWaveBuffer(b) != 0;
+  }
+  ~OpenPair() {
+    if (openB_) CloseWaveBuffer(b_);
+    if (openA_) CloseWaveBuffer(a_);
+  }
+  OpenPair(const OpenPair&) = delete;
+  OpenPair& operator=(const OpenPair&) = delete;
+  bool open() const { return openA_ && openB_; }
+
+ private:
+  UINT a_, b_;
+  bool openA_ = false, openB_ = false;
+};
+
+// Frames per pass through the blocks: a block of stored frames for 16-bit data; for 8-bit data
+// half of that for mono and a quarter for stereo, so the widened samples fit a block.
+DWORD blockFrames(const PCMWAVEFORMAT& format) {
+  const DWORD frames = kBlockDataBytes / format.wf.nBlockAlign;
+  if (format.wBitsPerSample == 16) return frames;
+  return format.wf.nChannels == 1 ? frames / 2 : frames / 4;
+}
+
+struct Pass {
+  UINT source;
+  UINT dest;
+  DWORD destFirst;
+  DWORD frames;
+  PCMWAVEFORMAT format;
+};
+
+// One block of frames through the effect's step into block 2.
+void processBlock(const RangeEffect& effect, const ScratchBlocks& blocks, const PCMWAVEFORMAT& format, DWORD k) {
+  const bool mono = format.wf.nChannels == 1;
+  if (format.wBitsPerSample == 16) {
+    effect.step(blocks.samples(2), blocks.samples(1), k, mono);
+    return;
+  }
+  const DWORD samples = k * format.wf.nChannels;
+  Pcm8To16(blocks.samples(3), blocks.bytes(1), samples);
+  effect.step(blocks.samples(4), blocks.samples(3), k, mono);
+  Pcm16To8(blocks.bytes(2), blocks.samples(4), samples);
+}
+
+bool runBlocks(const RangeEffect& effect, const Pass& pass) {
+  ScratchBlocks blocks;
+  if (!blocks.locked()) return false;
+  WaitCursor wait;
+  OpenPair open(pass.source, pass.dest);
+  if (!open.open()) return false;
+  bool ok = SeekFrames(pass.source, 0) && SeekFrames(pass.dest, pass.destFirst);
+  const DWORD perBlock = blockFrames(pass.format);
+  DWORD remaining = pass.frames;
+  while (ok && remaining > 0) {
+    const DWORD k = std::min(perBlock, remaining);
+    remaining -= k;
+    if (effect.reverse) {
+      // The source is read from its end: the destination gets its frames back to front.
+      ok = ReadFramesAt(pass.source, remaining, k, blocks.bytes(1));
+      if (ok) ReverseFrames(blocks.bytes(2), blocks.bytes(1), k, pass.format.wf.nBlockAlign);
+    } else {
+      ok = ReadFrames(pass.source, k, blocks.bytes(1));
+      if (ok) processBlock(effect, blocks, pass.format, k);
+    }
+    ok = ok && AppendFrames(pass.dest, k, blocks.bytes(2));
+  }
+  return ok;
+}
+
+}  // namespace
+
+int EffectDocument(UINT area) {
+  const Document* doc = currentDocument();
+  if (!doc || doc->kind != DOC_WAVE || doc->buffer == 0) return -1;
+  if (!EffectTakesFormat(WaveBufferFormat(doc->buffer), area)) return -1;
+  if (!DocumentMarksFit(*doc)) return -1;
+  return currentDocumentIndex();
+}
+
+BOOL RunRangeEffect(const RangeEffect& effect) {
+  const int index = EffectDocument(AREA_EFFECTS);
+  if (index < 0) return 0;
+  const Document& doc = document(index);
+  const FrameRange range = DocumentRange(doc);
+  if (range.frames == 0) return 0;
+  const UINT current = doc.buffer;
+  const PCMWAVEFORMAT format = WaveBufferFormat(current);
+  const UINT copy = CreateWaveBuffer(format, range.frames, FALSE);
+  if (!copy) return 0;
+  // With a selection the copy keeps the selected frames and the effect writes back into the
+  // document's buffer; without one it reads the buffer and writes the copy.
+  if (range.selection && !CopyFrames(copy, 0, current, range.first, range.frames)) {
+    FreeWaveBuffer(copy);
+    return 0;
+  }
+  const Pass pass = range.selection ? Pass{copy, current, range.first, range.frames, format}
+                                    : Pass{current, copy, 0, range.frames, format};
+  if (!runBlocks(effect, pass)) {
+    // The frames already written go back to what they were.
+    if (range.selection) CopyFrames(current, range.first, copy, 0, range.frames);
+    FreeWaveBuffer(copy);
+    return 0;
+  }
+  UndoStep step;
+  step.command = effect.command;
+  step.document = index;
+  step.undoBuffer = range.selection ? copy : current;
+  step.newBuffer = range.selection ? 0 : copy;
+  step.used = effect.used;
+  CommitUndo(step);
+  return 1;
+}
+
+}  // namespace wavedeck::effects_detail
