@@ -1,13 +1,13 @@
 #include "wavedeck/effects/range_frame.h"
 
 #include "platform/kernel/memory.h"
-#include "platform/user/paint.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/effects/effects.h"
 #include "wavedeck/selection/selection.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/transfer_blocks.h"
 #include "wavedeck/undo/undo.h"
+#include "wavedeck/wait_cursor.h"
 
 #include <algorithm>
 #include <array>
@@ -35,37 +35,6 @@ class ScratchBlocks {
 
  private:
   std::array<char*, kTransferBlockCount> data_{};
-};
-
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
-// Two buffers open for the loop, closed on every way out.
-class OpenPair {
- public:
-  OpenPair(UINT a, UINT b) : a_(a), b_(b) {
-    openA_ = OpenWaveBuffer(a) != 0;
-    openB_ = openA_ && OpenWaveBuffer(b) != 0;
-  }
-  ~OpenPair() {
-    if (openB_) CloseWaveBuffer(b_);
-    if (openA_) CloseWaveBuffer(a_);
-  }
-  OpenPair(const OpenPair&) = delete;
-  OpenPair& operator=(const OpenPair&) = delete;
-  bool open() const { return openA_ && openB_; }
-
- private:
-  UINT a_, b_;
-  bool openA_ = false, openB_ = false;
 };
 
 // Frames per pass through the blocks: a block of stored frames for 16-bit data; for 8-bit data
@@ -101,8 +70,8 @@ bool runBlocks(const RangeEffect& effect, const Pass& pass) {
   ScratchBlocks blocks;
   if (!blocks.locked()) return false;
   WaitCursor wait;
-  OpenPair open(pass.source, pass.dest);
-  if (!open.open()) return false;
+  OpenBufferPair open(pass.source, pass.dest);
+  if (!open.opened()) return false;
   bool ok = SeekFrames(pass.source, 0) && SeekFrames(pass.dest, pass.destFirst);
   const DWORD perBlock = blockFrames(pass.format);
   DWORD remaining = pass.frames;

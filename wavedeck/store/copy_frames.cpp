@@ -17,28 +17,6 @@ constexpr UINT kDetailBoundary = 0;
 constexpr TransferDetails kBounceReadDetails{kPlaceRead, 1, 2, 3};
 constexpr TransferDetails kBounceWriteDetails{kPlaceAppend, 1, 2, 3};
 
-// Opens both buffers and closes them again when the copy ends, however it ends.
-class OpenPair {
- public:
-  OpenPair(UINT dst, UINT src) : dst_(dst), src_(src) {
-    dstOpen_ = OpenWaveBuffer(dst) != 0;
-    srcOpen_ = dstOpen_ && OpenWaveBuffer(src) != 0;
-  }
-  ~OpenPair() {
-    if (srcOpen_) CloseWaveBuffer(src_);
-    if (dstOpen_) CloseWaveBuffer(dst_);
-  }
-  OpenPair(const OpenPair&) = delete;
-  OpenPair& operator=(const OpenPair&) = delete;
-  bool opened() const { return dstOpen_ && srcOpen_; }
-
- private:
-  UINT dst_;
-  UINT src_;
-  bool dstOpen_ = false;
-  bool srcOpen_ = false;
-};
-
 BOOL copyFileToFile(WaveBuffer& dst, std::uint64_t dstOffset, WaveBuffer& src, std::uint64_t srcOffset,
                     std::uint64_t bytes) {
   if (!seekFile(src, srcOffset)) return report(mainWindow(), kPlaceReadAt, 1, IDS_FAILED_TO_READ);
@@ -68,7 +46,7 @@ BOOL CopyFrames(UINT dst, DWORD dstFirst, UINT src, DWORD srcFirst, DWORD n) {
   const WaveBuffer* srcRecord = usedRecord(src);
   if (dstRecord == nullptr || srcRecord == nullptr || dstRecord->isOpen || srcRecord->isOpen) return 0;
 
-  OpenPair pair(dst, src);
+  OpenBufferPair pair(dst, src);
   if (!pair.opened()) return 0;
   // Records are looked up again: opening does not move the table, but nothing here relies on it.
   WaveBuffer& to = *openRecord(dst);

@@ -102,6 +102,28 @@ BOOL AppendFrames(UINT index, DWORD n, const void* source);          // at the p
 BOOL WriteFramesAt(UINT index, DWORD first, DWORD n, const void* source);
 BOOL SeekFrames(UINT index, DWORD frame);
 
+// Opens two buffers for a transfer between them and closes them again however it ends.
+class OpenBufferPair {
+ public:
+  OpenBufferPair(UINT first, UINT second) : first_(first), second_(second) {
+    firstOpen_ = OpenWaveBuffer(first) != 0;
+    secondOpen_ = firstOpen_ && OpenWaveBuffer(second) != 0;
+  }
+  ~OpenBufferPair() {
+    if (secondOpen_) CloseWaveBuffer(second_);
+    if (firstOpen_) CloseWaveBuffer(first_);
+  }
+  OpenBufferPair(const OpenBufferPair&) = delete;
+  OpenBufferPair& operator=(const OpenBufferPair&) = delete;
+  bool opened() const { return firstOpen_ && secondOpen_; }
+
+ private:
+  UINT first_;
+  UINT second_;
+  bool firstOpen_ = false;
+  bool secondOpen_ = false;
+};
+
 // Copies n frames between two closed buffers of one format (opens and closes both). 0 without
 // a message when either is open or both are the same buffer; n = 0 answers 1 at once.
 BOOL CopyFrames(UINT dst, DWORD dstFirst, UINT src, DWORD srcFirst, DWORD n);

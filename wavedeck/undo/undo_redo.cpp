@@ -4,12 +4,12 @@
 #include "wavedeck/undo/undo_internal.h"
 #include "wavedeck/undo/undo_table.h"
 
-#include "platform/user/paint.h"
 #include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/transfer_blocks.h"
+#include "wavedeck/wait_cursor.h"
 
 #include "platform/kernel/memory.h"
 
@@ -23,18 +23,6 @@ using namespace undo_detail;
 namespace {
 
 constexpr LONG kNoSelection = -1;
-
-// The hourglass while Undo works.
-class UndoWaitCursor {
- public:
-  UndoWaitCursor() : previous_(SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)))) {}
-  ~UndoWaitCursor() { SetCursor(previous_); }
-  UndoWaitCursor(const UndoWaitCursor&) = delete;
-  UndoWaitCursor& operator=(const UndoWaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
 
 Document& undoDocument() { return document(state().document); }
 
@@ -162,7 +150,7 @@ void UndoRedo() {
   const UndoState& s = state();
   const UndoRow* row = FindUndoRow(s.lastCommand);
   if (!row || s.direction == 0) return;
-  UndoWaitCursor wait;
+  WaitCursor wait;
   const int index = s.document;
   const Outcome outcome = undoByKind(*row, undoDocument());
   // Every kind that restores the marks leaves the document at 0 without a selection.

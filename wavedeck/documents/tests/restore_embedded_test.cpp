@@ -6,6 +6,7 @@
 #include "platform/user/winuser.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/undo/undo.h"
 
 #include <filesystem>
 #include <vector>
@@ -19,7 +20,7 @@ constexpr UINT kSaveAs = 1050;
 
 using RestoreTest = DocumentsTest;
 
-TEST_F(RestoreTest, RestoreReadsTheFileAgainAndForgetsTheEdit) {
+TEST_F(RestoreTest, RestoreReadsTheFileAgainAndKeepsTheEditForUndo) {
   WaveContent content;
   content.data = {100, 110, 120, 130};
   writeWave("C:\\SOUNDS\\A.WAV", content);
@@ -38,7 +39,11 @@ TEST_F(RestoreTest, RestoreReadsTheFileAgainAndForgetsTheEdit) {
     RestoreDocument();
     const Document& restored = document(currentDocumentIndex());
     EXPECT_NE(restored.buffer, edited);
-    EXPECT_EQ(WaveBufferStorage(edited), StorageKind::Free);
+    // The edited sound, its selection and position are what Undo brings back.
+    EXPECT_EQ(CurrentUndoState().undoBuffer, edited);
+    EXPECT_EQ(CurrentUndoState().lastCommand, 1077);
+    EXPECT_EQ(CurrentUndoState().savedPosition, 1);
+    EXPECT_EQ(CurrentUndoState().savedSelEnd, 1);
     EXPECT_EQ(WaveBufferFrames(restored.buffer), 4u);
     EXPECT_EQ(restored.modified, 0);
     EXPECT_EQ(restored.position, 0);
