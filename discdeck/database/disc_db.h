@@ -1,0 +1,153 @@
+// The disc database CD.DB: fixed-layout records of the discs a user gave a title, track
+// descriptions or a play program, with its backup CD.BAK and the compaction scratch file
+// CD.TMP beside it in the Windows directory.
+//
+// Everything read from the file is outside input: every walk checks each record's length
+// before it trusts it and stops at the first record that cannot be right, and every text read
+// from the file ends in a zero byte inside its field.
+#pragma once
+
+#include "platform/core/types.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace discdeck::db {
+
+// File layout.
+inline constexpr long kHeaderBytes = 6;
+inline constexpr WORD kSignature = 0xECEC;
+inline constexpr WORD kEmptyChecksum = 1;
+inline constexpr long kRecordFixedBytes = 408;    // header, texts, program and terminator
+inline constexpr long kTrackEntryBytes = 68;
+inline constexpr long kTitleBytes = 256;
+inline constexpr long kDiscIdBytes = 45;
+inline constexpr long kProgramBytes = 99;
+inline constexpr long kDescriptionBytes = 64;
+inline constexpr int kMaxTracks = 99;
+inline constexpr long kTitleOffset = 4;           // within a record
+inline constexpr long kProgramOffset = 305;
+inline constexpr long kTracksOffset = 404;
+inline constexpr BYTE kDeletedFlag = 0xFF;
+
+// One track: its length as the CD-audio device gives it (byte 0 minutes, 1 seconds,
+// 2 frames, 3 zero) and its description. The same 68 bytes in the file and in the player's
+// track table.
+struct TrackEntry {
+  DWORD Length = 0;
+  char Description[kDescriptionBytes] = {};
+};
+static_assert(sizeof(TrackEntry) == kTrackEntryBytes);
+
+using Title = std::array<char, kTitleBytes>;
+using DiscIdText = std::array<char, kDiscIdBytes>;
+using Program = std::array<BYTE, kProgramBytes>;
+
+// A record's contents as the editing dialogs and the lookup load them.
+struct DiscRecordData {
+  Title title{};
+  DiscIdText discId{};
+  Program program{};
+  std::vector<TrackEntry> tracks;
+};
+
+// Entries before the first 0 of a program (99 when there is none).
+int programLength(const Program& program);
+
+// The three full paths, and the place a damaged database is kept.
+struct DbPaths {
+  std::string db;    // CD.DB
+  std::string bak;   // CD.BAK
+  std::string tmp;   // CD.TMP
+  std::string bad;   // CD.BAD
+};
+
+// Number of tracks of a record of this length at this offset, or -1 when the record cannot
+// be right: shorter than the fixed part, not the fixed part plus whole track entries, more
+// than 99 tracks, or reaching past the end of the file.
+int trackCountOfRecord(long recordLength, long offset, long fileSize);
+
+// --- Integrity ---
+
+// Unsigned 16-bit sum of the bytes after the header of the file at `path`: nullopt-like -1
+// when it cannot be opened, 0 when it has no bytes after the header.
+long sumFileBody(const std::string& path);
+// The check at start-up: a file of 6 bytes or less is valid; a stored checksum of 0 is
+// replaced by the computed one (valid); else valid when the stored word equals the sum.
+// False when the file cannot be opened.
+bool checkDiscDbSum(const std::string& path);
+// Writes `sum` as the checksum word of a file longer than the header. False on failure.
+bool storeDbChecksum(WORD sum, const std::string& path);
+// Creates or truncates the file and writes the 6-byte empty database. False on failure.
+bool createEmptyDiscDb(const std::string& path);
+
+// What the start-up repair did.
+enum class RepairOutcome { Valid, RestoredFromBackup, CreatedEmpty };
+struct RepairResult {
+  RepairOutcome outcome = RepairOutcome::Valid;
+  bool damagedKept = false;    // the damaged CD.DB was kept as CD.BAD
+};
+// The start-up sequence: a valid CD.DB stays; a damaged one is kept as CD.BAD, then CD.BAK
+// takes its place when it is valid, else an empty database is made. Shows nothing.
+RepairResult repairDiscDbAtStart(const DbPaths& paths);
+
+// --- Walks ---
+
+// Where the lookup stopped.
+struct LookupResult {
+  bool opened = false;         // false: the file could not be opened for reading
+  bool found = false;
+  DWORD recordOffset = kHeaderBytes;   // the matching record, or where a new one goes
+  int recordIndex = 0;         // 1-based among live records, or the live records walked
+};
+// Looks up the disc whose track lengths are `tracks` (minutes and seconds compared).
+LookupResult findDiscRecord(const std::string& path, std::span<const TrackEntry> tracks);
+
+// Reads title, ID, program and the n track entries of the record at `offset`. False when the
+// record is not there or not valid.
+bool readDiscRecord(const std::string& path, DWORD offset, DiscRecordData& out);
+
+// A live record as the Maintain list shows it.
+struct LiveRecord {
+  DWORD offset = 0;
+  int trackCount = 0;
+  Title title{};
+};
+// The live records in file order, up to the first invalid record.
+std::vector<LiveRecord> listLiveRecords(const std::string& path);
+// The live record at 0-based list position `index`: its offset and contents. False when
+// there is no such record (or it lies behind an invalid one).
+bool loadDiscRecordByIndex(const std::string& path, int index, DWORD& offset, DiscRecordData& out);
+
+// --- Writes (each on a file opened for writing by the caller) ---
+
+// Opens CD.DB for writing and stores 0 as the checksum word. HFILE_ERROR on failure.
+HFILE openForUpdate(const std::string& path);
+// Rewrites the length, texts and track entries of the record at `offset`, leaving its flag
+// and program. Refused (false) when the record there has another number of tracks.
+bool writeDiscRecordTexts(HFILE file, DWORD offset, const DiscRecordData& data);
+// Writes the 99 program bytes of the record at `offset`.
+bool writeDiscRecordProgram(HFILE file, DWORD offset, const Program& program);
+// Appends a record at the end of the file; its offset, or 0 on failure.
+DWORD appendDiscRecord(HFILE file, const Title& title, const DiscIdText& discId, const Program& program,
+                       std::span<const TrackEntry> tracks);
+// Marks the record at `offset` deleted.
+bool markDiscRecordDeleted(HFILE file, DWORD offset);
+
+// --- Compaction ---
+
+enum class CompactOutcome {
+  Done,              // CD.DB holds the live records, CD.BAK the previous file
+  NoDatabase,        // CD.DB was missing: an empty one was made and compacted
+  CannotOpen,        // CD.DB or CD.TMP could not be opened: nothing changed
+  WriteFailed,       // a write, copy or replace failed: CD.DB kept, CD.TMP removed
+};
+// Copies the valid live records into CD.TMP under a fresh header, makes CD.BAK a copy of the
+// old file with its own checksum, then moves CD.TMP over CD.DB in one step. Records behind an
+// invalid one are not copied (they stay in CD.BAK).
+CompactOutcome compactDiscDb(const DbPaths& paths);
+
+}  // namespace discdeck::db

@@ -1,0 +1,95 @@
+// The start-up check and repair of CD.DB, with CD.BAK and CD.BAD, read back by the peer.
+#include "discdeck/database/tests/db_fixture.h"
+
+#include "platform/kernel/files.h"
+
+namespace discdeck::db::testing {
+namespace {
+
+const std::vector<std::uint8_t> kEmptyDb = {0x01, 0x00, 0x00, 0x00, 0xEC, 0xEC};
+
+std::string oneDisc(const std::string& title, const std::string& checksum = "\"sum\"") {
+  return "{\"checksum\": " + checksum + ", \"records\": [" + recordJson(title, {{3, 1, 10}, {4, 59, 74}}) + "]}";
+}
+
+TEST_F(DiscDbTest, StartupRepairTable) {
+  if (!peerReady_) return;
+  struct Case {
+    const char* name;
+    std::string db;        // JSON, "" = no file
+    std::string bak;
+    const char* dbAfter;   // "same" | "bak" | "empty"
+    bool badKept;
+  };
+  const std::vector<Case> cases = {
+      {"valid database stays byte for byte", oneDisc("Kept"), oneDisc("Backup"), "same", false},
+      {"empty database passes untouched", "{\"checksum\": 1}", "", "same", false},
+      {"damaged database, valid backup", oneDisc("Broken", "1234"), oneDisc("Backup"), "bak", true},
+      {"damaged database, damaged backup", oneDisc("Broken", "1234"), oneDisc("Backup", "99"), "empty", true},
+      {"damaged database, no backup", oneDisc("Broken", "1234"), "", "empty", true},
+      {"no database, valid backup", "", oneDisc("Backup"), "bak", false},
+      {"neither file", "", "", "empty", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"CD.DB", "CD.BAK", "CD.BAD"}) std::filesystem::remove(windowsFile(name));
+    if (!c.db.empty()) build("CD.DB", c.db);
+    if (!c.bak.empty()) build("CD.BAK", c.bak);
+    const auto dbBefore = bytes("CD.DB");
+    const auto bakBefore = bytes("CD.BAK");
+
+    const RepairResult result = repairDiscDbAtStart(paths());
+
+    const std::string after = c.dbAfter;
+    if (after == "same") {
+      EXPECT_EQ(bytes("CD.DB"), dbBefore);
+    }
+    if (after == "bak") {
+      EXPECT_EQ(bytes("CD.DB"), bakBefore);
+    }
+    if (after == "empty") {
+      EXPECT_EQ(bytes("CD.DB"), kEmptyDb);
+    }
+    if (after != "same") {
+      EXPECT_FALSE(exists("CD.BAK"));
+    }
+    EXPECT_EQ(exists("CD.BAD"), c.badKept);
+    EXPECT_EQ(result.damagedKept, c.badKept);
+    if (c.badKept) {
+      EXPECT_EQ(bytes("CD.BAD"), dbBefore);
+    }
+    EXPECT_EQ(px::openFileCount(), 0u);
+  }
+}
+
+TEST_F(DiscDbTest, ChecksumZeroIsComputedAndWritten) {
+  if (!peerReady_) return;
+  build("CD.DB", oneDisc("Fresh", "0"));
+  EXPECT_EQ(repairDiscDbAtStart(paths()).outcome, RepairOutcome::Valid);
+  EXPECT_EQ(query("CD.DB", "d['stored'] == d['computed'] and d['stored'] != 0"), "True");
+  EXPECT_EQ(query("CD.DB", "d['records'][0]['title']"), "Fresh");
+}
+
+TEST_F(DiscDbTest, DatabaseOver64KbIsSummedWhole) {
+  if (!peerReady_) return;
+  // Twelve 99-track records: about 85 KB. The stored word is the sum of the first 64 KB only,
+  // so a check that stopped early would accept it.
+  std::vector<std::array<int, 3>> lengths(99, {4, 33, 7});
+  std::string records;
+  for (int r = 0; r < 12; ++r) records += (r ? ", " : "") + recordJson("Disc " + std::to_string(r), lengths);
+  build("CD.DB", "{\"records\": [" + records + "]}");
+  ASSERT_GT(bytes("CD.DB").size(), 65536u);
+  EXPECT_TRUE(checkDiscDbSum(paths().db));
+
+  auto data = bytes("CD.DB");
+  unsigned partial = 0;
+  for (std::size_t i = 6; i < 65536; ++i) partial += data[i];
+  data[0] = static_cast<std::uint8_t>(partial);
+  data[1] = static_cast<std::uint8_t>(partial >> 8);
+  ASSERT_NE(query("CD.DB", "d['computed']"), std::to_string(partial & 0xFFFF));
+  writeBytes("CD.DB", data);
+  EXPECT_FALSE(checkDiscDbSum(paths().db));
+}
+
+}  // namespace
+}  // namespace discdeck::db::testing
