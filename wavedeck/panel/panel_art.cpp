@@ -6,7 +6,7 @@
 
 #include "wavedeck/panel/front_panel.h"
 
-#include "platform/gdi/dib.h"
+#include "panelart/panel_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,174 +17,9 @@ namespace wavedeck {
 
 namespace {
 
-using px::gdi::Pixel;
-using px::gdi::Surface;
-
-// --- Colours -------------------------------------------------------------------------------
-
-constexpr Pixel rgb(int r, int g, int b) { return (Pixel(r) << 16) | (Pixel(g) << 8) | Pixel(b); }
-constexpr Pixel grey(int v) { return rgb(v, v, v); }
-
-constexpr Pixel kBlack = grey(0);
-constexpr Pixel kBody = grey(64);
-constexpr Pixel kEdgeLight = grey(128);
-constexpr Pixel kLettering = grey(192);
-constexpr Pixel kWhite = grey(255);
-constexpr Pixel kLedLit = rgb(0, 255, 0);
-constexpr Pixel kLedUnlit = rgb(0, 64, 0);
-constexpr Pixel kCyan = rgb(0, 255, 255);
-constexpr Pixel kDimCyan = rgb(0, 128, 128);
-constexpr Pixel kRed = rgb(255, 0, 0);
-constexpr Pixel kDarkRed = rgb(128, 0, 0);
-constexpr Pixel kYellow = rgb(255, 255, 0);
-constexpr Pixel kOlive = rgb(128, 128, 0);
-
-// --- Drawing primitives (inclusive rectangles, clipped to the surface) ----------------------
-
-void put(Surface& s, int x, int y, Pixel p) {
-  if (s.inside(x, y)) s.set(x, y, p);
-}
-
-void fill(Surface& s, int left, int top, int right, int bottom, Pixel p) {
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) put(s, x, y, p);
-}
-
-void fill(Surface& s, const RECT& r, Pixel p) { fill(s, r.left, r.top, r.right, r.bottom, p); }
-
-// A frame: `topLeft` on the top and left edges, `bottomRight` on the bottom and right.
-void edge(Surface& s, const RECT& r, Pixel topLeft, Pixel bottomRight) {
-  for (int x = r.left; x <= r.right; ++x) put(s, x, r.top, topLeft), put(s, x, r.bottom, bottomRight);
-  for (int y = r.top; y <= r.bottom; ++y) put(s, r.left, y, topLeft), put(s, r.right, y, bottomRight);
-  put(s, r.right, r.top, bottomRight);
-  put(s, r.left, r.bottom, topLeft);
-}
-
-RECT inset(const RECT& r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
-RECT shifted(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
-
-// A display window: black inside `r`, framed by a sunken two-pixel edge outside it.
-void displayWindow(Surface& s, const RECT& r) {
-  fill(s, r, kBlack);
-  edge(s, inset(r, -1), grey(24), grey(112));
-  edge(s, inset(r, -2), grey(40), grey(144));
-}
-
-void disc(Surface& s, double cx, double cy, double radius, Pixel p) {
-  for (int y = static_cast<int>(cy - radius - 1); y <= static_cast<int>(cy + radius + 1); ++y)
-    for (int x = static_cast<int>(cx - radius - 1); x <= static_cast<int>(cx + radius + 1); ++x)
-      if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) put(s, x, y, p);
-}
-
-void ring(Surface& s, double cx, double cy, double inner, double outer, Pixel p) {
-  for (int y = static_cast<int>(cy - outer - 1); y <= static_cast<int>(cy + outer + 1); ++y)
-    for (int x = static_cast<int>(cx - outer - 1); x <= static_cast<int>(cx + outer + 1); ++x) {
-      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-      if (d <= outer && d > inner) put(s, x, y, p);
-    }
-}
-
-enum class Pointing { Left, Right, Down };
-
-// A solid triangle `size` pixels long pointing one way, its base at (x, y) centred.
-void triangle(Surface& s, int x, int y, int size, Pointing way, Pixel p) {
-  for (int i = 0; i < size; ++i) {
-    const int half = size - 1 - i;
-    for (int a = -half; a <= half; ++a) {
-      switch (way) {
-        case Pointing::Right: put(s, x + i, y + a, p); break;
-        case Pointing::Left: put(s, x - i, y + a, p); break;
-        case Pointing::Down: put(s, x + a, y + i, p); break;
-      }
-    }
-  }
-}
-
-// --- Lettering: a 5 x 7 capital font -------------------------------------------------------
-
-struct Glyph {
-  char c;
-  std::string_view rows[7];
-};
-
-constexpr Glyph kGlyphs[] = {
-    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
-    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
-    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
-    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
-    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
-    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
-    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
-    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
-    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
-    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
-    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
-    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
-    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
-    {'-', {".....", ".....", ".....", "####.", ".....", ".....", "....."}},
-};
-
-const Glyph* findGlyph(char c) {
-  for (const Glyph& g : kGlyphs)
-    if (g.c == c) return &g;
-  return nullptr;
-}
-
-constexpr int kGlyphAdvance = 6;
-
-int textWidth(std::string_view text, int scale = 1) {
-  return text.empty() ? 0 : static_cast<int>(text.size()) * kGlyphAdvance * scale - scale;
-}
-
-void lettering(Surface& s, int x, int y, std::string_view text, Pixel p, int scale = 1) {
-  for (char c : text) {
-    if (const Glyph* g = findGlyph(c)) {
-      for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 5; ++col)
-          if (g->rows[row][col] == '#') fill(s, x + col * scale, y + row * scale, x + col * scale + scale - 1, y + row * scale + scale - 1, p);
-    }
-    x += kGlyphAdvance * scale;
-  }
-}
-
-// Lettering centred over the span left..right (inclusive).
-void centredLettering(Surface& s, int left, int right, int y, std::string_view text, Pixel p) {
-  lettering(s, left + (right - left + 1 - textWidth(text)) / 2, y, text, p);
-}
-
-// --- The panel body ------------------------------------------------------------------------
-
-// Brushed dark metal: the body grey with faint vertical streaks, so that every column of the
-// panel stays uniform from top to bottom where the edit view's frame needs it.
-Pixel bodyShade(int x) {
-  static constexpr int kStreaks[] = {0, 1, 0, -1, 0, 0, 1, -1, 0, 1, 0, 0, -1, 0, 2, 0, -1};
-  return grey(64 + kStreaks[x % 17]);
-}
-
-void bodySurface(Surface& s, const RECT& r) {
-  for (int y = r.top; y <= r.bottom; ++y)
-    for (int x = r.left; x <= r.right; ++x) put(s, x, y, bodyShade(x));
-}
-
-void screw(Surface& s, int cx, int cy) {
-  disc(s, cx + 0.5, cy + 0.5, 3.0, grey(40));
-  disc(s, cx + 0.5, cy + 0.5, 2.2, grey(120));
-  for (int i = -1; i <= 1; ++i) put(s, cx + i, cy, grey(40));
-}
+using namespace panelart;
 
 // --- Buttons -------------------------------------------------------------------------------
-
-enum class Symbol { Stop, Play, Pause, Forward, Back, Plus, Minus, Power, Menu, File, Record, Wave };
 
 struct ButtonLook {
   Symbol symbol;
@@ -197,148 +32,16 @@ constexpr ButtonLook kButtonLooks[kPanelButtonCount] = {
     {Symbol::File, "FILE"}, {Symbol::Menu, ""}, {Symbol::Record, ""}, {Symbol::Wave, ""},
 };
 
-enum class Face { Released, Pressed, Lit };
-
-Pixel symbolInk(Symbol symbol, Face face) {
-  if (symbol == Symbol::Record) return face == Face::Lit ? kRed : kDarkRed;
-  if (face == Face::Lit) return kLedLit;
-  return kLettering;
-}
-
-// The button's symbol centred in `r`.
-void drawSymbol(Surface& s, const RECT& r, Symbol symbol, std::string_view label, Face face) {
-  const int cx = (r.left + r.right) / 2;
-  const int cy = (r.top + r.bottom) / 2;
-  const Pixel ink = symbolInk(symbol, face);
-  switch (symbol) {
-    case Symbol::Stop: fill(s, cx - 4, cy - 4, cx + 4, cy + 4, ink); break;
-    case Symbol::Play:
-      if (face == Face::Lit) triangle(s, cx - 5, cy, 10, Pointing::Right, rgb(0, 128, 0));
-      triangle(s, cx - 4, cy, 8, Pointing::Right, ink);
-      break;
-    case Symbol::Pause:
-      fill(s, cx - 4, cy - 4, cx - 2, cy + 4, ink);
-      fill(s, cx + 2, cy - 4, cx + 4, cy + 4, ink);
-      break;
-    case Symbol::Forward:
-      triangle(s, cx - 5, cy, 5, Pointing::Right, ink);
-      triangle(s, cx + 0, cy, 5, Pointing::Right, ink);
-      break;
-    case Symbol::Back:
-      triangle(s, cx + 5, cy, 5, Pointing::Left, ink);
-      triangle(s, cx + 0, cy, 5, Pointing::Left, ink);
-      break;
-    case Symbol::Plus:
-      fill(s, cx - 3, cy, cx + 3, cy, ink);
-      fill(s, cx, cy - 3, cx, cy + 3, ink);
-      break;
-    case Symbol::Minus: fill(s, cx - 3, cy, cx + 3, cy, ink); break;
-    case Symbol::Power:
-      ring(s, cx + 0.5, cy + 1.5, 5.0, 6.5, ink);
-      fill(s, cx - 2, cy - 7, cx + 2, cy + 1, grey(88));
-      fill(s, cx - 1, cy - 7, cx + 1, cy + 1, ink);
-      break;
-    case Symbol::Menu:
-      fill(s, cx - 7, cy - 1, cx + 7, cy + 1, ink);
-      fill(s, cx - 6, cy + 2, cx + 8, cy + 2, kBlack);
-      break;
-    case Symbol::File: {
-      const int width = textWidth(label) + 4 + 9;
-      const int x = cx - width / 2;
-      lettering(s, x, cy - 3, label, ink);
-      triangle(s, x + textWidth(label) + 8, cy - 2, 5, Pointing::Down, ink);
-      break;
-    }
-    case Symbol::Record:
-      if (face == Face::Lit) disc(s, cx + 0.5, cy + 0.5, 6.5, kDarkRed);
-      disc(s, cx + 0.5, cy + 0.5, 5.0, ink);
-      break;
-    case Symbol::Wave:
-      for (int x = -8; x <= 8; ++x) {
-        const int y = static_cast<int>(std::lround(4.0 * std::sin(x * 3.14159265 / 4.0)));
-        put(s, cx + x, cy - y, kCyan);
-        put(s, cx + x, cy - y + 1, kDimCyan);
-      }
-      break;
-  }
-}
-
-// One button in `r`: raised with a brushed face, or sunken with the face darker and the symbol
-// moved one pixel right and down.
 void drawButton(Surface& s, const RECT& r, const ButtonLook& look, Face face) {
-  const bool pressed = face == Face::Pressed;
-  const int height = r.bottom - r.top + 1;
-  for (int y = r.top; y <= r.bottom; ++y) {
-    const int step = (y - r.top) * 28 / std::max(1, height - 1);  // lighter above, darker below
-    const Pixel shade = grey((pressed ? 84 : 108) - step);
-    for (int x = r.left; x <= r.right; ++x) put(s, x, y, shade);
-  }
-  if (pressed) {
-    edge(s, r, kBlack, kEdgeLight);
-    edge(s, inset(r, 1), grey(40), grey(88));
-  } else {
-    edge(s, r, kEdgeLight, kBlack);
-    edge(s, inset(r, 1), grey(144), grey(48));
-  }
-  drawSymbol(s, pressed ? shifted(r, 1, 1) : r, look.symbol, look.label, face);
-}
-
-// --- LED digits ----------------------------------------------------------------------------
-
-struct Segment {
-  int left, top, right, bottom;
-  bool horizontal;
-};
-
-// Segments a to g in the shared digit geometry.
-constexpr Segment kSegments[7] = {
-    {3, 1, 12, 3, true},    // a
-    {12, 3, 14, 11, false},  // b
-    {12, 13, 14, 22, false}, // c
-    {3, 22, 12, 24, true},   // d
-    {1, 13, 3, 22, false},   // e
-    {1, 3, 3, 11, false},    // f
-    {3, 11, 12, 13, true},   // g
-};
-
-// Which segments each digit lights, a to g.
-constexpr std::string_view kDigitSegments[10] = {"abcdef", "bc",     "abged", "abgcd", "fgbc",
-                                                 "afgcd",  "afgedc", "abc",   "abcdefg", "abcdfg"};
-
-// A segment with its ends bevelled: the outer rows (or columns) one pixel shorter.
-void drawSegment(Surface& s, const Segment& seg, Pixel p) {
-  for (int y = seg.top; y <= seg.bottom; ++y)
-    for (int x = seg.left; x <= seg.right; ++x) {
-      const bool middle = seg.horizontal ? y == (seg.top + seg.bottom) / 2 : x == (seg.left + seg.right) / 2;
-      const bool end = seg.horizontal ? (x == seg.left || x == seg.right) : (y == seg.top || y == seg.bottom);
-      if (middle || !end) put(s, x, y, p);
-    }
-}
-
-Surface digitPicture(int digit) {
-  Surface s(kDigitWidth, kDigitHeight, false, kBlack);
-  for (const Segment& seg : kSegments) drawSegment(s, seg, kLedUnlit);
-  for (char c : kDigitSegments[digit]) drawSegment(s, kSegments[c - 'a'], kLedLit);
-  return s;
+  panelart::drawButton(s, r, look.symbol, look.label, face);
 }
 
 // --- Lamps ---------------------------------------------------------------------------------
 
-struct LampColours {
-  Pixel rim, body, highlight;
-};
-
-constexpr LampColours kLampUnlit = {grey(32), grey(48), grey(72)};
-constexpr LampColours kLampPlaying = {rgb(0, 96, 0), kLedLit, rgb(192, 255, 192)};
-constexpr LampColours kLampPaused = {kOlive, kYellow, rgb(255, 255, 192)};
-constexpr LampColours kLampRecording = {kDarkRed, kRed, rgb(255, 192, 192)};
-
 Surface lampPicture(const LampColours& colours) {
   const RECT& r = kPanelFieldRects[FIELD_STATE_LAMP];
   Surface s(r.right - r.left + 1, r.bottom - r.top + 1, false, kBlack);
-  disc(s, 6.5, 6.5, 6.0, colours.rim);
-  disc(s, 6.5, 6.5, 4.8, colours.body);
-  disc(s, 5.0, 5.0, 1.6, colours.highlight);
+  drawLamp(s, 6.5, 6.5, colours);
   return s;
 }
 
@@ -557,33 +260,6 @@ Surface patternPicture() {
     for (int x = 0; x < 8; ++x)
       if ((x + y) % 2) s.set(x, y, grey(192));
   return s;
-}
-
-// --- Encoding ------------------------------------------------------------------------------
-
-// A packed DIB whose colour table holds exactly the picture's colours (4-bit when 16 are
-// enough, else 8-bit), so every pixel reads back as drawn.
-std::vector<std::uint8_t> packedDib(const Surface& picture) {
-  std::map<Pixel, int> colours;
-  for (int y = 0; y < picture.height(); ++y)
-    for (Pixel p : picture.row(y)) colours.emplace(p, 0);
-  const int bitCount = colours.size() <= 16 ? 4 : 8;
-  px::gdi::DibFormat format = px::gdi::makeDibFormat(picture.width(), picture.height(), bitCount);
-  if (colours.size() <= 256) {
-    format.palette.clear();
-    for (auto& [pixel, index] : colours) {
-      index = static_cast<int>(format.palette.size());
-      format.palette.push_back(pixel);
-    }
-    format.headerBytes = px::gdi::kInfoHeaderBytes + 4 * format.palette.size();
-  }
-  std::vector<std::uint8_t> out = px::gdi::dibHeaderBytes(format);
-  std::vector<std::uint8_t> row(format.strideBytes());
-  for (int stored = 0; stored < format.height; ++stored) {
-    px::gdi::encodeDibRow(format, picture, format.height - 1 - stored, row);
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  return out;
 }
 
 }  // namespace
