@@ -1,0 +1,189 @@
+#include "discdeck/app/disc_lookup.h"
+
+#include "discdeck/app/messages.h"
+#include "discdeck/database/disc_db.h"
+#include "discdeck/drive/cd_device.h"
+#include "discdeck/drive/drive.h"
+#include "discdeck/drive/track_table.h"
+#include "discdeck/panel/panel_elements.h"
+#include "discdeck/player_state.h"
+#include "discdeck/transport/positions.h"
+#include "discdeck/transport/transport.h"
+
+#include "platform/kernel/dosfiles.h"
+#include "platform/kernel/files.h"
+#include "platform/user/winuser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace discdeck {
+
+namespace {
+
+constexpr UINT AREA_LOOKUP = 9007;
+constexpr UINT AREA_KEYPAD = 9005;
+constexpr UINT AREA_COMPACT = 9011;
+constexpr UINT IDS_FILE_ERROR = 1004;
+constexpr UINT IDS_NO_DATABASE = 1005;
+constexpr UINT IDS_NOT_SAVED = 1011;
+constexpr UINT IDS_MEMORY_LOW = 1012;
+
+// Follows a disc that is already playing: its track becomes current and the player takes
+// over the notification of the play to that track's end.
+bool followPlayingDisc(HWND window) {
+  PlayerState& p = player();
+  DWORD position = 0;
+  if (CurrentPosition(position) != 0) return false;
+  p.CurrentTrack = tmsfTrack(position);
+  const DWORD end = GetTrackEndPosition(window);
+  if (end == 0) return false;
+  PlayNotify(0, end);
+  return true;
+}
+
+void loadRecord(const db::DiscRecordData& record) {
+  PlayerState& p = player();
+  p.Title = record.title;
+  p.DiscId = record.discId;
+  std::copy(record.program.begin(), record.program.end(), p.Program.begin());
+  p.ProgramLength = db::programLength(record.program);
+  LockedTracks tracks;
+  for (std::size_t t = 0; t < record.tracks.size() && t < tracks.entries().size(); ++t) tracks.entries()[t] = record.tracks[t];
+}
+
+// The lookup without its start of playback (the repair inside an edit uses this).
+bool lookUp(HWND window) {
+  PlayerState& p = player();
+  p.CurrentRecordIndex = 0;
+  p.CurrentRecordOffset = db::kHeaderBytes;
+  p.DiscKnown = 0;
+  LockedTracks tracks;
+  if (p.TrackCount > 0 && !tracks) {
+    if (MayShowUnderHost()) ShowPlayerMessage(window, AREA_LOOKUP, 1, 2, IDS_MEMORY_LOW);
+    return false;
+  }
+  const db::LookupResult result = db::findDiscRecord(dbPaths().db, tracks.entries());
+  if (!result.opened) {
+    ShowPlayerMessage(window, AREA_LOOKUP, 1, 1, IDS_FILE_ERROR, IDS_NOT_SAVED);
+    return false;
+  }
+  p.CurrentRecordIndex = result.recordIndex;
+  p.CurrentRecordOffset = result.recordOffset;
+  if (!result.found) return false;
+  db::DiscRecordData record;
+  if (!db::readDiscRecord(dbPaths().db, result.recordOffset, record)) return false;
+  loadRecord(record);
+  p.DiscKnown = 1;
+  return true;
+}
+
+}  // namespace
+
+void ForgetDisc() {
+  PlayerState& p = player();
+  p.Title.fill(0);
+  std::strncpy(p.Title.data(), texts().untitled, p.Title.size() - 1);
+  p.DiscId.fill(0);
+  p.ProgramLength = 0;
+  p.Program.fill(0);
+  p.DiscKnown = 0;
+}
+
+BOOL FindDiscRecord(HWND window) {
+  PlayerState& p = player();
+  p.FirstTrackRetried = 0;
+  p.FirstAudioTrack = 1;
+  if (IsDrivePlaying(window)) {
+    if (!followPlayingDisc(window)) return FALSE;
+  } else if (p.TrackCount > 0) {
+    FindFirstAudioTrack(window);
+    p.CurrentTrack = p.FirstAudioTrack;
+  }
+  if (!lookUp(window)) {
+    ForgetDisc();
+    return FALSE;
+  }
+  if (!p.Hidden) {
+    DrawPanelElement(window, 0, ELEM_PLAY_LIT);
+    if (p.ProgramLength != 0) {
+      p.CurrentTrack = p.Program[0];
+      SendMessage(window, WM_COMMAND, MODE_PROGRAM, 0);
+    } else {
+      DrawPanelElement(window, 0, ELEM_PLAY_SIGN);
+      SendMessage(window, WM_COMMAND, CMD_PLAY, 0);
+    }
+  }
+  return TRUE;
+}
+
+UpdateOpen OpenDiscDbForUpdate(HWND owner, UINT area, UINT detail) {
+  PlayerState& p = player();
+  UpdateOpen opened;
+  p.DbDirty = 1;
+  opened.file = db::openForUpdate(dbPaths().db);
+  if (opened.file != HFILE_ERROR) return opened;
+  ShowPlayerMessage(owner, area, 1, detail, IDS_NO_DATABASE);
+  if (px::dos::access(dbPaths().db.c_str(), 0) != 0) {
+    if (px::dos::rename(dbPaths().bak.c_str(), dbPaths().db.c_str()) != 0) db::createEmptyDiscDb(dbPaths().db);
+    // Found again without starting playback; the caller decides what its edit may write.
+    if (!lookUp(p.MainWindow)) ForgetDisc();
+  }
+  opened.repaired = TRUE;
+  opened.file = db::openForUpdate(dbPaths().db);
+  return opened;
+}
+
+void StoreKeypadProgram(HWND window) {
+  PlayerState& p = player();
+  if (p.KeypadCount == 0) return;
+  p.Program.fill(0);
+  std::copy_n(p.KeypadProgram.begin(), std::min(p.KeypadCount, kMaxProgram), p.Program.begin());
+  p.ProgramLength = p.KeypadCount;
+  p.KeypadCount = 0;
+  p.KeypadTotal = 0;
+  p.DbDirty = 1;
+  HFILE file = db::openForUpdate(dbPaths().db);
+  if (file == HFILE_ERROR) {
+    if (!db::createEmptyDiscDb(dbPaths().db) || (file = db::openForUpdate(dbPaths().db)) == HFILE_ERROR) {
+      ShowPlayerMessage(window, AREA_KEYPAD, 6, 1, IDS_NO_DATABASE, IDS_NOT_SAVED);
+      return;
+    }
+    p.DiscKnown = 0;
+    p.CurrentRecordOffset = db::kHeaderBytes;
+    p.CurrentRecordIndex = 0;
+  }
+  if (!p.DiscKnown) {
+    LockedTracks tracks;
+    if (!tracks) {
+      ShowPlayerMessage(window, AREA_KEYPAD, 1, 4, IDS_MEMORY_LOW);
+      _lclose(file);
+      return;
+    }
+    db::Title title{};
+    std::strncpy(title.data(), texts().untitled, title.size() - 1);
+    const DWORD offset = db::appendDiscRecord(file, title, db::DiscIdText{}, db::Program{}, tracks.entries());
+    if (offset != 0) {
+      p.DiscKnown = 1;
+      p.CurrentRecordOffset = offset;
+      p.CurrentRecordIndex += 1;
+    }
+  }
+  if (p.DiscKnown) {
+    db::Program program{};
+    std::copy(p.Program.begin(), p.Program.end(), program.begin());
+    db::writeDiscRecordProgram(file, p.CurrentRecordOffset, program);
+  }
+  _lclose(file);
+}
+
+void CompactPlayerDb(HWND window) {
+  switch (db::compactDiscDb(dbPaths())) {
+    case db::CompactOutcome::NoDatabase: ShowPlayerMessage(window, AREA_COMPACT, 11, 1, IDS_NO_DATABASE); break;
+    case db::CompactOutcome::CannotOpen:
+    case db::CompactOutcome::WriteFailed: ShowPlayerMessage(window, AREA_COMPACT, 11, 2, IDS_FILE_ERROR, IDS_NOT_SAVED); break;
+    case db::CompactOutcome::Done: break;
+  }
+}
+
+}  // namespace discdeck

@@ -1,0 +1,23 @@
+// The player's side of the disc database: looking up the disc in the drive (and starting a
+// known one), opening the file for an edit with its repair, the keypad program, and the
+// compaction at exit; each with the player's boxes.
+#pragma once
+
+#include "platform/core/types.h"
+
+namespace discdeck {
+
+// Looks the disc up and loads its record; a found disc starts playing. 1 found, 0 not.
+BOOL FindDiscRecord(HWND window);
+// How an edit opened CD.DB.
+struct UpdateOpen {
+  HFILE file = HFILE_ERROR;
+  BOOL repaired = FALSE;   // the file had to be found again (the edit's target may be gone)
+};
+UpdateOpen OpenDiscDbForUpdate(HWND owner, UINT area, UINT detail);
+void StoreKeypadProgram(HWND window);
+void CompactPlayerDb(HWND window);
+// Title "Untitled", no ID, no program: the disc is unknown.
+void ForgetDisc();
+
+}  // namespace discdeck

@@ -1,0 +1,34 @@
+// The player's message boxes through COMMON, with the player's caption (1032), and the
+// WAVD_IAC link with the host.
+#pragma once
+
+#include "platform/core/types.h"
+
+namespace discdeck {
+
+inline constexpr UINT IDS_CAPTION = 1032;
+inline constexpr char kHostClass[] = "zvAsmWClass";
+inline constexpr char kMixerClass[] = "zvMixerWClass";
+inline constexpr char kPlayerClass[] = "zvCDPlayer";
+
+// Box of text `textId` (and `text2Id`), style 48.
+void ShowPlayerMessage(HWND owner, UINT area, UINT place, UINT detail, UINT textId, UINT text2Id = 0);
+void ShowPlayerMciError(HWND owner, UINT area, UINT place, UINT detail, DWORD error);
+// Some boxes are shown only when no host window exists or the player is hosted; a host
+// window found is remembered as the host.
+bool MayShowUnderHost();
+
+// WAVD_IAC codes.
+enum : WPARAM {
+  IAC_CONNECT = 0, IAC_CONNECTED = 1, IAC_CLOSE = 2, IAC_MOVE = 3, IAC_DRAGBEGIN = 4, IAC_DRAGMOVE = 5,
+  IAC_DRAGEND = 6, IAC_HIDE = 7, IAC_MINIMIZE = 8, IAC_SHOW = 9, IAC_STARTFAILED = 10, IAC_ACTIVATED = 11,
+  IAC_BRINGTOFRONT = 12, IAC_ENABLE = 13, IAC_DISABLE = 14, IAC_DIALOGOPEN = 15, IAC_DIALOGCLOSED = 16,
+  IAC_QUERYCLOSE = 17, IAC_CLOSEREPLY = 18, IAC_RESUMEACTIVITY = 19, IAC_SUSPENDACTIVITY = 20, IAC_BUSY = 21,
+  IAC_HOSTED = 22, IAC_SYSMENU = 23,
+};
+inline constexpr LPARAM IAC_PROGRAM_CDPLAYER = 1;
+
+// Posts a WAVD_IAC code to the host window.
+void PostToHost(WPARAM code, LPARAM data);
+
+}  // namespace discdeck

@@ -1,0 +1,379 @@
+// ZVCDWNDPROC: the player's window procedure. The WAVD_IAC link comes first; the panel's
+// mouse and painting, the transport and the dialogs are handled by their own parts.
+#include "discdeck/app/window.h"
+
+#include "discdeck/app/disc_lookup.h"
+#include "discdeck/app/messages.h"
+#include "discdeck/app/resources.h"
+#include "discdeck/displays/displays.h"
+#include "discdeck/drive/cd_device.h"
+#include "discdeck/drive/drive.h"
+#include "discdeck/drive/track_table.h"
+#include "discdeck/panel/panel_elements.h"
+#include "discdeck/player_state.h"
+#include "discdeck/transport/positions.h"
+#include "discdeck/transport/transport.h"
+
+#include "faderlib/faderlib.h"
+#include "platform/common/common.h"
+#include "platform/kernel/modules.h"
+#include "platform/mmsystem/mci.h"
+#include "platform/user/help/winhelp.h"
+#include "platform/user/menus/menus.h"
+#include "platform/user/paint.h"
+#include "platform/user/winuser.h"
+#include "zvui/zvui.h"
+
+#include <cstring>
+#include <string>
+
+namespace discdeck {
+
+namespace {
+
+constexpr UINT AREA_PLAYER = 9003;
+constexpr UINT IDS_CANNOT_EXECUTE_FILE = 1038;
+constexpr UINT IDS_MEMORY_LOW = 1012;
+constexpr int kPanelX = 30;
+constexpr int kPanelY = 142;
+constexpr WORD kCdChannel = 3;
+
+struct MenuState {
+  HMENU menu = 0;
+  HMENU popup = 0;
+};
+
+MenuState& menus() {
+  static MenuState state;
+  return state;
+}
+
+// Loads "cdSysMenu" (or the hosted "cdSysMenu1") with item 309 greyed.
+void loadPanelMenu(const char* name) {
+  if (menus().menu) DestroyMenu(menus().menu);
+  menus().menu = LoadMenu(player().Instance, name);
+  menus().popup = menus().menu ? GetSubMenu(menus().menu, 0) : 0;
+  if (menus().popup) EnableMenuItem(menus().popup, CMD_RESTORE, MF_BYCOMMAND | MF_GRAYED);
+}
+
+// --- WAVD_IAC ---
+
+// A close that arrives inside a dialog or menu loop: the dialogs are cancelled and the close
+// comes back to the window once the nested loops have returned.
+bool deferCloseFromNestedLoop(HWND window) {
+  PlayerState& p = player();
+  if (p.ModalDepth == 0 && !p.OpenDialog && !p.OpenDescriptionDialog && !p.MenuTimer) return false;
+  CancelOpenDialogs(window);
+  SendMessage(window, WM_CANCELMODE, 0, 0);
+  p.CloseRequested = 1;
+  PostMessage(window, p.IacMessage, IAC_CLOSE, 0);
+  return true;
+}
+
+void onIacClose(HWND window) {
+  PlayerState& p = player();
+  if (deferCloseFromNestedLoop(window)) return;
+  p.PollEnabled = 0;
+  if (KeypadEntryActive()) FinishKeypadEntry(window, 304);
+  DestroyWindow(window);
+}
+
+void openSystemPopup(HWND window) {
+  if (!IsWindowVisible(window) || !menus().popup) return;
+  SetFocus(window);
+  POINT at{18, 12};
+  ClientToScreen(window, &at);
+  TrackPopupMenu(menus().popup, TPM_LEFTBUTTON, at.x, at.y, 0, window, nullptr);
+}
+
+LRESULT onIac(HWND window, WPARAM code, LPARAM lParam) {
+  PlayerState& p = player();
+  switch (code) {
+    case IAC_CONNECT:
+      p.HostWindow = static_cast<HWND>(HIWORD(lParam));
+      if (p.ModalOpen) {
+        PostToHost(IAC_BUSY, 0);
+      } else {
+        PostToHost(IAC_CONNECTED, IAC_PROGRAM_CDPLAYER);
+      }
+      break;
+    case IAC_CLOSE: onIacClose(window); break;
+    case IAC_MOVE:
+      MoveWindow(window, static_cast<short>(HIWORD(lParam)), static_cast<short>(LOWORD(lParam)), kPanelWidth,
+                 kPanelHeight, TRUE);
+      SetActiveWindow(window);
+      break;
+    case IAC_HIDE:
+      ShowWindow(window, SW_HIDE);
+      p.Hidden = 1;
+      break;
+    case IAC_SHOW:
+      ShowWindow(window, SW_SHOW);
+      p.Hidden = 0;
+      break;
+    case IAC_BRINGTOFRONT: {
+      BringWindowToTop(window);
+      const HWND popup = GetLastActivePopup(window);
+      if (popup && popup != window) SetFocus(popup);
+      break;
+    }
+    case IAC_ENABLE: EnableWindow(window, TRUE); break;
+    case IAC_DISABLE: EnableWindow(window, FALSE); break;
+    case IAC_QUERYCLOSE: PostToHost(IAC_CLOSEREPLY, 1); break;
+    case IAC_RESUMEACTIVITY:
+      p.PollShowsTime = 1;
+      p.PollDivisor = 2;
+      break;
+    case IAC_SUSPENDACTIVITY:
+      p.PollShowsTime = 0;
+      p.PollDivisor = 5;
+      break;
+    case IAC_HOSTED:
+      p.Hosted = 1;
+      InvalidateRect(window, nullptr, TRUE);
+      SetWindowText(window, "");
+      loadPanelMenu(kHostedMenuName);
+      break;
+    case IAC_SYSMENU: openSystemPopup(window); break;
+    default: break;
+  }
+  return 0;
+}
+
+// --- Commands ---
+
+void startProgram(HWND window, UINT nameId, UINT detail) {
+  PlayerState& p = player();
+  const HCURSOR old = SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)));
+  char module[144] = {};
+  GetModuleFileName(p.Instance, module, sizeof module);
+  char title[144] = {};
+  char directory[144] = {};
+  GetPathParts(module, title, directory);
+  std::string command = directory;
+  if (command.empty() || command.back() != '\\') command += '\\';
+  char name[32] = {};
+  LoadString(p.Instance, nameId, name, sizeof name);
+  command += name;
+  const UINT result = WinExec(command.c_str(), SW_SHOWNORMAL);
+  SetCursor(old ? old : LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
+  if (result < 32) ShowPlayerMessage(window, AREA_PLAYER, 2, detail, IDS_CANNOT_EXECUTE_FILE);
+}
+
+void help(HWND window, UINT command, LPARAM data, const char* file = nullptr) {
+  player().HelpUsed = 1;
+  WinHelp(window, file ? file : texts().helpPath, command, data);
+}
+
+void repeatTrack(HWND window) {
+  PlayerState& p = player();
+  if (p.PlayMode == MODE_INTRO || (!KeypadEntryActive() && !p.Playing)) {
+    p.RepeatTrack = 0;
+  } else if (KeypadEntryActive()) {
+    FinishKeypadEntry(window, CMD_REPEAT_TRACK);
+  } else {
+    p.RepeatTrack = !p.RepeatTrack;
+  }
+}
+
+void onCommand(HWND window, WORD id) {
+  PlayerState& p = player();
+  p.LastMenuCommand = id;
+  switch (id) {
+    case MODE_SHUFFLE:
+    case MODE_INTRO:
+    case MODE_PROGRAM:
+    case MODE_NORMAL:
+      if (SetPlayMode(window, id)) p.PlayMode = id;
+      return;
+    case CMD_REPEAT_TRACK: repeatTrack(window); return;
+    case CMD_REPEAT_ALL: p.RepeatAll = !p.RepeatAll; return;
+    case CMD_ABOUT: ShowAboutBox(window); return;
+    case CMD_MOVE:
+      if (p.Hosted) {
+        if (!p.KeyboardMove) p.KeyboardMove = 1;
+      } else {
+        SendMessage(window, WM_SYSCOMMAND, SC_MOVE, 0);
+      }
+      return;
+    case CMD_MINIMIZE:
+      if (p.Hosted) {
+        PostToHost(IAC_MINIMIZE, 0);
+      } else {
+        SendMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      }
+      return;
+    case CMD_CLOSE:
+      if (p.Hosted) {
+        PostToHost(IAC_CLOSE, 0);
+      } else {
+        SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return;
+    case CMD_TASK_LIST: PostMessage(window, WM_SYSCOMMAND, SC_TASKLIST, 0); return;
+    case CMD_RECORDER: startProgram(window, 1036, 4); return;
+    case CMD_MIXER: startProgram(window, 1037, 5); return;
+    case CMD_HELP_CONTENTS: help(window, HELP_INDEX, 0); return;
+    case CMD_HELP_SEARCH: help(window, HELP_PARTIALKEY, reinterpret_cast<LPARAM>("")); return;
+    case CMD_HELP_ON_HELP: help(window, HELP_INDEX, 0, "WINHELP.HLP"); return;
+    case CMD_PANEL_MENU:
+      if (IsIconic(window)) {
+        PostMessage(window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+      } else {
+        PostMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(38, 23));
+        PostMessage(window, WM_LBUTTONUP, 0, MAKELONG(38, 23));
+      }
+      return;
+    default: break;
+  }
+  if (id >= TIME_TRACK_ELAPSED && id <= TIME_LAST) {
+    if (p.PlayMode == MODE_INTRO || KeypadEntryActive()) return;
+    p.TimeMode = id;
+    ShowTimeDisplay(window);
+    return;
+  }
+  if (id >= CMD_EJECT && id <= CMD_STOP) {
+    if (!p.DiscPresent) return;
+    if ((id == CMD_FAST_FORWARD || id == CMD_REWIND) && KeypadEntryActive()) return;
+    DoTransportCommand(window, id);
+  }
+}
+
+// --- Creation, minimising and the end ---
+
+void onCreate(HWND window) {
+  PlayerState& p = player();
+  p.MainWindow = window;
+  UIREGISTER(p.Instance);
+  SetWindowText(window, texts().caption);
+  menus() = MenuState{};
+  loadPanelMenu(kMenuName);
+  if (p.DeviceId) {
+    p.Playing = IsDrivePlaying(window);
+    FindDiscRecord(window);
+    ShowTimeDisplay(window);
+  } else {
+    p.Playing = 0;
+  }
+  if (MIXLINEINFO(kCdChannel) == 0) p.NoVolumeControl = 1;
+  SetTimer(window, TIMER_START_GUARD, 2000, nullptr);
+}
+
+void onMinimised(HWND window) {
+  PlayerState& p = player();
+  if (p.DeviceId && p.DiscPresent) ShowTimeDisplay(window);
+  SetWindowLong(window, GWL_STYLE, GetWindowLong(window, GWL_STYLE) | WS_CAPTION | WS_SYSMENU);
+  if (!p.SystemMenuTrimmed) {
+    const HMENU system = GetSystemMenu(window, FALSE);
+    DeleteMenu(system, SC_SIZE, MF_BYCOMMAND);
+    DeleteMenu(system, SC_MAXIMIZE, MF_BYCOMMAND);
+    p.SystemMenuTrimmed = 1;
+  }
+}
+
+// The disc plays on to two seconds before the end of its last track.
+void letDiscPlayOn(HWND window) {
+  PlayerState& p = player();
+  LockedTracks tracks;
+  if (!tracks) {
+    ShowPlayerMessage(window, AREA_PLAYER, 2, 6, IDS_MEMORY_LOW);
+    return;
+  }
+  const DWORD length = tracks.entries().back().Length;
+  const DWORD to = MsfSubSeconds(p.TrackCount, length, 2);
+  if (tmsfMinutes(to) == 0 && tmsfSeconds(to) == 0) return;  // nothing left to play
+  if (const MciResult error = PlayNotify(0, to)) ShowPlayerMciError(window, AREA_PLAYER, 2, 2, error);
+}
+
+void onDestroy(HWND window) {
+  PlayerState& p = player();
+  if (p.DbDirty) CompactPlayerDb(window);
+  WriteIniSettings();
+  if (p.HelpUsed) WinHelp(window, texts().helpPath, HELP_QUIT, 0);
+  p.PollEnabled = 0;
+  if (p.Playing && p.DeviceId && p.TrackCount > 0) letDiscPlayOn(window);
+  CloseCdDevice(window);
+  FreePanelBitmaps();
+  FreeTrackTable();
+  if (menus().menu) DestroyMenu(menus().menu);
+  menus() = MenuState{};
+  UIUNREGISTER(p.Instance);
+  UnregisterCommonClient(p.Instance);
+  p.MainWindow = 0;
+  PostQuitMessage(0);
+}
+
+void onHelpKey(HWND window) {
+  help(window, HELP_INDEX, 0);
+}
+
+}  // namespace
+
+HMENU PanelPopupMenu() { return menus().popup; }
+
+HWND CreatePlayerWindow(int show) {
+  PlayerState& p = player();
+  const HWND window = CreateWindow(kPlayerClass, nullptr, WS_POPUP, kPanelX, kPanelY, kPanelWidth, kPanelHeight, 0, 0,
+                                   p.Instance, nullptr);
+  if (!window) return 0;
+  ShowWindow(window, show);
+  UpdateWindow(window);
+  return window;
+}
+
+LRESULT ZVCDWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  PlayerState& p = player();
+  if (p.IacMessage != 0 && message == p.IacMessage) return onIac(window, wParam, lParam);
+  switch (message) {
+    case WM_CREATE: onCreate(window); return 0;
+    case WM_PAINT: PaintPanel(window); return 0;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) onMinimised(window);
+      return 0;
+    case WM_QUERYOPEN:
+      p.Hidden = 0;
+      SetWindowText(window, texts().caption);
+      SetWindowLong(window, GWL_STYLE, GetWindowLong(window, GWL_STYLE) & ~(WS_CAPTION | WS_SYSMENU));
+      return 1;
+    case WM_INITMENUPOPUP:
+      if (IsIconic(window)) EnableMenuItem(GetSystemMenu(window, FALSE), 0, MF_BYPOSITION | MF_ENABLED);
+      return 0;
+    case WM_SETFOCUS:
+      if (p.Hosted) PostToHost(IAC_ACTIVATED, IAC_PROGRAM_CDPLAYER);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        if (deferCloseFromNestedLoop(window)) return 0;
+        if (KeypadEntryActive()) FinishKeypadEntry(window, 304);
+      }
+      return DefWindowProc(window, message, wParam, lParam);
+    case WM_TIMER:
+      if (wParam == TIMER_POLL) PollDrive(window);
+      if (wParam == TIMER_START_GUARD) KillTimer(window, TIMER_START_GUARD);
+      return 0;
+    case MM_MCINOTIFY:
+      if (wParam == MCI_NOTIFY_SUCCESSFUL) {
+        if (p.IgnoreNextNotify) {
+          p.IgnoreNextNotify = 0;
+        } else {
+          OnPlayEnded(window);
+        }
+      }
+      return 0;
+    case WM_MENUSELECT:
+      p.LastMenuCommand = (LOWORD(lParam) & MF_POPUP) ? CMD_HELP_POPUP : static_cast<WORD>(wParam);
+      if (wParam == 0 && p.MenuTimer) {
+        KillTimer(window, TIMER_POLL);
+        p.MenuTimer = 0;
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_F1) onHelpKey(window);
+      return 0;
+    case WM_COMMAND: onCommand(window, wParam); return 0;
+    case WM_DESTROY: onDestroy(window); return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace discdeck

@@ -1,0 +1,128 @@
+#include "discdeck/tests/player_fixture.h"
+
+#include "discdeck/app/resources.h"
+
+#include "platform/hw/cdrom.h"
+#include "platform/kernel/atoms.h"
+#include "platform/kernel/modules.h"
+#include "platform/outside/outside.h"
+#include "platform/user/winuser.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace discdeck::testing {
+
+namespace {
+
+std::filesystem::path sourceFile(const std::string& relative) {
+  const char* source = std::getenv("PX_SOURCE_DIR");
+  if (source != nullptr) return std::filesystem::path(source) / relative;
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+}
+
+std::string python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+std::string msf(int frames) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 75 / 60, frames / 75 % 60, frames % 75);
+  return text;
+}
+
+}  // namespace
+
+DWORD tmsf(int t, int m, int s, int f) {
+  return static_cast<DWORD>(t) | static_cast<DWORD>(m) << 8 | static_cast<DWORD>(s) << 16 | static_cast<DWORD>(f) << 24;
+}
+std::string rangeOf(DWORD from, DWORD to) { return "from " + std::to_string(from) + " to " + std::to_string(to); }
+std::string rangeTo(DWORD to) { return "to " + std::to_string(to); }
+
+void PlayerTest::SetUp() {
+  MachineTest::SetUp();
+  registerPlayerModule();
+  px::outside::registerOutsidePrograms();
+  peerReady_ = std::filesystem::exists("/usr/bin/python3") || std::system("command -v python3 >/dev/null 2>&1") == 0;
+}
+
+void PlayerTest::TearDown() {
+  px::hw::cdromDrive().eject();
+  MachineTest::TearDown();
+}
+
+std::string PlayerTest::writeDisc(const std::string& name, const std::vector<TrackSpec>& tracks) {
+  const auto dir = hostPath("C/DISCS");
+  std::filesystem::create_directories(dir);
+  const auto bin = dir / (name + ".BIN");
+  std::ofstream cue(dir / (name + ".CUE"));
+  cue << "FILE \"" << name << ".BIN\" BINARY\n";
+  int at = 0;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    char number[24];
+    std::snprintf(number, sizeof number, "%02zu", i + 1);
+    cue << "  TRACK " << number << (tracks[i].audio ? " AUDIO\n" : " MODE1/2352\n");
+    cue << "    INDEX 01 " << msf(at) << "\n";
+    at += tracks[i].frames;
+  }
+  { std::ofstream(bin, std::ios::binary); }
+  std::filesystem::resize_file(bin, static_cast<std::uintmax_t>(at) * 2352);  // sparse: silence
+  return (dir / (name + ".CUE")).string();
+}
+
+void PlayerTest::insertDisc(const std::string& cuePath) { px::hw::cdromDrive().insert(std::filesystem::path(cuePath)); }
+void PlayerTest::ejectDisc() { px::hw::cdromDrive().eject(); }
+
+HINSTANCE PlayerTest::startPlayer(int show) {
+  HINSTANCE instance = 0;
+  runInTask([&] { instance = px::startProgram("DISCDECK", "", show); });
+  runUntilIdle();
+  return instance;
+}
+
+HWND PlayerTest::playerWindow() { return FindWindow("zvCDPlayer", nullptr); }
+
+void PlayerTest::command(WORD id) { send(playerWindow(), WM_COMMAND, id, 0); }
+void PlayerTest::postCommand(WORD id) { post(playerWindow(), WM_COMMAND, id, 0); }
+
+void PlayerTest::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  runInTask([=] { SendMessage(window, message, wParam, lParam); });
+  runUntilIdle();
+}
+
+void PlayerTest::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  runInTask([=] { PostMessage(window, message, wParam, lParam); });
+  runUntilIdle();
+}
+
+UINT PlayerTest::iacMessage() { return RegisterWindowMessage("WAVD_IAC"); }
+
+std::vector<PlayerTest::MciCall> PlayerTest::mciCalls() {
+  std::vector<MciCall> calls;
+  for (const auto& e : log().ofKind("mci")) {
+    if (e["type"] != "cdaudio" || !e.get("command")) continue;
+    calls.push_back({e["command"], static_cast<unsigned long>(e.number("flags")), e["range"],
+                     static_cast<unsigned long>(e.number("result"))});
+  }
+  return calls;
+}
+
+std::vector<PlayerTest::MciCall> PlayerTest::plays() {
+  std::vector<MciCall> out;
+  for (const MciCall& call : mciCalls())
+    if (call.command == "play") out.push_back(call);
+  return out;
+}
+
+void PlayerTest::clearMci() { log().clear(); }
+
+std::size_t PlayerTest::boxCount(const std::string& kind) { return log().count(kind); }
+
+void PlayerTest::writeDatabase(const std::string& json) {
+  const auto spec = machineDir() / "spec.json";
+  std::ofstream(spec) << json;
+  const std::string command = python() + " '" + sourceFile("discdeck/database/tests/cddb_peer.py").string() + "' build '" +
+                              hostPath("C/WINDOWS/CD.DB").string() + "' '" + spec.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace discdeck::testing

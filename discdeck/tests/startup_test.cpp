@@ -1,0 +1,127 @@
+// Start-up: the window, the AutoPlay value, the drive's first questions, a known disc playing
+// at once; a second start; a start that fails.
+#include "discdeck/tests/player_fixture.h"
+
+#include "platform/core/failures.h"
+#include "platform/testing/modal.h"
+#include "platform/user/boxes/messagebox.h"
+#include "platform/shell/shellapi.h"
+#include "platform/user/winuser.h"
+
+#include <algorithm>
+
+namespace discdeck::testing {
+namespace {
+
+class StartupTest : public PlayerTest {};
+
+std::string knownDiscJson(const std::string& program = "") {
+  return "{\"records\": [{\"title\": \"Known\", \"program\": [" + program +
+         "], \"tracks\": [[0, 4, 0, \"One\"], [0, 5, 0, \"Two\"], [0, 6, 0, \"Three\"]]}]}";
+}
+
+TEST_F(StartupTest, KnownDiscStartsPlayingInItsWindow) {
+  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  insertDisc(writeDisc("KNOWN", {minutes(0, 4), minutes(0, 5), minutes(0, 6)}));
+  writeDatabase(knownDiscJson());
+  startPlayer();
+
+  const HWND window = playerWindow();
+  ASSERT_NE(window, 0);
+  RECT r{};
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 142);
+  EXPECT_EQ(r.right - r.left, 577);
+  EXPECT_EQ(r.bottom - r.top, 149);
+  EXPECT_EQ(GetWindowLong(window, GWL_STYLE) & (WS_POPUP | WS_CAPTION), static_cast<LONG>(WS_POPUP));
+
+  char value[160] = {};
+  LONG size = sizeof value;
+  ASSERT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "AudioCD\\shell\\play\\command", value, &size), 0);
+  EXPECT_NE(std::string(value).find("DISCDECK.EXE"), std::string::npos) << value;
+
+  // The drive's questions in order, then the muted probe and the play to the next track.
+  std::vector<std::string> commands;
+  for (const auto& call : mciCalls()) commands.push_back(call.command);
+  const std::vector<std::string> opening = {"open", "getdevcaps", "status", "status", "set", "status", "status", "status"};
+  ASSERT_GE(commands.size(), opening.size());
+  EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 8), opening);
+  const auto played = plays();
+  ASSERT_GE(played.size(), 2u);
+  EXPECT_EQ(played.front().range, rangeOf(tmsf(1, 0, 0, 10), tmsf(1, 0, 0, 15)));   // first audio track probe
+  EXPECT_EQ(played.back().range, rangeTo(tmsf(2, 0, 0, 0)));                          // plays track 1 to its end
+  EXPECT_NE(played.back().flags & 1u, 0u);                                            // with notification
+
+  // The probe plays muted: the CD line is read, set to 0, played, set back.
+  std::vector<std::string> aux;
+  for (const auto& e : log().ofKind("aux")) aux.push_back(e["call"]);
+  EXPECT_FALSE(aux.empty());
+}
+
+TEST_F(StartupTest, KnownDiscWithProgramStartsInProgramMode) {
+  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  insertDisc(writeDisc("PROGRAM", {minutes(0, 4), minutes(0, 5), minutes(0, 6)}));
+  writeDatabase(knownDiscJson("3, 1"));
+  startPlayer();
+  const auto played = plays();
+  ASSERT_FALSE(played.empty());
+  // The program's first entry is probed, then played to its end (track 3 is the last).
+  EXPECT_TRUE(std::any_of(played.begin(), played.end(),
+                          [](const MciCall& c) { return c.range == rangeOf(tmsf(3, 0, 0, 0), tmsf(3, 0, 0, 5)); }));
+  EXPECT_EQ(played.back().range, rangeTo(tmsf(3, 0, 5, 0)));
+}
+
+TEST_F(StartupTest, UnknownDiscWaitsStopped) {
+  insertDisc(writeDisc("UNKNOWN", {minutes(0, 4), minutes(0, 5)}));
+  startPlayer();
+  ASSERT_NE(playerWindow(), 0);
+  for (const auto& call : plays()) EXPECT_EQ(call.flags & 1u, 0u) << call.range;  // only waited probes
+  EXPECT_TRUE(std::filesystem::exists(hostPath("C/WINDOWS/CD.DB")));
+}
+
+TEST_F(StartupTest, SecondStartFocusesTheFirstAndEnds) {
+  startPlayer();
+  const HWND first = playerWindow();
+  ASSERT_NE(first, 0);
+  startPlayer();
+  std::vector<long long> exits;
+  for (const auto& e : log().ofKind("task.end"))
+    if (e["task"] == "DISCDECK") exits.push_back(e.number("exit", -1));
+  EXPECT_EQ(exits, std::vector<long long>{0});
+  EXPECT_EQ(playerWindow(), first);
+}
+
+TEST_F(StartupTest, MissingBitmapEndsTheStartCleanly) {
+  // Resource loads: the libraries' pictures as the program loads, the class icon and cursor,
+  // then the panel's bitmaps; from the 40th (or 50th) load on every one fails.
+  const auto failedStart = [this](std::uint64_t firstFailing) {
+    px::testing::ModalScript script;
+    script.answerBox("Cannot execute.", IDOK);
+    px::failures().arm("user.resource", px::FailureRule::fromNth(firstFailing));
+    startPlayer();
+    px::failures().disarm("user.resource");
+  };
+  const auto objects = [] {
+    return px::handles().liveCount(px::HandleType::Bitmap) + px::handles().liveCount(px::HandleType::Brush);
+  };
+  // What a failed start leaves is the same whether it failed at an early or a later bitmap:
+  // the bitmaps loaded before the failure are given back.
+  failedStart(40);
+  const std::size_t first = objects();
+  failedStart(40);
+  const std::size_t perStart = objects() - first;
+  log().clear();
+  failedStart(50);
+  EXPECT_EQ(objects() - first - perStart, perStart);
+
+  EXPECT_EQ(playerWindow(), 0);
+  const auto boxes = log().ofKind("msgbox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].json().find("Cannot execute."), std::string::npos) << boxes[0].json();
+  EXPECT_NE(boxes[0].json().find("PX-4100 CD Player"), std::string::npos) << boxes[0].json();
+  EXPECT_EQ(log().count("common.unregister"), 1u);
+}
+
+}  // namespace
+}  // namespace discdeck::testing

@@ -1,0 +1,124 @@
+// Order navigation, the end of the current track's play, and the muted probe plays.
+#include "discdeck/app/messages.h"
+#include "discdeck/drive/cd_device.h"
+#include "discdeck/drive/track_table.h"
+#include "discdeck/panel/panel_elements.h"
+#include "discdeck/player_state.h"
+#include "discdeck/transport/positions.h"
+#include "discdeck/transport/transport.h"
+
+namespace discdeck {
+
+namespace {
+
+constexpr UINT AREA_TRANSPORT = 9004;
+constexpr UINT AREA_PROBE = 9012;
+constexpr UINT IDS_MEMORY_LOW = 1012;
+
+bool skipsTrackOne() { return player().FirstAudioTrack != 1; }
+
+// The shuffle order's next (step +1) or previous (-1) entry, passing over track 1 when it is
+// not playable; at most one round.
+int stepShuffle(int step) {
+  PlayerState& p = player();
+  const int count = p.TrackCount;
+  int index = p.OrderIndex;
+  for (int tries = 0; tries < count; ++tries) {
+    index = (index + step + count) % count;
+    const int t = p.ShuffleOrder[static_cast<std::size_t>(index)];
+    if (t == 1 && skipsTrackOne()) continue;
+    p.OrderIndex = index;
+    return t;
+  }
+  return 0;
+}
+
+int stepProgram(int step) {
+  PlayerState& p = player();
+  if (p.ProgramLength <= 0) return 0;
+  p.OrderIndex = (p.OrderIndex + step + p.ProgramLength) % p.ProgramLength;
+  return p.Program[static_cast<std::size_t>(p.OrderIndex)];
+}
+
+}  // namespace
+
+DWORD TrackLength(int track) {
+  LockedTracks tracks;
+  const db::TrackEntry* entry = tracks ? tracks.track(track) : nullptr;
+  return entry ? entry->Length : 0;
+}
+
+int GetNextTrack() {
+  PlayerState& p = player();
+  if (p.TrackCount <= 0) return 0;
+  if (KeypadEntryActive()) return std::min(p.CurrentTrack + 1, p.TrackCount);
+  int t = 0;
+  switch (p.PlayMode) {
+    case MODE_SHUFFLE: return stepShuffle(+1);
+    case MODE_PROGRAM: t = stepProgram(+1); break;
+    default: t = p.CurrentTrack + 1 > p.TrackCount ? 1 : p.CurrentTrack + 1; break;
+  }
+  if (t == 1 && skipsTrackOne()) t = p.FirstAudioTrack;
+  return t;
+}
+
+int GetPrevTrack() {
+  PlayerState& p = player();
+  if (p.TrackCount <= 0) return 0;
+  if (KeypadEntryActive()) return std::max(p.CurrentTrack - 1, 1);
+  int t = 0;
+  switch (p.PlayMode) {
+    case MODE_SHUFFLE: return stepShuffle(-1);
+    case MODE_PROGRAM: t = stepProgram(-1); break;
+    default: t = p.CurrentTrack - 1 < 1 ? p.TrackCount : p.CurrentTrack - 1; break;
+  }
+  if (t == 1 && skipsTrackOne()) t = p.TrackCount;
+  return t;
+}
+
+DWORD GetTrackEndPosition(HWND window) {
+  PlayerState& p = player();
+  LockedTracks tracks;
+  if (!tracks) {
+    if (p.TrackCount > 0) ShowPlayerMessage(window, AREA_TRANSPORT, 3, 1, IDS_MEMORY_LOW);
+    return 0;
+  }
+  const db::TrackEntry* entry = tracks.track(p.CurrentTrack);
+  if (!entry) return 0;
+  if (p.CurrentTrack < p.TrackCount) return makeTmsf(p.CurrentTrack + 1, 0, 0, 0);
+  return MsfSubSeconds(p.CurrentTrack, entry->Length, 1);
+}
+
+BOOL ProbeTrack(HWND window, int track) {
+  PlayerState& p = player();
+  MciResult error = 0;
+  {
+    MutedCdLine muted;
+    error = PlayWait(makeTmsf(track, 0, 0, p.StartFrame), makeTmsf(track, 0, 0, p.StopFrame));
+  }
+  if (error == 0) return TRUE;
+  ClearModeSigns(window, TRUE);
+  ShowPlayerMciError(window, AREA_PROBE, 1, 1, error);
+  return FALSE;
+}
+
+BOOL FindFirstAudioTrack(HWND) {
+  PlayerState& p = player();
+  MutedCdLine muted;
+  int a = 10;
+  int b = 10;
+  for (;;) {
+    const MciResult error = PlayWait(makeTmsf(p.FirstAudioTrack, 0, 0, a + p.StartFrame),
+                                     makeTmsf(p.FirstAudioTrack, 0, 0, b + p.StopFrame));
+    if (error == 0) return TRUE;
+    if (b + p.StopFrame > 60 || a + p.StartFrame > 60) {
+      p.FirstAudioTrack = 1;
+      return FALSE;
+    }
+    p.FirstAudioTrack = 2;
+    a += 8;
+    b += 16;
+  }
+}
+
+}  // namespace discdeck

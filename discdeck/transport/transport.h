@@ -1,0 +1,29 @@
+// The CD transport and the play orders: navigation in the current order, probe plays, the
+// eight transport commands, the play modes and the chaining at the end of a play.
+#pragma once
+
+#include "platform/core/types.h"
+
+namespace discdeck {
+
+// The track table's entry of `track` (1-based); its length, or 0 without a table.
+DWORD TrackLength(int track);
+
+int GetNextTrack();
+int GetPrevTrack();
+// TMSF where play of the current track ends: the next track's start, or for the last track
+// its length minus one second; 0 on failure.
+DWORD GetTrackEndPosition(HWND window);
+BOOL ProbeTrack(HWND window, int track);
+BOOL FindFirstAudioTrack(HWND window);
+DWORD SkipBackToPreviousTrack(HWND window);
+void DoTransportCommand(HWND window, WORD command);
+BOOL SetPlayMode(HWND window, WORD mode);
+void MakeShuffleOrder();
+void OnPlayEnded(HWND window);
+
+// Hooks the keypad fills in: whether entry is active and finishing it for a command.
+BOOL KeypadEntryActive();
+void FinishKeypadEntry(HWND window, WORD code);
+
+}  // namespace discdeck

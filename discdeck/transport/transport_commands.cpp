@@ -1,0 +1,244 @@
+// The eight transport commands 240-247.
+#include "discdeck/app/messages.h"
+#include "discdeck/displays/displays.h"
+#include "discdeck/drive/cd_device.h"
+#include "discdeck/panel/panel_elements.h"
+#include "discdeck/player_state.h"
+#include "discdeck/transport/positions.h"
+#include "discdeck/transport/transport.h"
+
+#include "platform/user/winuser.h"
+
+namespace discdeck {
+
+namespace {
+
+constexpr UINT AREA_TRANSPORT = 9004;
+constexpr UINT PLACE_TRANSPORT = 9;
+constexpr int kSnippetFrames = 35;
+constexpr int kLeadFrames = 12;
+constexpr int kMaxSeekStep = 15;
+
+void command(HWND window, WORD id) { SendMessage(window, WM_COMMAND, id, 0); }
+void postCommand(HWND window, WORD id) { PostMessage(window, WM_COMMAND, id, 0); }
+
+// A failed command: the mode signs go, the mode is normal, and the box tells (unless a host
+// window runs and the player is not hosted).
+void transportError(HWND window, UINT detail, MciResult error) {
+  ClearModeSigns(window, TRUE);
+  if (MayShowUnderHost()) ShowPlayerMciError(window, AREA_TRANSPORT, PLACE_TRANSPORT, detail, error);
+}
+
+// The held seek step grows by 3 after every 3 repeats, up to 15.
+void growSeekStep(BOOL held) {
+  PlayerState& p = player();
+  if (held && p.SeekRepeatCount >= 3) {
+    if (p.SeekStep < kMaxSeekStep) p.SeekStep += 3;
+    p.SeekRepeatCount = 0;
+  }
+}
+
+void eject(HWND window) {
+  PlayerState& p = player();
+  if (KeypadEntryActive()) FinishKeypadEntry(window, CMD_EJECT);
+  OpenDoorWait();
+  p.Playing = 0;
+  if (p.PlayMode == MODE_INTRO || p.PlayMode == MODE_SHUFFLE) command(window, MODE_NORMAL);
+}
+
+void skip(HWND window, WORD id) {
+  PlayerState& p = player();
+  if (KeypadEntryActive()) return;
+  const int t = id == CMD_PREVIOUS ? GetPrevTrack() : GetNextTrack();
+  if (t == 0) return;
+  if (!ProbeTrack(window, t)) {
+    DrawPanelElement(window, 0, id == CMD_PREVIOUS ? ELEM_SKIP_BACK_UP : ELEM_SKIP_FORWARD_UP);
+    return;
+  }
+  p.CurrentTrack = t;
+  if (p.PlayMode == MODE_INTRO) {
+    if (const MciResult error = PlayNotify(makeTmsf(t, 0, 0, 15), makeTmsf(t, 0, 10, 0))) {
+      transportError(window, id == CMD_PREVIOUS ? 6 : 4, error);
+      return;
+    }
+    p.Playing = 1;
+    DrawTitleLine(window, t);
+    return;
+  }
+  if (p.Playing) {
+    postCommand(window, CMD_PLAY);
+    DrawTitleLine(window, t);
+  } else {
+    DrawTitleLine(window, 0);
+  }
+  ShowTimeDisplay(window);
+}
+
+void fastForward(HWND window) {
+  PlayerState& p = player();
+  DWORD position = 0;
+  if (const MciResult error = CurrentPosition(position)) return transportError(window, 7, error);
+  growSeekStep(p.FastForwardHeld);
+  const DWORD n = TmsfAddSeconds(position, p.SeekStep);
+  const int track = tmsfTrack(position);
+  const DWORD length = TrackLength(track);
+  if (track >= p.TrackCount) {
+    // The last track: the steps end at its end, never wrapping to the first track.
+    if (atOrBeyond(tmsfMinutes(n), tmsfSeconds(n), msfMinutes(length), msfSeconds(length))) return;
+  } else {
+    const DWORD limit = MsfSubSeconds(track, length, 10);
+    if (atOrBeyond(tmsfMinutes(n), tmsfSeconds(n), tmsfMinutes(limit), tmsfSeconds(limit))) {
+      command(window, CMD_NEXT);
+      return;
+    }
+  }
+  if (p.FastForwardHeld) {
+    p.CurrentTrack = track;
+    PlayWait(n, TmsfAddFrames(n, kSnippetFrames));
+    p.SeekRepeatCount += 1;
+  } else {
+    if (const MciResult error = PlayWait(TmsfSubFrames(n, kLeadFrames), n)) return transportError(window, 8, error);
+    if (p.Playing) postCommand(window, CMD_PLAY);
+    p.SeekRepeatCount = 0;
+  }
+  ShowTimeDisplay(window);
+}
+
+void rewind(HWND window) {
+  PlayerState& p = player();
+  DWORD position = 0;
+  if (const MciResult error = CurrentPosition(position)) return transportError(window, 9, error);
+  growSeekStep(p.RewindHeld);
+  if (tmsfMinutes(position) == 0 && tmsfSeconds(position) < p.SeekStep) {
+    const MciResult error = SkipBackToPreviousTrack(window);
+    if (p.RewindHeld) p.SeekRepeatCount += 1;
+    if (error) return transportError(window, 11, error);
+  } else {
+    const DWORD n = TmsfSubSeconds(position, p.SeekStep);
+    if (p.RewindHeld) {
+      if (const MciResult error = PlayWait(n, TmsfAddFrames(n, kSnippetFrames))) return transportError(window, 11, error);
+      p.SeekRepeatCount += 1;
+    } else {
+      if (const MciResult error = PlayWait(TmsfSubFrames(n, kLeadFrames), n)) return transportError(window, 10, error);
+      if (p.Playing) postCommand(window, CMD_PLAY);
+      p.SeekRepeatCount = 0;
+    }
+  }
+  ShowTimeDisplay(window);
+}
+
+void pause(HWND window) {
+  PlayerState& p = player();
+  if (KeypadEntryActive() || !p.Playing) return;
+  if (const MciResult error = PauseWait()) return transportError(window, 12, error);
+  p.Paused = 1;
+  p.Playing = 0;
+  DrawTitleLine(window, 0);
+}
+
+bool playToTrackEnd(HWND window, DWORD from) {
+  PlayerState& p = player();
+  const DWORD end = GetTrackEndPosition(window);
+  if (end == 0) return false;
+  if (PlayNotify(from, end) != 0) return false;
+  p.Playing = 1;
+  p.Paused = 0;
+  DrawTitleLine(window, p.CurrentTrack);
+  return true;
+}
+
+void play(HWND window) {
+  PlayerState& p = player();
+  if (KeypadEntryActive()) {
+    if (p.KeypadCount == 0) ClearModeSigns(window, FALSE);
+    FinishKeypadEntry(window, CMD_PLAY);
+    return;
+  }
+  if (p.PlayMode == MODE_PROGRAM && p.ProgramLength == 0) return;
+  if (p.PlayMode == MODE_INTRO && p.Playing) {
+    command(window, MODE_NORMAL);
+    ClearModeSigns(window, FALSE);
+  } else if (p.PlayMode == MODE_INTRO && p.Paused) {
+    if (const MciResult error = PlayNotify(0, makeTmsf(p.CurrentTrack, 0, 10, 0))) return transportError(window, 1, error);
+    p.Playing = 1;
+    p.Paused = 0;
+    if (p.TimeMode != TIME_TRACK_ELAPSED) command(window, TIME_TRACK_ELAPSED);
+    return;
+  }
+  if (GetTrackEndPosition(window) == 0) return;
+  if (playToTrackEnd(window, 0)) return;
+  // Once per disc: a track that does not start is nudged, or a first track that is data
+  // gives way to the second.
+  if (!p.FirstTrackRetried) {
+    if (p.CurrentTrack != 1) {
+      {
+        MutedCdLine muted;
+        PlayWait(makeTmsf(p.CurrentTrack, 0, 0, 30), makeTmsf(p.CurrentTrack, 0, 0, 40));
+      }
+      p.FirstTrackRetried = 1;
+      if (playToTrackEnd(window, 0)) return;
+    } else if (p.TrackCount > 1) {
+      p.FirstAudioTrack = 2;
+      p.CurrentTrack = 2;
+      if (playToTrackEnd(window, makeTmsf(2, 0, 0, kLeadFrames))) return;
+    }
+  }
+  const MciResult error = StopWait();
+  p.Playing = 0;
+  if (!p.Hidden) ResetPlayMode(window);
+  transportError(window, 2, error);
+}
+
+void stop(HWND window) {
+  PlayerState& p = player();
+  if (KeypadEntryActive()) {
+    FinishKeypadEntry(window, CMD_STOP);
+    return;
+  }
+  if (const MciResult error = StopWait()) return transportError(window, 13, error);
+  p.Playing = p.Paused = p.RepeatTrack = 0;
+  if (!FindFirstAudioTrack(window)) return;
+  p.CurrentTrack = p.FirstAudioTrack;
+  if (p.PlayMode == MODE_PROGRAM || p.PlayMode == MODE_SHUFFLE) command(window, MODE_NORMAL);
+  ShowTimeDisplay(window);
+  if (p.PlayMode == MODE_INTRO) command(window, MODE_NORMAL);
+  DrawTitleLine(window, 0);
+}
+
+}  // namespace
+
+DWORD SkipBackToPreviousTrack(HWND window) {
+  PlayerState& p = player();
+  const int t = GetPrevTrack();
+  if (t == 0) return 0;
+  const DWORD point = MsfSubSeconds(t, TrackLength(t), 10);
+  MciResult error = 0;
+  if (p.RewindHeld) {
+    error = PlayWait(point, TmsfAddFrames(point, kSnippetFrames));
+  } else {
+    error = PlayWait(TmsfSubFrames(point, kLeadFrames), point);
+    if (error == 0) command(window, CMD_PLAY);
+  }
+  if (error == 0) {
+    p.CurrentTrack = t;
+    DrawTitleLine(window, t);
+  }
+  return error;
+}
+
+void DoTransportCommand(HWND window, WORD id) {
+  if (player().TrackCount <= 0 && id != CMD_EJECT) return;
+  switch (id) {
+    case CMD_EJECT: eject(window); break;
+    case CMD_PREVIOUS:
+    case CMD_NEXT: skip(window, id); break;
+    case CMD_FAST_FORWARD: fastForward(window); break;
+    case CMD_REWIND: rewind(window); break;
+    case CMD_PAUSE: pause(window); break;
+    case CMD_PLAY: play(window); break;
+    case CMD_STOP: stop(window); break;
+    default: break;
+  }
+}
+
+}  // namespace discdeck
