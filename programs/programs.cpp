@@ -5,6 +5,7 @@
 #include "wavedeck/app/resources.h"
 #include "zvui/demo/gallery.h"
 #include "zvui/zvui.h"
+#include "discdeck/app/resources.h"
 
 namespace px::frontend {
 
@@ -13,6 +14,7 @@ void registerPrograms() {
   wavedeck::registerRecorderModule();
   zvui::registerModule();
   zvui::registerGalleryModule();
+  discdeck::registerPlayerModule();
 }
 
 }  // namespace px::frontend

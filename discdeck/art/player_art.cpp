@@ -118,8 +118,8 @@ Surface drawBackground() {
   centredLettering(s, 475, 556, 76, "VOLUME", kLettering);
   centredLettering(s, 18, 60, 38, "MENU", kLettering);
   centredLettering(s, 18, 60, 128, "POWER", kLettering);
-  lettering(s, 322, 60, "PX-4100", kLettering, 2);
-  lettering(s, 322, 78, "COMPACT DISC PLAYER", grey(160));
+  lettering(s, 322, 14, "PX-4100", kLettering, 2);
+  lettering(s, 322, 31, "COMPACT DISC PLAYER", grey(160));
   return s;
 }
 
