@@ -343,6 +343,18 @@ TEST_F(EffectsTest, FormatsOtherThan8Or16BitMonoOrStereoAreRefused) {
   }
 }
 
+TEST_F(EffectsTest, MarksOutsideTheBufferAreRefusedBeforeAnyChange) {
+  const Bytes original = randomBytes(2 * 100, 8);
+  documentWith(PcmFormat(22050, 1, 16), original);
+  const Marks outside[] = {{0, 10, 100}, {0, 20, 10}, {0, -5, 10}, {100, -1, 0}, {-2, -1, 0}};
+  for (const Marks& marks : outside) {
+    setMarks(marks);
+    command(CMD_INVERSE);
+    EXPECT_EQ(currentBytes(), original) << marks.position << " " << marks.selStart << " " << marks.selEnd;
+    EXPECT_EQ(undoState().lastCommand, 0);
+  }
+}
+
 TEST_F(EffectsTest, WithoutADocumentNothingRuns) {
   command(CMD_AMPLIFY);
   int result = -1;
