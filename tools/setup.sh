@@ -12,6 +12,7 @@ px_packages=(
   sox ffmpeg sndfile-programs
   libadplug-dev
   crudini
+  dos2unix
 )
 
 px_missing_packages() {

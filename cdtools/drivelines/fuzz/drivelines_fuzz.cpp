@@ -1,0 +1,46 @@
+// libFuzzer entry: any bytes as the text of config.sys, read and rewritten under both
+// programs' rules. The rewrite must put exactly one driver line on top, keep every other
+// line, read back the chosen type and leave itself unchanged when done again.
+#include "cdtools/drivelines/driverline.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool inRange(int index, const cdtools::SwitchTable& table) { return index >= 0 && static_cast<std::size_t>(index) < table.size(); }
+
+void fuzzRules(std::string_view text, const cdtools::DriverLineRules& rules, int chosenType) {
+  using namespace cdtools;
+  const DriverLineSettings read = readSettings(text, rules);
+  check(inRange(read.type, kTypeSwitches) && inRange(read.port, kPortSwitches));
+  check(inRange(read.interrupt, kInterruptSwitches) && inRange(read.dma, kDmaSwitches));
+
+  const std::string newLine = newDriverLine(kTypeSwitches[static_cast<std::size_t>(chosenType)]);
+  const std::string rewritten = rewriteText(text, newLine, rules);
+  check(std::string_view(rewritten).starts_with(newLine));
+  std::size_t keptBytes = 0;
+  for (std::string_view line : splitLines(text)) {
+    if (!isDriverLine(line, rules)) keptBytes += line.size();
+  }
+  check(rewritten.size() == newLine.size() + keptBytes);
+  check(readSettings(rewritten, rules).type == chosenType);
+  check(rewriteText(rewritten, newLine, rules) == rewritten);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const int chosenType = size % 2 == 0 ? cdtools::kTypeNone : cdtools::kTypeIde;
+  fuzzRules(text, cdtools::kDrvPickRules, chosenType);
+  fuzzRules(text, cdtools::kCdLineRules, chosenType);
+  return 0;
+}

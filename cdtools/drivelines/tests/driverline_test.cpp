@@ -1,0 +1,132 @@
+// Recognising and reading driver lines under both programs' rules, and the rewrite of a text.
+#include "cdtools/drivelines/driverline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace cdtools {
+namespace {
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  int drvpickType;   // -1: DRVPICK does not take any line for a driver line
+  int cdlineType;    // -1: CDLINE does not either
+};
+
+const std::string kLongLine = std::string(150, 'X') + "DEVICE=ROMGATE.SYS /T:I" + std::string(127, 'Y') + "\n";
+
+const std::vector<ReadCase> kReadCases = {
+    {"spelling 1", "DEVICE=ROMGATE.SYS /T:I\n", 1, 1},
+    {"spelling 2", "DEVICE= ROMGATE.SYS /T:I\n", 1, 1},
+    {"spelling 3", "DEVICE =ROMGATE.SYS /T:I\n", 1, 1},
+    {"spelling 4", "DEVICE = ROMGATE.SYS /T:I\n", 1, 1},
+    {"spelling 5", "DEVICEHIGH=ROMGATE.SYS /T:I\n", 1, 1},
+    {"spelling 6", "DEVICEHIGH= ROMGATE.SYS /T:I\n", 1, 1},
+    {"spelling 7", "DEVICEHIGH =ROMGATE.SYS /T:I\n", 1, 1},
+    {"spelling 8", "DEVICEHIGH = ROMGATE.SYS /T:I\n", 1, 1},
+    {"lower case", "device=romgate.sys /t:i\n", 1, 1},
+    {"leading blank", " DEVICE=ROMGATE.SYS /T:I\n", -1, 1},
+    {"REM line", "REM DEVICE=ROMGATE.SYS /T:I\n", -1, 1},
+    {"two lines, the last wins", "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nDEVICE=ROMGATE.SYS /T:X\n", 0, 0},
+    {"table order wins over line order", "DEVICE=ROMGATE.SYS /T:I /T:X\n", 1, 1},
+    {"no switches", "DEVICE=ROMGATE.SYS\n", 0, 0},
+    {"a path before the name", "DEVICE=C:\\DRV\\ROMGATE.SYS /T:I\n", -1, -1},
+    {"types S, M and P only for CDLINE", "DEVICE=ROMGATE.SYS /T:M\n", 0, 3},
+    {"tab instead of a blank", "DEVICE=ROMGATE.SYS\t/T:I\n", 0, 0},
+    {"a last line without its end", "FILES=30\nDEVICE=ROMGATE.SYS /T:I", 1, 1},
+    {"spelling at 150 of a 300-character line", kLongLine, -1, 1},
+};
+
+TEST(DriverLineReading, OneTableOverBothPrograms) {
+  for (const ReadCase& c : kReadCases) {
+    SCOPED_TRACE(c.name);
+    const DriverLineSettings drvpick = readSettings(c.text, kDrvPickRules);
+    const DriverLineSettings cdline = readSettings(c.text, kCdLineRules);
+    EXPECT_EQ(drvpick.type, c.drvpickType < 0 ? 0 : c.drvpickType);
+    EXPECT_EQ(cdline.type, c.cdlineType < 0 ? 0 : c.cdlineType);
+    bool drvpickFound = false;
+    bool cdlineFound = false;
+    for (std::string_view line : splitLines(c.text)) {
+      drvpickFound = drvpickFound || isDriverLine(line, kDrvPickRules);
+      cdlineFound = cdlineFound || isDriverLine(line, kCdLineRules);
+    }
+    EXPECT_EQ(drvpickFound, c.drvpickType >= 0);
+    EXPECT_EQ(cdlineFound, c.cdlineType >= 0);
+  }
+}
+
+TEST(DriverLineReading, CdlineReadsPortInterruptAndDmaOthersKeepTheirDefaults) {
+  const DriverLineSettings defaults;
+  EXPECT_EQ(defaults, (DriverLineSettings{0, 4, 3, 0}));
+  const std::string text = "DEVICE=ROMGATE.SYS /T:S /P:340 /I:10 /D:3\n";
+  EXPECT_EQ(readSettings(text, kCdLineRules), (DriverLineSettings{2, 3, 2, 2}));
+  EXPECT_EQ(readSettings(text, kDrvPickRules), defaults);
+  // A later line naming only the type leaves the port of the earlier one.
+  const std::string two = text + "DEVICE=ROMGATE.SYS /T:I\n";
+  EXPECT_EQ(readSettings(two, kCdLineRules), (DriverLineSettings{1, 3, 2, 2}));
+}
+
+TEST(DriverLineReading, SwitchTextStartsAtTheFirstBlankFromPosition18) {
+  EXPECT_EQ(switchText("DEVICE=ROMGATE.SYS"), "");
+  EXPECT_EQ(switchText("DEVICE=ROMGATE.SYS /t:i"), " /T:I");
+  // "/T:I" stands before position 18 here, in the part that is no switch text.
+  EXPECT_EQ(switchText("REM /T:I DEVICE=ROMGATE.SYS"), "");
+  EXPECT_EQ(readSettings("REM /T:I DEVICE=ROMGATE.SYS\n", kCdLineRules).type, 0);
+}
+
+TEST(DriverLineWriting, NewLineCarriesTheChosenSwitchesOnly) {
+  EXPECT_EQ(newDriverLine(kTypeSwitches[1]), "DEVICE=ROMGATE.SYS /T:I\n");
+  EXPECT_EQ(newDriverLine(kTypeSwitches[0]), "DEVICE=ROMGATE.SYS /T:X\n");
+  EXPECT_EQ(newDriverLine(kTypeSwitches[2], kPortSwitches[0], kInterruptSwitches[3], kDmaSwitches[2]),
+            "DEVICE=ROMGATE.SYS /T:S /P:320 /I:10 /D:3\n");
+}
+
+struct RewriteCase {
+  const char* name;
+  std::string text;
+  std::string drvpick;   // after choosing IDE
+  std::string cdline;
+};
+
+const std::vector<RewriteCase> kRewriteCases = {
+    {"empty text", "", "DEVICE=ROMGATE.SYS /T:I\n", "DEVICE=ROMGATE.SYS /T:I\n"},
+    {"no driver line: new line on top", "FILES=30\nBUFFERS=20\n", "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nBUFFERS=20\n",
+     "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nBUFFERS=20\n"},
+    {"three driver lines leave one", "DEVICE=ROMGATE.SYS /T:X\nA\ndevicehigh=romgate.sys\nB\nDEVICE = ROMGATE.SYS /T:I",
+     "DEVICE=ROMGATE.SYS /T:I\nA\nB\n", "DEVICE=ROMGATE.SYS /T:I\nA\nB\n"},
+    {"kept lines keep their case", "set Path=c:\\Dos\nREM device=romgate.sys /t:i\n",
+     "DEVICE=ROMGATE.SYS /T:I\nset Path=c:\\Dos\nREM device=romgate.sys /t:i\n",
+     "DEVICE=ROMGATE.SYS /T:I\nset Path=c:\\Dos\n"},
+    {"last line without its end", "FILES=30\nlast", "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nlast",
+     "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nlast"},
+    {"CR-only ends and NUL bytes are bytes of one line", std::string("A\rB\0C\n", 6),
+     "DEVICE=ROMGATE.SYS /T:I\n" + std::string("A\rB\0C\n", 6), "DEVICE=ROMGATE.SYS /T:I\n" + std::string("A\rB\0C\n", 6)},
+};
+
+TEST(DriverLineWriting, RewriteKeepsEveryOtherLineExactly) {
+  const std::string newLine = newDriverLine(kTypeSwitches[kTypeIde]);
+  for (const RewriteCase& c : kRewriteCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rewriteText(c.text, newLine, kDrvPickRules), c.drvpick);
+    EXPECT_EQ(rewriteText(c.text, newLine, kCdLineRules), c.cdline);
+  }
+}
+
+TEST(DriverLineFuzz, CraftedCasesKeepTheRewriteInvariants) {
+  std::vector<std::string> corpus = {"", "\n", "\n\n\n", "DEVICE=ROMGATE.SYS", "DEVICE=ROMGATE.SYS /T:P /P:360 /I:11 /D:1\n",
+                                     std::string("\0\0\0\n\r\r", 6), kLongLine, "x DEVICEHIGH = ROMGATE.SYS /T:M\nrest"};
+  for (const ReadCase& c : kReadCases) corpus.push_back(c.text);
+  for (const RewriteCase& c : kRewriteCases) corpus.push_back(c.text);
+  for (const std::string& input : corpus) {
+    SCOPED_TRACE(input);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), 0);
+  }
+}
+
+}  // namespace
+}  // namespace cdtools
