@@ -2,22 +2,36 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/eventlog.h"
+#include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
+#include "platform/dos/int21files.h"
+#include "platform/kernel/modules.h"
+
+#include <stdexcept>
 
 namespace px::dos {
+
+DosConsole& console() { return machine().state<DosConsole>(); }
 
 DosSession::DosSession() : bus_(&hw::portBus()) {}
 
 void DosSession::int21(DosRegs& regs, const std::string& text) {
+  DosPointers pointers;
+  pointers.dsdx = text;
+  int21(regs, pointers);
+}
+
+void DosSession::int21(DosRegs& regs, DosPointers& pointers) {
   regs.carry = false;
   switch (regs.ah()) {
     case 0x02:
-      screen_.teletype(static_cast<std::uint8_t>(regs.dx));
-      regs.setAl(static_cast<std::uint8_t>(regs.dx));
+      screen().teletype(regs.dl());
+      regs.setAl(regs.dl());
       return;
     case 0x09:
-      for (char c : text) {
+      for (char c : pointers.dsdx) {
         if (c == '$') break;
-        screen_.teletype(static_cast<std::uint8_t>(c));
+        screen().teletype(static_cast<std::uint8_t>(c));
       }
       regs.setAl('$');
       return;
@@ -28,6 +42,7 @@ void DosSession::int21(DosRegs& regs, const std::string& text) {
     case 0x4C:
       throw ProgramExit{regs.al()};
     default:
+      if (fileFunction(regs, pointers)) return;
       regs.ax = 1;
       regs.carry = true;
   }
@@ -40,27 +55,69 @@ void DosSession::delayMs(std::uint32_t ms) {
   }
 }
 
-void DosSession::pushKey(std::uint8_t character, std::uint8_t scanCode) {
-  keys_.push_back(character);
-  if (character == 0) keys_.push_back(scanCode);
+void queueKey(std::uint8_t character, std::uint8_t scanCode) {
+  console().keys.push_back(character);
+  if (character == 0) console().keys.push_back(scanCode);
 }
 
+void DosSession::pushKey(std::uint8_t character, std::uint8_t scanCode) { queueKey(character, scanCode); }
+
 std::optional<std::uint8_t> DosSession::getch() {
-  if (keys_.empty()) return std::nullopt;
-  const std::uint8_t key = keys_.front();
-  keys_.pop_front();
+  auto& keys = console().keys;
+  if (keys.empty()) return std::nullopt;
+  const std::uint8_t key = keys.front();
+  keys.pop_front();
   return key;
 }
 
+std::uint8_t DosSession::waitKey() {
+  if (!kbhit()) {
+    if (scheduler().currentTask() == nullptr) throw std::logic_error("waitKey outside a task with no key queued");
+    scheduler().block([] { return !console().keys.empty(); });
+  }
+  return *getch();
+}
+
+namespace {
+
+// Counts a running program for the console while it lives, however it ends.
+struct RunningProgram {
+  RunningProgram() {
+    ++console().programsRunning;
+    console().shown = true;
+  }
+  ~RunningProgram() { --console().programsRunning; }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+};
+
+}  // namespace
+
 std::uint8_t runDosProgram(DosSession& session, DosMain main) {
   std::uint8_t code = 0;
-  try {
-    code = static_cast<std::uint8_t>(main(session));
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
+  {
+    RunningProgram running;
+    try {
+      code = static_cast<std::uint8_t>(main(session));
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+    }
   }
   eventLog().add("dos.exit", {{"code", static_cast<int>(code)}});
   return code;
 }
+
+void registerDosProgram(const std::string& name, const std::string& fileName, DosMain main) {
+  ModuleDescription module;
+  module.name = name;
+  module.fileName = fileName;
+  module.winMain = [main](HINSTANCE, HINSTANCE, LPSTR, int) {
+    DosSession session;
+    return static_cast<int>(runDosProgram(session, main));
+  };
+  registerModule(std::move(module));
+}
+
+bool dosProgramRunning() { return console().programsRunning > 0; }
 
 }  // namespace px::dos

@@ -1,5 +1,7 @@
 #include "platform/frontend/expectations.h"
 
+#include "platform/frontend/text_surface.h"
+
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
 #include "platform/frontend/window_query.h"
@@ -44,6 +46,13 @@ std::string expectText(const std::string& text, std::uint64_t& mark) {
     return "";
   }
   return "\"" + text + "\" was not drawn" + (mark ? " since the last expect-text" : "");
+}
+
+std::string expectScreenText(const std::string& text) {
+  for (const std::string& row : dosConsoleRows()) {
+    if (row.find(text) != std::string::npos) return "";
+  }
+  return "\"" + text + "\" is not on the text screen";
 }
 
 std::string expectFile(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "platform/frontend/run.h"
 
+#include "platform/dos/session.h"
+#include "platform/frontend/dos_terminal.h"
 #include "platform/frontend/programs.h"
 #include "platform/frontend/script_runner.h"
 #include "platform/frontend/sdl_frontend.h"
@@ -95,9 +97,13 @@ int runPlan(Session& session, const RunPlan& plan) {
       std::cerr << "pxrun: " << result.failure << '\n';
       code = kExitFailed;
     }
-  } else if (!session.runUntilIdle()) {
-    std::cerr << "pxrun: a program never went idle\n";
-    code = kExitFailed;
+  } else {
+    bool idle = session.runUntilIdle();
+    if (idle && dos::dosProgramRunning() && terminalAttached()) idle = runDosOnTerminal(session);
+    if (!idle) {
+      std::cerr << "pxrun: a program never went idle\n";
+      code = kExitFailed;
+    }
   }
   if (plan.screenshot && !writeScreenshot(*plan.screenshot)) code = kExitFailed;
   endSession(session);

@@ -1,6 +1,8 @@
 #include "platform/frontend/script_runner.h"
 
 #include "platform/core/machine.h"
+#include "platform/dos/session.h"
+#include "platform/frontend/dos_input.h"
 #include "platform/frontend/expectations.h"
 #include "platform/frontend/modal_commands.h"
 #include "platform/frontend/window_query.h"
@@ -126,10 +128,20 @@ std::string ScriptRunner::runInput(const ScriptCommand& c) {
   using user::MouseButton;
   switch (c.kind) {
     case CommandKind::Key:
-      if (!user::pressChord(c.word)) return "unknown key name in \"" + c.word + "\"";
+      if (dos::dosProgramRunning()) {
+        const auto key = dosKeyForChord(c.word);
+        if (!key) return "no DOS key is named \"" + c.word + "\"";
+        pushDosKeys({*key});
+      } else if (!user::pressChord(c.word)) {
+        return "unknown key name in \"" + c.word + "\"";
+      }
       break;
     case CommandKind::Type:
-      user::typeText(c.word);
+      if (dos::dosProgramRunning()) {
+        typeDosText(c.word);
+      } else {
+        user::typeText(c.word);
+      }
       break;
     case CommandKind::Click:
       user::click(point(c, 0), MouseButton::Left);
@@ -196,7 +208,7 @@ std::string ScriptRunner::runExpect(const ScriptCommand& c) {
   switch (c.kind) {
     case CommandKind::ExpectWindow: return expectWindow(c.word, c.rest);
     case CommandKind::ExpectNoWindow: return expectNoWindow(c.word);
-    case CommandKind::ExpectText: return expectText(c.word, textMark_);
+    case CommandKind::ExpectText: return dos::console().shown ? expectScreenText(c.word) : expectText(c.word, textMark_);
     case CommandKind::ExpectBox: return expectBox(c.word);
     case CommandKind::ExpectFile: return expectFile(c.word);
     default: return expectLog(c.word);

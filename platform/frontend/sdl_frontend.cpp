@@ -1,6 +1,8 @@
 #include "platform/frontend/sdl_frontend.h"
 
 #include "platform/core/clock.h"
+#include "platform/dos/session.h"
+#include "platform/frontend/dos_input.h"
 #include "platform/frontend/drop.h"
 #include "platform/frontend/sdl_keys.h"
 #include "platform/gdi/screen.h"
@@ -114,6 +116,12 @@ void SdlFrontend::handle(Session& session, const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      if (dos::dosProgramRunning()) {
+        if (event.type == SDL_KEYDOWN) {
+          if (auto key = dosKeyForSdlKey(event.key.keysym)) pushDosKeys({*key});
+        }
+        break;
+      }
       if (int vk = virtualKeyForSdlKey(event.key.keysym.sym)) user::injectKey(vk, event.type == SDL_KEYDOWN);
       break;
     case SDL_DROPFILE: {

@@ -1,8 +1,11 @@
 #include "platform/frontend/sdl_keys.h"
 
+#include "platform/frontend/dos_input.h"
+
 #include "platform/user/winuser.h"
 
 #include <array>
+#include <string>
 
 namespace px::frontend {
 
@@ -52,6 +55,34 @@ int virtualKeyForSdlKey(SDL_Keycode key) {
   for (const auto& k : kKeys)
     if (k.sdl == key) return k.vk;
   return 0;
+}
+
+namespace {
+
+struct DosKeyName {
+  SDL_Keycode sdl;
+  const char* name;   // as dosKeyForChord knows it
+};
+
+constexpr std::array kDosKeyNames = {
+    DosKeyName{SDLK_RETURN, "enter"},   DosKeyName{SDLK_KP_ENTER, "enter"},  DosKeyName{SDLK_ESCAPE, "esc"},
+    DosKeyName{SDLK_BACKSPACE, "backspace"}, DosKeyName{SDLK_TAB, "tab"}, DosKeyName{SDLK_UP, "up"},
+    DosKeyName{SDLK_DOWN, "down"},      DosKeyName{SDLK_LEFT, "left"},       DosKeyName{SDLK_RIGHT, "right"},
+    DosKeyName{SDLK_HOME, "home"},      DosKeyName{SDLK_END, "end"},         DosKeyName{SDLK_PAGEUP, "pageup"},
+    DosKeyName{SDLK_PAGEDOWN, "pagedown"}, DosKeyName{SDLK_INSERT, "insert"}, DosKeyName{SDLK_DELETE, "delete"},
+};
+
+}  // namespace
+
+std::optional<DosKey> dosKeyForSdlKey(const SDL_Keysym& key) {
+  for (const auto& k : kDosKeyNames)
+    if (k.sdl == key.sym) return dosKeyForChord(k.name);
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) return dosKeyForChord("f" + std::to_string(key.sym - SDLK_F1 + 1));
+  if (key.sym < 32 || key.sym > 126) return std::nullopt;
+  std::string chord(1, static_cast<char>(key.sym));
+  if (key.mod & KMOD_CTRL) chord = "ctrl+" + chord;
+  if (key.mod & KMOD_SHIFT) chord = "shift+" + chord;
+  return dosKeyForChord(chord);
 }
 
 }  // namespace px::frontend

@@ -1,5 +1,7 @@
 #include "platform/frontend/session.h"
 
+#include "platform/frontend/text_surface.h"
+
 #include "platform/core/eventlog.h"
 #include "platform/core/scheduler.h"
 #include "platform/frontend/sdl_audio.h"
@@ -108,7 +110,11 @@ UINT Session::start(const std::string& program, const std::string& args) {
   return WinExec(cmdLine.c_str(), SW_SHOWNORMAL);
 }
 
-bool Session::runUntilIdle() { return scheduler().runUntilIdle(); }
+bool Session::runUntilIdle() {
+  const bool idle = scheduler().runUntilIdle();
+  showDosConsole();
+  return idle;
+}
 
 bool Session::advance(TimeMs ms) {
   Clock& c = clock();

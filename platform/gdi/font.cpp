@@ -67,8 +67,14 @@ class FreeTypeFont final : public RealFont {
 
   const Glyph& glyph(unsigned char ansi) override {
     std::optional<Glyph>& slot = glyphs_[ansi];
-    if (!slot) slot = render(ansi);
+    if (!slot) slot = render(unicodeOf(ansi));
     return *slot;
+  }
+
+  const Glyph& unicodeGlyph(char32_t code) override {
+    auto it = unicodeGlyphs_.find(code);
+    if (it == unicodeGlyphs_.end()) it = unicodeGlyphs_.emplace(code, render(code)).first;
+    return it->second;
   }
 
  private:
@@ -108,9 +114,9 @@ class FreeTypeFont final : public RealFont {
     metrics_.tmDigitizedAspectY = 96;
   }
 
-  Glyph render(unsigned char ansi) {
+  Glyph render(char32_t code) {
     Glyph g;
-    if (FT_Load_Char(face_, unicodeOf(ansi), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return g;
+    if (FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return g;
     const FT_GlyphSlot slot = face_->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -135,6 +141,7 @@ class FreeTypeFont final : public RealFont {
   int em_ = kDefaultCharHeight;
   TEXTMETRIC metrics_;
   std::array<std::optional<Glyph>, 256> glyphs_;
+  std::map<char32_t, Glyph> unicodeGlyphs_;
 };
 
 using FontKey = std::tuple<std::string, int, bool, bool, bool, bool>;

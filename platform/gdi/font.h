@@ -25,6 +25,8 @@ class RealFont {
   virtual ~RealFont() = default;
   virtual const TEXTMETRIC& metrics() const = 0;
   virtual const Glyph& glyph(unsigned char ansi) = 0;
+  // A glyph by Unicode code point (the text screen draws code page 437 through it).
+  virtual const Glyph& unicodeGlyph(char32_t code) = 0;
   // The face the program asked for and the file that draws it.
   virtual const std::string& face() const = 0;
   virtual const std::string& file() const = 0;

@@ -170,6 +170,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(lParam) != HTCLIENT) SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
       return FALSE;
     case WM_QUERYDRAGICON: return w->cls ? w->cls->wc.hIcon : 0;
+    case WM_SETICON: {
+      // wParam 1 the big icon, 0 the small one; the answer is the one it replaces.
+      HICON& slot = wParam ? w->bigIcon : w->smallIcon;
+      const HICON old = slot;
+      slot = static_cast<HICON>(lParam);
+      return old;
+    }
+    case WM_GETICON: return wParam ? w->bigIcon : w->smallIcon;
     default: return 0;
   }
 }

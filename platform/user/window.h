@@ -42,6 +42,8 @@ struct Window : HandleObject {
   std::string text;
   WORD id = 0;                      // child id (the hMenu of CreateWindow)
   HMENU menu = 0;                   // top-level menu bar
+  HICON bigIcon = 0;                // WM_SETICON's icons (a 32-bit program's), kept for WM_GETICON
+  HICON smallIcon = 0;
   HINSTANCE instance = 0;
   Task* task = nullptr;
   std::vector<BYTE> extra;          // window extra bytes

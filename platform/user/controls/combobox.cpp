@@ -302,7 +302,11 @@ LRESULT onText(HWND combo, ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 LRESULT comboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) Combos::get().make(combo);
+  if (msg == WM_NCCREATE) {
+    Combos::get().make(combo);
+    // A combo's scroll-bar styles are its list's: the combo itself has no scroll bars.
+    SetWindowLong(combo, GWL_STYLE, GetWindowLong(combo, GWL_STYLE) & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
+  }
   ComboState* s = Combos::get().find(combo);
   if (!s) return DefWindowProc(combo, msg, wParam, lParam);
   switch (msg) {

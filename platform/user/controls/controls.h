@@ -122,6 +122,7 @@ constexpr DWORD SS_WHITEFRAME = 0x09;
 constexpr DWORD SS_USERITEM = 0x0A;
 constexpr DWORD SS_SIMPLE = 0x0B;
 constexpr DWORD SS_LEFTNOWORDWRAP = 0x0C;
+constexpr DWORD SS_BITMAP = 0x0E;          // a 32-bit program's picture: the bitmap its text names
 constexpr DWORD SS_NOPREFIX = 0x80;
 
 enum : UINT {

@@ -1,5 +1,5 @@
-// The "Static" class: text (left, centred, right, word-wrapped or not, simple), icons, and
-// black, grey and white rectangles and frames. The style is read at every paint, so a style
+// The "Static" class: text (left, centred, right, word-wrapped or not, simple), icons, bitmaps,
+// and black, grey and white rectangles and frames. The style is read at every paint, so a style
 // changed with SetWindowLong shows at the next one.
 #include "platform/user/classes.h"
 #include "platform/user/controls/common.h"
@@ -12,6 +12,7 @@ namespace {
 struct StaticState {
   HFONT font = 0;
   HICON icon = 0;
+  HBITMAP bitmap = 0;   // SS_BITMAP: loaded from the text's name, freed with the control
 };
 
 using Statics = PerWindow<StaticState>;
@@ -74,6 +75,15 @@ void paintStatic(HWND hwnd, const StaticState& s) {
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
     case SS_WHITEFRAME: frameSolid(hdc, r, shapeColor(kind)); break;
+    case SS_BITMAP:
+      if (s.bitmap) {
+        const HDC source = CreateCompatibleDC(hdc);
+        const HGDIOBJ old = SelectObject(source, s.bitmap);
+        BitBlt(hdc, 0, 0, r.right, r.bottom, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+      }
+      break;
     case SS_USERITEM: break;
     default: paintText(hdc, hwnd, s, r); break;
   }
@@ -91,8 +101,20 @@ void setIcon(HWND hwnd, StaticState& s, HICON icon) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+void setBitmap(HWND hwnd, StaticState& s, LPCSTR name, HINSTANCE instance) {
+  if (s.bitmap) DeleteObject(s.bitmap);
+  s.bitmap = name ? LoadBitmap(instance, name) : 0;
+  BITMAP info{};
+  if (s.bitmap && GetObject(s.bitmap, sizeof info, &info))
+    SetWindowPos(hwnd, 0, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT onCreate(HWND hwnd, StaticState& s, LPARAM lParam) {
   const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+  if (staticKind(hwnd) == SS_BITMAP && cs) {
+    const std::string name = IS_INTRESOURCE(cs->lpszName) ? std::string() : textParam(reinterpret_cast<LPARAM>(cs->lpszName));
+    setBitmap(hwnd, s, IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : name.c_str(), cs->hInstance);
+  }
   if (staticKind(hwnd) == SS_ICON && cs) {
     if (cs->lpszName && IS_INTRESOURCE(cs->lpszName)) {
       setIcon(hwnd, s, LoadIcon(cs->hInstance, cs->lpszName));
@@ -108,7 +130,10 @@ LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   StaticState* s = Statics::get().find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_NCDESTROY: Statics::get().drop(hwnd); return 0;
+    case WM_NCDESTROY:
+      if (s->bitmap) DeleteObject(s->bitmap);
+      Statics::get().drop(hwnd);
+      return 0;
     case WM_CREATE: return onCreate(hwnd, *s, lParam);
     case WM_PAINT: paintStatic(hwnd, *s); return 0;
     case WM_ERASEBKGND: return 1;

@@ -1,0 +1,63 @@
+#include "platform/frontend/dos_terminal.h"
+
+#include "platform/dos/session.h"
+#include "platform/frontend/dos_input.h"
+#include "platform/frontend/terminal.h"
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace px::frontend {
+
+namespace {
+
+constexpr int kPoll_ms = 50;
+constexpr const char* kClearScreen = "\x1b[2J";
+
+void writeOut(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Bytes from stdin within `wait_ms`; empty when none came (or stdin ended).
+std::string readInput(int wait_ms) {
+  fd_set read;
+  FD_ZERO(&read);
+  FD_SET(STDIN_FILENO, &read);
+  timeval timeout{0, wait_ms * 1000};
+  if (select(STDIN_FILENO + 1, &read, nullptr, nullptr, &timeout) <= 0) return {};
+  char buffer[64];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+bool terminalAttached() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+bool runDosOnTerminal(Session& session) {
+  RawTerminal raw;
+  TerminalKeyDecoder decoder;
+  std::string shown;
+  writeOut(kClearScreen);
+  bool idle = true;
+  for (;;) {
+    idle = session.runUntilIdle();
+    const std::string screen = renderTextScreen(dos::console().screen);
+    if (screen != shown) {
+      writeOut(screen);
+      shown = screen;
+    }
+    if (!idle || !dos::dosProgramRunning()) break;
+    const std::string input = readInput(kPoll_ms);
+    // A lone Escape is a key of its own once nothing follows it.
+    pushDosKeys(input.empty() ? decoder.flush() : decoder.feed(input));
+  }
+  writeOut("\x1b[0m\r\n");
+  return idle;
+}
+
+}  // namespace px::frontend

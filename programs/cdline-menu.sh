@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# CDLINE on the text screen: a script starts it on a machine whose config.sys names no
+# interface, checks the menu, presses Down and Enter and waits for the end text; config.sys
+# must then equal the expected bytes (cmp), and the screenshot taken while the menu was up must
+# show the menu's cells: the blue box with its yellow double frame. The same script runs
+# headless and under Xvfb in the SDL2 window.
+#   programs/cdline-menu.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+for tool in convert cmp; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "cdline-menu: $tool is missing" >&2; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+prepare() {
+  mkdir -p "$1/machine/C"
+  printf 'FILES=30\r\nDEVICE=ROMGATE.SYS /T:X\r\nSet Temp=C:\\Temp\r\n' >"$1/machine/C/CONFIG.SYS"
+  printf 'DEVICE=ROMGATE.SYS /T:I\r\nFILES=30\r\nSet Temp=C:\\Temp\r\n' >"$1/expected.sys"
+  cat >"$1/menu.txt" <<SCRIPT
+start CDLINE
+wait idle
+expect-text Select CD-ROM:
+screenshot $1/menu.png
+key down
+key enter
+expect-text CDROM-DATA WRITTEN TO CONFIG.SYS !
+expect-log dos.exit
+SCRIPT
+}
+
+# The cell at column C, row R (1-based) covers x = (C-1)*8 .. +7, y = (R-1)*16 .. +15.
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+check_run() {
+  local name="$1" dir="$2"
+  cmp "$dir/machine/C/CONFIG.SYS" "$dir/expected.sys"
+  # Column 28, row 7: a blank of the unselected "IDE" row, white on blue.
+  local item corner
+  item="$(pixel "$dir/menu.png" 220 104)"
+  [ "$item" = 0000AA ] || { echo "cdline-menu ($name): item row shows $item, not blue" >&2; exit 1; }
+  # Column 17, row 5: the double top-left corner, yellow on blue.
+  corner="$(convert "$dir/menu.png" -crop 8x16+128+64 +repage -unique-colors txt: | grep -c -i -e FFFF55 -e 0000AA)"
+  [ "$corner" -eq 2 ] || { echo "cdline-menu ($name): no yellow frame on blue at the corner" >&2; exit 1; }
+  echo "cdline-menu ($name): menu drawn, config.sys rewritten as expected"
+}
+
+# Headless, manual clock.
+prepare "$work/headless"
+"$pxrun" --headless --machine "$work/headless/machine" --script "$work/headless/menu.txt"
+check_run headless "$work/headless"
+
+# The SDL2 window under Xvfb, the same script.
+if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  prepare "$work/window"
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$pxrun" --clock manual --machine "$work/window/machine" --script "$work/window/menu.txt" \
+    2>"$work/window/stderr.txt" || {
+      cat "$work/window/stderr.txt" >&2
+      exit 1
+    }
+  if grep -q "running headless" "$work/window/stderr.txt"; then
+    echo "cdline-menu: pxrun fell back to headless under Xvfb" >&2
+    exit 1
+  fi
+  check_run window "$work/window"
+elif [ "${CI:-}" = true ]; then
+  echo "cdline-menu: xvfb-run is missing" >&2
+  exit 1
+fi

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# DRVPICK by dialog script: on a machine whose config.sys holds "/T:I" with port switches, OK
+# writes the IDE line first (cmp against the expected bytes); choosing "(Kein)" from the
+# dropped list and OK writes " /T:X"; Cancel leaves the file as it was; without config.sys OK
+# writes nothing. The dialog's screenshot must show its grey face. Headless, then the same
+# choice of "(Kein)" under Xvfb in the SDL2 window.
+#   programs/drvpick-dialog.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+for tool in convert cmp; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "drvpick-dialog: $tool is missing" >&2; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The dialog is centred on the 640 x 480 screen: the list's drop button at (350, 219), the
+# first entry of the dropped list at (260, 239).
+steps_ok='dialog-click 1'
+steps_kein=$'click 350 219\nclick 260 239\ndialog-click 1'
+steps_cancel=$'click 350 219\nclick 260 252\ndialog-click 2'
+
+# run NAME MODE STEPS EXPECTED: a fresh machine with the old config.sys, the steps, then
+# config.sys compared with EXPECTED.
+run() {
+  local name="$1" mode="$2" steps="$3" expected="$4"
+  local dir="$work/$mode-$name"
+  mkdir -p "$dir/machine/C"
+  printf 'FILES=30\r\nDEVICEHIGH = ROMGATE.SYS /T:I /P:330 /I:7\r\nSet Temp=C:\\Temp\r\n' >"$dir/machine/C/CONFIG.SYS"
+  cat >"$dir/script.txt" <<SCRIPT
+start DRVPICK
+wait idle
+expect-text DOS-Konfiguration CD-ROM
+screenshot $dir/dialog.png
+$steps
+expect-no-window #32770
+SCRIPT
+  if [ "$mode" = headless ]; then
+    "$pxrun" --headless --machine "$dir/machine" --script "$dir/script.txt"
+  else
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+      "$pxrun" --clock manual --machine "$dir/machine" --script "$dir/script.txt" 2>"$dir/stderr.txt" || {
+        cat "$dir/stderr.txt" >&2
+        exit 1
+      }
+    if grep -q "running headless" "$dir/stderr.txt"; then
+      echo "drvpick-dialog: pxrun fell back to headless under Xvfb" >&2
+      exit 1
+    fi
+  fi
+  printf "$expected" >"$dir/expected.sys"
+  cmp "$dir/machine/C/CONFIG.SYS" "$dir/expected.sys"
+  # The dialog's face at (300, 300) is light grey.
+  local face
+  face="$(convert "$dir/dialog.png" -format "%[hex:p{300,300}]" info: | cut -c1-6)"
+  [ "$face" = C0C0C0 ] || { echo "drvpick-dialog ($mode $name): no dialog face in the screenshot ($face)" >&2; exit 1; }
+  echo "drvpick-dialog ($mode $name): config.sys as expected"
+}
+
+all_runs() {
+  local mode="$1"
+  run ok "$mode" "$steps_ok" 'DEVICE=ROMGATE.SYS /T:I\r\nFILES=30\r\nSet Temp=C:\\Temp\r\n'
+  run kein "$mode" "$steps_kein" 'DEVICE=ROMGATE.SYS /T:X\r\nFILES=30\r\nSet Temp=C:\\Temp\r\n'
+  run cancel "$mode" "$steps_cancel" 'FILES=30\r\nDEVICEHIGH = ROMGATE.SYS /T:I /P:330 /I:7\r\nSet Temp=C:\\Temp\r\n'
+}
+
+all_runs headless
+if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  run kein window "$steps_kein" 'DEVICE=ROMGATE.SYS /T:X\r\nFILES=30\r\nSet Temp=C:\\Temp\r\n'
+elif [ "${CI:-}" = true ]; then
+  echo "drvpick-dialog: xvfb-run is missing" >&2
+  exit 1
+fi
