@@ -3,6 +3,7 @@
 #include "platform/frontend/script.h"
 
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace px::frontend {
@@ -47,6 +48,56 @@ std::string setClock(Options& options, std::string_view value) {
   return "";
 }
 
+struct WindowsVersionName {
+  std::string_view name;
+  std::uint16_t version;   // GetVersion's low word: major in the low byte, minor in the high
+};
+
+constexpr std::array kWindowsVersions = {
+    WindowsVersionName{"3.0", 0x0003},
+    WindowsVersionName{"3.10", 0x0A03},
+    WindowsVersionName{"3.95", 0x5F03},
+    WindowsVersionName{"4.0", 0x0004},
+};
+
+std::string setWindows(Options& options, std::string_view value) {
+  for (const auto& known : kWindowsVersions) {
+    if (known.name == value) {
+      options.windowsVersion = known.version;
+      return "";
+    }
+  }
+  return "--windows takes 3.0, 3.10, 3.95 or 4.0, not '" + std::string(value) + "'";
+}
+
+// "A=DIR": any letter but C (the machine's own drive).
+std::string addDrive(Options& options, std::string_view value) {
+  const bool letter = value.size() > 2 && std::isalpha(static_cast<unsigned char>(value[0])) && value[1] == '=';
+  const char upper = letter ? static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))) : 0;
+  if (!letter || upper == 'C') return "--drive takes LETTER=DIR (not C), not '" + std::string(value) + "'";
+  options.drives.push_back({upper, std::filesystem::path(std::string(value.substr(2)))});
+  return "";
+}
+
+using ValueSetter = std::string (*)(Options&, std::string_view);
+
+struct ValueOptionSpec {
+  std::string_view name;
+  ValueSetter set;
+};
+
+const std::array kValueOptions = {
+    ValueOptionSpec{"--clock", setClock},
+    ValueOptionSpec{"--windows", setWindows},
+    ValueOptionSpec{"--drive", addDrive},
+};
+
+const ValueOptionSpec* findValueOption(std::string_view name) {
+  for (const auto& spec : kValueOptions)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -75,14 +126,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       continue;
     }
     const PathOptionSpec* spec = findPathOption(name);
-    if (!spec && name != "--clock") return {o, "unknown option '" + name + "' (see --help)"};
+    const ValueOptionSpec* valueSpec = findValueOption(name);
+    if (!spec && !valueSpec) return {o, "unknown option '" + name + "' (see --help)"};
     if (!value) {
       if (i + 1 >= args.size()) return {o, name + " needs a value"};
       value = args[++i];
     }
     if (value->empty()) return {o, name + " needs a value"};
-    if (name == "--clock") {
-      if (auto error = setClock(o, *value); !error.empty()) return {o, error};
+    if (valueSpec) {
+      if (auto error = valueSpec->set(o, *value); !error.empty()) return {o, error};
     } else {
       o.*(spec->field) = std::filesystem::path(*value);
     }
@@ -111,7 +163,9 @@ std::string usageText() {
       "nothing starts before the script (its `start` lines start what it needs).\n\n"
       "Options:\n"
       "  --headless              no window even when a display exists\n"
-      "  --clock real|manual     default: real with a window, manual headless\n";
+      "  --clock real|manual     default: real with a window, manual headless\n"
+      "  --windows VERSION       3.0, 3.10 (default), 3.95 or 4.0: what GetVersion answers\n"
+      "  --drive LETTER=DIR      the drive reads the host folder DIR (A and B removable)\n";
   for (const auto& spec : kPathOptions) {
     std::string left = std::string(spec.name) + " FILE";
     if (spec.name == "--machine") left = "--machine DIR";

@@ -3,12 +3,20 @@
 
 #include "platform/core/machine.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace px::frontend {
+
+// --drive A=DIR: a drive letter reading a host folder.
+struct DriveMapping {
+  char letter = 'A';
+  std::filesystem::path folder;
+  bool operator==(const DriveMapping&) const = default;
+};
 
 struct Options {
   std::optional<std::filesystem::path> machine;     // --machine DIR
@@ -20,6 +28,8 @@ struct Options {
   std::optional<std::filesystem::path> waveIn;       // --wave-in FILE.wav
   std::optional<std::filesystem::path> cd;           // --cd FILE.cue
   std::optional<std::filesystem::path> log;          // --log FILE
+  std::optional<std::uint16_t> windowsVersion;       // --windows 3.0|3.10|3.95|4.0 (GetVersion's answer)
+  std::vector<DriveMapping> drives;                  // --drive A=DIR, repeatable
   bool help = false;                                 // --help, -h
   std::string program;                               // empty: the default program
   std::string args;                                  // the program's arguments, blank-separated

@@ -55,6 +55,8 @@ SessionConfig sessionConfig(const Options& options, bool withWindow) {
   config.waveIn = options.waveIn;
   config.cd = options.cd;
   config.hostAudio = withWindow;
+  config.windowsVersion = options.windowsVersion;
+  config.drives = options.drives;
   return config;
 }
 

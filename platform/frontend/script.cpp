@@ -69,6 +69,8 @@ constexpr std::array kCommands = {
                 "put the disc of a CUE sheet in the CD-ROM drive"},
     CommandSpec{"eject", CommandKind::Eject, Shape::Nothing, 0, Number::Id, "eject",
                 "take the disc out of the CD-ROM drive"},
+    CommandSpec{"change-disk", CommandKind::ChangeDisk, Shape::WordRest, 0, Number::Id, "change-disk DRIVE DIR",
+                "a disk change in a removable drive: DRIVE now reads the host folder DIR"},
     CommandSpec{"screenshot", CommandKind::Screenshot, Shape::WordRest, 0, Number::Id, "screenshot FILE.png [CLASS]",
                 "write the screen (or the window of CLASS) as a PNG file"},
     CommandSpec{"expect-window", CommandKind::ExpectWindow, Shape::WordRest, 0, Number::Id,

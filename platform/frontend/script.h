@@ -26,6 +26,7 @@ enum class CommandKind {
   Menu,            // menu ID
   InsertDisc,      // insert-disc FILE.cue
   Eject,           // eject
+  ChangeDisk,      // change-disk DRIVE DIR
   Screenshot,      // screenshot FILE.png [CLASS]
   ExpectWindow,    // expect-window CLASS [TITLE]
   ExpectNoWindow,  // expect-no-window CLASS

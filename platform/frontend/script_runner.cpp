@@ -190,6 +190,9 @@ std::string ScriptRunner::runMachine(const ScriptCommand& c) {
     case CommandKind::Eject:
       hw::cdromDrive().eject();
       break;
+    case CommandKind::ChangeDisk:
+      why = c.rest.empty() ? "change-disk needs a drive and a folder" : session_.changeDisk(c.word, c.rest);
+      break;
     case CommandKind::Screenshot:
       if (auto idle = settle(); !idle.empty()) return idle;
       return screenshot(c.word, c.rest);

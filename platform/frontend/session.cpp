@@ -7,6 +7,7 @@
 #include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/wave_endpoints.h"
 #include "platform/hw/cdrom.h"
+#include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/winuser.h"
@@ -46,9 +47,11 @@ Session::Session(const SessionConfig& config) : config_(config) {
   MachineConfig machineConfig;
   machineConfig.directory = config_.machineDir;
   machineConfig.clock = config_.clock;
+  if (config_.windowsVersion) machineConfig.windowsVersion = *config_.windowsVersion;
   machine().reset(machineConfig);
   openLog();
   setupMachineDrives();
+  mapExtraDrives();
   installModuleFiles();
   connectEndpoints();
 }
@@ -99,7 +102,33 @@ void Session::connectHostAudio(std::vector<std::string>& warnings) {
   }
 }
 
+void Session::mapExtraDrives() {
+  for (const DriveMapping& drive : config_.drives) {
+    const auto folder = absolutePath(drive.folder);
+    if (!std::filesystem::is_directory(folder))
+      throw SessionError(std::string("--drive ") + drive.letter + "=" + drive.folder.string() + ": no such folder");
+    mapDrive(drive.letter, folder, drive.letter <= 'B' ? DRIVE_REMOVABLE : DRIVE_REMOTE);
+  }
+}
+
+std::string Session::changeDisk(const std::string& drive, const std::filesystem::path& folder) {
+  const char letter = drive.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+  const bool letterOnly = drive.size() == 1 || (drive.size() == 2 && drive[1] == ':');
+  if (!letterOnly || findDrive(letter) == nullptr || GetDriveType(letter - 'A') != DRIVE_REMOVABLE)
+    return "change-disk: " + drive + " is not a removable drive";
+  const auto host = absolutePath(folder);
+  if (!std::filesystem::is_directory(host)) return "change-disk: no folder " + folder.string();
+  mapDrive(letter, host, DRIVE_REMOVABLE);
+  return "";
+}
+
 UINT Session::start(const std::string& program, const std::string& args) {
+  // A program named by a DOS path starts in its own directory, as from a DOS prompt.
+  if (program.size() > 2 && program[1] == ':') {
+    setCurrentDrive(program[0]);
+    const std::size_t last = program.find_last_of('\\');
+    if (last != std::string::npos) changeDirectory(last <= 2 ? program.substr(0, 3) : program.substr(0, last));
+  }
   std::string cmdLine = program;
   if (const ModuleDescription* d = findModuleDescription(program); d && !d->isLibrary) {
     std::string dir = d->directory;

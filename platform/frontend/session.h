@@ -3,6 +3,8 @@
 // starts them, and the driver's loop primitives the headless and SDL2 front ends share.
 #pragma once
 
+#include "platform/frontend/options.h"
+
 #include "platform/core/clock.h"
 #include "platform/core/machine.h"
 #include "platform/core/types.h"
@@ -37,6 +39,8 @@ struct SessionConfig {
   std::optional<std::filesystem::path> waveIn;   // WAV file for the card's wave input
   std::optional<std::filesystem::path> cd;       // CUE sheet in the drive at start
   bool hostAudio = false;                        // wave and CD output on the host's audio
+  std::optional<std::uint16_t> windowsVersion;   // what GetVersion answers
+  std::vector<DriveMapping> drives;              // further drives on host folders
 };
 
 class Session {
@@ -54,7 +58,11 @@ class Session {
   // Starts a program as WinExec would: a registered module name through its module file in
   // its directory, anything else (a DOS path, a file name) through WinExec's search. The
   // WinExec result: > 32 the instance, else the error.
+  // A DOS path ("A:\\INSTALL.EXE") makes its drive and directory current first.
   UINT start(const std::string& program, const std::string& args);
+  // A disk change in a removable drive: `drive` ("A") now reads the host folder. An error
+  // text, or "" when done.
+  std::string changeDisk(const std::string& drive, const std::filesystem::path& folder);
 
   // Runs ready tasks until none is ready (real time: firing what falls due). False when a
   // task never goes idle.
@@ -86,6 +94,7 @@ class Session {
 
  private:
   void openLog();
+  void mapExtraDrives();
   void connectEndpoints();
   void waitRealTime(TimeMs wait_ms);
   void connectHostAudio(std::vector<std::string>& warnings);

@@ -377,6 +377,25 @@ int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size) {
   return static_cast<int>(n);
 }
 
+namespace {
+
+// As under Windows 3.1, a program started from another program runs until it first waits
+// (for input, or ends) before WinExec returns, so its windows exist when the caller goes on
+// (an installer's DDE initiate right after starting Program Manager reaches it). Messages sent
+// to the caller meanwhile are served. The driver (pxrun, tests) does not wait.
+void runUntilItWaits(HINSTANCE instance) {
+  if (scheduler().currentTask() == nullptr) return;
+  const Instance* started = instanceObject(instance);
+  if (started == nullptr || started->task == nullptr) return;
+  const HTASK handle = started->task->handle;
+  scheduler().block([handle] {
+    const Task* task = scheduler().find(handle);
+    return task == nullptr || task->state == Task::State::Blocked || task->state == Task::State::Ended;
+  });
+}
+
+}  // namespace
+
 UINT WinExec(LPCSTR cmdLine, UINT show) {
   const std::string line = cmdLine ? cmdLine : "";
   if (failures().shouldFail("kernel.winexec")) {
@@ -405,6 +424,7 @@ UINT WinExec(LPCSTR cmdLine, UINT show) {
   }
   const HINSTANCE instance = launch(*d, file.dosPath, args, show);
   logWinExec(line, show, instance, true);
+  runUntilItWaits(instance);
   return instance;
 }
 

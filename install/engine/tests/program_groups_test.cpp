@@ -73,17 +73,17 @@ class ProgramGroupsTest : public EngineTest {
     ASSERT_NE(px::outside::progmanWindow(), 0);
   }
   // Runs the step in an installer task with its own main window, until it has ended.
-  int runStep() {
+  int runStep(bool start_program_manager = false) {
     int result = -1;
     bool done = false;
-    startTask("installer", [this, &result, &done] {
+    startTask("installer", [this, &result, &done, start_program_manager] {
       WNDCLASS wc{};
       wc.lpfnWndProc = clientProc;
       wc.lpszClassName = kClientClass;
       RegisterClass(&wc);
       const HWND window = CreateWindow(kClientClass, "Installer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
       const PostCopyContext context{{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "English", nullptr};
-      result = CreateProgramGroups(context, window, false);
+      result = CreateProgramGroups(context, window, start_program_manager);
       DestroyWindow(window);
       done = true;
       return 0;
@@ -120,6 +120,12 @@ TEST_F(ProgramGroupsTest, GroupsAndItemsReachProgramManagerWithExitLast) {
   EXPECT_EQ(group("Tarvo", "Item1"), "Recorder,C:\\APP\\WAVEDECK.EXE,C:\\APP\\WAVEDECK.EXE,2");
   EXPECT_EQ(group("Autostart", "Item1"), "Mixer,C:\\APP\\MIXER.EXE,C:\\APP\\MIXER.EXE,0");
   EXPECT_EQ(group("Other", "Item1"), "(none)");
+}
+
+TEST_F(ProgramGroupsTest, StartedFirstProgramManagerAnswersTheInitiateAtOnce) {
+  EXPECT_EQ(runStep(true), 1);
+  EXPECT_EQ(executes().size(), 4u);
+  EXPECT_EQ(group("Tarvo", "Item1"), "Recorder,C:\\APP\\WAVEDECK.EXE,C:\\APP\\WAVEDECK.EXE,2");
 }
 
 TEST_F(ProgramGroupsTest, NoProgramManagerMeansNoGroups) {

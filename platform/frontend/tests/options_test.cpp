@@ -33,8 +33,29 @@ TEST(Options, BadCommandLinesAreNamed) {
       {{"--log="}, "--log needs a value"},
       {{"--clock", "fast"}, "--clock takes real or manual, not 'fast'"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--windows", "3.1"}, "--windows takes 3.0, 3.10, 3.95 or 4.0, not '3.1'"},
+      {{"--drive", "C=disk"}, "--drive takes LETTER=DIR (not C), not 'C=disk'"},
+      {{"--drive", "A:disk"}, "--drive takes LETTER=DIR (not C), not 'A:disk'"},
+      {{"--drive=A="}, "--drive takes LETTER=DIR (not C), not 'A='"},
   };
   for (const auto& [args, error] : cases) EXPECT_EQ(parse(args).error, error);
+}
+
+TEST(Options, WindowsVersionsAndDrivesForInstallationMedia) {
+  struct Case {
+    const char* version;
+    std::uint16_t answer;
+  };
+  for (const Case c : {Case{"3.0", 0x0003}, Case{"3.10", 0x0A03}, Case{"3.95", 0x5F03}, Case{"4.0", 0x0004}}) {
+    const ParsedOptions p = parse({"--windows", c.version});
+    ASSERT_EQ(p.error, "") << c.version;
+    EXPECT_EQ(p.options.windowsVersion, c.answer) << c.version;
+  }
+  const ParsedOptions p = parse({"--drive", "a=media/disk1", "--drive=D=cd", "A:\\INSTALL.EXE"});
+  ASSERT_EQ(p.error, "");
+  const std::vector<DriveMapping> expected{{'A', "media/disk1"}, {'D', "cd"}};
+  EXPECT_EQ(p.options.drives, expected);
+  EXPECT_EQ(p.options.program, "A:\\INSTALL.EXE");
 }
 
 TEST(Options, NothingGivenMeansTheDefaultProgramWithoutArguments) {

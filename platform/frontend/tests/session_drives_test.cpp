@@ -1,0 +1,87 @@
+// pxrun's installation media: --windows sets what GetVersion answers, --drive maps a
+// removable drive onto a host folder, change-disk swaps the disk in it, and a program started
+// by a DOS path runs in its own directory.
+#include "platform/frontend/programs.h"
+#include "platform/frontend/script.h"
+#include "platform/frontend/script_runner.h"
+#include "platform/frontend/session.h"
+
+#include "platform/core/eventlog.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/modules.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace px::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionDrivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerPrograms();
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("pxdrives-" + std::to_string(rd()));
+    for (const char* disk : {"disk1", "disk2"}) fs::create_directories(dir_ / disk);
+    std::ofstream(dir_ / "disk1" / "INSTALL.INI") << "[Disks]\r\n";
+    std::ofstream(dir_ / "disk2" / "DATA2.ARJ") << "second disk";
+  }
+  void TearDown() override {
+    session_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void open(std::optional<std::uint16_t> version, std::vector<DriveMapping> drives) {
+    SessionConfig config;
+    config.machineDir = dir_ / "machine";
+    config.windowsVersion = version;
+    config.drives = std::move(drives);
+    session_ = std::make_unique<Session>(config);
+  }
+  std::string run(const std::string& text) {
+    const Script script = parseScript(text);
+    if (!script.ok()) return script.errors.front().message;
+    ScriptRunner runner(*session_);
+    const RunResult result = runner.run(script);
+    return result.ok ? "" : result.failure;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Session> session_;
+};
+
+TEST_F(SessionDrivesTest, VersionAndRemovableDriveAreWhatTheOptionsSay) {
+  open(0x5F03, {{'A', dir_ / "disk1"}});
+  EXPECT_EQ(LOWORD(GetVersion()), 0x5F03);
+  EXPECT_EQ(GetDriveType(0), static_cast<UINT>(DRIVE_REMOVABLE));
+  EXPECT_TRUE(resolveDosPath("A:\\INSTALL.INI").exists);
+}
+
+TEST_F(SessionDrivesTest, ChangeDiskSwapsTheMediumInTheDrive) {
+  open(std::nullopt, {{'A', dir_ / "disk1"}});
+  EXPECT_EQ(run("change-disk A " + (dir_ / "disk2").string() + "\n"), "");
+  EXPECT_TRUE(resolveDosPath("A:\\DATA2.ARJ").exists);
+  EXPECT_FALSE(resolveDosPath("A:\\INSTALL.INI").exists);
+  EXPECT_NE(run("change-disk C " + (dir_ / "disk1").string() + "\n"), "");   // not removable
+  EXPECT_NE(run("change-disk A " + (dir_ / "nowhere").string() + "\n"), "");
+  EXPECT_NE(run("change-disk A\n"), "");
+}
+
+TEST_F(SessionDrivesTest, AProgramStartedByItsDosPathRunsInItsDirectory) {
+  open(std::nullopt, {{'A', dir_ / "disk1"}});
+  fs::create_directories(dir_ / "disk1" / "SETUP");
+  std::ofstream(dir_ / "disk1" / "SETUP" / "DEMO.EXE") << moduleFileContent("DEMO");
+  ASSERT_GT(session_->start("A:\\SETUP\\DEMO.EXE", ""), 32u);
+  const auto started = eventLog().ofKind("winexec");
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back()["dir"], "A:\\SETUP");
+}
+
+}  // namespace
+}  // namespace px::frontend
