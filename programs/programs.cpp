@@ -1,12 +1,16 @@
-// The programs pxrun can start in this build: the platform's DEMO and the suite's programs.
+// The programs pxrun can start in this build: the platform's DEMO and the suite's programs,
+// and the virtual devices `boot-drivers` loads for the card's device nodes.
 #include "platform/frontend/programs.h"
 
 #include "cdtools/cdline/cdline.h"
 #include "cdtools/drvpick/drvpick.h"
 #include "drivers/chipinit/chipinit.h"
+#include "drivers/uartio/uartio.h"
+#include "drivers/wavecard/driver.h"
 #include "platform/dos/session.h"
 #include "platform/frontend/demo/demo.h"
 #include "platform/hw/board.h"
+#include "platform/vmm/drivers.h"
 #include "wavedeck/app/resources.h"
 #include "zvui/demo/gallery.h"
 #include "zvui/zvui.h"
@@ -34,6 +38,8 @@ void registerPrograms() {
   cdline::english::registerCdlineModule();
   cdline::german::registerCdlineModule();
   dos::registerDosProgram("CHIPINIT", "CHIPINIT.EXE", &chipinitOnTheBoard);
+  vmm::registerDriver({"wavecard", &wavecard::wavecard_DDB, vmm::DeviceNodeKind::SoundCard});
+  vmm::registerDriver({"msuartio", &uartio::msuartio_DDB, vmm::DeviceNodeKind::MidiPort});
 }
 
 }  // namespace px::frontend

@@ -35,6 +35,17 @@ enum class CommandKind {
   ExpectFile,      // expect-file PATH
   ExpectLog,       // expect-log TEXT
   Quit,            // quit
+  // The card and its drivers (card_commands.h):
+  BootDrivers,     // boot-drivers
+  Vm,              // vm NAME
+  In,              // in NAME PORT [EXPECTED]
+  Out,             // out NAME PORT VALUE
+  EndApp,          // end-app NAME
+  EndVm,           // end-vm NAME
+  Config,          // config DEVICE stop|test|suspend|resume
+  Api,             // api NAME DEVICE G.F [REG=VALUE ...] [-> REG=VALUE ... carry|nocarry]
+  Mem,             // mem NAME SEG:OFF HEX...
+  ExpectMem,       // expect-mem NAME SEG:OFF HEX...
 };
 
 struct ScriptCommand {

@@ -2,6 +2,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/dos/session.h"
+#include "platform/frontend/card_commands.h"
 #include "platform/frontend/dos_input.h"
 #include "platform/frontend/expectations.h"
 #include "platform/frontend/modal_commands.h"
@@ -115,6 +116,19 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
     case CommandKind::Answer:
     case CommandKind::Menu:
       return runModal(c);
+    case CommandKind::BootDrivers:
+    case CommandKind::Vm:
+    case CommandKind::In:
+    case CommandKind::Out:
+    case CommandKind::EndApp:
+    case CommandKind::EndVm:
+    case CommandKind::Config:
+    case CommandKind::Api:
+    case CommandKind::Mem:
+    case CommandKind::ExpectMem: {
+      const std::string why = runCardCommand(c);
+      return why.empty() ? settle() : why;
+    }
     default:
       return runMachine(c);
   }

@@ -1,5 +1,6 @@
 #include "platform/frontend/session.h"
 
+#include "platform/frontend/card_commands.h"
 #include "platform/frontend/text_surface.h"
 
 #include "platform/core/eventlog.h"
@@ -54,6 +55,7 @@ Session::Session(const SessionConfig& config) : config_(config) {
   mapExtraDrives();
   installModuleFiles();
   connectEndpoints();
+  showShellMessagesAsBoxes();
 }
 
 Session::~Session() {

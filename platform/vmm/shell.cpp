@@ -3,7 +3,10 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <utility>
@@ -19,16 +22,30 @@ struct ShellState {
   std::string partialLine;
   std::map<std::string, std::string> environment;
   std::set<std::pair<std::uint32_t, std::string>> presence;
+  ShellMessageObserver observer;
 };
 
 ShellState& state() { return machine().state<ShellState>(); }
+
+// A machine whose drives are set up keeps the boot log as C:\BOOTLOG.TXT, appended to as
+// Windows does; without drive C: it lives in memory only.
+void appendToBootLogFile(const std::string& bytes) {
+  if (!findDrive('C')) return;
+  const DosPath path = resolveDosPath("C:\\BOOTLOG.TXT");
+  if (path.error) return;
+  std::ofstream out(path.host, std::ios::binary | std::ios::app);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 }  // namespace
 
 void SHELL_Message(VmHandle vm, std::uint32_t flags, const std::string& text) {
   state().messages[vm].push_back(text);
   eventLog().add("shellmsg", {{"vm", static_cast<unsigned long>(vm)}, {"flags", static_cast<unsigned long>(flags)}, {"text", text}});
+  if (const auto observer = state().observer) observer(vm, flags, text);
 }
+
+void setShellMessageObserver(ShellMessageObserver observer) { state().observer = std::move(observer); }
 
 std::vector<std::string> shellMessages(VmHandle vm) {
   auto& m = state().messages;
@@ -46,6 +63,7 @@ void bootLogAppend(const std::string& bytes) {
   auto& s = state();
   if (!s.bootLogOpen) return;
   s.bootLog += bytes;
+  appendToBootLogFile(bytes);
   for (char c : bytes) {
     if (c == '\n') {
       eventLog().add("bootlog", {{"line", s.partialLine}});

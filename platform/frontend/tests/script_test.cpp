@@ -47,6 +47,12 @@ TEST(ScriptLine, GoodLinesGiveTheirCommandAndArguments) {
       {"expect-file C:\\WINDOWS\\WIN.INI", CommandKind::ExpectFile, {}, "C:\\WINDOWS\\WIN.INI", ""},
       {"expect-log \"kind\":\"winexec\"", CommandKind::ExpectLog, {}, "\"kind\":\"winexec\"", ""},
       {"quit", CommandKind::Quit, {}, "", ""},
+      {"boot-drivers", CommandKind::BootDrivers, {}, "", ""},
+      {"vm GAME", CommandKind::Vm, {}, "GAME", ""},
+      {"in GAME 22E FF", CommandKind::In, {}, "GAME 22E FF", ""},
+      {"api SYS wavecard 3.2 AX=0x530 BX=1 -> AX=0 nocarry", CommandKind::Api, {},
+       "SYS wavecard 3.2 AX=0x530 BX=1 -> AX=0 nocarry", ""},
+      {"expect-mem SYS 2000:0 00FF", CommandKind::ExpectMem, {}, "SYS 2000:0 00FF", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -93,6 +99,10 @@ TEST(ScriptLine, BadLinesAreRefusedWithTheReason) {
       {"expect-window", "needs an argument"},
       {"expect-no-window A B", "too many arguments"},
       {"expect-file", "needs an argument"},
+      {"boot-drivers now", "takes no arguments"},
+      {"vm", "needs an argument"},
+      {"vm A B", "too many arguments"},
+      {"api", "needs an argument"},
   };
   for (const auto& [text, reason] : cases) {
     SCOPED_TRACE(text);
