@@ -4,7 +4,7 @@
 set -euo pipefail
 
 px_packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   arj mscompress libmspack-dev unar
   libfreetype-dev zlib1g-dev fonts-liberation2 imagemagick netpbm

@@ -73,6 +73,11 @@ int runSession(const Options& options, const RunPlan& plan) {
     window = SdlFrontend::open(why);
     if (!window) std::cerr << "pxrun: no window (" << why << "), running headless\n";
   }
+  if (!window && !plan.script && !plan.screenshot)
+    std::cerr << "pxrun: running headless (" << (options.headless ? "--headless" : "no display")
+              << "): the program runs until it waits for input, then the session ends. For a window run "
+                 "on a display (DISPLAY set); for a picture of the screen add --screenshot FILE.png; "
+                 "--script FILE drives the program (see --help).\n";
   Session session(sessionConfig(options, window != nullptr));
   if (auto why = startPlannedProgram(session, plan); !why.empty()) {
     std::cerr << "pxrun: " << why << '\n';
