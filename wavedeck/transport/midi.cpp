@@ -199,7 +199,7 @@ void OnMidiNotify(HWND window, WPARAM flags, MCIDEVICEID device) {
 
   RedrawPanelField(window, FIELD_STATE_LAMP);
   RedrawPanelField(window, FIELD_MIDI_PROGRESS);
-  ShowPanelTime(window, 0);
+  RedrawPanelTime(window);
   UpdateWindow(window);
 
   prog.keepPosition = FALSE;

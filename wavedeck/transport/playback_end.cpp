@@ -58,9 +58,9 @@ void OnWaveOutClose(HWND window, HWAVEOUT device) {
   Document* doc = PlayingDocument();
   if (!EditViewIsOpen()) {
     RedrawPanelField(window, FIELD_STATE_LAMP);
-    DrawLevelMeter(window, 0, 0, TRUE);
+    RedrawLevelMeters(window);
     if (!prog.keepPosition) {
-      ShowPanelTime(window, 0);
+      RedrawPanelTime(window);
       if (doc) doc->position = 0;
       if (prog.settings.playList && pb.oleDocument < 0 && !pb.aborted && doc) PlayNextInList(window);
     }

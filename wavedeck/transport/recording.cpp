@@ -224,7 +224,8 @@ void OnWaveInOpen(HWND window, HWAVEIN device) {
   if (waveInStart(device) != MMSYSERR_NOERROR)
     ShowRecordingBox(MainOr(window), kPlaceWaveInOpen, 1, kTextCannotStartWaveIn);
   program().recording = TRUE;
-  DrawPanelButton(window, BTN_RECORD, BUTTON_PRESSED);
+  // Held down by a click it stays pressed until the release; started by a command it lights.
+  RedrawPanelButton(window, BTN_RECORD);
   if (!EditViewIsOpen()) RedrawPanelField(window, FIELD_STATE_LAMP);
 }
 

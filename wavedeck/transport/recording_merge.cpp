@@ -17,7 +17,6 @@
 #include "platform/user/winuser.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace wavedeck {
 
@@ -25,7 +24,13 @@ using namespace transport_detail;
 
 namespace {
 
-bool SameFormat(const PCMWAVEFORMAT& a, const PCMWAVEFORMAT& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Field by field: the record has padding, whose bytes differ between a format read from a
+// file and one filled for the input device.
+bool SameFormat(const PCMWAVEFORMAT& a, const PCMWAVEFORMAT& b) {
+  return a.wf.wFormatTag == b.wf.wFormatTag && a.wf.nChannels == b.wf.nChannels &&
+         a.wf.nSamplesPerSec == b.wf.nSamplesPerSec && a.wf.nAvgBytesPerSec == b.wf.nAvgBytesPerSec &&
+         a.wf.nBlockAlign == b.wf.nBlockAlign && a.wBitsPerSample == b.wBitsPerSample;
+}
 
 // The document the take was recorded for, when it is still there and still takes the take's
 // format; nullptr otherwise.
@@ -134,7 +139,8 @@ void FinishRecording(HWND window) {
   RefreshDocumentView();
   if (!EditViewIsOpen()) {
     RedrawPanelField(window, FIELD_STATE_LAMP);
-    DrawLevelMeter(window, 0, 0, TRUE);
+    RedrawLevelMeters(window);
+    RedrawPanelTime(window);
   } else {
     ShowWholeBufferInView();
   }

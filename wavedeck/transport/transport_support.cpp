@@ -83,6 +83,17 @@ void RedrawPanelField(HWND window, int field) {
   InvalidateRect(window, &area, FALSE);
 }
 
+void RedrawPanelTime(HWND window) {
+  for (int field : {FIELD_MINUTES_TENS, FIELD_MINUTES_UNITS, FIELD_SECONDS_TENS, FIELD_SECONDS_UNITS})
+    RedrawPanelField(window, field);
+}
+
+void RedrawLevelMeters(HWND window) {
+  DrawLevelMeter(window, 0, 0, TRUE);
+  RedrawPanelField(window, FIELD_LEFT_METER);
+  RedrawPanelField(window, FIELD_RIGHT_METER);
+}
+
 void RedrawPanelButton(HWND window, int button) {
   const RECT area = PanelArea(kPanelButtonRects[static_cast<std::size_t>(button)]);
   InvalidateRect(window, &area, FALSE);

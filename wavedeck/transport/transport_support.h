@@ -34,6 +34,10 @@ void ShowWholeBufferInView();
 // Has a field or a button of the front panel redrawn.
 void RedrawPanelField(HWND window, int field);
 void RedrawPanelButton(HWND window, int button);
+// The four time digits are painted again from the panel's stored time.
+void RedrawPanelTime(HWND window);
+// Both level meters go dark: their remembered widths become 0 and they are painted again.
+void RedrawLevelMeters(HWND window);
 // The next document in open order (wrapping) becomes current and is played.
 void PlayNextInList(HWND window);
 // The panel's minutes and seconds become 0.
