@@ -21,8 +21,11 @@ Machine::Machine()
       scheduler_(std::make_unique<Scheduler>()) {}
 
 void Machine::dropState() {
-  // Tasks first (their stacks may hold area objects), then the areas newest first.
+  // Tasks first (their stacks may hold area objects), then the open devices (they play into
+  // and record from endpoints that areas own), then the areas newest first.
   scheduler_->killAll();
+  for (HandleType type : {HandleType::WaveOut, HandleType::WaveIn, HandleType::MciDevice})
+    for (WORD handle : handles_->liveHandles(type)) handles_->release(handle, type);
   // Taken off the list before it is destroyed, so a destructor may make another area.
   while (!areas_.empty()) {
     std::shared_ptr<void> area = std::move(areas_.back());

@@ -25,6 +25,9 @@ struct MachineConfig {
   ClockMode clock = ClockMode::Manual;
   std::uint64_t memoryCapBytes = 64ull * 1024 * 1024;
   std::uint16_t windowsVersion = 0x0A03;  // low byte major, high byte minor: 3.10
+  // Devices keep the bytes they played and recorded for tests to read; a user's run turns
+  // this off so its memory does not grow with what it plays.
+  bool keepWaveCaptures = true;
 };
 
 class Machine {

@@ -49,6 +49,7 @@ Session::Session(const SessionConfig& config) : config_(config) {
   machineConfig.directory = config_.machineDir;
   machineConfig.clock = config_.clock;
   if (config_.windowsVersion) machineConfig.windowsVersion = *config_.windowsVersion;
+  machineConfig.keepWaveCaptures = false;
   machine().reset(machineConfig);
   openLog();
   setupMachineDrives();

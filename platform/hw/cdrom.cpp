@@ -56,6 +56,7 @@ void CdromDrive::play(std::uint32_t from_frames, std::uint32_t to_frames, std::f
   paused_ = false;
   frozenBytes_ = fedBytes_ = 0;
   timeline_.anchor(clock().now(), 0);
+  capture_.keepBytes = machine().config().keepWaveCaptures;
   capture_.blocks.push_back({clock().now(), capture_.totalBytes});
   if (sink_) sink_->begin(kCdAudioFormat);
   scheduleNext();

@@ -1,5 +1,7 @@
 #include "platform/hw/wavengine.h"
 
+#include "platform/core/machine.h"
+
 #include <algorithm>
 
 namespace px::hw {
@@ -38,6 +40,7 @@ void EngineEvent::cancel() {
 
 WaveOutEngine::WaveOutEngine(const AudioFormat& format, AudioSink* sink, MixerLine line)
     : format_(format), sink_(sink), line_(line), timeline_(format.bytesPerSecond()) {
+  capture_.keepBytes = machine().config().keepWaveCaptures;
   if (sink_) sink_->begin(format_);
 }
 
@@ -180,6 +183,7 @@ void WaveOutEngine::breakLoop() {
 
 WaveInEngine::WaveInEngine(const AudioFormat& format, AudioSource& source)
     : format_(format), source_(source), timeline_(format.bytesPerSecond()) {
+  capture_.keepBytes = machine().config().keepWaveCaptures;
   source_.begin(format_);
 }
 

@@ -72,9 +72,11 @@ struct WaveCapture {
   std::vector<std::uint8_t> bytes;   // as the program supplied them (before the mixer)
   std::vector<CapturedBlock> blocks;  // one per block played (each pass of a loop)
   std::uint64_t totalBytes = 0;
+  bool keepBytes = true;  // off: only the block list and the total are kept
 
   void append(std::span<const std::uint8_t> piece) {
     totalBytes += piece.size();
+    if (!keepBytes) return;
     const std::size_t room = kWaveCaptureKeptBytes - std::min(bytes.size(), kWaveCaptureKeptBytes);
     const std::size_t kept = std::min(room, piece.size());
     bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(kept));
