@@ -7,6 +7,7 @@
 #include "wavedeck/settings.h"
 
 #include <array>
+#include <string>
 
 namespace wavedeck {
 
@@ -88,5 +89,8 @@ struct ProgramState {
 
 // The state of the recorder running in the current task.
 ProgramState& program();
+
+// String `id` of the recorder's string table; "" when there is none.
+std::string RecorderString(UINT id);
 
 }  // namespace wavedeck

@@ -11,6 +11,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 
 // Start-up after the message registration; 1 on success. A failure undoes what succeeded.
 int InitApplication(LPCSTR commandLine, int show);
+// The main window's size: the front panel's.
+inline constexpr int kMainWindowWidth = 577;
+inline constexpr int kMainWindowHeight = 183;
+
 // The main window (class string 1001, popup, 30, 291, 577 x 183); 1 on success.
 int CreateMainWindow(int show);
 // The main window procedure.

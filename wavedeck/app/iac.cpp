@@ -12,8 +12,6 @@ namespace wavedeck {
 
 namespace {
 
-constexpr int kMainWindowWidth = 577;
-constexpr int kMainWindowHeight = 183;
 
 // 0: the host asks to adopt the window; the answer is posted back (1 ready, 21 busy).
 void onConnect(HWND window, LPARAM lParam) {

@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kMainWindowX = 30;
 constexpr int kMainWindowY = 291;
-constexpr int kMainWindowWidth = 577;
-constexpr int kMainWindowHeight = 183;
 constexpr int kDropNameBytes = 260;
 constexpr DWORD kIconStyleBits = WS_CAPTION | WS_SYSMENU;
 constexpr UINT kDropAllFiles = 0xFFFF;

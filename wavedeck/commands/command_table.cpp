@@ -7,6 +7,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/timeformat/time_format.h"
+#include "wavedeck/wait_cursor.h"
 
 #include "platform/user/clipboard/clipboard.h"
 #include "platform/user/paint.h"
@@ -152,9 +153,11 @@ GateState CurrentGateState() {
 bool CopyInPlaceBuffer() {
   Document* doc = currentDocument();
   if (!doc || doc->buffer == 0 || WaveBufferStorage(doc->buffer) != StorageKind::InPlace) return true;
-  HCURSOR previous = SetCursor(LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)));
-  const UINT copy = DuplicateWaveBuffer(doc->buffer);
-  SetCursor(previous);
+  UINT copy = 0;
+  {
+    WaitCursor wait;
+    copy = DuplicateWaveBuffer(doc->buffer);
+  }
   if (copy == 0) return false;
   FreeWaveBuffer(doc->buffer);
   doc->buffer = static_cast<WORD>(copy);

@@ -22,7 +22,5 @@ struct CommandsState {
 // task that an earlier copy used starts afresh.
 CommandsState& commandsState();
 
-// A string of the recorder's string table (empty when missing).
-std::string recorderString(UINT id);
 
 }  // namespace wavedeck

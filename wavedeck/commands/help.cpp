@@ -193,13 +193,7 @@ constexpr WORD kMenuClosedFlags = 0xFFFF;
 
 }  // namespace
 
-std::string recorderString(UINT id) {
-  std::array<char, 128> text{};
-  if (LoadString(program().instance, id, text.data(), static_cast<int>(text.size())) <= 0) return {};
-  return text.data();
-}
-
-void BuildHelpPath() { commandsState().helpPath = moduleDirectory() + recorderString(IDS_HELP_FILE); }
+void BuildHelpPath() { commandsState().helpPath = moduleDirectory() + RecorderString(IDS_HELP_FILE); }
 
 std::string HelpPath() { return commandsState().helpPath; }
 

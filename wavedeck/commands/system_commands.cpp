@@ -32,7 +32,8 @@ constexpr WORD MIXER_CHANNEL_WAVE = 5;
 void OnSystemPopupCommand(HWND window, UINT, LPARAM) {
   const ProgramState& p = program();
   if (p.hosted) {
-    PostMessage(p.hostWindow, p.iacMessage, IAC_SYSMENU, 0);
+    // Hosted but not yet told the host's window: there is nobody to ask.
+    if (p.hostWindow) PostMessage(p.hostWindow, p.iacMessage, IAC_SYSMENU, 0);
   } else if (IsIconic(window)) {
     PostMessage(window, WM_SYSCOMMAND, SC_KEYMENU, kKeyMenuSpace);
   } else {
@@ -46,13 +47,13 @@ void OnLaunchCommand(HWND, UINT id, LPARAM) {
   std::string commandLine;
   switch (id) {
     case CMD_TASK_LIST:
-      commandLine = recorderString(IDS_TASK_LIST);
+      commandLine = RecorderString(IDS_TASK_LIST);
       break;
     case CMD_CD_PLAYER:
-      commandLine = ProgramDirectory() + recorderString(IDS_CD_PLAYER);
+      commandLine = ProgramDirectory() + RecorderString(IDS_CD_PLAYER);
       break;
     case CMD_MIXER:
-      commandLine = ProgramDirectory() + recorderString(IDS_MIXER);
+      commandLine = ProgramDirectory() + RecorderString(IDS_MIXER);
       break;
     default:
       return;

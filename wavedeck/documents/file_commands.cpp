@@ -3,7 +3,7 @@
 #include "wavedeck/documents/command_ids.h"
 #include "wavedeck/documents/messages.h"
 #include "wavedeck/documents/state.h"
-#include "wavedeck/documents/wait_cursor.h"
+#include "wavedeck/wait_cursor.h"
 
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/paint.h"

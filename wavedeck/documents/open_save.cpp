@@ -1,7 +1,7 @@
 // Opening a named file as a document, making a new empty one, and saving.
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/documents/state.h"
-#include "wavedeck/documents/wait_cursor.h"
+#include "wavedeck/wait_cursor.h"
 
 #include "platform/kernel/strings.h"
 #include "platform/user/paint.h"
@@ -17,7 +17,6 @@ namespace wavedeck {
 
 namespace {
 
-using documents_detail::WaitCursor;
 
 // MIDI when the extension of the file name (not of a directory) is "mid" or "rmi".
 WORD KindFromExtension(LPCSTR path) {
@@ -97,8 +96,6 @@ BOOL NewWaveDocument(const PCMWAVEFORMAT& format) {
   }
   Document& doc = document(currentDocumentIndex());
   doc.buffer = static_cast<WORD>(buffer);
-  doc.selStart = -1;
-  doc.selEnd = -1;
   RefreshDocumentView();
   return TRUE;
 }

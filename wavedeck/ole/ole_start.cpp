@@ -20,12 +20,6 @@ constexpr int kPathBytes = 260;
 constexpr char kEmbeddingWord[] = "Embedding";
 constexpr std::size_t kEmbeddingCompared = 9;  // characters 2 to 10
 
-std::string loadString(UINT id) {
-  char text[kStringBytes] = {};
-  LoadString(program().instance, id, text, kStringBytes);
-  return text;
-}
-
 // Creates the key, sets its value (the NUL counted) and closes it; a failed value write
 // deletes the key it made.
 void SetRegKeyValue(const std::string& subKey, const std::string& value) {
@@ -47,21 +41,21 @@ std::string programPath() {
 OleFormats& oleFormats() { return perCopy<OleFormats>(); }
 
 void RegisterOleClass() {
-  const std::string className = loadString(IDS_OLE_CLASS);
+  const std::string className = RecorderString(IDS_OLE_CLASS);
   char existing[kStringBytes] = {};
   LONG size = kStringBytes;
   if (RegQueryValue(HKEY_CLASSES_ROOT, className.c_str(), existing, &size) == ERROR_SUCCESS) return;
 
   const std::string path = programPath();
   const std::string protocol = className + "\\protocol\\StdFileEditing\\";
-  SetRegKeyValue(className, loadString(IDS_OLE_READABLE));
-  SetRegKeyValue(loadString(IDS_OLE_EXTENSION), className);
+  SetRegKeyValue(className, RecorderString(IDS_OLE_READABLE));
+  SetRegKeyValue(RecorderString(IDS_OLE_EXTENSION), className);
   SetRegKeyValue(className + "\\shell\\open\\" + "command", path + " %1");
   SetRegKeyValue(protocol + "server", path);
-  SetRegKeyValue(protocol + "verb\\0", loadString(IDS_OLE_VERB_PLAY));
-  SetRegKeyValue(protocol + "verb\\1", loadString(IDS_OLE_VERB_EDIT));
-  SetRegKeyValue(protocol + "SetDataFormats", loadString(IDS_OLE_SET_FORMATS));
-  SetRegKeyValue(protocol + "RequestDataFormats", loadString(IDS_OLE_REQUEST_FORMATS));
+  SetRegKeyValue(protocol + "verb\\0", RecorderString(IDS_OLE_VERB_PLAY));
+  SetRegKeyValue(protocol + "verb\\1", RecorderString(IDS_OLE_VERB_EDIT));
+  SetRegKeyValue(protocol + "SetDataFormats", RecorderString(IDS_OLE_SET_FORMATS));
+  SetRegKeyValue(protocol + "RequestDataFormats", RecorderString(IDS_OLE_REQUEST_FORMATS));
 }
 
 BOOL IsEmbeddingCommandLine(LPCSTR commandLine) {
@@ -74,9 +68,9 @@ BOOL IsEmbeddingCommandLine(LPCSTR commandLine) {
 
 int StartOleServer(LPCSTR commandLine, int) {
   OleFormats& formats = oleFormats();
-  formats.native = RegisterClipboardFormat(loadString(IDS_CF_NATIVE).c_str());
-  formats.ownerLink = RegisterClipboardFormat(loadString(IDS_CF_OWNERLINK).c_str());
-  formats.objectLink = RegisterClipboardFormat(loadString(IDS_CF_OBJECTLINK).c_str());
+  formats.native = RegisterClipboardFormat(RecorderString(IDS_CF_NATIVE).c_str());
+  formats.ownerLink = RegisterClipboardFormat(RecorderString(IDS_CF_OWNERLINK).c_str());
+  formats.objectLink = RegisterClipboardFormat(RecorderString(IDS_CF_OBJECTLINK).c_str());
   if (!formats.native || !formats.ownerLink || !formats.objectLink) return 0;
   program().embedding = IsEmbeddingCommandLine(commandLine);
   return 1;

@@ -16,8 +16,6 @@ void blitPart(HDC dc, int x, int y, int width, int height, int bitmapIndex, int 
 // Draws one pressable button as its state and the program's state show it.
 void paintButton(HDC dc, int button);
 
-// A string of the recorder's string table.
-std::string loadString(UINT id);
 // A document's name as the panel shows it: its title in capitals.
 std::string panelTitle(int index);
 

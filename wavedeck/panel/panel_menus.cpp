@@ -19,12 +19,6 @@ namespace wavedeck {
 
 namespace panel_detail {
 
-std::string loadString(UINT id) {
-  char text[256] = {};
-  LoadString(program().instance, id, text, sizeof text);
-  return text;
-}
-
 std::string panelTitle(int index) {
   char title[DOCUMENT_PATH_CHARS] = {};
   GetDocumentTitle(index, title, sizeof title);
@@ -48,7 +42,7 @@ constexpr int kWindowEntries = 9;
 
 std::string windowEntry(int number, int index) {
   char text[DOCUMENT_PATH_CHARS + 16];
-  wsprintf(text, loadString(IDS_WINDOW_ENTRY).c_str(), number, panelTitle(index).c_str());
+  wsprintf(text, RecorderString(IDS_WINDOW_ENTRY).c_str(), number, panelTitle(index).c_str());
   return text;
 }
 
@@ -74,7 +68,7 @@ HMENU windowSubmenu() {
       ModifyMenu(popup, last, MF_BYCOMMAND | MF_STRING | MF_CHECKED, last,
                  windowEntry(kWindowEntries, order.current).c_str());
     }
-    AppendMenu(popup, MF_STRING, CMD_DOCMANAGER, loadString(IDS_MORE_FILES).c_str());
+    AppendMenu(popup, MF_STRING, CMD_DOCMANAGER, RecorderString(IDS_MORE_FILES).c_str());
   }
   return popup;
 }
@@ -85,7 +79,7 @@ void BuildPanelFileMenu(HMENU menu) {
   const Document* doc = currentDocument();
   if (openDocumentCount() > 0) {
     if (HMENU popup = windowSubmenu())
-      AppendMenu(menu, MF_POPUP, static_cast<UINT>(popup), loadString(IDS_WINDOW).c_str());
+      AppendMenu(menu, MF_POPUP, static_cast<UINT>(popup), RecorderString(IDS_WINDOW).c_str());
   }
   if (!doc) {
     greyItems(menu, {CMD_CLOSE, CMD_CLOSE_ALL, CMD_SAVE, CMD_SAVE_AS, CMD_COPY, CMD_FILE_INFORMATION});
@@ -97,9 +91,9 @@ void BuildPanelFileMenu(HMENU menu) {
   }
   if (doc->isEmbedded) {
     char update[DOCUMENT_PATH_CHARS + 16];
-    wsprintf(update, loadString(IDS_UPDATE).c_str(), panelTitle(currentDocumentIndex()).c_str());
+    wsprintf(update, RecorderString(IDS_UPDATE).c_str(), panelTitle(currentDocumentIndex()).c_str());
     ModifyMenu(menu, CMD_SAVE, MF_BYCOMMAND | MF_STRING, CMD_SAVE, update);
-    ModifyMenu(menu, CMD_SAVE_AS, MF_BYCOMMAND | MF_STRING, CMD_SAVE_AS, loadString(IDS_SAVE_COPY_AS).c_str());
+    ModifyMenu(menu, CMD_SAVE_AS, MF_BYCOMMAND | MF_STRING, CMD_SAVE_AS, RecorderString(IDS_SAVE_COPY_AS).c_str());
   }
 }
 

@@ -232,7 +232,7 @@ void DrawPanelText(HDC dc, int field) {
     if (doc->kind == DOC_MIDI) {
       const DWORD length = midi().length;
       char line[128];
-      wsprintf(line, loadString(IDS_MIDI_LENGTH).c_str(), static_cast<DWORD>(length / 60000),
+      wsprintf(line, RecorderString(IDS_MIDI_LENGTH).c_str(), static_cast<DWORD>(length / 60000),
                static_cast<DWORD>(length / 1000 % 60), static_cast<DWORD>(length % 1000));
       text = line;
     } else {
@@ -240,13 +240,13 @@ void DrawPanelText(HDC dc, int field) {
       const std::uint64_t frames = WaveBufferFrames(doc->buffer);
       const std::uint64_t rate = format.wf.nSamplesPerSec;
       char part[128];
-      wsprintf(part, loadString(IDS_KHZ).c_str(), kilohertzText(format.wf.nSamplesPerSec).c_str());
+      wsprintf(part, RecorderString(IDS_KHZ).c_str(), kilohertzText(format.wf.nSamplesPerSec).c_str());
       text = part;
-      text += loadString(format.wBitsPerSample == 8 ? IDS_8BIT : IDS_16BIT);
-      text += loadString(format.wf.nChannels == 1 ? IDS_MONO : IDS_STEREO);
+      text += RecorderString(format.wBitsPerSample == 8 ? IDS_8BIT : IDS_16BIT);
+      text += RecorderString(format.wf.nChannels == 1 ? IDS_MONO : IDS_STEREO);
       const std::uint64_t wholeSeconds = rate ? frames / rate : 0;
       const std::uint64_t millis = rate ? (frames % rate) * 1000 / rate : 0;
-      wsprintf(part, loadString(IDS_LENGTH).c_str(), static_cast<int>(wholeSeconds / 60),
+      wsprintf(part, RecorderString(IDS_LENGTH).c_str(), static_cast<int>(wholeSeconds / 60),
                static_cast<int>(wholeSeconds % 60), static_cast<int>(millis));
       text += part;
     }

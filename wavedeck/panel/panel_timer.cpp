@@ -3,6 +3,7 @@
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/panel/panel_internal.h"
 
+#include "wavedeck/commands/command_table.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/settings.h"
@@ -24,10 +25,6 @@ namespace wavedeck {
 using namespace panel_detail;
 
 namespace {
-
-// Mixer channels of the volume buttons.
-constexpr WORD kMidiVolumeChannel = 0;
-constexpr WORD kWaveVolumeChannel = 5;
 
 const Document* currentWaveDocument() {
   const Document* doc = currentDocument();
@@ -179,14 +176,7 @@ void OnDisplayTimer(HWND window) {
   else waveTick(window, *doc);
 }
 
-void OnPanelVolumeTimer(HWND window) {
-  const int direction = panel().volumeDirection;
-  if (direction == 0) return;
-  const Document* doc = currentDocument();
-  const WORD channel = doc && doc->kind == DOC_MIDI ? kMidiVolumeChannel : kWaveVolumeChannel;
-  if (direction > 0) VolumeUp(window, channel);
-  else VolumeDown(window, channel);
-}
+void OnPanelVolumeTimer(HWND window) { StepVolume(window, panel().volumeDirection); }
 
 // --- Device time ---------------------------------------------------------------------------
 

@@ -13,7 +13,6 @@ namespace wavedeck {
 
 namespace {
 
-constexpr int kFormatChars = 32;
 constexpr int kFieldMargin = 4;
 
 constexpr std::size_t kTimeTextChars = 64;
@@ -25,9 +24,8 @@ struct TimeTextBuffer {
 // The time text of string `id` with three numbers, each handed to the format as a 32-bit
 // value (so minutes past 32767 do not wrap).
 void formatThree(char* out, std::size_t size, UINT id, DWORD a, DWORD b, DWORD c) {
-  char format[kFormatChars] = {};
-  LoadString(program().instance, id, format, sizeof format);
-  std::snprintf(out, size, format, static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
+  const std::string format = RecorderString(id);
+  std::snprintf(out, size, format.c_str(), static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "wavedeck/transport/transport_ids.h"
 #include "wavedeck/transport/transport_support.h"
 #include "wavedeck/undo/undo.h"
+#include "wavedeck/wait_cursor.h"
 
 #include "platform/kernel/memory.h"
 #include "platform/user/paint.h"
@@ -128,12 +129,13 @@ void FinishRecording(HWND window) {
 
   const WORD align = rec.format.wf.nBlockAlign ? rec.format.wf.nBlockAlign : 1;
   const DWORD frames = rec.recordedBytes / align;
-  const HCURSOR previousCursor = SetCursor(prog.objects.waitCursor ? prog.objects.waitCursor : LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)));
-  const UINT take = rec.buffer;
-  rec.buffer = 0;
-  SetWaveLength(take, frames);
-  MergeTake(window, take, frames);
-  SetCursor(previousCursor);
+  {
+    WaitCursor wait;
+    const UINT take = rec.buffer;
+    rec.buffer = 0;
+    SetWaveLength(take, frames);
+    MergeTake(window, take, frames);
+  }
 
   DrawPanelButton(window, BTN_RECORD, BUTTON_RELEASED);
   RefreshDocumentView();

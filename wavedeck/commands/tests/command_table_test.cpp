@@ -410,6 +410,12 @@ TEST_F(CommandsTest, AltSpaceAsksTheHostOrOpensTheSystemMenuOfTheIconOrClicksThe
     EXPECT_EQ(posted[0].message, p.iacMessage);
     EXPECT_EQ(posted[0].wParam, 23u);
     EXPECT_EQ(posted[0].lParam, 0);
+
+    // Hosted before the host named its window: nobody to ask, nothing posted anywhere.
+    p.hostWindow = 0;
+    takePosted(0);
+    OnCommand(main, CMD_SYSTEM_POPUP, 0);
+    EXPECT_TRUE(takePosted(0).empty());
     DestroyWindow(host);
   });
 }

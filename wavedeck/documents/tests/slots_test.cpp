@@ -143,6 +143,17 @@ TEST_F(SlotsTest, AReusedSlotHoldsNothingOfTheClosedDocument) {
   });
 }
 
+// File New's empty document keeps the selection every new slot gets: start -1, end 0.
+TEST_F(SlotsTest, ANewEmptyWaveDocumentHasTheSelectionOfEveryNewSlot) {
+  asRecorder([&] {
+    ASSERT_TRUE(NewWaveDocument(PCMWAVEFORMAT{}));
+    const Document& doc = document(currentDocumentIndex());
+    EXPECT_EQ(doc.selStart, -1);
+    EXPECT_EQ(doc.selEnd, 0);
+    EXPECT_EQ(WaveBufferFrames(doc.buffer), 0u);
+  });
+}
+
 TEST_F(SlotsTest, ADroppedNewDocumentGivesItsSlotBackWhole) {
   asRecorder([&] {
     newDocuments(2);
