@@ -1,11 +1,13 @@
 #include "platform/frontend/run.h"
 
+#include "platform/frontend/argument_notes.h"
 #include "platform/dos/session.h"
 #include "platform/frontend/dos_terminal.h"
 #include "platform/frontend/programs.h"
 #include "platform/frontend/script_runner.h"
 #include "platform/frontend/sdl_frontend.h"
 #include "platform/gdi/screen.h"
+#include "platform/outside/outside.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -79,6 +81,8 @@ int runSession(const Options& options, const RunPlan& plan) {
                  "on a display (DISPLAY set); for a picture of the screen add --screenshot FILE.png; "
                  "--script FILE drives the program (see --help).\n";
   Session session(sessionConfig(options, window != nullptr));
+  for (const std::string& note : argumentNotes(plan.args, session.config().machineDir))
+    std::cerr << "pxrun: note: " << note << '\n';
   if (auto why = startPlannedProgram(session, plan); !why.empty()) {
     std::cerr << "pxrun: " << why << '\n';
     return kExitUsage;
@@ -134,6 +138,8 @@ int pxrunMain(const std::vector<std::string>& args) {
     return kExitOk;
   }
   registerPrograms();
+  // The programs outside the suite that its programs start: the host, the mixer, the task list.
+  outside::registerOutsidePrograms();
   const auto plan = makePlan(parsed.options);
   if (!plan) return kExitUsage;
   try {

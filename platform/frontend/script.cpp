@@ -124,16 +124,35 @@ std::string_view takeWord(std::string_view& s) {
   return word;
 }
 
-// A window class name: one word, or the text between double quotes when it holds blanks
-// (the recorder's class is "PX-4100 Recorder").
-std::string_view takeClassName(std::string_view& s) {
-  if (s.empty() || s.front() != '"') return takeWord(s);
-  const std::size_t close = s.find('"', 1);
-  if (close == std::string_view::npos) return takeWord(s);
-  const std::string_view name = s.substr(1, close - 1);
-  s = trim(s.substr(close + 1));
-  return name;
+// Splits off the first argument: a word, or a double-quoted string in which \" stands for a
+// quote (other backslashes are kept, as DOS paths need them). `s` keeps what follows, without
+// leading blanks. nullopt when the closing quote is missing.
+std::optional<std::string> takeArgument(std::string_view& s) {
+  if (s.empty() || s.front() != '"') return std::string(takeWord(s));
+  std::string text;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '"') {
+      text += '"';
+      ++i;
+    } else if (s[i] == '"') {
+      s = trim(s.substr(i + 1));
+      return text;
+    } else {
+      text += s[i];
+    }
+  }
+  return std::nullopt;
 }
+
+// The rest of a line as one text: as written, or unquoted when it is one quoted string.
+std::optional<std::string> restArgument(std::string_view s) {
+  if (s.empty() || s.front() != '"') return std::string(s);
+  std::optional<std::string> text = takeArgument(s);
+  if (!text || !s.empty()) return std::nullopt;
+  return text;
+}
+
+constexpr std::string_view kQuoteError = "a quoted argument lacks its closing quote or has text after it";
 
 const CommandSpec* findCommand(std::string_view name) {
   for (const auto& spec : kCommands)
@@ -207,26 +226,37 @@ std::string parseArguments(const CommandSpec& spec, std::string_view args, Scrip
       if (spec.kind == CommandKind::Type && !isPrintableAscii(args)) return "type takes printable ASCII only";
       cmd.word = std::string(args);
       return "";
-    case Shape::Word:
-      cmd.word = std::string(takeWord(args));
+    case Shape::Word: {
+      const auto word = takeArgument(args);
+      if (!word) return std::string(kQuoteError) + "; " + usage;
+      cmd.word = *word;
       if (cmd.word.empty()) return "needs an argument; " + usage;
       return args.empty() ? "" : "too many arguments; " + usage;
-    case Shape::WordRest:
-      cmd.word = std::string(takeWord(args));
-      cmd.rest = std::string(args);
+    }
+    case Shape::WordRest: {
+      const auto word = takeArgument(args);
+      const auto rest = word ? restArgument(args) : std::nullopt;
+      if (!word || !rest) return std::string(kQuoteError) + "; " + usage;
+      cmd.word = *word;
+      cmd.rest = *rest;
       return cmd.word.empty() ? "needs an argument; " + usage : "";
+    }
     case Shape::WordNumber: {
-      cmd.word = std::string(takeClassName(args));
-      const std::string_view word = takeWord(args);
-      if (cmd.word.empty() || word.empty()) return usage;
-      if (auto error = number(word); !error.empty()) return error;
+      const auto word = takeArgument(args);
+      if (!word) return std::string(kQuoteError) + "; " + usage;
+      cmd.word = *word;
+      const std::string_view id = takeWord(args);
+      if (cmd.word.empty() || id.empty()) return usage;
+      if (auto error = number(id); !error.empty()) return error;
       return args.empty() ? "" : "too many arguments; " + usage;
     }
     case Shape::NumberRest: {
       const std::string_view word = takeWord(args);
       if (word.empty()) return usage;
       if (auto error = number(word); !error.empty()) return error;
-      cmd.rest = std::string(args);
+      const auto rest = restArgument(args);
+      if (!rest) return std::string(kQuoteError) + "; " + usage;
+      cmd.rest = *rest;
       return "";
     }
     case Shape::Choice:
@@ -295,6 +325,11 @@ std::string scriptHelp() {
     if (usage.size() < 44) usage.resize(44, ' ');
     out += "  " + usage + " " + std::string(spec.help) + "\n";
   }
+  out +=
+      "PROGRAM, CLASS, FILE.png, TITLE, ARGS and the TEXT of dialog-set may be double-quoted, so\n"
+      "they may hold blanks: command \"PX-4100 Recorder\" 1081, dialog-set 102 \"two words\".\n"
+      "Inside quotes \\\" stands for a quote; other backslashes stay (\"C:\\SND\\A.WAV\"). The TEXT of\n"
+      "key, type, expect-text, expect-box, expect-file and insert-disc is taken as written.\n";
   return out;
 }
 

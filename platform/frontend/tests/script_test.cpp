@@ -53,6 +53,18 @@ TEST(ScriptLine, GoodLinesGiveTheirCommandAndArguments) {
       {"api SYS wavecard 3.2 AX=0x530 BX=1 -> AX=0 nocarry", CommandKind::Api, {},
        "SYS wavecard 3.2 AX=0x530 BX=1 -> AX=0 nocarry", ""},
       {"expect-mem SYS 2000:0 00FF", CommandKind::ExpectMem, {}, "SYS 2000:0 00FF", ""},
+      // Double quotes hold blanks; \" is a quote, other backslashes stay.
+      {"command \"PX-4100 Recorder\" 1081", CommandKind::Command, {1081}, "PX-4100 Recorder", ""},
+      {"expect-window \"PX-4100 Recorder\"", CommandKind::ExpectWindow, {}, "PX-4100 Recorder", ""},
+      {"expect-window \"A B\" \"say \\\"hi\\\"\"", CommandKind::ExpectWindow, {}, "A B", "say \"hi\""},
+      {"expect-no-window \"PX-4100 Recorder\"", CommandKind::ExpectNoWindow, {}, "PX-4100 Recorder", ""},
+      {"dialog-set 102 \"two words\"", CommandKind::DialogSet, {102}, "", "two words"},
+      {"dialog-set 102 \"  padded \"", CommandKind::DialogSet, {102}, "", "  padded "},
+      {"dialog-set 102 \"C:\\SND\\A.WAV\"", CommandKind::DialogSet, {102}, "", "C:\\SND\\A.WAV"},
+      {"dialog-set 102 say \"hi\" twice", CommandKind::DialogSet, {102}, "", "say \"hi\" twice"},
+      {"start WAVEDECK \"C:\\SND\\A.WAV\"", CommandKind::Start, {}, "WAVEDECK", "C:\\SND\\A.WAV"},
+      {"screenshot \"my shot.png\" \"PX-4100 Recorder\"", CommandKind::Screenshot, {}, "my shot.png", "PX-4100 Recorder"},
+      {"type \"quoted\"", CommandKind::Type, {}, "\"quoted\"", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -103,6 +115,13 @@ TEST(ScriptLine, BadLinesAreRefusedWithTheReason) {
       {"vm", "needs an argument"},
       {"vm A B", "too many arguments"},
       {"api", "needs an argument"},
+      {"command \"PX-4100 Recorder 1081", "lacks its closing quote"},
+      {"command \"\" 5", "usage: command CLASS ID"},
+      {"command \"PX-4100\"Recorder 1081", "'Recorder' is not an id"},
+      {"expect-window \"A\" \"B", "lacks its closing quote"},
+      {"dialog-set 102 \"two\" words", "lacks its closing quote or has text after it"},
+      {"expect-no-window \"A\" B", "too many arguments"},
+      {"command \"ends with a backslash\\\" 5", "lacks its closing quote"},
   };
   for (const auto& [text, reason] : cases) {
     SCOPED_TRACE(text);
