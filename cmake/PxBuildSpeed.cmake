@@ -30,13 +30,12 @@ option(PX_UNITY "Compile each target's files in batches (unity build)" ON)
 set(PX_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
 # The targets built in batches. A target joins once its files build together; a new file
 # that clashes with another file of its target is renamed apart or left out (see above).
+# Targets other developers are growing quickly join when they settle.
 set(PX_UNITY_TARGETS
-  px_core core_tests px_dos dos_tests px_gdi px_lzexpand px_shell shell_tests px_ole ole_tests
-  px_common common_tests px_outside outside_tests px_frontend px_testing px_programs
-  kernel_tests user_tests mmsystem_tests
-  zvui zvui_tests faderlib faderlib_tests px_install_engine install_tests
-  tarvohw tarvohw_tests vxdframe vxdframe_tests chipinit_lib chipinit_tests
-  wavedeck_testsupport wavedeck_tests wavedeck_app_tests wavedeck_commands_tests wavedeck_panel_tests)
+  px_core core_tests px_dos dos_tests px_lzexpand px_shell shell_tests px_ole ole_tests
+  px_common common_tests px_outside outside_tests px_frontend px_testing px_programs kernel_tests
+  wavedeck wavedeck_testsupport wavedeck_tests wavedeck_app_tests wavedeck_commands_tests
+  wavedeck_documents_tests wavedeck_panel_tests wavedeck_store_tests wavedeck_transport_tests)
 
 # px_unity(TARGET)
 #   Replaces the target's C++ files by batch files that include them. The batch files name

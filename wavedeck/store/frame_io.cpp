@@ -14,7 +14,6 @@ namespace store {
 
 namespace {
 
-constexpr UINT kDetailBoundary = 0;
 constexpr UINT kDetailSeek = 1;
 constexpr std::uint64_t kMaxFileOffset = std::numeric_limits<LONG>::max();
 

@@ -19,6 +19,8 @@ inline constexpr UINT kPlaceSeek = 10;
 inline constexpr UINT kPlaceAppend = 11;
 inline constexpr UINT kPlaceWriteAt = 12;
 inline constexpr UINT kPlaceCopy = 13;
+// Detail of a read or write that would pass the end of a memory buffer.
+inline constexpr UINT kDetailBoundary = 0;
 
 // The table of the running copy of the recorder.
 struct StoreTable {

@@ -36,7 +36,6 @@ constexpr StartPlaces kWriteBlockPlaces = {kPlaceWriteBlock, 1, 2, 3, 4};
 constexpr StartPlaces kFileStartPlaces = {kPlaceStartFile, 1, 1, 2, 3};
 constexpr StartPlaces kRangePlaces = {kPlacePlayRange, 1, 1, 2, 2};
 
-constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 
 DWORD NextBlockLength(DWORD bytesToQueue) { return std::min(bytesToQueue, kBlockDataBytes); }
 
@@ -61,7 +60,7 @@ void AbandonStartBeforeDevice(WORD buffer, bool bufferOpen) {
 void AbandonStartedDevice(int preparedOrWritten, const std::array<WAVEHDR*, kTransferBlockCount>& headers, int locked) {
   PlaybackState& pb = playback();
   waveOutReset(pb.device);
-  for (int i = 0; i < preparedOrWritten; ++i) waveOutUnprepareHeader(pb.device, headers[static_cast<std::size_t>(i)], kHeaderSize);
+  for (int i = 0; i < preparedOrWritten; ++i) waveOutUnprepareHeader(pb.device, headers[static_cast<std::size_t>(i)], kWaveHeaderBytes);
   for (int i = 0; i < locked; ++i) UnlockBlocksOf(headers[static_cast<std::size_t>(i)]);
   waveOutClose(pb.device);
   pb.device = 0;
@@ -96,14 +95,14 @@ BOOL WriteOneBlock(HWND window, const StartPlaces& places, HGLOBAL headerBlock, 
   *owner = TransferBlockOwner{ownerBlock, headerBlock, dataBlock};
   ResetHeader(*header, data, ownerBlock);
   header->dwBufferLength = length;
-  if (waveOutPrepareHeader(pb.device, header, kHeaderSize) != MMSYSERR_NOERROR) {
+  if (waveOutPrepareHeader(pb.device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
     UnlockBlocksOf(header);
     ShowPlaybackBox(window, places.place, places.prepare, kTextCannotPrepareHeader, kTextOutOfMemory);
     pb.aborted = TRUE;
     return 0;
   }
-  if (waveOutWrite(pb.device, header, kHeaderSize) != MMSYSERR_NOERROR) {
-    waveOutUnprepareHeader(pb.device, header, kHeaderSize);
+  if (waveOutWrite(pb.device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
+    waveOutUnprepareHeader(pb.device, header, kWaveHeaderBytes);
     UnlockBlocksOf(header);
     ShowPlaybackBox(window, places.place, places.write, kTextCannotWriteBlock);
     pb.aborted = TRUE;
@@ -163,12 +162,12 @@ BOOL StartFileBuffer(HWND window, const StartPlaces& places) {
   for (int i = 0; i < filled; ++i) {
     WAVEHDR* header = headers[static_cast<std::size_t>(i)];
     header->dwBufferLength = lengths[static_cast<std::size_t>(i)];
-    if (waveOutPrepareHeader(pb.device, header, kHeaderSize) != MMSYSERR_NOERROR) {
+    if (waveOutPrepareHeader(pb.device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
       ShowPlaybackBox(window, places.place, places.prepare, kTextCannotPrepareHeader, kTextOutOfMemory);
       AbandonStartedDevice(i, headers, filled);
       return 0;
     }
-    if (waveOutWrite(pb.device, header, kHeaderSize) != MMSYSERR_NOERROR) {
+    if (waveOutWrite(pb.device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
       ShowPlaybackBox(window, places.place, places.write, kTextCannotWriteBlock);
       AbandonStartedDevice(i + 1, headers, filled);
       return 0;
@@ -310,7 +309,7 @@ BOOL FillPlayBlock(HWND window, HMMIO file, HGLOBAL dataBlock) {
 
 BOOL RefillPlayBlock(HWND window, HWAVEOUT device, WAVEHDR* header) {
   PlaybackState& pb = playback();
-  if (waveOutUnprepareHeader(device, header, kHeaderSize) != MMSYSERR_NOERROR) {
+  if (waveOutUnprepareHeader(device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
     ShowPlaybackBox(window, kPlaceRefillBlock, 1, kTextCannotPrepareHeader, kTextOutOfMemory);
     return 0;
   }
@@ -324,12 +323,12 @@ BOOL RefillPlayBlock(HWND window, HWAVEOUT device, WAVEHDR* header) {
   header->dwFlags = 0;
   header->dwLoops = 0;
   header->dwBytesRecorded = 0;
-  if (waveOutPrepareHeader(device, header, kHeaderSize) != MMSYSERR_NOERROR) {
+  if (waveOutPrepareHeader(device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
     ShowPlaybackBox(window, kPlaceRefillBlock, 2, kTextCannotPrepareHeader);
     return 0;
   }
-  if (waveOutWrite(device, header, kHeaderSize) != MMSYSERR_NOERROR) {
-    waveOutUnprepareHeader(device, header, kHeaderSize);
+  if (waveOutWrite(device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
+    waveOutUnprepareHeader(device, header, kWaveHeaderBytes);
     ShowPlaybackBox(window, kPlaceRefillBlock, 3, kTextCannotWriteBlock);
     return 0;
   }
@@ -363,7 +362,7 @@ void FinishPlayback(HWND window) {
 // A header that will not go back to the device: unprepared, its blocks unlocked, counted.
 void RetireHeader(HWND window, HWAVEOUT device, WAVEHDR* header) {
   PlaybackState& pb = playback();
-  waveOutUnprepareHeader(device, header, kHeaderSize);
+  waveOutUnprepareHeader(device, header, kWaveHeaderBytes);
   UnlockBlocksOf(header);
   if (--pb.outstanding <= 0) {
     pb.outstanding = 0;

@@ -24,7 +24,6 @@ using namespace transport_detail;
 
 namespace {
 
-constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 
 void ResetRecordHeader(WAVEHDR& header, char* data) {
   header = WAVEHDR{};
@@ -63,7 +62,7 @@ BOOL LockRecordBlocks(HWND window) {
 void AbandonRecordingStart(int prepared) {
   RecordingState& rec = recording();
   waveInReset(rec.device);
-  for (int i = 0; i < prepared; ++i) waveInUnprepareHeader(rec.device, rec.headers[i], kHeaderSize);
+  for (int i = 0; i < prepared; ++i) waveInUnprepareHeader(rec.device, rec.headers[i], kWaveHeaderBytes);
   ReleaseRecordBlocks();
   waveInClose(rec.device);
   rec.device = 0;
@@ -102,10 +101,10 @@ void ReturnHeaderToDevice(HWND window, HWAVEIN device, WAVEHDR* header) {
   const int block = FindBlockOfHeader(header);
   if (block < 0) return;
   ResetRecordHeader(*header, rec.data[block]);
-  if (waveInPrepareHeader(device, header, kHeaderSize) != MMSYSERR_NOERROR) {
+  if (waveInPrepareHeader(device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
     ShowRecordingBox(MainOr(window), kPlaceRecordBlockDone, 2, kTextCannotPrepareHeader);
-  } else if (waveInAddBuffer(device, header, kHeaderSize) != MMSYSERR_NOERROR) {
-    waveInUnprepareHeader(device, header, kHeaderSize);
+  } else if (waveInAddBuffer(device, header, kWaveHeaderBytes) != MMSYSERR_NOERROR) {
+    waveInUnprepareHeader(device, header, kWaveHeaderBytes);
     ShowRecordingBox(MainOr(window), kPlaceRecordBlockDone, 3, kTextCannotAddBuffer);
   } else {
     return;
@@ -192,13 +191,13 @@ BOOL StartRecording(HWND window) {
   }
   for (int i = 0; i < kTransferBlockCount; ++i) {
     ResetRecordHeader(*rec.headers[i], rec.data[i]);
-    if (waveInPrepareHeader(device, rec.headers[i], kHeaderSize) != MMSYSERR_NOERROR) {
+    if (waveInPrepareHeader(device, rec.headers[i], kWaveHeaderBytes) != MMSYSERR_NOERROR) {
       ShowRecordingBox(MainOr(window), kPlaceStartRecording, 4, kTextCannotPrepareHeader);
       AbandonRecordingStart(i);
       AbandonBeforeDevice();
       return 0;
     }
-    if (waveInAddBuffer(device, rec.headers[i], kHeaderSize) != MMSYSERR_NOERROR) {
+    if (waveInAddBuffer(device, rec.headers[i], kWaveHeaderBytes) != MMSYSERR_NOERROR) {
       ShowRecordingBox(MainOr(window), kPlaceStartRecording, 5, kTextCannotAddBuffer);
       AbandonRecordingStart(i + 1);
       AbandonBeforeDevice();
@@ -269,7 +268,7 @@ void OnRecordBlockDone(HWND window, HWAVEIN device, WAVEHDR* header) {
       rec.stopRequested = TRUE;
     }
   }
-  waveInUnprepareHeader(device, header, kHeaderSize);
+  waveInUnprepareHeader(device, header, kWaveHeaderBytes);
 
   if (backlog > kMaxRecordBacklog && !rec.problemReported) {
     rec.problemReported = TRUE;
@@ -346,7 +345,7 @@ void StopRecordingSynchronously() {
     // Headers that never reported: taken back here.
     waveInReset(rec.device);
     for (WAVEHDR* header : rec.headers)
-      if (header && (header->dwFlags & WHDR_PREPARED)) waveInUnprepareHeader(rec.device, header, kHeaderSize);
+      if (header && (header->dwFlags & WHDR_PREPARED)) waveInUnprepareHeader(rec.device, header, kWaveHeaderBytes);
     rec.outstanding = 0;
     CloseInputDevice();
   }

@@ -18,7 +18,6 @@
 namespace wavedeck::testing {
 namespace {
 
-constexpr UINT kClose = 1030;
 constexpr UINT kSave = 1040;
 constexpr int kSaveQuestion = 1040;
 
@@ -233,7 +232,7 @@ TEST_F(FilesTest, CloseAsksToSaveAModifiedDocument) {
     asRecorder([&] {
       ASSERT_TRUE(OpenDocuments(program().mainWindow, "C:\\SOUNDS\\A.WAV", FALSE));
       editCurrent(edited);
-      OnFileCommand(program().mainWindow, kClose);
+      OnFileCommand(program().mainWindow, CMD_CLOSE);
       EXPECT_EQ(openDocumentCount(), c.closed ? 0 : 1);
       if (!c.closed) {
         EXPECT_EQ(document(currentDocumentIndex()).modified, 1);

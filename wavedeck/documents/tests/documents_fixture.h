@@ -5,6 +5,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/testing/fixture.h"
 #include "platform/testing/modal.h"
+#include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
 
 #include <cstdint>

@@ -14,8 +14,6 @@
 namespace wavedeck::testing {
 namespace {
 
-constexpr UINT kClose = 1030;
-constexpr UINT kCloseAll = 1031;
 constexpr UINT kSaveAs = 1050;
 
 using RestoreTest = DocumentsTest;
@@ -146,11 +144,11 @@ TEST_F(EmbeddedTest, ClosingAnEmbeddedObjectOnlyRevokesIt) {
     newDocuments(2);
     const int index = currentDocumentIndex();
     embedCurrent(FALSE);
-    OnFileCommand(program().mainWindow, kClose);
+    OnFileCommand(program().mainWindow, CMD_CLOSE);
     EXPECT_EQ(g_revoked, std::vector<int>{index});
     EXPECT_EQ(openDocumentCount(), 2);  // the client's release closes it
     EXPECT_EQ(mainCaption(), "PX-4100 Recorder - Sound in REPORT.WRI");
-    OnFileCommand(program().mainWindow, kCloseAll);
+    OnFileCommand(program().mainWindow, CMD_CLOSE_ALL);
     EXPECT_EQ(g_revoked, (std::vector<int>{index, index}));
     EXPECT_EQ(openDocumentCount(), 0);
     EXPECT_EQ(WaveBuffersInUse(), 0u);

@@ -15,8 +15,6 @@ namespace {
 constexpr int kTooManyFiles = 2024;
 constexpr UINT kNew = 1010;
 constexpr UINT kOpen = 1020;
-constexpr UINT kClose = 1030;
-constexpr UINT kCloseAll = 1031;
 
 using SlotsTest = DocumentsTest;
 
@@ -73,7 +71,7 @@ TEST_F(SlotsTest, ClosingTheCurrentDocumentPicksTheNearestUsedSlotBelowWithWrap)
       }
       SetCurrentDocument(c.current);
       ASSERT_EQ(openDocumentCount(), static_cast<int>(c.keep.size()));
-      OnFileCommand(program().mainWindow, kClose);
+      OnFileCommand(program().mainWindow, CMD_CLOSE);
       EXPECT_EQ(currentDocumentIndex(), c.expected);
       EXPECT_EQ(openDocumentCount(), static_cast<int>(c.keep.size()) - 1);
       EXPECT_EQ(FindOrderIndex(c.current), openDocumentCount());
@@ -98,12 +96,12 @@ TEST_F(SlotsTest, UntitledNumbersKeepCountingAcrossCloses) {
   asRecorder([&] {
     newDocuments(1);
     EXPECT_EQ(pathOf(currentDocumentIndex()), "Untitled - 1");
-    OnFileCommand(program().mainWindow, kClose);
+    OnFileCommand(program().mainWindow, CMD_CLOSE);
     ASSERT_EQ(openDocumentCount(), 0);
     newDocuments(2);
     EXPECT_EQ(pathOf(openOrder().order[0]), "Untitled - 2");
     EXPECT_EQ(pathOf(openOrder().order[1]), "Untitled - 3");
-    OnFileCommand(program().mainWindow, kCloseAll);
+    OnFileCommand(program().mainWindow, CMD_CLOSE_ALL);
     ASSERT_EQ(openDocumentCount(), 0);
     newDocuments(1);
     EXPECT_EQ(pathOf(currentDocumentIndex()), "Untitled - 4");

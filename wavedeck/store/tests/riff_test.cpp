@@ -11,8 +11,8 @@ namespace {
 
 using Storage = StorageKind;
 
-const PCMWAVEFORMAT kStereo16 = pcmFormat(2, 44100, 16);
-const PCMWAVEFORMAT kMono8 = pcmFormat(1, 11025, 8);
+const PCMWAVEFORMAT kStereo16At44k = pcmFormat(2, 44100, 16);
+const PCMWAVEFORMAT kMono8At11k = pcmFormat(1, 11025, 8);
 
 std::vector<BYTE> listChunk(const std::string& text) {
   std::vector<BYTE> body;
@@ -45,7 +45,7 @@ TEST_F(StoreTest, ChunksAroundFormatAndDataAreSkipped) {
     EXPECT_EQ(record.isOpen, 0);
     EXPECT_STREQ(record.path, "C:\\SND\\LISTS.WAV");
     EXPECT_EQ(record.frames, 1001u);
-    EXPECT_TRUE(sameFormat(record.fmt, kStereo16));
+    EXPECT_TRUE(sameFormat(record.fmt, kStereo16At44k));
     EXPECT_EQ(bufferBytes(index), data);
   });
   EXPECT_EQ(boxCount(), 0u);
@@ -156,7 +156,7 @@ TEST_F(StoreTest, LoadFailuresBeforeTheChunks) {
     EXPECT_EQ(LoadWaveFile(0, "C:\\MISSING.WAV"), 0u);
     EXPECT_EQ(LoadWaveFile(0, "Q:\\NODRIVE.WAV"), 0u);
     // A full table that cannot grow.
-    for (int i = 0; i < 19; ++i) CreateWaveBuffer(kMono8, 1, FALSE);
+    for (int i = 0; i < 19; ++i) CreateWaveBuffer(kMono8At11k, 1, FALSE);
     writeHostFile("C/OK.WAV", pcmWave(1, 8000, 8, {1, 2, 3}));
     px::failures().arm("kernel.global", px::FailureRule::always());
     EXPECT_EQ(LoadWaveFile(0, "C:\\OK.WAV"), 0u);
@@ -196,7 +196,7 @@ class SaveLayout : public StoreTest, public ::testing::WithParamInterface<SaveCa
 
 TEST_P(SaveLayout, FileHoldsHeaderFramesAndPad) {
   const SaveCase c = GetParam();
-  const PCMWAVEFORMAT format = c.stereo16 ? kStereo16 : kMono8;
+  const PCMWAVEFORMAT format = c.stereo16 ? kStereo16At44k : kMono8At11k;
   const auto data = patternBytes(c.frames * format.wf.nBlockAlign, 77);
   writeHostFile("C/SRC.WAV", pcmWave(format.wf.nChannels, format.wf.nSamplesPerSec, format.wBitsPerSample, data));
   inStore([&] {
@@ -274,8 +274,8 @@ TEST_F(StoreTest, SavingOverASourceKeepsEveryInPlaceOwnersSound) {
       const UINT document = LoadWaveFile(0, "C:\\SND\\X.WAV");
       const UINT undo = LoadWaveFile(0, "C:\\SND\\X.WAV");        // a second document or the undo copy
       const UINT clipboard = LoadWaveFile(0, "C:\\SND\\X.WAV");
-      const UINT other = makeBuffer(kMono8, patternBytes(500, 1), false);
-      const UINT amplified = makeBuffer(kMono8, edited, true);
+      const UINT other = makeBuffer(kMono8At11k, patternBytes(500, 1), false);
+      const UINT amplified = makeBuffer(kMono8At11k, edited, true);
       ASSERT_EQ(SaveWaveFile(target, amplified, FALSE), 1) << target;
       for (UINT index : {document, undo, clipboard}) {
         EXPECT_NE(WaveBufferStorage(index), Storage::InPlace) << target;
@@ -295,7 +295,7 @@ TEST_F(StoreTest, SaveIsRefusedWhenAnInPlaceReaderCannotBeCopied) {
   writeHostFile("C/X.WAV", original);
   inStore([&] {
     const UINT reader = LoadWaveFile(0, "C:\\X.WAV");
-    const UINT edited = makeBuffer(kMono8, patternBytes(1000, 3), false);
+    const UINT edited = makeBuffer(kMono8At11k, patternBytes(1000, 3), false);
     // Neither memory nor disk can take a copy of the reader.
     px::machine().mutableConfig().memoryCapBytes = px::globalBytesInUse() + 100000;
     px::setDriveFreeSpace('C', 1000);
@@ -311,7 +311,7 @@ TEST_F(StoreTest, SaveIsRefusedWhileAnInPlaceReaderIsOpen) {
   writeHostFile("C/X.WAV", original);
   inStore([&] {
     const UINT playing = LoadWaveFile(0, "C:\\X.WAV");
-    const UINT edited = makeBuffer(kMono8, patternBytes(1000, 3), false);
+    const UINT edited = makeBuffer(kMono8At11k, patternBytes(1000, 3), false);
     ASSERT_EQ(OpenWaveBuffer(playing), 1);
     EXPECT_EQ(SaveWaveFile("C:\\X.WAV", edited, FALSE), 0);
     EXPECT_EQ(WaveBufferStorage(playing), Storage::InPlace);
@@ -348,7 +348,7 @@ TEST_F(StoreTest, AFailedSaveKeepsTheOldFile) {
     writeHostFile("C/SND/OLD.WAV", old);
     forgetBoxes();
     inStore([&] {
-      const UINT index = makeBuffer(kStereo16, patternBytes(4 * frames, 22), true);
+      const UINT index = makeBuffer(kStereo16At44k, patternBytes(4 * frames, 22), true);
       c.arm();
       EXPECT_EQ(SaveWaveFile("C:\\SND\\OLD.WAV", index, FALSE), 0) << c.name;
       EXPECT_EQ(WaveBufferAt(index)->isOpen, 0) << c.name;
@@ -367,7 +367,7 @@ TEST_F(StoreTest, AFailedSaveKeepsTheOldFile) {
 TEST_F(StoreTest, ANewFileThatFailsLeavesNoFile) {
   std::filesystem::create_directories(hostPath("C/SND"));
   inStore([&] {
-    const UINT index = makeBuffer(kMono8, patternBytes(50000, 1), false);
+    const UINT index = makeBuffer(kMono8At11k, patternBytes(50000, 1), false);
     px::setDriveWriteFailAfter('C', 20000);
     EXPECT_EQ(SaveWaveFile("C:\\SND\\NEW.WAV", index, FALSE), 0);
   });
@@ -378,7 +378,7 @@ TEST_F(StoreTest, ANewFileThatFailsLeavesNoFile) {
 TEST_F(StoreTest, SaveRefusalsWithoutWriting) {
   inStore([&] {
     EXPECT_EQ(SaveWaveFile("C:\\NONE.WAV", 5, FALSE), 0);  // not in use: no box
-    const UINT index = makeBuffer(kMono8, patternBytes(10, 1), false);
+    const UINT index = makeBuffer(kMono8At11k, patternBytes(10, 1), false);
     EXPECT_EQ(SaveWaveFile("C:\\ADPCM.WAV", index, TRUE), 0);
     EXPECT_EQ(SaveWaveFile("D:\\CDROM.WAV", index, FALSE), 0);  // a read-only drive
     ASSERT_EQ(OpenWaveBuffer(index), 1);

@@ -14,9 +14,6 @@
 namespace wavedeck::testing {
 namespace {
 
-int g_exits = 0;
-void CountExit(HWND, UINT, LPARAM) { ++g_exits; }
-
 // An edit view that only records what it is asked.
 struct ViewSpy {
   BOOL sliding = FALSE;

@@ -16,7 +16,6 @@
 namespace wavedeck::testing {
 namespace {
 
-constexpr std::size_t kBlock = 65530;
 
 class PlaybackTest : public TransportTest {
  protected:

@@ -18,11 +18,6 @@
 namespace wavedeck::testing {
 namespace {
 
-constexpr std::size_t kBlock = 65530;
-
-int g_exits = 0;
-void CountExit(HWND, UINT, LPARAM) { ++g_exits; }
-
 class RecordingTest : public TransportTest {
  protected:
   std::vector<std::uint8_t> samplesOf(int index) {

@@ -16,6 +16,13 @@
 
 namespace wavedeck::testing {
 
+// The data bytes of one transfer block.
+inline constexpr std::size_t kBlock = 65530;
+
+// A command handler that counts the Exit commands the recorder posts to itself.
+inline int g_exits = 0;
+inline void CountExit(HWND, UINT, LPARAM) { ++g_exits; }
+
 // Bytes of a recognisable pattern: byte i is a mix of i and its high bits, so that a shifted
 // or repeated block shows.
 std::vector<std::uint8_t> PatternBytes(std::size_t count, unsigned seed = 1);
