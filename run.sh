@@ -9,5 +9,5 @@ px_install_missing
 
 echo "run.sh: building pxrun and the programs (Release) into build/; the machine is ${PX_MACHINE:-$PWD/machine} (drive C: is its C/ folder)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPX_TESTS=OFF -DPX_BENCH=OFF >/dev/null
-cmake --build build -j "$(px_jobs)"
+cmake --build build -j "$(px_jobs)" --target px_run
 exec build/bin/pxrun "$@"
