@@ -38,6 +38,9 @@ advance 500
 screenshot $work/by-click.png
 click 501 428
 wait idle
+command "PX-4100 Recorder" 1060
+answer no
+wait idle
 quit
 SCRIPT
 "$pxrun" --headless --machine "$work/machine" --script "$work/commands.txt"

@@ -84,7 +84,8 @@ void registerMixerModule() {
   program.name = "PXMIXER";
   program.fileName = "PXMIXER.EXE";
   program.winMain = mixerMain;
-  program.directory = "C:\\WINDOWS";
+  // It comes with the card's software: the recorder starts it from its own directory.
+  program.directory = "C:\\PX4100";
   registerModule(std::move(program));
 }
 

@@ -29,20 +29,20 @@ class OutsideTest : public UserTest {
   }
 };
 
-TEST_F(OutsideTest, ProgramsAreFoundThroughTheirFilesInTheWindowsDirectory) {
-  for (const char* file : {"ZVASM.EXE", "PXMIXER.EXE", "TASKMAN.EXE"})
-    EXPECT_TRUE(std::filesystem::exists(hostPath(std::string("C/WINDOWS/") + file))) << file;
+TEST_F(OutsideTest, ProgramsAreFoundThroughTheirFilesInTheWindowsAndTheSuitesDirectory) {
+  for (const char* file : {"C/WINDOWS/ZVASM.EXE", "C/PX4100/PXMIXER.EXE", "C/WINDOWS/TASKMAN.EXE"})
+    EXPECT_TRUE(std::filesystem::exists(hostPath(file))) << file;
   EXPECT_GT(exec("taskman"), 32u);
   const auto entry = log().last("taskman");
   ASSERT_TRUE(entry);
-  EXPECT_GT(exec("PXMIXER.EXE"), 32u);
+  EXPECT_GT(exec("C:\\PX4100\\PXMIXER.EXE"), 32u);
   EXPECT_NE(FindWindow(outside::kMixerClass, nullptr), 0);
   EXPECT_GT(exec("ZVASM.EXE"), 32u);
   EXPECT_EQ(FindWindow(outside::kHostClass, nullptr), outside::hostWindow());
 }
 
 TEST_F(OutsideTest, MixerShowsTheLineLevelsAndRepaints) {
-  ASSERT_GT(exec("PXMIXER.EXE"), 32u);
+  ASSERT_GT(exec("C:\\PX4100\\PXMIXER.EXE"), 32u);
   const HWND mixer = FindWindow(outside::kMixerClass, nullptr);
   ASSERT_NE(mixer, 0);
   const int first = outside::mixerPaints();
