@@ -3,6 +3,7 @@
 #include "wavedeck/documents/state.h"
 #include "wavedeck/wait_cursor.h"
 
+#include "platform/kernel/files.h"
 #include "platform/kernel/strings.h"
 #include "platform/user/paint.h"
 #include "wavedeck/program.h"
@@ -30,6 +31,15 @@ WORD KindFromExtension(LPCSTR path) {
   return DOC_WAVE;
 }
 
+// The file's full DOS path: a name relative to the working directory is made absolute, so the
+// same file is one document and Restore and Save find it after the directory changes. A name
+// the drives cannot parse is kept as given (opening it then reports the error).
+std::string FullPath(LPCSTR path) {
+  OFSTRUCT info;
+  if (OpenFile(path, &info, OF_PARSE) == HFILE_ERROR || info.szPathName[0] == '\0') return path;
+  return info.szPathName;
+}
+
 std::string upperCased(LPCSTR text) {
   std::string copy = text;
   AnsiUpperBuff(copy.data(), static_cast<UINT>(copy.size()));
@@ -48,10 +58,12 @@ int FindOpenDocument(LPCSTR path) {
   return -1;
 }
 
-BOOL OpenDocuments(HWND owner, LPCSTR path, BOOL forEmbedding) {
+BOOL OpenDocuments(HWND owner, LPCSTR name, BOOL forEmbedding) {
   (void)forEmbedding;  // only the Open dialog's filter depends on it
   // Without a name the Open dialog asks for the files; it is not part of this program yet.
-  if (!path || !*path) return FALSE;
+  if (!name || !*name) return FALSE;
+  const std::string fullPath = FullPath(name);
+  LPCSTR path = fullPath.c_str();
 
   const int open = FindOpenDocument(path);
   if (open >= 0) {

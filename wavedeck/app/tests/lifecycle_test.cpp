@@ -60,6 +60,9 @@ TEST_F(LifecycleTest, ASecondStartOpensOnlyTheFilesBeforeTheSwitchInTheFirstCopy
   startRecorder("C:\\A.WAV -x C:\\B.WAV");
   EXPECT_EQ(recorderExitCodes(), std::vector<long long>{0});  // the second copy ended at once
   EXPECT_EQ(mainWindow(), window);
+  char caption[300] = {};
+  GetWindowText(window, caption, sizeof caption);
+  EXPECT_STREQ(caption, "PX-4100 Recorder - A.WAV");  // the first copy's current document
   EXPECT_TRUE(textDrawn("A.WAV"));
   EXPECT_FALSE(textDrawn("B.WAV"));
 }

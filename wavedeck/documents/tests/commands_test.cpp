@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/atoms.h"
+#include "platform/kernel/dospath.h"
 #include "platform/user/paint.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
@@ -11,6 +12,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -263,6 +265,41 @@ TEST_F(FilesTest, QuerySaveAllAsksForEachModifiedDocumentAndStopsAtCancel) {
   });
   EXPECT_EQ(boxesWithText(kSaveQuestion), 2);
   EXPECT_EQ(script.unscripted(), 0);
+}
+
+// A name relative to the working directory opens the file by its full path: opening it again
+// by that path finds the same document, and Restore and Save act on that file after the
+// working directory has moved to the root, which holds another A.WAV.
+TEST_F(FilesTest, ARelativeNameKeepsTheFullPathWhereverTheWorkingDirectoryMoves) {
+  WaveContent sounds;
+  sounds.data = {100, 110, 120, 130};
+  writeWave("C:\\SOUNDS\\A.WAV", sounds);
+  WaveContent other;
+  other.data = {1, 2, 3, 4, 5, 6, 7, 8};
+  writeWave("C:\\A.WAV", other);
+  const std::vector<std::uint8_t> otherBytes = fileBytes("C:\\A.WAV");
+  const std::vector<std::uint8_t> edited = {0, 64, 192, 255};
+  asRecorder([&] {
+    ASSERT_EQ(px::changeDirectory("C:\\SOUNDS"), 0);
+    ASSERT_TRUE(OpenDocuments(program().mainWindow, "a.wav", FALSE));
+    EXPECT_EQ(pathOf(currentDocumentIndex()), "C:\\SOUNDS\\A.WAV");
+    ASSERT_TRUE(OpenDocuments(program().mainWindow, "C:\\SOUNDS\\A.WAV", FALSE));
+    EXPECT_EQ(openDocumentCount(), 1);
+
+    ASSERT_EQ(px::changeDirectory("C:\\"), 0);
+    editCurrent(edited);
+    RestoreDocument();
+    const Document& doc = document(currentDocumentIndex());
+    EXPECT_EQ(WaveBufferFrames(doc.buffer), sounds.data.size());
+    EXPECT_EQ(doc.modified, 0);
+
+    editCurrent(edited);
+    OnFileCommand(program().mainWindow, kSave);
+    EXPECT_EQ(document(currentDocumentIndex()).modified, 0);
+  });
+  const std::vector<std::uint8_t> saved = fileBytes("C:\\SOUNDS\\A.WAV");
+  EXPECT_NE(std::search(saved.begin(), saved.end(), edited.begin(), edited.end()), saved.end());
+  EXPECT_EQ(fileBytes("C:\\A.WAV"), otherBytes);
 }
 
 TEST_F(FilesTest, SaveWritesTheEditedSoundAsAWaveFileOthersCanRead) {

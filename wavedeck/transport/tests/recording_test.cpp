@@ -6,6 +6,7 @@
 #include "platform/kernel/drives.h"
 #include "platform/kernel/modules.h"
 #include "platform/outside/outside.h"
+#include "platform/user/scripting.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/commands/command_table.h"
@@ -171,6 +172,32 @@ TEST_F(RecordingTest, TheTakeGoesToTheDocumentItWasRecordedFor) {
   });
   EXPECT_NEAR(static_cast<double>(samplesOf(first).size()), 4000.0, 10.0);
   EXPECT_TRUE(samplesOf(second).empty());
+}
+
+// Switch Document while recording: the recording stops and its take lands in the document it
+// was recorded for before the dialog makes another document current.
+TEST_F(RecordingTest, SwitchDocumentWhileRecordingPutsTheTakeIntoTheRecordedDocument) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(8000, 1, 8);
+  const int first = newDocument(format);
+  const int second = newDocument(format);
+  ASSERT_GE(second, 0);
+  inRecorder([&] { SetCurrentDocument(second); });
+  px::testing::ModalScript script;
+  script.onDialog("DOCMANAGER", [](HWND dialog) {
+    SendDlgItemMessage(dialog, 102, LB_SETCURSEL, 0, 0);  // the first document opened
+    px::user::scripting::dialogClick(IDOK);
+  });
+  command(106);
+  advance(500);
+  command(1072);
+  int current = -1;
+  inRecorder([&] { current = currentDocumentIndex(); });
+  EXPECT_EQ(current, first);
+  EXPECT_NEAR(static_cast<double>(samplesOf(second).size()), 4000.0, 10.0);
+  EXPECT_TRUE(samplesOf(first).empty());
+  EXPECT_EQ(script.unscripted(), 0);
 }
 
 TEST_F(RecordingTest, ATakeThatCannotBeInsertedIsKeptAsANewDocument) {
