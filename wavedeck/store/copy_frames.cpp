@@ -10,7 +10,6 @@ namespace store {
 
 namespace {
 
-constexpr UINT kDetailNoBounceBlock = 0;
 
 // The bounce block of a file-to-file copy reads as ReadFrames and writes as AppendFrames do.
 constexpr TransferDetails kBounceReadDetails{kPlaceRead, 1, 2, 3};

@@ -12,7 +12,6 @@ namespace wavedeck {
 namespace {
 
 // Details of the writer's failures (place 4), with the text each shows.
-constexpr UINT kDetailNoBounceBlock = 0;   // 2004
 constexpr UINT kDetailCreate = 1;          // 2013
 constexpr UINT kDetailFormat = 2;          // 2015
 constexpr UINT kDetailBlock = 3;           // 2015: a full block (or a memory image) written short

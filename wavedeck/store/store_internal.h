@@ -21,6 +21,8 @@ inline constexpr UINT kPlaceWriteAt = 12;
 inline constexpr UINT kPlaceCopy = 13;
 // Detail of a read or write that would pass the end of a memory buffer.
 inline constexpr UINT kDetailBoundary = 0;
+// Detail of a copy or save that could not get its bounce block.
+inline constexpr UINT kDetailNoBounceBlock = 0;
 
 // The table of the running copy of the recorder.
 struct StoreTable {
