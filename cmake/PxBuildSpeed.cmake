@@ -32,7 +32,7 @@ set(PX_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
 # that clashes with another file of its target is renamed apart or left out (see above).
 # Targets other developers are growing quickly join when they settle.
 set(PX_UNITY_TARGETS
-  px_core core_tests px_dos dos_tests px_lzexpand px_shell shell_tests px_ole ole_tests
+  px_core core_tests px_lzexpand px_shell shell_tests px_ole ole_tests
   px_common common_tests px_frontend px_testing px_programs kernel_tests
   wavedeck wavedeck_testsupport wavedeck_tests wavedeck_app_tests wavedeck_commands_tests
   wavedeck_documents_tests wavedeck_panel_tests wavedeck_store_tests wavedeck_transport_tests)
