@@ -9,6 +9,7 @@ px_packages=(
   arj mscompress libmspack-dev unar
   libfreetype-dev zlib1g-dev fonts-liberation2 imagemagick netpbm
   libsdl2-dev xvfb xauth
+  libfluidsynth-dev timgm6mb-soundfont python3-mido
   sox ffmpeg sndfile-programs
   libadplug-dev
   crudini

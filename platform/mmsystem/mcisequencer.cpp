@@ -1,11 +1,13 @@
-// The "sequencer" device: a Standard MIDI File (or RMI) whose events are timed from its tempo
-// map but not rendered. Positions and lengths are milliseconds of the song; setting the tempo
-// scales the rate at which the song's time passes against the clock.
+// The "sequencer" device: a Standard MIDI File (or RMI) timed from its tempo map and heard
+// through the MIDI synthesiser in the card's wave output. Positions and lengths are
+// milliseconds of the song; setting the tempo scales the rate at which the song's time passes
+// against the clock.
 #include "platform/core/clock.h"
 #include "platform/hw/smf.h"
 #include "platform/hw/wavengine.h"
 #include "platform/kernel/files.h"
 #include "platform/mmsystem/mcidevice.h"
+#include "platform/mmsystem/seqrender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +49,8 @@ class SequencerDevice : public MciDevice {
       : MciDevice("sequencer"),
         song_(std::move(song)),
         fileTempo_bpm_(song_.smpte() ? kSmpteTempo_bpm : std::max<std::uint32_t>(song_.tempoBpmAt(0), 1)),
-        tempo_bpm_(fileTempo_bpm_) {}
+        tempo_bpm_(fileTempo_bpm_),
+        render_(song_) {}
 
   MciResult command(UINT message, DWORD flags, LPARAM params) override;
   void closing() override { halt(); }
@@ -59,7 +62,8 @@ class SequencerDevice : public MciDevice {
   // Starts the song's time running from `from_ms` towards `to_ms`.
   void run(std::uint64_t from_ms);
   void scheduleEnd();
-  void halt();
+  // Stops the song's time; `endSound` also ends the stream of its sound.
+  void halt(bool endSound = true);
   DWORD tempoNow() const;
 
   MciResult play(DWORD flags, const MCI_PLAY_PARMS* params);
@@ -80,6 +84,7 @@ class SequencerDevice : public MciDevice {
   std::uint64_t to_ms_ = 0;
   hw::EngineEvent end_;
   std::shared_ptr<bool> finished_;
+  SequencerRender render_;
 };
 
 std::uint64_t SequencerDevice::position_ms() const {
@@ -100,15 +105,17 @@ void SequencerDevice::scheduleEnd() {
   end_.schedule(due, [this] {
     stopped_ms_ = to_ms_;
     playing_ = paused_ = false;
+    render_.stop();
     if (finished_) *finished_ = true;
     notifyPending(MCI_NOTIFY_SUCCESSFUL);
   });
 }
 
-void SequencerDevice::halt() {
+void SequencerDevice::halt(bool endSound) {
   stopped_ms_ = position_ms();
   playing_ = paused_ = false;
   end_.cancel();
+  if (endSound) render_.stop();
   if (finished_) *finished_ = true;
 }
 
@@ -125,11 +132,12 @@ MciResult SequencerDevice::play(DWORD flags, const MCI_PLAY_PARMS* params) {
   if (flags & MCI_TO) to = params->dwTo;
   if (from > length_ms() || to > length_ms() || from > to) return {MCIERR_OUTOFRANGE, {}};
   interruptPending();
-  halt();
+  halt(false);
   playing_ = true;
   to_ms_ = to;
   finished_ = std::make_shared<bool>(false);
   run(from);
+  render_.start(from, to, rate());
   auto finished = finished_;
   return {0, [finished] { return !*finished; }};
 }
@@ -158,7 +166,10 @@ MCIERROR SequencerDevice::set(DWORD flags, const MCI_SEQ_SET_PARMS* params) {
     const std::uint64_t at = position_ms();
     tempo_bpm_ = params->dwTempo;
     tempoSet_ = true;
-    if (running) run(at);
+    if (running) {
+      run(at);
+      render_.retime(at, rate());
+    }
   }
   if ((flags & MCI_SEQ_SET_PORT) && params->dwPort != mciSettings().sequencerPort &&
       params->dwPort != MIDI_MAPPER)
@@ -244,12 +255,14 @@ MciResult SequencerDevice::command(UINT message, DWORD flags, LPARAM params) {
         stopped_ms_ = position_ms();
         paused_ = true;
         end_.cancel();
+        render_.pause();
       }
       return {};
     case MCI_RESUME:
       if (playing_ && paused_) {
         paused_ = false;
         run(stopped_ms_);
+        render_.resume(stopped_ms_);
       }
       return {};
     case MCI_SET:

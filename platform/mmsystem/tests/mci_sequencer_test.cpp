@@ -1,6 +1,10 @@
 #include "mmtest.h"
 
+#include "platform/hw/audiomixer.h"
 #include "platform/mmsystem/mci.h"
+#include "platform/mmsystem/midisynth.h"
+
+#include <cstdlib>
 
 namespace px::testing {
 namespace {
@@ -232,6 +236,152 @@ TEST_F(SequencerTest, BadElementsAndPortsAreRefused) {
   EXPECT_TRUE(mciGetErrorString(MCIERR_FILE_NOT_FOUND, text, sizeof text));
   EXPECT_NE(std::string(text).find("file"), std::string::npos);
   EXPECT_FALSE(mciGetErrorString(12345, text, sizeof text));
+}
+
+
+// Format 1, 96 ticks a quarter: 120 bpm up to tick 192 (1000 ms), 240 bpm after it. A piano
+// note sounds from 250 to 750 ms, a second one from 1250 to 1375 ms; the song ends at 1500 ms.
+std::vector<std::uint8_t> twoNotes() {
+  return smf(1, 96,
+             {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // 500000 us a quarter
+               0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,  // tick 192: 250000
+               0x81, 0x40, 0xFF, 0x2F, 0x00},                   // tick 384: end
+              {0x00, 0xC0, 0x00,                                // piano
+               0x30, 0x90, 60, 110,                             // tick 48: on
+               0x60, 0x80, 60, 0,                               // tick 144: off
+               0x81, 0x10, 0x90, 64, 110,                       // tick 288: on
+               0x30, 0x80, 64, 0,                               // tick 336: off
+               0x30, 0xFF, 0x2F, 0x00}});                       // tick 384: end
+}
+
+// The sequencer's sound in the wave output, kept in memory.
+class SequencerSoundTest : public SequencerTest {
+ protected:
+  void SetUp() override {
+    SequencerTest::SetUp();
+    auto sink = std::make_unique<hw::MemorySink>();
+    sink_ = sink.get();
+    mm::setWaveOutSink(std::move(sink));
+    write("TWO.MID", twoNotes());
+  }
+
+  // False (skipped, or failed under CI) when the host has no General MIDI bank.
+  static bool haveBank() {
+    std::string why;
+    mm::MidiSynth* synth = mm::borrowMidiSynth(why);
+    if (synth) {
+      mm::returnMidiSynth(synth);
+      return true;
+    }
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") ADD_FAILURE() << why;
+    return false;
+  }
+
+  std::size_t frames() const { return sink_->bytes().size() / 4; }
+  // Length of the output in milliseconds of the render rate.
+  double length_ms() const { return static_cast<double>(frames()) * 1000.0 / mm::kMidiRenderFormat.rate_hz; }
+  // The loudest sample in [from_ms, to_ms) of the output, either channel.
+  int peak(double from_ms, double to_ms) const {
+    const auto& b = sink_->bytes();
+    const auto first = static_cast<std::size_t>(from_ms * mm::kMidiRenderFormat.rate_hz / 1000) * 2;
+    const auto last = std::min(static_cast<std::size_t>(to_ms * mm::kMidiRenderFormat.rate_hz / 1000) * 2, b.size() / 2);
+    int loudest = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const auto v = static_cast<std::int16_t>(b[2 * i] | b[2 * i + 1] << 8);
+      loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+    }
+    return loudest;
+  }
+  // Where the output first rises above a whisper, in milliseconds from `from_ms`.
+  double onset_ms(double from_ms) const {
+    const auto& b = sink_->bytes();
+    for (auto i = static_cast<std::size_t>(from_ms * mm::kMidiRenderFormat.rate_hz / 1000) * 2; i < b.size() / 2; ++i) {
+      const auto v = static_cast<std::int16_t>(b[2 * i] | b[2 * i + 1] << 8);
+      if (std::abs(static_cast<int>(v)) > kWhisper) return static_cast<double>(i / 2) * 1000.0 / mm::kMidiRenderFormat.rate_hz;
+    }
+    return -1;
+  }
+  void playToEnd(MCIDEVICEID id, HWND w) {
+    ASSERT_EQ(play(id, MCI_NOTIFY, w), 0u);
+    runUntil([&] { return !notifications().empty(); });
+  }
+
+  static constexpr int kWhisper = 64;   // above FluidSynth's dither, far below a note
+  static constexpr double kBlock_ms = 20;  // the output is fed in blocks of this much clock time
+  hw::MemorySink* sink_ = nullptr;
+};
+
+TEST_F(SequencerSoundTest, ASongIsHeardForItsLengthWithItsNotesWhereTheTempoMapPutsThem) {
+  if (!haveBank()) GTEST_SKIP() << "no General MIDI instrument bank on this host";
+  HWND w = startWindow();
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(open("TWO.MID", id), 0u);
+  playToEnd(id, w);
+  EXPECT_EQ(sink_->format(), mm::kMidiRenderFormat);
+  EXPECT_EQ(sink_->streamsBegun(), 1);
+  EXPECT_EQ(sink_->streamsEnded(), 1);
+  EXPECT_NEAR(length_ms(), 1500, kBlock_ms);
+  EXPECT_LE(peak(0, 249), kWhisper);
+  EXPECT_GT(peak(260, 700), 1000);
+  EXPECT_NEAR(onset_ms(0), 250, 5);
+  // The second note sits at 1250 ms only when the change to 240 bpm is followed.
+  EXPECT_LE(peak(1200, 1249), kWhisper);
+  EXPECT_NEAR(onset_ms(1200), 1250, 5);
+  mciSendCommand(id, MCI_CLOSE, 0, 0);
+}
+
+TEST_F(SequencerSoundTest, PauseIsASilentGapAndTempoScalesTheOutput) {
+  if (!haveBank()) GTEST_SKIP() << "no General MIDI instrument bank on this host";
+  HWND w = startWindow();
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(open("TWO.MID", id), 0u);
+  const TimeMs start = clock().now();
+  ASSERT_EQ(play(id, MCI_NOTIFY, w), 0u);
+  clock().advanceTo(start + 400);
+  ASSERT_EQ(mciSendCommand(id, MCI_PAUSE, 0, 0), 0u);
+  clock().advanceTo(start + 700);
+  // The recorder goes on with a play without a range, as a pause aborted the notification.
+  ASSERT_EQ(play(id, MCI_NOTIFY, w), 0u);
+  // From song time 1000 ms on at twice the file's opening tempo: the last 500 ms take 250.
+  clock().advanceTo(start + 1300);
+  MCI_SEQ_SET_PARMS tempo;
+  tempo.dwTempo = 240;
+  ASSERT_EQ(mciSendCommand(id, MCI_SET, MCI_SEQ_SET_TEMPO, reinterpret_cast<LPARAM>(&tempo)), 0u);
+  runUntil([&] { return notifications().size() == 2; });
+  EXPECT_EQ(notifications(), (std::vector<WPARAM>{MCI_NOTIFY_ABORTED, MCI_NOTIFY_SUCCESSFUL}));
+  EXPECT_EQ(clock().now(), start + 1550);
+  EXPECT_NEAR(length_ms(), 1550, kBlock_ms);
+  EXPECT_GT(peak(300, 400), 1000);
+  EXPECT_LE(peak(402, 700), kWhisper);
+  // The second note: song 1250 ms is 250 ms of the song after 1300 on the clock, at twice the pace.
+  EXPECT_LE(peak(1300, 1420), kWhisper);
+  EXPECT_NEAR(onset_ms(1300), 1425, 5);
+  mciSendCommand(id, MCI_CLOSE, 0, 0);
+}
+
+TEST_F(SequencerSoundTest, TheMidiLineAndStopShapeWhatIsHeard) {
+  if (!haveBank()) GTEST_SKIP() << "no General MIDI instrument bank on this host";
+  HWND w = startWindow();
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(open("TWO.MID", id), 0u);
+  hw::audioMixer().setMuted(hw::MixerLine::Midi, true);
+  playToEnd(id, w);
+  EXPECT_NEAR(length_ms(), 1500, kBlock_ms);
+  EXPECT_EQ(peak(0, 1500), 0);
+  hw::audioMixer().setMuted(hw::MixerLine::Midi, false);
+
+  // A stop ends the stream at once; the next play is a stream of its own.
+  received().clear();
+  const std::size_t before = frames();
+  ASSERT_EQ(play(id, MCI_NOTIFY | MCI_FROM, w, 200), 0u);
+  advance(300);
+  ASSERT_EQ(mciSendCommand(id, MCI_STOP, 0, 0), 0u);
+  EXPECT_EQ(sink_->streamsEnded(), 2);
+  EXPECT_NEAR(static_cast<double>(frames() - before) * 1000 / mm::kMidiRenderFormat.rate_hz, 300, kBlock_ms);
+  advance(1000);
+  EXPECT_EQ(sink_->streamsBegun(), 2);
+  mciSendCommand(id, MCI_CLOSE, 0, 0);
 }
 
 }  // namespace

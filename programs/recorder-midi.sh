@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The recorder plays a MIDI file to a sink file: a song made by python3's mido (four organ
+# notes at 120 beats a minute, then four at 240) is opened by WAVEDECK, played from the panel,
+# paused for half a second and played on to its end. The sink must hold the song's sound for
+# its length from the tempo map plus the pause, within one 20 ms block, with a silent gap of
+# the paused time.
+#   programs/recorder-midi.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+missing() {
+  echo "recorder-midi: $1 is missing" >&2
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+}
+command -v python3 >/dev/null 2>&1 || missing python3
+python3 -c 'import mido' 2>/dev/null || missing python3-mido
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/machine/C/SND"
+
+# 2000 ms at 120 bpm, then 1000 ms at 240 bpm: 3000 ms.
+python3 - "$work/machine/C/SND/SONG.MID" <<'PY'
+import sys, mido
+song = mido.MidiFile(ticks_per_beat=96)
+tempo = mido.MidiTrack([mido.MetaMessage('set_tempo', tempo=500000, time=0),
+                        mido.MetaMessage('set_tempo', tempo=250000, time=4 * 96),
+                        mido.MetaMessage('end_of_track', time=4 * 96)])
+notes = mido.MidiTrack([mido.Message('program_change', program=19, time=0)])
+for i, key in enumerate([60, 62, 64, 65, 67, 69, 71, 72]):
+    notes.append(mido.Message('note_on', note=key, velocity=100, time=0))
+    notes.append(mido.Message('note_off', note=key, velocity=0, time=96))
+notes.append(mido.MetaMessage('end_of_track', time=0))
+song.tracks += [tempo, notes]
+song.save(sys.argv[1])
+PY
+
+# Play sits at (486, 121)-(558, 152) on the panel, Pause at (411, 104)-(488, 122), the panel
+# at (30, 291) on the screen. The pause comes 1100 ms into the song, in the third note.
+cat >"$work/play.txt" <<'SCRIPT'
+start WAVEDECK C:\SND\SONG.MID
+wait idle
+expect-text SONG.MID
+click 552 428
+advance 1100
+click 480 404
+advance 500
+click 480 404
+advance 3000
+quit
+SCRIPT
+
+"$pxrun" --headless --machine "$work/machine" --wave-out "$work/out.wav" --script "$work/play.txt"
+
+python3 - "$work/out.wav" <<'PY'
+import sys, wave, array
+sink = wave.open(sys.argv[1])
+rate, frames = sink.getframerate(), sink.getnframes()
+if (sink.getnchannels(), sink.getsampwidth()) != (2, 2):
+    sys.exit(f"recorder-midi: the sink holds {sink.getnchannels()} channels of {8 * sink.getsampwidth()} bits")
+samples = array.array('h', sink.readframes(frames))
+block = rate * 20 // 1000
+loud = [max(abs(v) for v in samples[i * 2 * block:(i + 1) * 2 * block]) for i in range(frames // block)]
+heard = sum(1 for peak in loud if peak > 64)
+# The longest run of silent blocks after the first sound: the pause.
+run = longest = 0
+for peak in loud[loud.index(next(p for p in loud if p > 64)):]:
+    run = run + 1 if peak <= 64 else 0
+    longest = max(longest, run)
+length_ms, gap_ms = frames * 1000 / rate, longest * 20
+print(f"recorder-midi: {length_ms:.0f} ms in the sink, {heard} of {len(loud)} blocks heard, a {gap_ms} ms silent gap")
+if heard < len(loud) // 2:
+    sys.exit("recorder-midi: the sink is mostly silent")
+if abs(length_ms - 3500) > 20:
+    sys.exit("recorder-midi: the sink's length is not the song's 3000 ms plus the 500 ms pause")
+if abs(gap_ms - 500) > 40:
+    sys.exit("recorder-midi: the pause is not a silent gap of 500 ms")
+PY
