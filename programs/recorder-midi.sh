@@ -12,14 +12,21 @@ missing() {
   [ "${CI:-}" = true ] && exit 1
   exit 77
 }
-command -v python3 >/dev/null 2>&1 || missing python3
-python3 -c 'import mido' 2>/dev/null || missing python3-mido
+# Debian's python3-mido lives with the system's python3, which another python3 may shadow.
+python=""
+for candidate in python3 /usr/bin/python3; do
+  if command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c 'import mido' 2>/dev/null; then
+    python="$candidate"
+    break
+  fi
+done
+[ -n "$python" ] || missing python3-mido
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/machine/C/SND"
 
 # 2000 ms at 120 bpm, then 1000 ms at 240 bpm: 3000 ms.
-python3 - "$work/machine/C/SND/SONG.MID" <<'PY'
+"$python" - "$work/machine/C/SND/SONG.MID" <<'PY'
 import sys, mido
 song = mido.MidiFile(ticks_per_beat=96)
 tempo = mido.MidiTrack([mido.MetaMessage('set_tempo', tempo=500000, time=0),
@@ -35,7 +42,8 @@ song.save(sys.argv[1])
 PY
 
 # Play sits at (486, 121)-(558, 152) on the panel, Pause at (411, 104)-(488, 122), the panel
-# at (30, 291) on the screen. The pause comes 1100 ms into the song, in the third note.
+# at (30, 291) on the screen. The pause comes 1100 ms into the song, in the third note; Play
+# goes on from there.
 cat >"$work/play.txt" <<'SCRIPT'
 start WAVEDECK C:\SND\SONG.MID
 wait idle
@@ -44,14 +52,14 @@ click 552 428
 advance 1100
 click 480 404
 advance 500
-click 480 404
+click 552 428
 advance 3000
 quit
 SCRIPT
 
 "$pxrun" --headless --machine "$work/machine" --wave-out "$work/out.wav" --script "$work/play.txt"
 
-python3 - "$work/out.wav" <<'PY'
+"$python" - "$work/out.wav" <<'PY'
 import sys, wave, array
 sink = wave.open(sys.argv[1])
 rate, frames = sink.getframerate(), sink.getnframes()

@@ -34,6 +34,17 @@ constexpr std::array<COLORREF, 21> kSystemColors = {
     RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
 };
 
+// The tick of a checked menu item.
+constexpr std::array<const char*, look::kCheckMarkSize> kCheckMark = {
+    "......#",
+    ".....##",
+    "#...###",
+    "##.###.",
+    "#####..",
+    ".###...",
+    "..#....",
+};
+
 struct SysBrushes {
   std::array<HBRUSH, kSystemColors.size()> brushes{};
 };
@@ -95,6 +106,12 @@ void buttonFace(HDC hdc, const RECT& r, bool pressed, bool isDefault) {
     line(hdc, inner.left + 1, inner.top + 1, inner.right - 2, inner.top + 1, kFace);
     line(hdc, inner.left + 1, inner.top + 1, inner.left + 1, inner.bottom - 2, kFace);
   }
+}
+
+void checkMark(HDC hdc, int x, int y, COLORREF color) {
+  for (int row = 0; row < kCheckMarkSize; ++row)
+    for (int column = 0; column < kCheckMarkSize; ++column)
+      if (kCheckMark[static_cast<std::size_t>(row)][column] == '#') SetPixel(hdc, x + column, y + row, color);
 }
 
 }  // namespace look

@@ -6,11 +6,14 @@
 #include "platform/user/window.h"
 #include "platform/user/controls/window_scrollbars.h"
 
+#include <algorithm>
+
 namespace px::user {
 
 namespace {
 
 constexpr int kBoxSize = 18;  // caption boxes: SM_CXSIZE x SM_CYSIZE
+constexpr int kIconTitleOverhang_px = 18;  // a short title's box reaches this far beside the icon
 
 void fill(HDC hdc, const RECT& r, COLORREF color) {
   HBRUSH brush = CreateSolidBrush(color);
@@ -89,22 +92,31 @@ void drawIconic(HDC hdc, const Window* w) {
   }
 }
 
-// The title of a minimised window on the desktop under its icon.
+// The title of a minimised window on the desktop under its icon: centred below it, as wide
+// as the whole title needs (at least a little wider than the icon), kept on the screen.
 void drawIconTitle(const Window* w) {
   const RECT icon = screenRect(w);
-  const RECT title{icon.left - 18, icon.bottom + 2, icon.right + 18, icon.bottom + 16};
+  gdi::DcTarget target;
+  HDC hdc = gdi::createDeviceContext(target);
+  RECT needed{0, 0, 0, 0};
+  DrawText(hdc, w->text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  const int width = std::min(GetSystemMetrics(SM_CXSCREEN),
+                             std::max<int>(needed.right + 4, icon.right - icon.left + 2 * kIconTitleOverhang_px));
+  int left = (icon.left + icon.right - width) / 2;
+  left = std::clamp(left, 0, GetSystemMetrics(SM_CXSCREEN) - width);
+  const RECT title{left, icon.bottom + 2, left + width, icon.bottom + 4 + needed.bottom};
   gdi::Region area(title);
   for (const Window* other : desktop()->children) {
     if (other == w) break;
     if (other->visible()) area = area.subtracted(gdi::Region(screenRect(other)));
   }
-  gdi::DcTarget target;
+  gdi::destroyDeviceContext(hdc);
   target.clip = area;
-  HDC hdc = gdi::createDeviceContext(target);
+  hdc = gdi::createDeviceContext(target);
   RECT text = title;
-  SetBkMode(hdc, 1);
+  SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-  DrawText(hdc, w->text.c_str(), -1, &text, 0x0001 | 0x0020 | 0x0800);
+  DrawText(hdc, w->text.c_str(), -1, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
   gdi::destroyDeviceContext(hdc);
 }
 

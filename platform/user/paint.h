@@ -114,6 +114,9 @@ void sunkenEdge(HDC hdc, const RECT& r, int depth = 1);
 void buttonFace(HDC hdc, const RECT& r, bool pressed, bool isDefault);
 // Fills with the face colour.
 void fillFace(HDC hdc, const RECT& r);
+// The menu check mark, kCheckMarkSize pixels square, with its top-left at (x, y).
+constexpr int kCheckMarkSize = 7;
+void checkMark(HDC hdc, int x, int y, COLORREF color);
 }  // namespace look
 
 }  // namespace px::user

@@ -8,9 +8,9 @@
 #include "platform/gdi/objects.h"
 #include "platform/kernel/resources.h"
 #include "platform/user/paint.h"
+#include "platform/user/systemicons.h"
 #include "platform/user/window.h"
 
-#include <cmath>
 #include <map>
 #include <string>
 
@@ -45,23 +45,10 @@ HICON makeIcon(gdi::Surface image, gdi::Surface mask) {
   return px::handles().allocate(HandleType::Icon, std::move(icon));
 }
 
-// The system icons: a coloured disc with a white mark, 32 x 32.
 HICON drawSystemIcon(WORD id) {
-  gdi::Surface image(32, 32, false, gdi::kBlackPixel);
-  gdi::Surface mask(32, 32, true, gdi::kWhitePixel);
-  gdi::Pixel disc = gdi::pixelFromColor(RGB(0, 0, 255));
-  if (id == IDI_HAND) disc = gdi::pixelFromColor(RGB(255, 0, 0));
-  if (id == IDI_EXCLAMATION) disc = gdi::pixelFromColor(RGB(255, 255, 0));
-  if (id == IDI_APPLICATION) disc = gdi::pixelFromColor(RGB(192, 192, 192));
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      const double dx = x - 15.5, dy = y - 15.5;
-      if (std::sqrt(dx * dx + dy * dy) > 14.5) continue;
-      mask.set(x, y, gdi::kBlackPixel);
-      const bool mark = x >= 14 && x <= 17 && ((y >= 7 && y <= 19) || (y >= 22 && y <= 25));
-      image.set(x, y, mark ? gdi::kWhitePixel : disc);
-    }
-  }
+  gdi::Surface image(kSystemIconSize, kSystemIconSize, false, gdi::kBlackPixel);
+  gdi::Surface mask(kSystemIconSize, kSystemIconSize, true, gdi::kWhitePixel);
+  paintSystemIcon(id, image, mask);
   return makeIcon(std::move(image), std::move(mask));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/user/classes.h"
 #include "platform/user/paint.h"
 
+#include <algorithm>
 #include <string>
 
 namespace px::user {
@@ -14,6 +15,13 @@ namespace px::user {
 namespace {
 
 constexpr const char* kHelpClassName = "MS_WINHELP";
+constexpr int kHelpLeft_px = 320;
+constexpr int kHelpTop_px = 40;
+constexpr int kHelpWidth_px = 300;
+constexpr int kHelpHeight_px = 200;
+// What a caption needs beside its text: the frame, the system-menu, minimise and maximise
+// boxes, and a little air on either side of the text.
+constexpr int kCaptionOverhead_px = 2 * 4 + 3 * 18 + 16;
 
 struct HelpState {
   bool registered = false;
@@ -74,17 +82,32 @@ void ensureHelpClass() {
   h.registered = registerSystemClass(wc) != 0;
 }
 
+// The help window's rectangle: wide enough for its whole caption, on the screen.
+RECT helpRect(const std::string& title) {
+  const HDC dc = CreateCompatibleDC(0);
+  const HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  const int text = LOWORD(static_cast<LPARAM>(GetTextExtent(dc, title.c_str(), static_cast<int>(title.size()))));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  const int width = std::min(screen, std::max(kHelpWidth_px, text + kCaptionOverhead_px));
+  const int left = std::min(kHelpLeft_px, screen - width);
+  return RECT{left, kHelpTop_px, left + width, kHelpTop_px + kHelpHeight_px};
+}
+
 void showTopic(const std::string& file, const std::string& topic) {
   HelpState& h = help();
   h.topic = topic;
   if (!px::scheduler().currentTask()) return;
   ensureHelpClass();
   const std::string title = "Windows Help - " + file;
+  const RECT r = helpRect(title);
   if (!IsWindow(h.window)) {
-    h.window = CreateWindow(kHelpClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 320, 40, 300, 200, 0, 0, 0,
-                            nullptr);
+    h.window = CreateWindow(kHelpClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, 0, 0, 0, nullptr);
   } else {
     SetWindowText(h.window, title.c_str());
+    MoveWindow(h.window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     InvalidateRect(h.window, nullptr, TRUE);
   }
 }

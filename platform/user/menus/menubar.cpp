@@ -148,7 +148,10 @@ void paintMenuBar(HWND hwnd, HDC hdc, const RECT& bar) {
     const std::string text = shownText(item.text);
     const bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
     SetTextColor(hdc, grey ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_MENUTEXT));
-    TextOut(hdc, x + kItemPadding_px, bar.top + 1, text.c_str(), static_cast<int>(text.size()));
+    // The label keeps its mnemonic mark, so DrawText underlines the mnemonic.
+    const std::string label = item.text.substr(0, item.text.find('\t'));
+    RECT labelRect{x + kItemPadding_px, bar.top + 1, bar.right, bar.bottom};
+    DrawText(hdc, label.c_str(), static_cast<int>(label.size()), &labelRect, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
     x += textWidth(text) + 2 * kItemPadding_px;
   }
 }

@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kPopupClassName = "#32768";
 constexpr int kCharWidth_px = 8;
 constexpr int kMargin_px = 24;
+constexpr int kCheckMarkLeft_px = 5;
 
 struct PopupWindows {
   bool registered = false;
@@ -27,10 +28,11 @@ PopupWindows& popups() { return px::machine().state<PopupWindows>(); }
 
 int itemHeight(const MenuItem& item) { return item.separator() ? kMenuSeparatorHeight : kMenuItemHeight; }
 
-std::string shownText(const std::string& text, std::string* accelerator) {
+// The label with its mnemonic marks (DrawText underlines the mnemonic) and the accelerator.
+std::string labelText(const std::string& text, std::string* accelerator) {
   const std::size_t tab = text.find('\t');
   *accelerator = tab == std::string::npos ? "" : text.substr(tab + 1);
-  return withoutMnemonicMarks(text, true);
+  return text.substr(0, tab);
 }
 
 void drawItem(HDC dc, const MenuItem& item, const RECT& r, bool highlighted) {
@@ -42,11 +44,14 @@ void drawItem(HDC dc, const MenuItem& item, const RECT& r, bool highlighted) {
   FillRect(dc, &r, px_sysColorBrush(highlighted ? COLOR_HIGHLIGHT : COLOR_MENU));
   const bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+  const COLORREF ink = GetSysColor(grey ? COLOR_GRAYTEXT : highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+  SetTextColor(dc, ink);
   std::string accelerator;
-  const std::string text = shownText(item.text, &accelerator);
-  if (item.flags & MF_CHECKED) TextOut(dc, r.left + 4, r.top + 1, "\xFB", 1);
-  TextOut(dc, r.left + 16, r.top + 1, text.c_str(), static_cast<int>(text.size()));
+  const std::string label = labelText(item.text, &accelerator);
+  if (item.flags & MF_CHECKED)
+    look::checkMark(dc, r.left + kCheckMarkLeft_px, r.top + (kMenuItemHeight - look::kCheckMarkSize) / 2, ink);
+  RECT labelRect{r.left + 16, r.top + 1, r.right, r.bottom};
+  DrawText(dc, label.c_str(), static_cast<int>(label.size()), &labelRect, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
   if (!accelerator.empty()) {
     const int x = r.right - 8 - kCharWidth_px * static_cast<int>(accelerator.size());
     TextOut(dc, x, r.top + 1, accelerator.c_str(), static_cast<int>(accelerator.size()));

@@ -3,6 +3,8 @@
 #include "platform/gdi/screen.h"
 #include "platform/user/paint.h"
 
+#include <optional>
+
 namespace px::testing {
 namespace {
 
@@ -171,6 +173,52 @@ TEST_F(PaintingTest, MinimisedWindowShowsAnIconWithItsTitle) {
   for (const auto& e : log().ofKind("text"))
     if (e["text"] == "Iconic") title = true;
   EXPECT_TRUE(title);
+}
+
+// A title wider than the icon is shown whole under it: its box is as wide as the text, centred
+// on the icon, and the text's pixels reach past the icon's sides.
+TEST_F(PaintingTest, MinimisedWindowShowsItsWholeTitleUnderTheIcon) {
+  const std::string longTitle = "A rather long title for a minimised window";
+  registerPainter();
+  HWND w = 0;
+  startLoop("T", [&] {
+    w = painter(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, RECT{10, 10, 210, 110}, RGB(255, 0, 0));
+    SetWindowText(w, longTitle.c_str());
+    ShowWindow(w, SW_MINIMIZE);
+  });
+  runUntilIdle();
+  RECT icon{};
+  int needed = 0;
+  runInTask([&] {
+    GetWindowRect(w, &icon);
+    const HDC dc = CreateCompatibleDC(0);
+    RECT r{0, 0, 0, 0};
+    DrawText(dc, longTitle.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    needed = r.right;
+    DeleteDC(dc);
+  });
+  ASSERT_GT(needed, 3 * (icon.right - icon.left));
+  std::optional<LogEntry> shown;
+  for (const auto& e : log().ofKind("text"))
+    if (e["text"] == longTitle) shown = e;
+  ASSERT_TRUE(shown);
+  const long left = shown->number("left"), right = shown->number("right");
+  EXPECT_GE(right - left, needed);
+  EXPECT_GE(left, 0);
+  EXPECT_LE(right, 640);
+  EXPECT_NEAR((left + right) / 2.0, (icon.left + icon.right) / 2.0, 1.0);
+  EXPECT_GE(shown->number("top"), icon.bottom);
+  // Ink of the title on both sides, well beyond the icon.
+  auto inkBetween = [&](long from, long to) {
+    int ink = 0;
+    for (long y = shown->number("top"); y < shown->number("bottom"); ++y)
+      for (long x = std::max(0L, from); x < std::min(640L, to); ++x)
+        if (pixel(static_cast<int>(x), static_cast<int>(y)) == GetSysColor(COLOR_WINDOWTEXT)) ++ink;
+    return ink;
+  };
+  const long middle = (icon.left + icon.right) / 2;
+  EXPECT_GT(inkBetween(middle - needed / 2, middle - needed / 4), 0);
+  EXPECT_GT(inkBetween(middle + needed / 4, middle + needed / 2), 0);
 }
 
 }  // namespace

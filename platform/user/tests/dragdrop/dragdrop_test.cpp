@@ -3,6 +3,8 @@
 #include "platform/user/help/winhelp.h"
 #include "platform/user/tests/recorder.h"
 
+#include <cstring>
+
 namespace px::testing {
 namespace {
 
@@ -91,6 +93,16 @@ TEST_F(DragDropTest, WinHelpLogsEveryCallAndShowsTheContextUntilQuit) {
     char title[64];
     GetWindowText(shown, title, sizeof title);
     EXPECT_STREQ(title, "Windows Help - WAVEDECK.HLP>hp");
+    // The whole caption fits between the system-menu box and the minimise box.
+    RECT frame;
+    GetWindowRect(shown, &frame);
+    const HDC dc = CreateCompatibleDC(0);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    const int text = LOWORD(static_cast<LPARAM>(GetTextExtent(dc, title, static_cast<int>(std::strlen(title)))));
+    DeleteDC(dc);
+    EXPECT_GE(frame.right - frame.left - 2 * 4 - 3 * 18, text);
+    EXPECT_LE(frame.right, 640);
+    EXPECT_GE(frame.left, 0);
     EXPECT_TRUE(WinHelp(main, "WAVEDECK.HLP", HELP_PARTIALKEY, reinterpret_cast<LPARAM>("")));
     EXPECT_EQ(px::user::helpWindow(), shown);  // one help window
     EXPECT_TRUE(WinHelp(main, "WINHELP.HLP", HELP_INDEX, 0));

@@ -1,5 +1,6 @@
 // Menus: building and editing, item states, menu bars, the system menu, popup tracking with its
 // messages and their Win16 packing, and accelerators.
+#include "platform/gdi/screen.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "platform/testing/modal.h"
@@ -441,6 +442,64 @@ TEST_F(MenusTest, PopupIsDrawnInTheMenuColoursWithTheHighlightedRow) {
   EXPECT_EQ(highlighted, GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(plain, GetSysColor(COLOR_MENU));
   EXPECT_TRUE(log().contains("Save"));
+}
+
+// A checked item shows the tick of Windows 3.1 (not a character), and an item's mnemonic is
+// underlined: the same label with and without its mark differs by one short line under the
+// mnemonic letter, in the text colour.
+TEST_F(MenusTest, CheckedItemsShowTheTickAndMnemonicsAreUnderlined) {
+  constexpr const char* kTick[] = {
+      "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
+  };
+  ModalScript script;
+  std::vector<std::string> tick;
+  std::vector<std::pair<int, int>> differing;  // (x, y) in the item, where the rows differ
+  runInTask([&] {
+    const HWND owner = focusedOwner();
+    override() = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*) {
+      if (msg != WM_ENTERIDLE || wParam != MSGF_MENU || !tick.empty()) return false;
+      POINT client{0, 0};
+      ClientToScreen(static_cast<HWND>(lParam), &client);
+      RECT r;
+      GetClientRect(static_cast<HWND>(lParam), &r);
+      for (int y = 0; y < 7; ++y) {
+        std::string row;
+        for (int x = 0; x < 7; ++x)
+          row += gdi::screenPixel(client.x + 5 + x, client.y + 5 + y) == GetSysColor(COLOR_MENUTEXT) ? '#' : '.';
+        tick.push_back(row);
+      }
+      // Items 1 and 2 carry one label, with and without its mnemonic mark.
+      for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < r.right; ++x)
+          if (gdi::screenPixel(client.x + x, client.y + 18 + y) != gdi::screenPixel(client.x + x, client.y + 36 + y))
+            differing.emplace_back(x, y);
+      pressKey(VK_ESCAPE);
+      return false;
+    };
+    scripting::ModalHandler quiet;
+    quiet.kind = scripting::ModalKind::Menu;
+    scripting::addModalHandler(quiet);
+    const HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING | MF_CHECKED, kOpen, "Checked");
+    AppendMenu(popup, MF_STRING, kSave, "&Mark");
+    AppendMenu(popup, MF_STRING, kExit, "Mark");
+    TrackPopupMenu(popup, TPM_LEFTBUTTON, 50, 40, 0, owner, nullptr);
+    DestroyMenu(popup);
+  });
+  EXPECT_EQ(tick, std::vector<std::string>(std::begin(kTick), std::end(kTick)));
+  ASSERT_FALSE(differing.empty());
+  const int row = differing.front().second;
+  int left = 1000, right = -1;
+  for (const auto& [x, y] : differing) {
+    EXPECT_EQ(y, row) << "the labels differ at " << x << ", " << y;
+    left = std::min(left, x);
+    right = std::max(right, x);
+  }
+  EXPECT_EQ(static_cast<int>(differing.size()), right - left + 1);  // one unbroken line
+  EXPECT_GE(right - left + 1, 6);                                    // as wide as the M
+  EXPECT_GE(left, 16);                                               // under the label's first letter
+  EXPECT_LE(left, 18);
+  EXPECT_GT(row, 9);                                                 // below the letter's middle
 }
 
 TEST_F(MenusTest, UnscriptedPopupIsReportedAndCancelled) {
