@@ -3,6 +3,7 @@
 #include "platform/gdi/screen.h"
 #include "platform/user/paint.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace px::testing {
@@ -176,7 +177,7 @@ TEST_F(PaintingTest, MinimisedWindowShowsAnIconWithItsTitle) {
 }
 
 // A title wider than the icon is shown whole under it: its box is as wide as the text, centred
-// on the icon, and the text's pixels reach past the icon's sides.
+// on the icon as far as the screen allows, with the text's ink at both of its ends.
 TEST_F(PaintingTest, MinimisedWindowShowsItsWholeTitleUnderTheIcon) {
   const std::string longTitle = "A rather long title for a minimised window";
   registerPainter();
@@ -206,9 +207,10 @@ TEST_F(PaintingTest, MinimisedWindowShowsItsWholeTitleUnderTheIcon) {
   EXPECT_GE(right - left, needed);
   EXPECT_GE(left, 0);
   EXPECT_LE(right, 640);
-  EXPECT_NEAR((left + right) / 2.0, (icon.left + icon.right) / 2.0, 1.0);
+  const long centred = (icon.left + icon.right - (right - left)) / 2;
+  EXPECT_EQ(left, std::clamp(centred, 0L, 640 - (right - left)));
   EXPECT_GE(shown->number("top"), icon.bottom);
-  // Ink of the title on both sides, well beyond the icon.
+  // Ink of the title at both ends of its box, which reaches well beyond the icon.
   auto inkBetween = [&](long from, long to) {
     int ink = 0;
     for (long y = shown->number("top"); y < shown->number("bottom"); ++y)
@@ -216,9 +218,9 @@ TEST_F(PaintingTest, MinimisedWindowShowsItsWholeTitleUnderTheIcon) {
         if (pixel(static_cast<int>(x), static_cast<int>(y)) == GetSysColor(COLOR_WINDOWTEXT)) ++ink;
     return ink;
   };
-  const long middle = (icon.left + icon.right) / 2;
-  EXPECT_GT(inkBetween(middle - needed / 2, middle - needed / 4), 0);
-  EXPECT_GT(inkBetween(middle + needed / 4, middle + needed / 2), 0);
+  EXPECT_GT(inkBetween(left, left + needed / 4), 0);
+  EXPECT_GT(inkBetween(right - needed / 4, right), 0);
+  EXPECT_GT(right, icon.right + needed / 2);
 }
 
 }  // namespace

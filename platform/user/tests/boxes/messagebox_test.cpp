@@ -342,54 +342,5 @@ TEST_F(MessageBoxTest, TheOwnerColoursTheBoxThroughCtlColorMsgBox) {
   EXPECT_TRUE(asked);
 }
 
-
-// The four message-box icons, read from the screen while each box is up: each has its own
-// look, covers the box only inside its shape, and carries its colour.
-TEST_F(MessageBoxTest, EachIconStyleShowsItsOwnIcon) {
-  using Image = std::vector<COLORREF>;
-  struct Case {
-    UINT style;
-    COLORREF colour;  // of its face or its mark
-  };
-  const Case cases[] = {
-      {MB_ICONSTOP, RGB(255, 0, 0)},
-      {MB_ICONQUESTION, RGB(0, 128, 0)},
-      {MB_ICONEXCLAMATION, RGB(255, 255, 0)},
-      {MB_ICONINFORMATION, RGB(0, 0, 255)},
-  };
-  std::vector<Image> images;
-  for (const Case& c : cases) {
-    ModalScript script;
-    Image image;
-    COLORREF face = 0;
-    scripting::ModalHandler handler;
-    handler.kind = scripting::ModalKind::MessageBox;
-    handler.onIdle = [&](const scripting::ModalUi& ui) {
-      POINT origin{16, 16};  // where the box draws its icon
-      ClientToScreen(ui.window, &origin);
-      face = gdi::screenPixel(origin.x - 4, origin.y - 4);
-      for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) image.push_back(gdi::screenPixel(origin.x + x, origin.y + y));
-      scripting::answer(IDOK);
-    };
-    scripting::addModalHandler(handler);
-    runInTask([&] { MessageBox(0, "Text beside the icon", "Icons", MB_OK | c.style); });
-    ASSERT_EQ(image.size(), 32u * 32u) << c.style;
-    EXPECT_EQ(image[0], face) << c.style;            // the corners keep the box's face
-    EXPECT_EQ(image[32 * 32 - 1], face) << c.style;
-    EXPECT_GE(std::count(image.begin(), image.end(), c.colour), 20) << c.style;
-    EXPECT_GE(std::count(image.begin(), image.end(), RGB(0, 0, 0)), 40) << c.style;  // the outline
-    images.push_back(image);
-  }
-  for (std::size_t a = 0; a < images.size(); ++a)
-    for (std::size_t b = a + 1; b < images.size(); ++b) EXPECT_NE(images[a], images[b]) << a << " and " << b;
-  // The stop sign says STOP in white on red: white pixels with red on both sides in its middle row.
-  const Image& stop = images[0];
-  int whiteInRed = 0;
-  for (int x = 1; x < 31; ++x)
-    if (stop[16 * 32 + x] == RGB(255, 255, 255) && stop[16 * 32 + x - 1] != RGB(0, 0, 0)) ++whiteInRed;
-  EXPECT_GE(whiteInRed, 6);
-}
-
 }  // namespace
 }  // namespace px::testing

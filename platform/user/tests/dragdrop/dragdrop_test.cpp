@@ -1,4 +1,5 @@
 // Dropping files on windows, and the WinHelp stand-in.
+#include "platform/gdi/gdi.h"
 #include "platform/user/dragdrop/dragdrop.h"
 #include "platform/user/help/winhelp.h"
 #include "platform/user/tests/recorder.h"
