@@ -5,11 +5,13 @@
 #include "platform/kernel/dialogtemplate.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
+#include "platform/user/boxes/messagebox.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -39,6 +41,19 @@ struct DemoWindow {
 constexpr WORD kCommandNameDialog = 101;
 constexpr WORD kNameEdit = 100;
 constexpr const char* kNameDialog = "DEMONAME";
+
+// WM_COMMAND ids 110 to 113 each show a message box with one of the four icons.
+struct IconBox {
+  WORD command;
+  UINT style;
+  const char* text;
+};
+constexpr std::array<IconBox, 4> kIconBoxes = {{
+    {110, MB_ICONSTOP, "A box with the stop icon."},
+    {111, MB_ICONQUESTION, "A box with the question icon."},
+    {112, MB_ICONEXCLAMATION, "A box with the exclamation icon."},
+    {113, MB_ICONINFORMATION, "A box with the information icon."},
+}};
 
 // The program's own state on this machine.
 struct DemoState {
@@ -148,6 +163,8 @@ void OnCommand(HWND hwnd, WPARAM id) {
     DialogBox(static_cast<HINSTANCE>(GetWindowWord(hwnd, GWW_HINSTANCE)), kNameDialog, hwnd, NameDialogProc);
     InvalidateRect(hwnd, nullptr, TRUE);
   }
+  for (const IconBox& box : kIconBoxes)
+    if (id == box.command) MessageBox(hwnd, box.text, kDemoTitle, MB_OK | box.style);
 }
 
 std::shared_ptr<const ResourceTable> demoResources() {
