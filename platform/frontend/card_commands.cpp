@@ -5,6 +5,7 @@
 #include "platform/core/scheduler.h"
 #include "platform/hw/board.h"
 #include "platform/user/boxes/messagebox.h"
+#include "platform/vmm/configmg.h"
 #include "platform/vmm/arena.h"
 #include "platform/vmm/devices.h"
 #include "platform/vmm/drivers.h"
@@ -57,24 +58,9 @@ std::optional<vmm::VmHandle> vmNamed(const std::string& name) {
   return it->second;
 }
 
-vmm::ResourceDescriptor ioRange(std::uint16_t base, std::uint16_t length) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::IO;
-  d.io = {base, length, base, length};
-  return d;
-}
-vmm::ResourceDescriptor irqLine(std::uint8_t irq) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::IRQ;
-  d.irq = {0, irq};
-  return d;
-}
-vmm::ResourceDescriptor dmaChannel(std::uint8_t channel) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::DMA;
-  d.dma = {channel};
-  return d;
-}
+using vmm::dmaChannel;
+using vmm::ioRange;
+using vmm::irqLine;
 
 // The allocation the configuration manager makes for the default card's nodes.
 vmm::LogicalConfiguration allocationFor(vmm::DeviceNodeKind kind) {

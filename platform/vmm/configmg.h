@@ -52,6 +52,27 @@ struct LogicalConfiguration {
   std::vector<ResourceDescriptor> resources;  // in order
 };
 
+// Descriptors as a configuration holds them: an I/O range allocated at its requirement's base,
+// an IRQ line (with the filter's request mask) and a DMA channel.
+inline ResourceDescriptor ioRange(std::uint16_t base, std::uint16_t length) {
+  ResourceDescriptor d;
+  d.type = ResType::IO;
+  d.io = {base, length, base, length};
+  return d;
+}
+inline ResourceDescriptor irqLine(std::uint8_t irq, std::uint16_t requestMask = 0) {
+  ResourceDescriptor d;
+  d.type = ResType::IRQ;
+  d.irq = {requestMask, irq};
+  return d;
+}
+inline ResourceDescriptor dmaChannel(std::uint8_t channel) {
+  ResourceDescriptor d;
+  d.type = ResType::DMA;
+  d.dma = {channel};
+  return d;
+}
+
 // The test side.
 DevNode createDevNode(std::uint32_t busType, const std::string& hardwareKey, const std::string& softwareKey);
 void addFilteredLogConf(DevNode devnode, const LogicalConfiguration& conf);

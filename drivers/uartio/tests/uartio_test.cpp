@@ -26,18 +26,8 @@ namespace vmm = px::vmm;
 
 constexpr Port kMpu = 0x330;
 
-vmm::ResourceDescriptor ioRange(std::uint16_t base, std::uint16_t length) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::IO;
-  d.io = {base, length, base, length};
-  return d;
-}
-vmm::ResourceDescriptor irqLine(std::uint8_t irq) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::IRQ;
-  d.irq = {0, irq};
-  return d;
-}
+using vmm::ioRange;
+using vmm::irqLine;
 
 class UartioTest : public ::testing::Test {
  protected:

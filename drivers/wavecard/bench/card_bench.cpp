@@ -31,24 +31,9 @@ namespace vmm = px::vmm;
 
 constexpr std::uint32_t kBufferBytes = 24 * 1024;
 
-vmm::ResourceDescriptor ioRange(std::uint16_t base, std::uint16_t length) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::IO;
-  d.io = {base, length, base, length};
-  return d;
-}
-vmm::ResourceDescriptor irqLine(std::uint8_t irq) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::IRQ;
-  d.irq = {0, irq};
-  return d;
-}
-vmm::ResourceDescriptor dmaChannel(std::uint8_t channel) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::DMA;
-  d.dma = {channel};
-  return d;
-}
+using vmm::dmaChannel;
+using vmm::ioRange;
+using vmm::irqLine;
 
 // A fresh machine with the card; with `driver` wavecard is loaded and started on it.
 class Card {

@@ -28,24 +28,9 @@ namespace wavecard::testing {
 namespace vmm = px::vmm;
 namespace off = vxd::card_offsets;
 
-inline vmm::ResourceDescriptor ioRange(std::uint16_t base, std::uint16_t length) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::IO;
-  d.io = {base, length, base, length};
-  return d;
-}
-inline vmm::ResourceDescriptor irqLine(std::uint8_t irq, std::uint16_t requestMask = 0) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::IRQ;
-  d.irq = {requestMask, irq};
-  return d;
-}
-inline vmm::ResourceDescriptor dmaChannel(std::uint8_t channel) {
-  vmm::ResourceDescriptor d;
-  d.type = vmm::ResType::DMA;
-  d.dma = {channel};
-  return d;
-}
+using vmm::dmaChannel;
+using vmm::ioRange;
+using vmm::irqLine;
 inline vmm::LogicalConfiguration logConf(std::initializer_list<vmm::ResourceDescriptor> resources) {
   return vmm::LogicalConfiguration{std::vector<vmm::ResourceDescriptor>(resources)};
 }
