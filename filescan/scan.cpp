@@ -1,0 +1,89 @@
+#include "filescan/scan.h"
+
+#include "platform/kernel/dosfiles.h"
+
+#include <algorithm>
+
+namespace filescan {
+
+namespace {
+
+constexpr unsigned kOrdinaryFiles = 0;
+
+std::string foundName(const px::dos::find_t& found) {
+  const char* end = std::find(found.name, found.name + sizeof found.name, '\0');
+  return std::string(found.name, end);
+}
+
+std::string lastPart(const std::string& path) { return path.substr(directoryOf(path).size()); }
+
+}  // namespace
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t at = path.find_last_of(":\\");
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string shortPattern(const std::string& searchPath) {
+  const std::string last = lastPart(searchPath);
+  const std::size_t dot = last.find('.');
+  const std::string base = last.substr(0, std::min<std::size_t>(dot == std::string::npos ? last.size() : dot, 8));
+  const std::string rest = dot == std::string::npos ? std::string() : last.substr(dot);
+  return (base + rest).substr(0, 12);
+}
+
+int Scanner::scan(const std::string& searchPath, bool recursive) { return scanPath(searchPath, recursive); }
+
+int Scanner::addEntry(const std::string& searchPath, const std::string& foundName, DWORD size, WORD date, WORD time) {
+  FileEntry e;
+  e.directory = directoryOf(searchPath);
+  total_ += searchPath.size() + foundName.size();
+  const std::size_t dot = foundName.rfind('.');
+  if (dot == std::string::npos) {
+    e.name = foundName;
+  } else {
+    e.name = foundName.substr(0, dot + 1);
+    e.extension = foundName.substr(dot + 1, 3);
+  }
+  e.size = size;
+  e.date = date;
+  e.time = time;
+  entries_.push_back(std::move(e));
+  return capTotal_ && total_ >= kNameTotalLimit ? 1 : 0;
+}
+
+int Scanner::scanPath(const std::string& searchPath, bool recursive) {
+  if (searchPath.empty() || searchPath.size() > kLongestSearchPath)
+    return hooks_.continueLongPath && hooks_.continueLongPath(searchPath) ? 0 : 1;
+  const std::string directory = directoryOf(searchPath);
+  if (hooks_.progress) hooks_.progress(directory, entries_.size());
+
+  px::dos::find_t found;
+  for (unsigned error = px::dos::_dos_findfirst(searchPath.c_str(), kOrdinaryFiles, &found); error == 0;
+       error = px::dos::_dos_findnext(&found)) {
+    if (escape()) return 1;
+    if (const int stop = addEntry(searchPath, foundName(found), found.size, found.wr_date, found.wr_time)) return stop;
+  }
+  if (!recursive) return 0;
+
+  const std::string pattern = shortPattern(searchPath);
+  if (directory.size() > kLongestScanDirectory) {
+    if (hooks_.directoryTooLong) hooks_.directoryTooLong();
+    return 1;
+  }
+  const std::string everything = directory + "*.*";
+  for (unsigned error = px::dos::_dos_findfirst(everything.c_str(), px::dos::_A_SUBDIR, &found); error == 0;
+       error = px::dos::_dos_findnext(&found)) {
+    if (escape()) return 1;
+    const std::string name = foundName(found);
+    if (name.empty() || name[0] == '.') continue;
+    const std::string child = directory + name;
+    unsigned attributes = 0;
+    const bool isDirectory = px::dos::_dos_getfileattr(child.c_str(), &attributes) != 0 || (attributes & px::dos::_A_SUBDIR);
+    if (!isDirectory) continue;
+    if (const int stop = scanPath(child + "\\" + pattern, true)) return stop;
+  }
+  return 0;
+}
+
+}  // namespace filescan
