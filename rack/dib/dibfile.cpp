@@ -214,8 +214,7 @@ HGLOBAL ReadPackedDib(DibSource& source) {
 }
 
 HGLOBAL OpenDIB(LPCSTR file) {
-  OFSTRUCT info;
-  const HFILE handle = OpenFile(file, &info, OF_READ);
+  const HFILE handle = _lopen(file, OF_READ);
   if (handle == HFILE_ERROR) return 0;
   FileSource source(handle);
   const HGLOBAL dib = ReadPackedDib(source);
