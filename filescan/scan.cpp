@@ -48,7 +48,12 @@ int Scanner::addEntry(const std::string& searchPath, const std::string& foundNam
   e.size = size;
   e.date = date;
   e.time = time;
-  entries_.push_back(std::move(e));
+  if (hooks_.store) {
+    if (const int refused = hooks_.store(e)) return refused;
+  } else {
+    entries_.push_back(std::move(e));
+  }
+  ++found_;
   return capTotal_ && total_ >= kNameTotalLimit ? 1 : 0;
 }
 
@@ -56,7 +61,7 @@ int Scanner::scanPath(const std::string& searchPath, bool recursive) {
   if (searchPath.empty() || searchPath.size() > kLongestSearchPath)
     return hooks_.continueLongPath && hooks_.continueLongPath(searchPath) ? 0 : 1;
   const std::string directory = directoryOf(searchPath);
-  if (hooks_.progress) hooks_.progress(directory, entries_.size());
+  if (hooks_.progress) hooks_.progress(directory, found_);
 
   px::dos::find_t found;
   for (unsigned error = px::dos::_dos_findfirst(searchPath.c_str(), kOrdinaryFiles, &found); error == 0;

@@ -23,6 +23,9 @@ struct ScanHooks {
   std::function<bool(const std::string& path)> continueLongPath;  // box 1025: true = Yes
   std::function<void()> directoryTooLong;                         // box 204
   std::function<void(const std::string& directory, std::size_t count)> progress;
+  // Where each entry goes (0 stored, non-zero: stop the scan with that result); without it
+  // the scanner keeps the entries itself.
+  std::function<int(const FileEntry& entry)> store;
 };
 
 class Scanner {
@@ -30,10 +33,12 @@ class Scanner {
   explicit Scanner(ScanHooks hooks, bool capTotal = true) : hooks_(std::move(hooks)), capTotal_(capTotal) {}
 
   // Scans `searchPath` (a directory and a pattern, "C:\SND\*.WAV"); 0 when it ran to its end,
-  // 1 when it stopped (Escape, No, a directory too long, the total reached).
+  // 1 when it stopped (Escape, No, a directory too long, the total reached), or what the
+  // store answered when it refused an entry.
   int scan(const std::string& searchPath, bool recursive);
 
   const std::vector<FileEntry>& entries() const { return entries_; }
+  std::size_t found() const { return found_; }
   std::size_t runningTotal() const { return total_; }
 
  private:
@@ -45,6 +50,7 @@ class Scanner {
   bool capTotal_;
   std::vector<FileEntry> entries_;
   std::size_t total_ = 0;
+  std::size_t found_ = 0;
 };
 
 // The directory part of a path: up to and including its last ':' or '\'.

@@ -7,6 +7,7 @@
 #include "drivers/chipinit/chipinit.h"
 #include "drivers/uartio/uartio.h"
 #include "drivers/wavecard/driver.h"
+#include "filescan/caller/caller.h"
 #include "platform/dos/session.h"
 #include "platform/frontend/demo/demo.h"
 #include "platform/hw/board.h"
@@ -33,6 +34,7 @@ void registerPrograms() {
   wavedeck::registerRecorderModule();
   zvui::registerModule();
   zvui::registerGalleryModule();
+  filescan::registerCallerModule();
   discdeck::registerPlayerModule();
   drvpick::registerDrvPickModule();
   cdline::english::registerCdlineModule();

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The browse library on the road a caller takes: FINDFILE loads filescan.dll and calls
+# zfdFindFile with "C:\TREE\*.WAV"; the script presses Scan, sorts by size descending, picks
+# the first line (the largest file), checks its size and date labels and presses OK. The
+# caller's window must show the chosen path; the screenshot of the sorted list must show the
+# dialog's grey face. The tree is made with truncate and touch -d on the machine's C drive.
+# Headless, then the same steps under Xvfb in the SDL2 window.
+#   programs/filescan-browse.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+for tool in convert truncate touch; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "filescan-browse: $tool is missing" >&2; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+make_tree() {  # C_DRIVE
+  local c="$1"
+  mkdir -p "$c/TREE/SUB/DEEP" "$c/TREE/OTHER" "$c/TREE/.hidden"
+  truncate -s 1000 "$c/TREE/a.wav"
+  truncate -s 250000 "$c/TREE/SUB/big.wav"
+  truncate -s 5000 "$c/TREE/SUB/DEEP/mid.wav"
+  truncate -s 7 "$c/TREE/OTHER/b.wav"
+  truncate -s 10 "$c/TREE/noext"
+  truncate -s 999999 "$c/TREE/.hidden/huge.wav"
+  touch -d "2001-06-15 12:30:08" "$c/TREE/SUB/big.wav"
+}
+
+# The dialog is centred over FINDFILE's window: the list's first line at (170, 189).
+run() {  # MODE
+  local mode="$1"
+  local dir="$work/$mode"
+  mkdir -p "$dir/machine/C"
+  make_tree "$dir/machine/C"
+  cat >"$dir/script.txt" <<SCRIPT
+start FINDFILE C:\\TREE\\*.WAV
+wait idle
+expect-text Browse Disk for Files
+dialog-click 3
+wait idle
+expect-text 4 files found:
+dialog-click 150
+dialog-click 156
+wait idle
+screenshot $dir/sorted.png
+click 170 189
+wait idle
+expect-log 244 KB
+expect-text 6/15/01  12:30:08 PM
+dialog-click 1
+wait idle
+expect-no-window #32770
+expect-text Result 1: c:\\tree\\sub\\big.wav
+SCRIPT
+  if [ "$mode" = headless ]; then
+    "$pxrun" --headless --machine "$dir/machine" --script "$dir/script.txt"
+  else
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+      "$pxrun" --clock manual --machine "$dir/machine" --script "$dir/script.txt" 2>"$dir/stderr.txt" || {
+        cat "$dir/stderr.txt" >&2
+        exit 1
+      }
+    if grep -q "running headless" "$dir/stderr.txt"; then
+      echo "filescan-browse: pxrun fell back to headless under Xvfb" >&2
+      exit 1
+    fi
+  fi
+  # The dialog's face beside the Scan button is light grey.
+  local face
+  face="$(convert "$dir/sorted.png" -format "%[hex:p{500,250}]" info: | cut -c1-6)"
+  [ "$face" = C0C0C0 ] || { echo "filescan-browse ($mode): no dialog face in the screenshot ($face)" >&2; exit 1; }
+  echo "filescan-browse ($mode): the largest file chosen"
+}
+
+run headless
+if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  run window
+elif [ "${CI:-}" = true ]; then
+  echo "filescan-browse: xvfb-run is missing" >&2
+  exit 1
+fi
