@@ -6,6 +6,7 @@
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/commands/help.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
 #include "wavedeck/transport/midi.h"
@@ -93,6 +94,7 @@ LRESULT onSysCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT onTimer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (wParam == kAnimationTimerId) OnAnimationTimer();
   if (wParam == kDisplayTimerId && (program().playing || program().recording)) OnDisplayTimer(hwnd);
   OnPanelVolumeTimer(hwnd);
   return DefWindowProc(hwnd, message, wParam, lParam);

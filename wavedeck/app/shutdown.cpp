@@ -3,6 +3,7 @@
 #include "wavedeck/app/startup.h"
 #include "wavedeck/commands/help.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
 #include "wavedeck/settings.h"
@@ -54,6 +55,7 @@ void OnDestroyMainWindow(HWND window) {
   TraceStopStep("devices");
   StopDevicesSynchronously();
   TraceStopStep("objects");
+  DestroyEditPanel();
   ReleaseDrawingObjects();
   ReleasePanelBitmaps();
   TraceStopStep("blocks");

@@ -5,6 +5,7 @@
 #include "wavedeck/app/window_classes.h"
 #include "wavedeck/commands/help.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/ole/ole_start.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/per_copy.h"
@@ -178,6 +179,7 @@ int InitApplication(LPCSTR commandLine, int show) {
   TraceStartStep("settings");
   ReadIniSettings(instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, state.settings);
   TraceStartStep("window");
+  ConnectEditView();
   if (!CreateMainWindow(show)) {
     UnwindStartup();
     return 0;

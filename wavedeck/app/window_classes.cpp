@@ -3,6 +3,7 @@
 #include "wavedeck/app/app.h"
 #include "wavedeck/app/resources.h"
 #include "wavedeck/app/startup.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/program.h"
 
 #include "platform/gdi/gdi.h"
@@ -11,21 +12,21 @@
 
 namespace wavedeck {
 
-// Until the edit view draws in them, its windows behave as plain windows.
+// The edit view's five windows; the view does their work.
 LRESULT PROWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, message, wParam, lParam);
+  return OnProMessage(hwnd, message, wParam, lParam);
 }
 LRESULT PROMENUWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, message, wParam, lParam);
+  return OnProMenuMessage(hwnd, message, wParam, lParam);
 }
 LRESULT PROINFOWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, message, wParam, lParam);
+  return OnProInfoMessage(hwnd, message, wParam, lParam);
 }
 LRESULT PROSELWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, message, wParam, lParam);
+  return OnProSelMessage(hwnd, message, wParam, lParam);
 }
 LRESULT PROHINDICATORWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, message, wParam, lParam);
+  return OnProHIndMessage(hwnd, message, wParam, lParam);
 }
 
 const std::array<WindowClassEntry, 6> kWindowClasses = {{

@@ -106,7 +106,7 @@ constexpr CommandEntry kCommandTable[] = {
     {CMD_STADIUM, CMD_STADIUM, kEffectGate, kCopy, OnEffectCommand},
     // Edit view.
     {CMD_VIEW_MENU_FILE, CMD_VIEW_MENU_WINDOW, kViewMenuGate, kNone, OnViewMenuKey},
-    {CMD_VIEW_ZOOM_IN, CMD_VIEW_SCROLL_FORWARD, GATE_EDIT_VIEW_OPEN, kNone, nullptr},
+    {CMD_VIEW_ZOOM_IN, CMD_VIEW_SCROLL_FORWARD, GATE_EDIT_VIEW_OPEN, kNone, OnViewKey},
     // Panel system popup, window list, system commands.
     {CMD_SYSTEM_POPUP, CMD_SYSTEM_POPUP, GATE_ALWAYS, kNone, OnSystemPopupCommand},
     {CMD_WINDOW_FIRST, CMD_WINDOW_LAST, GATE_NOT_BUSY, kNone, windowListCommand},

@@ -131,6 +131,9 @@ void OnLaunchCommand(HWND window, UINT id, LPARAM lParam);
 // 4000-4003 (Alt+F, Alt+E, Alt+T, Alt+W): a press and a release of the left button at the
 // centre of the edit view's menu hot spot id - 4000.
 void OnViewMenuKey(HWND window, UINT id, LPARAM lParam);
+// 4004-4007 (numeric +, numeric -, Left, Right): the edit view zooms in, zooms out, scrolls
+// back or scrolls forward.
+void OnViewKey(HWND window, UINT id, LPARAM lParam);
 // 61456, 61472, 61536: the same system command posted to the main window.
 void OnSystemCommand(HWND window, UINT id, LPARAM lParam);
 

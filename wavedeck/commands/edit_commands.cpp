@@ -3,6 +3,7 @@
 #include "wavedeck/app/app.h"
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/effects/effects.h"
 #include "wavedeck/selection/selection.h"
 #include "wavedeck/store/wave_store.h"
@@ -43,6 +44,7 @@ void OnEditCommand(HWND, UINT id, LPARAM) {
     default:
       break;
   }
+  RedrawEditViewSelection();
 }
 
 void OnUndoCommand(HWND, UINT, LPARAM) {
@@ -52,12 +54,18 @@ void OnUndoCommand(HWND, UINT, LPARAM) {
   UndoRedo();
   Document& doc = document(index);
   if (doc.position >= static_cast<LONG>(WaveBufferFrames(doc.buffer))) doc.position = 0;
+  RefreshEditView();
 }
 
-void OnCursorSelectionCommand(HWND, UINT, LPARAM) { RunCursorSelectionDialog(); }
+void OnCursorSelectionCommand(HWND, UINT, LPARAM) {
+  RunCursorSelectionDialog();
+  RedrawEditViewSelection();
+}
 
 void OnEffectCommand(HWND window, UINT id, LPARAM) {
-  if (DispatchEffect(window, id)) AdjustSelectionAfterEdit(id);
+  if (!DispatchEffect(window, id)) return;
+  AdjustSelectionAfterEdit(id);
+  RefreshEditView();
 }
 
 void OnCommandLineHandoff(HWND, UINT, LPARAM lParam) {

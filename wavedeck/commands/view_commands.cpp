@@ -1,5 +1,7 @@
-// The keys that open the edit view's menus: a click on the menu bar's hot spot.
+// The edit view's keys: those that open its menus (a click on the menu bar's hot spot) and
+// those that zoom and scroll it.
 #include "wavedeck/commands/command_table.h"
+#include "wavedeck/editview/edit_view.h"
 
 #include "platform/user/winuser.h"
 
@@ -38,6 +40,16 @@ void OnViewMenuKey(HWND window, UINT id, LPARAM) {
   const LPARAM centre = MAKELONG(static_cast<WORD>((r.left + r.right) / 2), static_cast<WORD>((r.top + r.bottom) / 2));
   PostMessage(menuBar, WM_LBUTTONDOWN, MK_LBUTTON, centre);
   PostMessage(menuBar, WM_LBUTTONUP, 0, centre);
+}
+
+void OnViewKey(HWND, UINT id, LPARAM) {
+  switch (id) {
+    case CMD_VIEW_ZOOM_IN: ZoomIn(); break;
+    case CMD_VIEW_ZOOM_OUT: ZoomOut(); break;
+    case CMD_VIEW_SCROLL_BACK: ScrollLeft(); break;
+    case CMD_VIEW_SCROLL_FORWARD: ScrollRight(); break;
+    default: break;
+  }
 }
 
 }  // namespace wavedeck

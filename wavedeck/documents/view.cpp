@@ -7,6 +7,7 @@
 #include "platform/kernel/resources.h"
 #include "platform/kernel/strings.h"
 #include "platform/user/winuser.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
@@ -87,6 +88,7 @@ void RefreshDocumentView() {
     SetWindowText(window, caption);
   }
   redrawPanelFields(window);
+  EditViewFollowDocument();
 }
 
 void ActivateDocument(int orderPosition) {

@@ -4,6 +4,7 @@
 // button drawn sunken (or with its symbol lit) over it, so it lines up with what is beneath.
 #include "wavedeck/panel/panel_art.h"
 
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/panel/front_panel.h"
 
 #include "panelart/panel_art.h"
@@ -253,6 +254,32 @@ Surface editBackgroundPicture() {
   return s;
 }
 
+// Frames 1201 to 1206 of the view sliding out, drawn over (62, 124): the panel there with the
+// view's lower edge coming out of the slot below the display, a little further and lighter in
+// each frame, its button strip showing once it is out far enough.
+constexpr RECT kSlideArtRegion = {62, 124, 62 + 339, 124 + 77};
+constexpr int kSlideFrames = kSlideFrameCount;
+
+Surface slideFramePicture(int frame) {
+  // Only the top rows lie on the panel; the rest are never shown and stay body colour.
+  Surface s(kSlideArtRegion.right - kSlideArtRegion.left + 1, kSlideArtRegion.bottom - kSlideArtRegion.top + 1, false,
+            kBody);
+  for (int y = 0; y < s.height() && kSlideArtRegion.top + y < kPanelHeight; ++y)
+    for (int x = 0; x < s.width(); ++x) s.set(x, y, background().at(kSlideArtRegion.left + x, kSlideArtRegion.top + y));
+  const int left = kEditViewPlace.left - kSlideArtRegion.left;
+  const int right = kEditViewPlace.right - kSlideArtRegion.left;
+  const int bottom = std::min(s.height() - 1, frame * 9);
+  fill(s, RECT{left, 0, right, bottom}, grey(144 + frame * 8));
+  edge(s, RECT{left, 0, right, bottom}, kWhite, kBlack);
+  // The button strip, eight buttons as in the view's own picture, from the third frame on.
+  if (frame >= 3) {
+    constexpr int kButtons[8][2] = {{8, 43}, {45, 83}, {85, 124}, {126, 166}, {168, 208}, {210, 246}, {248, 284}, {286, 314}};
+    const int top = bottom - 8;
+    for (const auto& b : kButtons) edge(s, RECT{left + b[0], top, left + b[1], bottom - 2}, kWhite, grey(96));
+  }
+  return s;
+}
+
 // The pattern tile: a light grey and white checker.
 Surface patternPicture() {
   Surface s(8, 8, false, kWhite);
@@ -267,6 +294,7 @@ Surface patternPicture() {
 Surface panelPicture(int id) {
   const int index = id - kPanelBitmapFirstId;
   if (id == kPatternBitmapId) return patternPicture();
+  if (id >= kSlideFrameFirstId && id < kSlideFrameFirstId + kSlideFrames) return slideFramePicture(id - kSlideFrameFirstId + 1);
   if (index >= 0 && index < kPressableButtonCount) return buttonPicture(index, Face::Pressed);
   if (index >= BMP_DIGIT_0 && index < BMP_DIGIT_0 + 10) return digitPicture(index - BMP_DIGIT_0);
   switch (index) {
@@ -297,6 +325,7 @@ void addPanelBitmaps(px::ResourceTable& table) {
   for (int index = 0; index < kPanelBitmapCount; ++index)
     table.addBitmap(kPanelBitmapFirstId + index, panelBitmapResource(kPanelBitmapFirstId + index));
   table.addBitmap(kPatternBitmapId, panelBitmapResource(kPatternBitmapId));
+  for (int id = kSlideFrameFirstId; id < kSlideFrameFirstId + kSlideFrames; ++id) table.addBitmap(id, panelBitmapResource(id));
 }
 
 }  // namespace wavedeck

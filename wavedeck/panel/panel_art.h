@@ -10,11 +10,12 @@
 
 namespace wavedeck {
 
-// The picture of panel bitmap `id` (1000 to 1033, or 1100); an empty surface for other ids.
+// The picture of panel bitmap `id` (1000 to 1033, 1100, or 1201 to 1206); an empty surface
+// for other ids.
 px::gdi::Surface panelPicture(int id);
 // The same as a packed DIB, as a resource holds it.
 std::vector<std::uint8_t> panelBitmapResource(int id);
-// Adds bitmaps 1000 to 1033 and 1100 to the module's resources.
+// Adds bitmaps 1000 to 1033, 1100 and 1201 to 1206 to the module's resources.
 void addPanelBitmaps(px::ResourceTable& table);
 
 }  // namespace wavedeck
