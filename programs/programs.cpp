@@ -12,6 +12,7 @@
 #include "platform/frontend/demo/demo.h"
 #include "platform/hw/board.h"
 #include "platform/vmm/drivers.h"
+#include "rack/server/server.h"
 #include "wavedeck/app/resources.h"
 #include "zvui/demo/gallery.h"
 #include "zvui/zvui.h"
@@ -36,6 +37,7 @@ void registerPrograms() {
   zvui::registerGalleryModule();
   filescan::registerCallerModule();
   discdeck::registerPlayerModule();
+  rack::registerRackModule();
   drvpick::registerDrvPickModule();
   cdline::english::registerCdlineModule();
   cdline::german::registerCdlineModule();

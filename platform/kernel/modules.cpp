@@ -279,6 +279,37 @@ HMODULE moduleOfInstance(HINSTANCE instance) {
 
 std::string moduleFileContent(const std::string& moduleName) { return "PXMODULE " + upper(moduleName) + "\r\n"; }
 
+namespace {
+
+// The host folder of a DOS directory, made (with its parents) when missing; empty on failure.
+std::filesystem::path makeDosDirectory(const std::string& dosDirectory) {
+  const DosPath dir = resolveDosPath(dosDirectory);
+  if (!dir.error && dir.exists) return dir.host;
+  const std::size_t cut = dosDirectory.find_last_of('\\');
+  if (cut == std::string::npos || cut < 3) return {};
+  const std::filesystem::path parent = makeDosDirectory(dosDirectory.substr(0, cut));
+  if (parent.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path made = parent / dosDirectory.substr(cut + 1);
+  std::filesystem::create_directories(made, ec);
+  invalidateDirectory(parent);
+  return ec ? std::filesystem::path() : made;
+}
+
+void installDataFiles(const std::vector<DataFile>& files) {
+  for (const DataFile& f : files) {
+    const std::size_t cut = f.path.find_last_of('\\');
+    if (cut == std::string::npos) continue;
+    const std::filesystem::path dir = makeDosDirectory(f.path.substr(0, cut));
+    if (dir.empty()) continue;
+    std::ofstream out(dir / f.path.substr(cut + 1), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+    invalidateDirectory(dir);
+  }
+}
+
+}  // namespace
+
 void installModuleFiles() {
   for (const auto& [key, d] : registry()) {
     const DosPath dir = resolveDosPath(d.directory);
@@ -290,6 +321,7 @@ void installModuleFiles() {
     std::ofstream out(file.host, std::ios::binary | std::ios::trunc);
     out << moduleFileContent(d.name);
     invalidateDirectory(dir.host);
+    if (d.dataFiles) installDataFiles(d.dataFiles());
   }
 }
 

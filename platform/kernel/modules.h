@@ -32,6 +32,12 @@ using WinMainProc = std::function<int(HINSTANCE hInstance, HINSTANCE hPrevInstan
 using LibMainProc = std::function<BOOL(HINSTANCE hInstance)>;
 using WepProc = std::function<int(int exitType)>;
 
+// A data file a module lays out with its module file: a DOS path and the file's bytes.
+struct DataFile {
+  std::string path;
+  std::vector<BYTE> bytes;
+};
+
 struct ModuleDescription {
   std::string name;                    // "WAVEDECK"
   std::string fileName;                // "WAVEDECK.EXE", "ZVUI.DLL"
@@ -43,6 +49,7 @@ struct ModuleDescription {
   std::vector<std::string> imports;    // libraries loaded before the program starts
   std::shared_ptr<const ResourceTable> resources;
   std::string directory = "C:\\PX4100";  // where the module file is installed
+  std::function<std::vector<DataFile>()> dataFiles;  // laid out with the module file
 };
 
 // Adds or replaces a module description (kept across machines).
@@ -58,7 +65,7 @@ HMODULE moduleOfInstance(HINSTANCE instance);
 // The content a module file on a virtual drive carries.
 std::string moduleFileContent(const std::string& moduleName);
 // Writes the module file of every registered module into its directory on the current
-// machine (the program directory unless the module says otherwise).
+// machine (the program directory unless the module says otherwise), and its data files.
 void installModuleFiles();
 
 // Starts a registered program as WinExec would, without looking for its file (tests and the

@@ -63,6 +63,10 @@ POINT hostSlot(std::size_t index);
 // How many WM_PAINTs the mixer window has served.
 int mixerPaints();
 
+// --- The rack client RACKDEMO ---
+// Its window (0 when it does not run).
+HWND rackDemoWindow();
+
 // --- Program Manager ---
 // Its window (0 when it does not run).
 HWND progmanWindow();

@@ -8,12 +8,14 @@ void registerHostModule();
 void registerMixerModule();
 void registerTaskmanModule();
 void registerProgmanModule();
+void registerRackDemoModule();
 
 void registerOutsidePrograms() {
   registerHostModule();
   registerMixerModule();
   registerTaskmanModule();
   registerProgmanModule();
+  registerRackDemoModule();
   if (!machine().config().directory.empty()) installModuleFiles();
 }
 

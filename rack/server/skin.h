@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi_types.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace rack {
@@ -26,7 +27,11 @@ struct Skin {
   HBRUSH PAT_DISPOFF = 0;    // dispoff.bmp
   HBRUSH PAT_DISPON = 0;     // dispon.bmp
   HBRUSH PAT_DISPALERT = 0;  // dispalrt.bmp
-  std::array<HBRUSH, 5> PAT_FRAME{};  // frame0.bmp .. frame4.bmp
+  HBRUSH PAT_FRAME0 = 0;     // frame0.bmp .. frame4.bmp: the frame's bevels
+  HBRUSH PAT_FRAME1 = 0;
+  HBRUSH PAT_FRAME2 = 0;
+  HBRUSH PAT_FRAME3 = 0;
+  HBRUSH PAT_FRAME4 = 0;
 
   COLORREF PAT_LABEL = 0xFFFFFF;                    // label.bmp (1,1)
   COLORREF PAT_DISPLABEL = 0xFFFFFF;                // dispon.bmp (1,1)
@@ -37,6 +42,7 @@ struct Skin {
 
   HINSTANCE hInst = 0;     // the server's instance: cursor and bitmap resources
   HWND hRackWnd = 0;       // the hidden window
+  std::int16_t anzapp = 0; // clients counted by the hidden window
 };
 
 // The server's one set of skin objects (fresh for every machine).

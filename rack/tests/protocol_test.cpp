@@ -1,0 +1,195 @@
+// What every rack control shares, over the twelve classes: registration, the style word,
+// position and size, the notification format, both hover schemes, handed-over text blocks and
+// a parent that destroys a control in its notification handler.
+#include "rack/tests/rack_fixture.h"
+
+#include "platform/kernel/memory.h"
+#include "platform/user/dialogs/dialogs.h"
+#include "platform/user/paint.h"
+
+#include <gtest/gtest.h>
+
+namespace rack::testing {
+namespace {
+
+using ProtocolTest = RackTest;
+
+struct ClassRow {
+  const char* name;
+  UINT style;
+  int classBytes;
+  int windowBytes;
+  bool hand;
+};
+// clang-format off
+const ClassRow kClassTable[] = {
+    {"XRK_CDIGITAL",      0x4043, 4, 34, true},
+    {"XRK_CDELAYDIGITAL", 0x4043, 4, 34, true},
+    {"XRK_CPOWER",        0x4043, 4, 34, true},
+    {"XRK_DALPHANUM",     0x400B, 0, 24, false},
+    {"XRK_DALPHANUMSM",   0x400B, 0, 24, false},
+    {"XRK_DANALOG",       0x404B, 0, 30, false},
+    {"XRK_DDELAYANALOG",  0x404B, 0, 30, false},
+    {"XRK_DDELZLANALOG",  0x404B, 0, 30, false},
+    {"XRK_FRAME",         0x400B, 4, 38, false},
+    {"XRK_STEXT",         0x400B, 0, 22, false},
+    {"XRK_CANALOG",       0x404B, 4, 52, false},
+    {"XRK_TRAY",          0x400B, 4, 28, true},
+};
+// clang-format on
+
+TEST_F(ProtocolTest, EveryClassIsRegisteredAsTabledAndKeepsItsStyleAtOffsetZero) {
+  ASSERT_NE(startRack(), 0);
+  std::vector<HWND> made;
+  openPanel([&] {
+    int id = 1;
+    for (const ClassRow& row : kClassTable) made.push_back(control(row.name, "x", 0x0001, 10, 10, 60, 40, static_cast<WORD>(id++)));
+  });
+  const HCURSOR arrow = LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
+  for (std::size_t i = 0; i < std::size(kClassTable); ++i) {
+    const ClassRow& row = kClassTable[i];
+    SCOPED_TRACE(row.name);
+    WNDCLASS wc;
+    ASSERT_TRUE(GetClassInfo(0, row.name, &wc));
+    EXPECT_EQ(wc.style, row.style);
+    EXPECT_EQ(wc.cbClsExtra, row.classBytes);
+    EXPECT_EQ(wc.cbWndExtra, row.windowBytes);
+    EXPECT_NE(wc.hCursor, 0);
+    EXPECT_EQ(wc.hCursor != arrow, row.hand);
+    ASSERT_NE(made[i], 0);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(made[i], 0)), WS_CHILD | WS_VISIBLE | 0x0001u);
+  }
+}
+
+TEST_F(ProtocolTest, PositionAndSizeMessagesWorkInTheParentsClientArea) {
+  ASSERT_NE(startRack(), 0);
+  HWND plain = 0;
+  HWND bordered = 0;
+  openPanel([&] {
+    plain = control("XRK_DANALOG", "", 0, 10, 10, 100, 30, 1);
+    bordered = control("XRK_CDIGITAL", "", WS_BORDER, 10, 60, 60, 40, 2);
+  });
+  EXPECT_EQ(SendMessage(plain, RKM_SETPOS, 0, MAKELONG(static_cast<WORD>(-20), 15)), 1);
+  const LRESULT pos = SendMessage(plain, RKM_GETPOS, 0, 0);
+  EXPECT_EQ(static_cast<short>(LOWORD(pos)), -20);
+  EXPECT_EQ(static_cast<short>(HIWORD(pos)), 15);
+  EXPECT_EQ(SendMessage(plain, RKM_GETSIZE, 0, 0), MAKELONG(100, 30)) << "moving keeps the size";
+  EXPECT_EQ(SendMessage(bordered, RKM_SETSIZE, 0, MAKELONG(100, 40)), 1);
+  RECT window;
+  GetWindowRect(bordered, &window);
+  EXPECT_EQ(window.right - window.left, 100);
+  const LRESULT size = SendMessage(bordered, RKM_GETSIZE, 0, 0);
+  EXPECT_LT(LOWORD(size), 100);
+  EXPECT_LT(HIWORD(size), 40);
+  RECT client;
+  GetClientRect(bordered, &client);
+  EXPECT_EQ(size, MAKELONG(client.right, client.bottom));
+}
+
+TEST_F(ProtocolTest, NotificationsCarryTheCodeInTheLowWordAndNoHandle) {
+  ASSERT_NE(startRack(), 0);
+  HWND meter = 0;
+  openPanel([&] { meter = control("XRK_DANALOG", "", RKS_NOTIFY, 10, 10, 100, 30, 42); });
+  clickAt(at(meter, 20, 15));
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_EQ(notices()[0].to, panel);
+  EXPECT_EQ(notices()[0].id, 42u);
+  EXPECT_EQ(notices()[0].lParam, MAKELONG(RKN_RELEASED, 0));
+  EXPECT_EQ(HIWORD(notices()[0].lParam), 0);
+}
+
+TEST_F(ProtocolTest, ButtonsHoverAfterTheirPeriodOnlyWhileTheirDialogIsActiveAlsoOnAFrame) {
+  ASSERT_NE(startRack(), 0);
+  HWND direct = 0;
+  HWND frame = 0;
+  HWND onFrame = 0;
+  openPanel([&] {
+    direct = control("XRK_CDIGITAL", "", RKS_HOVER, 10, 10, 60, 40, 1);
+    frame = control("XRK_FRAME", "", 0x0100, 100, 10, 200, 120, 9);
+    onFrame = control("XRK_CDIGITAL", "", RKS_HOVER, 20, 20, 60, 40, 2, frame);
+  });
+  for (HWND button : {direct, onFrame}) {
+    SCOPED_TRACE(button == direct ? "on the panel" : "on a frame");
+    notices().clear();
+    moveTo(at(button, 30, 20));
+    inClient([&] { SetFocus(button); });
+    advance(2400);
+    EXPECT_TRUE(codesFrom(button == direct ? 1 : 2).empty());
+    advance(200);
+    EXPECT_EQ(codesFrom(button == direct ? 1 : 2), std::vector<WORD>{RKN_HOVER});
+  }
+  // Another top-level window active: no hover.
+  HWND other = 0;
+  startTask("OTHER", [&] {
+    other = CreateWindow("RackTestPanel", "Other", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, 0, 0, 0x21, nullptr);
+    SetActiveWindow(other);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+    return 0;
+  });
+  runUntilIdle();
+  ASSERT_NE(GetActiveWindow(), panel);
+  notices().clear();
+  advance(5000);
+  EXPECT_TRUE(codesFrom(1).empty());
+  EXPECT_TRUE(codesFrom(2).empty());
+  PostMessage(other, WM_QUIT, 0, 0);
+}
+
+TEST_F(ProtocolTest, MetersHoverTwoAndAHalfSecondsAfterTheCursorCameToRest) {
+  ASSERT_NE(startRack(), 0);
+  HWND meter = 0;
+  openPanel([&] { meter = control("XRK_DANALOG", "", RKS_HOVER, 10, 10, 100, 30, 5); });
+  moveTo(at(meter, 20, 15));
+  advance(2000);
+  moveTo(at(meter, 30, 15));
+  advance(2400);
+  EXPECT_TRUE(codesFrom(5).empty()) << "the second move restarted the count";
+  advance(200);
+  EXPECT_EQ(codesFrom(5), std::vector<WORD>{RKN_HOVER});
+}
+
+TEST_F(ProtocolTest, HandedOverTextBlocksAreOwnedAndTheOldOnesFreed) {
+  ASSERT_NE(startRack(), 0);
+  HWND meter = 0;
+  openPanel([&] { meter = control("XRK_DANALOG", "", RKS_LABEL, 10, 10, 100, 30, 5); });
+  const std::size_t before = liveCounts().blocks;
+  HGLOBAL kept = 0;
+  inClient([&] {
+    for (int i = 0; i < 100; ++i) {
+      kept = textBlock(("LEVEL " + std::to_string(i)).c_str());
+      SendMessage(meter, RKM_SETVALUE, kept, 50);
+    }
+    // The same handle again, edited in place: it stays the control's.
+    SendMessage(meter, RKM_SETVALUE, kept, 60);
+  });
+  EXPECT_EQ(liveCounts().blocks, before + 1);
+  EXPECT_NE(GlobalSize(kept), 0u);
+  inClient([&] { DestroyWindow(meter); });
+  EXPECT_EQ(liveCounts().blocks, before);
+}
+
+TEST_F(ProtocolTest, AParentMayDestroyAButtonInItsNotificationHandler) {
+  ASSERT_NE(startRack(), 0);
+  HWND button = 0;
+  openPanel([&] { button = control("XRK_CDIGITAL", "", RKS_NOTIFY | RKS_PRESSNOTIFY | RKS_LAMP, 10, 10, 60, 40, 3); });
+  // The panel's procedure records; this hook destroys the button at its first notification.
+  const LiveCounts before = liveCounts();
+  const HWND target = button;
+  inClient([&] { SetWindowProc(panel, [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == WM_COMMAND) {
+      RackTest::notices().push_back({hwnd, wParam, lParam});
+      DestroyWindow(GetDlgItem(hwnd, static_cast<int>(wParam)));
+      return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }); });
+  clickAt(at(target, 20, 20));
+  EXPECT_FALSE(IsWindow(target));
+  EXPECT_EQ(codesFrom(3), std::vector<WORD>{RKN_PRESSED});
+  EXPECT_EQ(GetCapture(), 0);
+  EXPECT_LE(liveCounts().blocks, before.blocks);
+}
+
+}  // namespace
+}  // namespace rack::testing
