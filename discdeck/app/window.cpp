@@ -9,6 +9,8 @@
 #include "discdeck/drive/cd_device.h"
 #include "discdeck/drive/drive.h"
 #include "discdeck/drive/track_table.h"
+#include "discdeck/keypad/keypad.h"
+#include "discdeck/panel/panel_mouse.h"
 #include "discdeck/panel/panel_elements.h"
 #include "discdeck/player_state.h"
 #include "discdeck/transport/positions.h"
@@ -170,7 +172,7 @@ void repeatTrack(HWND window) {
   if (p.PlayMode == MODE_INTRO || (!KeypadEntryActive() && !p.Playing)) {
     p.RepeatTrack = 0;
   } else if (KeypadEntryActive()) {
-    FinishKeypadEntry(window, CMD_REPEAT_TRACK);
+    AddProgramTrack(window, p.CurrentTrack);
   } else {
     p.RepeatTrack = !p.RepeatTrack;
   }
@@ -179,6 +181,10 @@ void repeatTrack(HWND window) {
 void onCommand(HWND window, WORD id) {
   PlayerState& p = player();
   p.LastMenuCommand = id;
+  if (id >= 100 && id <= 111) {
+    OnKeypadCommand(window, id);
+    return;
+  }
   switch (id) {
     case MODE_SHUFFLE:
     case MODE_INTRO:
@@ -191,7 +197,7 @@ void onCommand(HWND window, WORD id) {
     case CMD_ABOUT: ShowAboutBox(window); return;
     case CMD_MOVE:
       if (p.Hosted) {
-        if (!p.KeyboardMove) p.KeyboardMove = 1;
+        if (!p.KeyboardMove) StartKeyboardMove(window);
       } else {
         SendMessage(window, WM_SYSCOMMAND, SC_MOVE, 0);
       }
@@ -248,6 +254,9 @@ void onCreate(HWND window) {
   SetWindowText(window, texts().caption);
   menus() = MenuState{};
   loadPanelMenu(kMenuName);
+  panelMouse() = PanelMouse{};
+  panelMouse().StartupDragGuard = 1;
+  CreateDisplayFonts(window);
   if (p.DeviceId) {
     p.Playing = IsDrivePlaying(window);
     FindDiscRecord(window);
@@ -297,14 +306,25 @@ void onDestroy(HWND window) {
   FreeTrackTable();
   if (menus().menu) DestroyMenu(menus().menu);
   menus() = MenuState{};
+  DeleteDisplayFonts();
   UIUNREGISTER(p.Instance);
   UnregisterCommonClient(p.Instance);
   p.MainWindow = 0;
   PostQuitMessage(0);
 }
 
+// F1 over the panel: the context of the area under the cursor, or the index.
 void onHelpKey(HWND window) {
-  help(window, HELP_INDEX, 0);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ScreenToClient(window, &cursor);
+  const int context = GetPanelHelpContext(cursor);
+  if (context == 0) {
+    help(window, HELP_INDEX, 0);
+    return;
+  }
+  const std::string file = std::string(texts().helpPath) + ">hp";
+  help(window, HELP_CONTEXT, context, file.c_str());
 }
 
 }  // namespace
@@ -349,7 +369,12 @@ LRESULT ZVCDWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(window, message, wParam, lParam);
     case WM_TIMER:
       if (wParam == TIMER_POLL) PollDrive(window);
-      if (wParam == TIMER_START_GUARD) KillTimer(window, TIMER_START_GUARD);
+      if (wParam == TIMER_VOLUME) OnVolumeRepeat(window);
+      if (wParam == TIMER_SEEK) OnSeekRepeat(window);
+      if (wParam == TIMER_START_GUARD) {
+        KillTimer(window, TIMER_START_GUARD);
+        panelMouse().StartupDragGuard = 0;
+      }
       return 0;
     case MM_MCINOTIFY:
       if (wParam == MCI_NOTIFY_SUCCESSFUL) {
@@ -368,8 +393,16 @@ LRESULT ZVCDWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_F1) onHelpKey(window);
+      if (wParam == VK_F1) {
+        onHelpKey(window);
+      } else if (p.KeyboardMove) {
+        OnKeyboardMoveKey(window, wParam);
+      }
       return 0;
+    case WM_LBUTTONDOWN: OnPanelPress(window, lParam); return 0;
+    case WM_LBUTTONUP: OnPanelRelease(window, lParam); return 0;
+    case WM_LBUTTONDBLCLK: OnPanelDoubleClick(window, lParam); return 0;
+    case WM_MOUSEMOVE: OnPanelMove(window, wParam, lParam); return 0;
     case WM_COMMAND: onCommand(window, wParam); return 0;
     case WM_DESTROY: onDestroy(window); return 0;
     default: return DefWindowProc(window, message, wParam, lParam);

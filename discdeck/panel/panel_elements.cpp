@@ -2,6 +2,8 @@
 
 #include "discdeck/player_state.h"
 
+#include "platform/core/eventlog.h"
+#include "platform/core/machine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
@@ -52,13 +54,17 @@ std::array<HBITMAP, kPanelElementCount>& loaded() {
 
 bool isTray(int frame) { return (frame >= 5 && frame <= 9) || frame == 12 || frame == 13; }
 
-// Copies `bitmap` from source x `sourceX` to (x, y) at the element's size.
-void copyBitmap(HDC dc, HBITMAP bitmap, const PanelElement& e, int sourceX) {
+// Copies w x h of `bitmap` from (sourceX, sourceY) to (x, y).
+void copyBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, int sourceX, int sourceY) {
   const HDC memory = CreateCompatibleDC(dc);
   const HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(dc, e.x, e.y, e.width, e.height, memory, sourceX, 0, SRCCOPY);
+  BitBlt(dc, x, y, width, height, memory, sourceX, sourceY, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
+}
+
+void copyBitmap(HDC dc, HBITMAP bitmap, const PanelElement& e, int sourceX) {
+  copyBitmap(dc, bitmap, e.x, e.y, e.width, e.height, sourceX, 0);
 }
 
 }  // namespace
@@ -98,7 +104,24 @@ void DrawPanelElement(HWND window, HDC dc, int index) {
   if (!dc) ReleaseDC(window, target);
 }
 
+void DrawPanelElementAt(HWND window, int index, int x, int y) {
+  const HBITMAP bitmap = loaded()[static_cast<std::size_t>(index)];
+  if (!bitmap) return;
+  const HDC dc = GetDC(window);
+  copyBitmap(dc, bitmap, x, y, kElements[index].width, kElements[index].height, 0, 0);
+  ReleaseDC(window, dc);
+}
+
+void DrawPanelElementPart(HWND window, HDC dc, int index, int sourceX, int sourceY, int width, int height, int x, int y) {
+  const HBITMAP bitmap = loaded()[static_cast<std::size_t>(index)];
+  if (!bitmap) return;
+  const HDC target = dc ? dc : GetDC(window);
+  copyBitmap(target, bitmap, x, y, width, height, sourceX, sourceY);
+  if (!dc) ReleaseDC(window, target);
+}
+
 void DrawTrayFrame(HWND window, int index) {
+  px::eventLog().add("discdeck.tray", {{"frame", index}});
   const std::string name(kTrayFrames[index].name);
   const HBITMAP bitmap = LoadBitmap(player().Instance, name.c_str());
   if (!bitmap) return;
@@ -136,11 +159,5 @@ void ResetPlayMode(HWND window) {
   for (int element : {ELEM_PLAY_UP, ELEM_SKIP_FORWARD_UP, ELEM_SKIP_BACK_UP}) DrawPanelElement(window, 0, element);
 }
 
-void PaintPanel(HWND window) {
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(window, &paint);
-  DrawPanelElement(window, dc, ELEM_BACKGROUND);
-  EndPaint(window, &paint);
-}
 
 }  // namespace discdeck

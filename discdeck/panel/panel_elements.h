@@ -39,6 +39,10 @@ BOOL LoadPanelBitmaps(HINSTANCE instance);
 void FreePanelBitmaps();
 // Copies element `index` to its place (a window DC is taken when `dc` is 0).
 void DrawPanelElement(HWND window, HDC dc, int index);
+// Copies element `index` to (x, y) instead of its own place (the LED digits).
+void DrawPanelElementAt(HWND window, int index, int x, int y);
+// Copies a piece of element `index` (w x h from sourceX, sourceY) to (x, y).
+void DrawPanelElementPart(HWND window, HDC dc, int index, int sourceX, int sourceY, int width, int height, int x, int y);
 // Loads tray or door frame `index`, copies it to its place and frees it.
 void DrawTrayFrame(HWND window, int index);
 // Fills the rectangle (right and bottom exclusive) with black.

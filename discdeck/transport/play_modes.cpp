@@ -91,7 +91,7 @@ BOOL introScan(HWND window) {
   }
   p.Playing = 1;
   if (p.TimeMode != TIME_TRACK_ELAPSED) postCommand(window, TIME_TRACK_ELAPSED);
-  DrawTimeModeLabel(window, "TIME");
+  DrawTimeModeLabel(window);
   return TRUE;
 }
 

@@ -164,6 +164,7 @@ void Scheduler::block(const std::function<bool()>& ready) {
     self->state = Task::State::Blocked;
     serveIncoming(self);
     if (ready()) break;
+    ++blocks_;
     transfer(&driver_);
     resumed(self);
   }

@@ -102,6 +102,9 @@ class Scheduler {
   void block(const std::function<bool()>& ready);
   // Lets every other ready task run once, then returns.
   void yield();
+  // How many times a task has parked in a blocking call (a sleeping loop counts up once a
+  // wait; a spinning one does not).
+  std::uint64_t blockCount() const { return blocks_; }
   // Calls `call` in the context of `target` (made current for the call) and returns its
   // result; serves messages sent to the caller meanwhile.
   LRESULT sendTo(Task* target, std::function<LRESULT()> call);
@@ -125,6 +128,7 @@ class Scheduler {
   void addExitHook(std::function<void(Task&)> hook) { addExitHook(50, std::move(hook)); }
 
  private:
+  std::uint64_t blocks_ = 0;
   void transfer(Context* to);              // hand the baton on and wait for it to come back
   void handoff(Context* to);               // hand the baton on and do not wait
   void waitForBaton(Context* self);

@@ -28,6 +28,7 @@ const std::array kPathOptions = {
     PathOptionSpec{"--wave-in", &Options::waveIn,
                    "the card's wave input reads this WAV file (default: silence)"},
     PathOptionSpec{"--cd", &Options::cd, "a disc (CUE sheet) in the CD-ROM drive at start"},
+    PathOptionSpec{"--cd-out", &Options::cdOut, "the CD-ROM drive's audio goes to this WAV file"},
     PathOptionSpec{"--log", &Options::log, "write the event log to FILE as JSON lines"},
 };
 

@@ -27,6 +27,7 @@ struct Options {
   std::optional<std::filesystem::path> waveOut;      // --wave-out FILE.wav
   std::optional<std::filesystem::path> waveIn;       // --wave-in FILE.wav
   std::optional<std::filesystem::path> cd;           // --cd FILE.cue
+  std::optional<std::filesystem::path> cdOut;        // --cd-out FILE.wav
   std::optional<std::filesystem::path> log;          // --log FILE
   std::optional<std::uint16_t> windowsVersion;       // --windows 3.0|3.10|3.95|4.0 (GetVersion's answer)
   std::vector<DriveMapping> drives;                  // --drive A=DIR, repeatable

@@ -56,6 +56,7 @@ SessionConfig sessionConfig(const Options& options, bool withWindow) {
   config.waveOut = options.waveOut;
   config.waveIn = options.waveIn;
   config.cd = options.cd;
+  config.cdOut = options.cdOut;
   config.hostAudio = withWindow;
   config.windowsVersion = options.windowsVersion;
   config.drives = options.drives;

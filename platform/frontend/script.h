@@ -19,6 +19,8 @@ enum class CommandKind {
   DoubleClick,     // dblclick X Y
   RightClick,      // rclick X Y
   Drag,            // drag X1 Y1 X2 Y2
+  MouseDown,       // mousedown X Y
+  MouseUp,         // mouseup X Y
   Command,         // command CLASS ID
   DialogSet,       // dialog-set ID TEXT
   DialogClick,     // dialog-click ID

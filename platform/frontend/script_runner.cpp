@@ -100,6 +100,8 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
     case CommandKind::Key:
     case CommandKind::Type:
     case CommandKind::Click:
+    case CommandKind::MouseDown:
+    case CommandKind::MouseUp:
     case CommandKind::DoubleClick:
     case CommandKind::RightClick:
     case CommandKind::Drag:
@@ -162,6 +164,11 @@ std::string ScriptRunner::runInput(const ScriptCommand& c) {
       break;
     case CommandKind::RightClick:
       user::click(point(c, 0), MouseButton::Right);
+      break;
+    case CommandKind::MouseDown:
+    case CommandKind::MouseUp:
+      user::injectMouseMove(point(c, 0));
+      user::injectMouseButton(MouseButton::Left, c.kind == CommandKind::MouseDown, point(c, 0));
       break;
     case CommandKind::DoubleClick:
       user::click(point(c, 0), MouseButton::Left);

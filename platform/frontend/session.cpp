@@ -9,6 +9,7 @@
 #include "platform/frontend/wave_endpoints.h"
 #include "platform/hw/cdrom.h"
 #include "platform/kernel/dospath.h"
+#include "platform/hw/wavfile.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/winuser.h"
@@ -89,6 +90,15 @@ void Session::connectEndpoints() {
       throw SessionError("--cd " + config_.cd->string() + ": " + e.what());
     }
   }
+  if (config_.cdOut) {
+    requireWritableFolder(*config_.cdOut, "--cd-out");
+    try {
+      cdSink_ = std::make_unique<hw::WavFileSink>(absolutePath(*config_.cdOut));
+    } catch (const std::exception& e) {
+      throw SessionError("--cd-out " + config_.cdOut->string() + ": " + e.what());
+    }
+    hw::cdromDrive().setSink(cdSink_.get());
+  }
   if (config_.hostAudio) connectHostAudio(warnings);
   for (const auto& w : warnings)
     if (!w.empty()) std::cerr << "pxrun: " << w << '\n';
@@ -97,6 +107,7 @@ void Session::connectEndpoints() {
 void Session::connectHostAudio(std::vector<std::string>& warnings) {
   if (!config_.waveOut) warnings.push_back(connectHostAudioOut());
   if (!config_.waveIn) warnings.push_back(connectHostAudioIn());
+  if (config_.cdOut) return;
   try {
     cdSink_ = std::make_unique<SdlAudioSink>();
     hw::cdromDrive().setSink(cdSink_.get());

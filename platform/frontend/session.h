@@ -38,6 +38,7 @@ struct SessionConfig {
   std::optional<std::filesystem::path> waveOut;  // WAV file for the card's wave output
   std::optional<std::filesystem::path> waveIn;   // WAV file for the card's wave input
   std::optional<std::filesystem::path> cd;       // CUE sheet in the drive at start
+  std::optional<std::filesystem::path> cdOut;    // WAV file for the drive's audio
   bool hostAudio = false;                        // wave and CD output on the host's audio
   std::optional<std::uint16_t> windowsVersion;   // what GetVersion answers
   std::vector<DriveMapping> drives;              // further drives on host folders

@@ -164,6 +164,8 @@ void CueReader::onPregap(const std::vector<std::string>& words) {
 }
 
 CueDisc CueReader::read() {
+  std::error_code error;
+  if (std::filesystem::is_directory(cuePath_, error)) throw MediaError("cannot read " + cuePath_.string() + ": it is a folder");
   std::ifstream in(cuePath_, std::ios::binary);
   if (!in) throw MediaError("cannot open " + cuePath_.string());
   std::string text;
@@ -180,6 +182,7 @@ CueDisc CueReader::read() {
     else if (command == "PREGAP") onPregap(words);
     // REM, TITLE, PERFORMER, CATALOG, FLAGS, ISRC, POSTGAP, SONGWRITER: nothing for the drive.
   }
+  if (in.bad()) throw MediaError("cannot read " + cuePath_.string());
   return layOut();
 }
 

@@ -1,0 +1,110 @@
+// The keypad in the drawer: typed numbers, program entry and its limits, and the stored
+// program read back by the database peer.
+#include "discdeck/tests/player_fixture.h"
+
+#include "discdeck/player_state.h"
+
+#include "platform/testing/modal.h"
+
+namespace discdeck::testing {
+namespace {
+
+constexpr WORD kDigit0 = 100;
+constexpr WORD kPlusTen = 110;
+constexpr WORD kPgm = 111;
+
+class KeypadTest : public PlayerTest {
+ protected:
+  std::vector<TrackSpec> tracks(int count, TrackSpec each = minutes(0, 10)) { return std::vector<TrackSpec>(count, each); }
+  std::size_t refusals(const char* text) {
+    std::size_t n = 0;
+    for (const auto& e : log().ofKind("common.box"))
+      if (e.json().find(text) != std::string::npos) ++n;
+    return n;
+  }
+};
+
+TEST_F(KeypadTest, TypedNumbersPickTracksOrAreRefused) {
+  px::testing::ModalScript script;
+  script.allowUnscripted();
+  struct Case {
+    const char* name;
+    int discTracks;
+    std::vector<WORD> keys;
+    int track;          // the current track afterwards, 0 = refused with 1047
+  };
+  const Case cases[] = {
+      {"+10 +10 3 on 25 tracks", 25, {kPlusTen, kPlusTen, kDigit0 + 3}, 23},
+      {"+10 +10 3 on 20 tracks", 20, {kPlusTen, kPlusTen, kDigit0 + 3}, 0},
+      {"26 times +10 then 4", 25, std::vector<WORD>(26, kPlusTen), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    insertDisc(writeDisc("KEYS" + std::to_string(c.discTracks), tracks(c.discTracks)));
+    startPlayer();
+    log().clear();
+    for (WORD key : c.keys) command(key);
+    if (std::string(c.name).find("26 times") == 0) command(kDigit0 + 4);
+    if (c.track) {
+      EXPECT_EQ(player().CurrentTrack, c.track);
+    } else {
+      EXPECT_EQ(log().count("common.box"), 1u);
+      EXPECT_EQ(player().KeypadNumber, 0);   // the typed number is forgotten
+      EXPECT_TRUE(plays().empty());
+    }
+    post(playerWindow(), iacMessage(), 2, 0);
+    ejectDisc();
+  }
+}
+
+TEST_F(KeypadTest, ProgramEntryStopsAtOneHundredMinutes) {
+  px::testing::ModalScript script;
+  script.allowUnscripted();
+  // Ten tracks of 9:59 make 99:50; a track of 0:20 more would reach 100 minutes.
+  std::vector<TrackSpec> disc(10, minutes(9, 59));
+  disc.push_back(minutes(0, 20));
+  insertDisc(writeDisc("LONG", disc));
+  startPlayer();
+  command(kPgm);
+  for (int t = 1; t <= 9; ++t) command(static_cast<WORD>(kDigit0 + t));
+  command(kPlusTen);
+  command(kDigit0);       // track 10
+  EXPECT_EQ(player().KeypadTotal, (99) | (50 << 8));
+  log().clear();
+  command(kPlusTen);
+  command(kDigit0 + 1);   // track 11, 0:20
+  EXPECT_EQ(log().count("common.box"), 1u);
+  EXPECT_EQ(player().KeypadTotal, (99) | (50 << 8));
+}
+
+TEST_F(KeypadTest, PgmTwiceStoresNothingAndAProgramIsStoredForTheDisc) {
+  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  insertDisc(writeDisc("PGM", tracks(5)));
+  startPlayer();
+  command(kPgm);
+  command(kPgm);
+  EXPECT_EQ(player().ProgramEntry, 0);
+  EXPECT_EQ(player().ProgramLength, 0);
+  command(kPgm);
+  command(kDigit0 + 3);
+  command(kDigit0 + 1);
+  command(kPgm);
+  EXPECT_EQ(player().PlayMode, MODE_PROGRAM);
+  EXPECT_EQ(player().CurrentTrack, 3);
+  EXPECT_EQ(player().Playing, 1);
+  post(playerWindow(), iacMessage(), 2, 0);   // compaction at exit
+  const std::string db = hostPath("C/WINDOWS/CD.DB").string();
+  const std::string peer = (std::filesystem::path(std::getenv("PX_SOURCE_DIR") ? std::getenv("PX_SOURCE_DIR") : ".") /
+                            "discdeck/database/tests/cddb_peer.py").string();
+  const std::string command = "python3 '" + peer + "' query '" + db +
+                              "' \"[(r['title'], r['program']) for r in d['records']] == [('Untitled', [3, 1])] and d['stored'] == d['computed']\"";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char out[64] = {};
+  std::fgets(out, sizeof out, pipe);
+  ::pclose(pipe);
+  EXPECT_STREQ(out, "True\n");
+}
+
+}  // namespace
+}  // namespace discdeck::testing

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The CD player plays a disc into a file: a script starts DISCDECK with a disc of three WAV
+# tracks made by sox, skips twice to track 3, plays, ejects, inserts a second disc (one raw
+# BIN with a MODE1/2352 data track 1 written by python3 and two sox tracks) and takes a
+# screenshot. The drive's audio must hold track 3's samples from frame 5 on after the last
+# muted probe, and the screenshot the player's panel. The same script runs headless and under
+# Xvfb in the SDL2 window with SDL's dummy audio driver.
+#   programs/discdeck-play.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+for tool in sox python3 convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "discdeck-play: $tool is missing" >&2; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+make_discs() {
+  local d="$1/discs"
+  mkdir -p "$d"
+  # Three tracks of distinct seeded noise; lengths in samples (588 a frame).
+  sox -R -n -r 44100 -c 2 -b 16 "$d/T1.WAV" synth $((588 * 75 * 4))s whitenoise vol 0.3
+  sox -R -n -r 44100 -c 2 -b 16 "$d/T2.WAV" synth $((588 * 75 * 3))s pinknoise vol 0.3
+  sox -R -n -r 44100 -c 2 -b 16 "$d/T3.WAV" synth $((588 * 75 * 5))s brownnoise vol 0.3
+  cat >"$d/WAVES.CUE" <<CUE
+FILE "T1.WAV" WAVE
+  TRACK 01 AUDIO
+    INDEX 01 00:00:00
+FILE "T2.WAV" WAVE
+  TRACK 02 AUDIO
+    INDEX 01 00:00:00
+FILE "T3.WAV" WAVE
+  TRACK 03 AUDIO
+    INDEX 01 00:00:00
+CUE
+  # One raw BIN: a two-second data track, then two audio tracks as raw little-endian samples.
+  python3 - "$d/DATA.BIN" <<'PY'
+import sys
+sync = bytes([0]) + bytes([0xFF]) * 10 + bytes([0])
+with open(sys.argv[1], 'wb') as f:
+    for sector in range(150):
+        body = bytes(((sector + i) * 7) & 0xFF for i in range(2352 - 16))
+        f.write(sync + bytes([0, 2, sector % 75, 1]) + body)
+PY
+  sox -R -n -t raw -e signed -b 16 -c 2 -r 44100 -L - synth $((588 * 75 * 3))s sine 440 vol 0.3 >>"$d/DATA.BIN"
+  sox -R -n -t raw -e signed -b 16 -c 2 -r 44100 -L - synth $((588 * 75 * 3))s sine 660 vol 0.3 >>"$d/DATA.BIN"
+  cat >"$d/DATA.CUE" <<CUE
+FILE "DATA.BIN" BINARY
+  TRACK 01 MODE1/2352
+    INDEX 01 00:00:00
+  TRACK 02 AUDIO
+    INDEX 01 00:02:00
+  TRACK 03 AUDIO
+    INDEX 01 00:05:00
+CUE
+}
+
+write_script() {
+  cat >"$1/play.txt" <<SCRIPT
+start DISCDECK
+wait idle
+command zvCDPlayer 242
+command zvCDPlayer 242
+command zvCDPlayer 246
+advance 1500
+eject
+advance 2500
+insert-disc $1/discs/DATA.CUE
+advance 2500
+screenshot $1/panel.png
+quit
+SCRIPT
+}
+
+check_run() {
+  local name="$1" dir="$2"
+  python3 - "$dir/discs/T3.WAV" "$dir/cd.wav" "$name" <<'PY'
+import sys, wave
+track, out, name = wave.open(sys.argv[1]), wave.open(sys.argv[2]), sys.argv[3]
+if out.getparams()[:3] != (2, 2, 44100):
+    sys.exit(f"discdeck-play ({name}): the drive's file is {out.getparams()}, not 44.1 kHz 16-bit stereo")
+played = out.readframes(out.getnframes())
+samples = track.readframes(track.getnframes())
+frame5 = samples[5 * 2352:]
+start = played.rfind(frame5[:4 * 2352])
+if start < 0:
+    sys.exit(f"discdeck-play ({name}): track 3 from frame 5 is not in the drive's audio")
+run = 0
+while start + run < len(played) and run < len(frame5) and played[start + run] == frame5[run]:
+    run += 1
+if run < 2352 * 75:
+    sys.exit(f"discdeck-play ({name}): only {run} bytes of track 3 follow its frame 5")
+# Before it, the last muted probe played frames 0 to 5 of track 3.
+if played[start - 5 * 2352:start] != samples[:5 * 2352]:
+    sys.exit(f"discdeck-play ({name}): the probe of track 3 does not come just before")
+print(f"discdeck-play ({name}): {run // 2352} frames of track 3 played from frame 5 after its probe")
+PY
+  local colours
+  colours="$(convert "$dir/panel.png" -crop 577x149+30+142 +repage -format %k info:)"
+  echo "discdeck-play ($name): the panel shows $colours colours"
+  [ "$colours" -ge 16 ] || { echo "discdeck-play ($name): no panel in the screenshot" >&2; exit 1; }
+}
+
+# Headless, manual clock.
+mkdir -p "$work/headless"
+make_discs "$work/headless"
+write_script "$work/headless"
+"$pxrun" --headless --machine "$work/headless/machine" --cd "$work/headless/discs/WAVES.CUE" \
+  --cd-out "$work/headless/cd.wav" --script "$work/headless/play.txt"
+check_run headless "$work/headless"
+
+# The SDL2 window under Xvfb, the same script.
+if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  mkdir -p "$work/window"
+  make_discs "$work/window"
+  write_script "$work/window"
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$pxrun" --clock manual --machine "$work/window/machine" --cd "$work/window/discs/WAVES.CUE" \
+    --cd-out "$work/window/cd.wav" --script "$work/window/play.txt" 2>"$work/window/stderr.txt" || {
+      cat "$work/window/stderr.txt" >&2
+      exit 1
+    }
+  if grep -q "running headless" "$work/window/stderr.txt"; then
+    echo "discdeck-play: pxrun fell back to headless under Xvfb" >&2
+    exit 1
+  fi
+  check_run window "$work/window"
+elif [ "${CI:-}" = true ]; then
+  echo "discdeck-play: xvfb-run is missing" >&2
+  exit 1
+fi
