@@ -80,8 +80,10 @@ LPARAM screenPointParam(POINT p) { return MAKELONG(static_cast<WORD>(p.y), stati
 
 void draw(HWND window, int element) { DrawPanelElement(window, 0, element); }
 
+// Draws a button's pressed picture and remembers it; the release draws the released picture,
+// which is always the element just before the pressed one.
 void pressed(HWND window, int element) {
-  panelMouse().PressedElement = element + 1;
+  panelMouse().PressedElement = element;
   draw(window, element);
 }
 
@@ -501,7 +503,7 @@ void OnPanelRelease(HWND window, LPARAM lParam) {
   }
   if (panelSigns().ButtonDown && m.PressedElement) {
     draw(window, m.PressedElement - 1);
-    if (m.PressedElement == 19 || m.PressedElement == 21) draw(window, 58);
+    if (m.PressedElement == 18 || m.PressedElement == 20) draw(window, 58);
   }
   ReleaseCapture();
   panelSigns().ButtonDown = 0;

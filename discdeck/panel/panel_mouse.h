@@ -7,7 +7,8 @@
 namespace discdeck {
 
 struct PanelMouse {
-  int PressedElement = 0;       // index + 1 of the pressed picture drawn, 0 = none
+  int PressedElement = 0;       // the pressed picture drawn (its released one is the element
+                                // before it), 0 = none
   POINT PressPoint{};
   BOOL LeftButtonDown = 0;
   BOOL MouseMoved = 0;

@@ -20,24 +20,23 @@ constexpr int kPanelY = 142;
 
 class PanelTest : public PlayerTest {
  protected:
-  COLORREF screenPixel(int x, int y) {
-    COLORREF colour = 0;
-    runInTask([&] {
-      const HDC dc = GetDC(0);
-      colour = GetPixel(dc, x, y);
-      ReleaseDC(0, dc);
-    });
-    return colour;
-  }
-  // The element's picture at its centre, as the screen shows it there.
-  bool showsElement(int element) {
+  // How many of the element's pixels the screen shows otherwise than its picture.
+  int pixelsUnlike(int element) {
     const PanelElement& e = panelElement(element);
     const auto picture = art::elementPicture(element);
-    const int cx = e.width / 2;
-    const int cy = e.height / 2;
-    const auto pixel = picture.at(cx, cy);
-    const COLORREF expected = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-    return screenPixel(kPanelX + e.x + cx, kPanelY + e.y + cy) == expected;
+    int unlike = 0;
+    runInTask([&] {
+      const HDC dc = GetDC(0);
+      for (int y = 0; y < e.height; ++y) {
+        for (int x = 0; x < e.width; ++x) {
+          const auto pixel = picture.at(x, y);
+          const COLORREF expected = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+          if (GetPixel(dc, kPanelX + e.x + x, kPanelY + e.y + y) != expected) ++unlike;
+        }
+      }
+      ReleaseDC(0, dc);
+    });
+    return unlike;
   }
   void mouseDown(int x, int y) {
     runInTask([=] { px::user::injectMouseButton(px::user::MouseButton::Left, true, POINT{kPanelX + x, kPanelY + y}); });
@@ -63,13 +62,18 @@ TEST_F(PanelTest, ButtonsPressAndReleaseWithTheirPictures) {
       {"previous", 348, 115, 14, 13},
       {"stop", 434, 108, 6, 5},
       {"pause", 471, 108, 4, 3},
+      {"volume up", 541, 65, 18, 17},
+      {"volume down", 489, 65, 20, 19},
+      {"play", 520, 108, 2, 21},   // released, the button is lit: the disc plays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The probe only tells the two pictures apart where they differ.
+    ASSERT_GT(pixelsUnlike(c.pressedElement), 0);
     mouseDown(c.x, c.y);
-    EXPECT_TRUE(showsElement(c.pressedElement));
+    EXPECT_EQ(pixelsUnlike(c.pressedElement), 0);
     mouseUp(c.x, c.y);
-    EXPECT_TRUE(showsElement(c.releasedElement));
+    EXPECT_EQ(pixelsUnlike(c.releasedElement), 0);
   }
 }
 
