@@ -2,8 +2,8 @@
 # The CD player plays a disc into a file: a script starts DISCDECK with a disc of three WAV
 # tracks made by sox, skips twice to track 3, plays, ejects, inserts a second disc (one raw
 # BIN with a MODE1/2352 data track 1 written by python3 and two sox tracks) and takes a
-# screenshot. The drive's audio must hold track 3's samples from frame 5 on after the last
-# muted probe, and the screenshot the player's panel. The same script runs headless and under
+# screenshot. The drive's audio must hold track 3's samples from frame 5 on right after the
+# last probe's five muted frames, and the screenshot the player's panel. The same script runs headless and under
 # Xvfb in the SDL2 window with SDL's dummy audio driver.
 #   programs/discdeck-play.sh PXRUN
 set -euo pipefail
@@ -12,7 +12,7 @@ for tool in sox python3 convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "discdeck-play: $tool is missing" >&2; exit 77; }
 done
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 
 make_discs() {
   local d="$1/discs"
@@ -89,10 +89,10 @@ while start + run < len(played) and run < len(frame5) and played[start + run] ==
     run += 1
 if run < 2352 * 75:
     sys.exit(f"discdeck-play ({name}): only {run} bytes of track 3 follow its frame 5")
-# Before it, the last muted probe played frames 0 to 5 of track 3.
-if played[start - 5 * 2352:start] != samples[:5 * 2352]:
-    sys.exit(f"discdeck-play ({name}): the probe of track 3 does not come just before")
-print(f"discdeck-play ({name}): {run // 2352} frames of track 3 played from frame 5 after its probe")
+# Before it, the last probe played frames 0 to 5 of track 3 with the CD line muted: silence.
+if start < 5 * 2352 or any(played[start - 5 * 2352:start]):
+    sys.exit(f"discdeck-play ({name}): no muted probe of five frames comes just before track 3")
+print(f"discdeck-play ({name}): {run // 2352} frames of track 3 played from frame 5 after its muted probe")
 PY
   local colours
   colours="$(convert "$dir/panel.png" -crop 577x149+30+142 +repage -format %k info:)"

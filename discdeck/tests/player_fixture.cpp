@@ -96,6 +96,40 @@ void PlayerTest::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 UINT PlayerTest::iacMessage() { return RegisterWindowMessage("WAVD_IAC"); }
 
+HWND PlayerTest::startHost() {
+  runInTask([] { px::startProgram("ZVASM"); });
+  runUntilIdle();
+  return px::outside::hostWindow();
+}
+
+LRESULT PlayerTest::hostSends(WPARAM code, LPARAM lParam) {
+  LRESULT answer = -1;
+  const HWND window = playerWindow();
+  runInTask([&] { answer = px::outside::hostSend(window, static_cast<px::outside::Iac>(code), lParam); });
+  runUntilIdle();
+  return answer;
+}
+
+void PlayerTest::adoptPlayer() {
+  const HWND window = playerWindow();
+  runInTask([&] { px::outside::hostAdopt(window); });
+  runUntilIdle();
+}
+
+std::vector<PlayerTest::HostReceived> PlayerTest::hostReceived() {
+  std::vector<HostReceived> received;
+  for (const auto& e : log().ofKind("host"))
+    if (e["direction"] == "in") received.push_back({static_cast<int>(e.number("sub")), e.number("lparam")});
+  return received;
+}
+
+std::vector<long long> PlayerTest::playerExitCodes() {
+  std::vector<long long> codes;
+  for (const auto& e : log().ofKind("task.end"))
+    if (e["task"] == "DISCDECK") codes.push_back(e.number("exit", -1));
+  return codes;
+}
+
 std::vector<PlayerTest::MciCall> PlayerTest::mciCalls() {
   std::vector<MciCall> calls;
   for (const auto& e : log().ofKind("mci")) {

@@ -36,6 +36,19 @@ class PlayerTest : public px::testing::MachineTest {
   void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   UINT iacMessage();
 
+  // The host program: started, adopting the player (hosted mode), and what it was posted.
+  HWND startHost();
+  LRESULT hostSends(WPARAM code, LPARAM lParam = 0);
+  void adoptPlayer();
+  struct HostReceived {
+    int code = 0;
+    long long lParam = 0;
+    bool operator==(const HostReceived&) const = default;
+  };
+  std::vector<HostReceived> hostReceived();
+  // The exit codes of ended player tasks.
+  std::vector<long long> playerExitCodes();
+
   // The cdaudio commands since the last clearMci(): "play from 66051 to 131587", "status",...
   struct MciCall {
     std::string command;

@@ -2,13 +2,21 @@
 // tables of contents and media requests, odd track counts, and a loop that sleeps.
 #include "discdeck/tests/player_fixture.h"
 
+#include "discdeck/app/messages.h"
+#include "discdeck/app/window.h"
 #include "discdeck/player_state.h"
 
 #include "platform/core/failures.h"
 #include "platform/core/scheduler.h"
 #include "platform/mmsystem/mci.h"
 #include "platform/testing/modal.h"
+#include "platform/user/menus/menus.h"
 #include "platform/user/winuser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <optional>
 
 namespace discdeck::testing {
 namespace {
@@ -43,35 +51,108 @@ TEST_F(PollingTest, ChangeIsActedOnAtEverySecondPoll) {
   EXPECT_EQ(player().DiscPresent, 1);
 }
 
+// The poll runs about once a second; whichever phase its counter has when the host changes the
+// divisor, a change is noticed within `polls` polls, and after a check that acted the next
+// check comes exactly `polls` polls later.
 TEST_F(PollingTest, SuspendedActivityChecksEveryFifthPoll) {
+  struct Case {
+    const char* name;
+    WPARAM hostCode;
+    int polls;
+  };
+  const Case cases[] = {
+      {"suspended", IAC_SUSPENDACTIVITY, 5},
+      {"resumed", IAC_RESUMEACTIVITY, 2},
+  };
   startPlayer();
-  post(playerWindow(), iacMessage(), 20, 0);
-  EXPECT_EQ(player().PollDivisor, 5);
-  insertDisc(writeDisc("SLOW", {minutes(0, 20)}));
-  advance(4000);
-  EXPECT_EQ(player().DiscPresent, 0);
-  advance(1000);
-  EXPECT_EQ(player().DiscPresent, 1);
+  const std::string disc = writeDisc("SLOW", {minutes(0, 20)});
+  advance(1500);   // the counter away from its start
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    post(playerWindow(), iacMessage(), c.hostCode, 0);
+    EXPECT_EQ(player().PollDivisor, c.polls);
+    log().clear();
+    const auto inserted = px::clock().now();
+    insertDisc(disc);
+    ASSERT_TRUE(runUntil([] { return player().DiscPresent == 1; }, c.polls * 1000 + 1000));
+    ejectDisc();
+    ASSERT_TRUE(runUntil([] { return player().DiscPresent == 0; }, c.polls * 1000 + 1000));
+    // The tray's first frame in (12, ... 9) and first frame out (5, ... 13) mark the two polls
+    // that acted.
+    std::optional<std::uint64_t> in, out;
+    bool trayInEnded = false;
+    for (const auto& e : log().ofKind("discdeck.tray")) {
+      const auto frame = e.number("frame");
+      if (!in && frame == 12) in = e.time_ms;
+      if (in && frame == 9) trayInEnded = true;
+      if (trayInEnded && !out && frame == 5) out = e.time_ms;
+    }
+    ASSERT_TRUE(in && out);
+    EXPECT_LE(*in - inserted, static_cast<std::uint64_t>(c.polls) * 1000 + 100);
+    const auto between = *out - *in;
+    EXPECT_GT(between, static_cast<std::uint64_t>(c.polls) * 1000 - 500) << between << " ms";
+    EXPECT_LT(between, static_cast<std::uint64_t>(c.polls) * 1000 + 500) << between << " ms";
+  }
 }
 
+// The disc leaves while the About box runs (hosted, so the host hears the modal state): the
+// poll running under the box cancels it, the player shows no disc, and the host hears one
+// "dialog open" and one "dialog closed" for the whole sequence.
 TEST_F(PollingTest, RemovalCancelsTheAboutBoxAndResetsThePlayer) {
   insertDisc(writeDisc("GONE", {minutes(0, 20), minutes(0, 30)}));
+  const HWND host = startHost();
   startPlayer();
+  ASSERT_NE(host, 0);
+  adoptPlayer();
+  ASSERT_EQ(player().Hosted, 1);
   command(CMD_PLAY);
+  ASSERT_EQ(player().Playing, 1);
+  log().clear();
+
   px::testing::ModalScript script;
-  script.allowUnscripted();
+  HWND about = 0;
+  script.onDialog("ABOUTBOX1", [&](HWND dialog) {
+    about = dialog;
+    ejectDisc();   // the box stays open; the poll under it finds the drive empty
+  });
   postCommand(CMD_ABOUT);
-  ASSERT_NE(player().OpenDialog, 0);
-  ejectDisc();
-  advance(2000);
+  ASSERT_NE(about, 0);
+  advance(3000);
+
+  EXPECT_FALSE(IsWindow(about));
   EXPECT_EQ(player().OpenDialog, 0);
   EXPECT_EQ(player().NoDisc, 1);
   EXPECT_EQ(player().Playing, 0);
   EXPECT_EQ(player().ModalOpen, 0);
+  EXPECT_EQ(player().PlayMode, MODE_NORMAL);   // the posted 205
+  const HMENU menu = PanelPopupMenu();
+  for (UINT item : {CMD_EDIT_TITLES, CMD_EDIT_PROGRAM})
+    EXPECT_TRUE(GetMenuState(menu, item, MF_BYCOMMAND) & MF_GRAYED) << item;
+  // The tray slides out; repaints after the box closed draw the empty tray (13) again.
+  const std::vector<int> frames = trayFrames();
+  ASSERT_GE(frames.size(), 6u);
+  EXPECT_EQ(std::vector<int>(frames.begin(), frames.begin() + 6), (std::vector<int>{5, 6, 7, 8, 12, 13}));
+  EXPECT_TRUE(std::all_of(frames.begin() + 6, frames.end(), [](int f) { return f == 13; }));
+  std::vector<HostReceived> modal;
+  for (const HostReceived& r : hostReceived())
+    if (r.code == IAC_DIALOGOPEN || r.code == IAC_DIALOGCLOSED) modal.push_back(r);
+  EXPECT_EQ(modal, (std::vector<HostReceived>{{IAC_DIALOGOPEN, 1}, {IAC_DIALOGCLOSED, 1}}));
+}
+
+// Unhosted, the caption tells the drive is empty.
+TEST_F(PollingTest, RemovalShowsNoDiscInTheCaption) {
+  insertDisc(writeDisc("GONE", {minutes(0, 20)}));
+  startPlayer();
+  ejectDisc();
+  advance(2500);   // two polls
+  EXPECT_EQ(player().NoDisc, 1);
   char caption[32] = {};
   GetWindowText(playerWindow(), caption, sizeof caption);
   EXPECT_STREQ(caption, "No Disc");
-  EXPECT_EQ(trayFrames(), (std::vector<int>{5, 6, 7, 8, 12, 13}));
+  insertDisc(writeDisc("BACK", {minutes(0, 20)}));
+  advance(2500);
+  GetWindowText(playerWindow(), caption, sizeof caption);
+  EXPECT_STREQ(caption, "PX-4100 CD Player");
 }
 
 TEST_F(PollingTest, FailingTrackLengthKeepsCountAndTableTogether) {
@@ -88,16 +169,45 @@ TEST_F(PollingTest, FailingTrackLengthKeepsCountAndTableTogether) {
   EXPECT_TRUE(plays().empty() || player().TrackCount == 0);
 }
 
+// A drive may report a table no CUE sheet can hold. 120 tracks are taken as 99 (the orders
+// hold 99 entries); with 0 tracks the transport, the modes and the keypad do nothing.
 TEST_F(PollingTest, TrackCountsOfZeroAndAboveNinetyNine) {
-  std::vector<TrackSpec> many(120, minutes(0, 2));
-  insertDisc(writeDisc("MANY", many));
+  px::testing::ModalScript script;
+  script.allowUnscripted();
+  std::vector<TrackSpec> tracks(99, minutes(0, 2));
+  insertDisc(writeDisc("MANY", tracks));
+  px::mm::mciSettings().cdReportedTrackCount = 120;
   startPlayer();
   EXPECT_EQ(player().TrackCount, 99);
   command(MODE_SHUFFLE);
-  for (int i = 0; i < 99; ++i) {
-    EXPECT_GE(player().ShuffleOrder[static_cast<std::size_t>(i)], 1);
-    EXPECT_LE(player().ShuffleOrder[static_cast<std::size_t>(i)], 99);
-  }
+  EXPECT_EQ(player().PlayMode, MODE_SHUFFLE);
+  std::vector<int> order(player().ShuffleOrder.begin(), player().ShuffleOrder.end());
+  std::sort(order.begin(), order.end());
+  std::vector<int> everyTrack(99);
+  std::iota(everyTrack.begin(), everyTrack.end(), 1);
+  EXPECT_EQ(order, everyTrack);
+  command(CMD_NEXT);
+  EXPECT_GE(player().CurrentTrack, 1);
+  EXPECT_LE(player().CurrentTrack, 99);
+  command(CMD_STOP);
+  command(CMD_EJECT);
+  advance(2000);
+
+  px::mm::mciSettings().cdReportedTrackCount = 0;
+  insertDisc(writeDisc("NONE", {minutes(0, 20)}));
+  advance(2000);
+  ASSERT_EQ(player().DiscPresent, 1);
+  EXPECT_EQ(player().TrackCount, 0);
+  clearMci();
+  for (WORD id : {CMD_PLAY, CMD_NEXT, CMD_PREVIOUS, CMD_FAST_FORWARD, CMD_REWIND, CMD_PAUSE, MODE_SHUFFLE, MODE_INTRO,
+                  MODE_PROGRAM, WORD{103}, WORD{110}, WORD{111}})
+    command(id);
+  advance(1000);
+  EXPECT_TRUE(plays().empty());
+  EXPECT_EQ(player().PlayMode, MODE_NORMAL);
+  EXPECT_EQ(player().Playing, 0);
+  EXPECT_EQ(player().ProgramEntry, 0);
+  px::mm::mciSettings().cdReportedTrackCount.reset();
 }
 
 TEST_F(PollingTest, FailingMediaRequestsShowOneBox) {
@@ -167,20 +277,27 @@ TEST_F(PollingTest, DriveAvailableLaterIsOpenedAndLookedUpAtOnce) {
   EXPECT_FALSE(plays().empty());
 }
 
+// The host closes the player while its About box runs: the box is cancelled, the window is
+// destroyed only after the dialog's loop has returned, and the program ends with 0.
 TEST_F(PollingTest, HostCloseUnderTheAboutBoxCancelsItFirst) {
   insertDisc(writeDisc("CLOSE", {minutes(0, 20)}));
   startPlayer();
+  const HWND window = playerWindow();
   px::testing::ModalScript script;
-  script.allowUnscripted();
+  bool aliveAfterClose = false;
+  HWND about = 0;
+  script.onDialog("ABOUTBOX", [&](HWND dialog) {
+    about = dialog;
+    SendMessage(window, iacMessage(), IAC_CLOSE, 0);
+    aliveAfterClose = IsWindow(window) && IsWindow(dialog);
+  });
   postCommand(CMD_ABOUT);
-  ASSERT_NE(player().OpenDialog, 0);
-  post(playerWindow(), iacMessage(), 2, 0);
   advance(100);
-  EXPECT_EQ(playerWindow(), 0);
-  std::vector<long long> exits;
-  for (const auto& e : log().ofKind("task.end"))
-    if (e["task"] == "DISCDECK") exits.push_back(e.number("exit", -1));
-  EXPECT_EQ(exits, std::vector<long long>{0});
+  ASSERT_NE(about, 0);
+  EXPECT_TRUE(aliveAfterClose);
+  EXPECT_FALSE(IsWindow(about));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(playerExitCodes(), std::vector<long long>{0});
 }
 
 }  // namespace

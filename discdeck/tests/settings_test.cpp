@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
 
 namespace discdeck::testing {
 namespace {
@@ -14,22 +17,27 @@ namespace {
 class SettingsTest : public PlayerTest {
  protected:
   std::string ini() const { return hostPath("C/WINDOWS/PX-4100.INI").string(); }
-  void set(const char* key, const char* value) {
-    const std::string command = "crudini --set '" + ini() + "' 'CD Player' " + key + " " + value;
+  // One crudini run writes the case's keys (an ini section merged from its input).
+  void write(const std::string& keys) {
+    const std::string command = "printf '[CD Player]\\n" + keys + "' | crudini --merge '" + ini() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
-  std::string readBack() {
-    const std::string command = "python3 -c \"import configparser,sys; c=configparser.ConfigParser(); "
-                                "c.optionxform=str; c.read(sys.argv[1]); s=c['CD Player']; "
-                                "print(s['StartFrame'], s['StopFrame'])\" '" + ini() + "'";
+  // One python3 run reads StartFrame and StopFrame back from each of `files`, a line each.
+  static std::vector<std::string> readBack(const std::vector<std::string>& files) {
+    std::string command = "python3 -c \"import configparser,sys\nfor f in sys.argv[1:]:\n"
+                          "  c=configparser.ConfigParser(); c.optionxform=str; c.read(f); s=c['CD Player']; "
+                          "print(s['StartFrame'], s['StopFrame'])\"";
+    for (const std::string& f : files) command += " '" + f + "'";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
       std::array<char, 128> chunk{};
       while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe) != nullptr) out += chunk.data();
       ::pclose(pipe);
     }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
   }
 };
 
@@ -37,22 +45,21 @@ TEST_F(SettingsTest, FrameWindowIsCheckedAndWrittenBack) {
   if (!px::testing::requireTool("crudini") || !px::testing::requireTool("python3")) return;
   struct Case {
     const char* name;
-    const char* start;   // nullptr: the key is not written
-    const char* stop;
+    const char* keys;   // the lines crudini writes ("": no settings file at all)
     int startFrame, stopFrame;
   };
   const Case cases[] = {
-      {"no keys", nullptr, nullptr, 0, 5},
-      {"start after stop", "10", "8", 0, 5},
-      {"stop past the first second", "0", "61", 0, 5},
-      {"negative start", "-3", "5", 0, 5},
-      {"a valid window stays", "2", "9", 2, 9},
+      {"no keys", "", 0, 5},
+      {"start after stop", "StartFrame = 10\\nStopFrame = 8\\n", 0, 5},
+      {"stop past the first second", "StartFrame = 0\\nStopFrame = 61\\n", 0, 5},
+      {"negative start", "StartFrame = -3\\nStopFrame = 5\\n", 0, 5},
+      {"a valid window stays", "StartFrame = 2\\nStopFrame = 9\\n", 2, 9},
   };
+  std::vector<std::string> written;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(ini());
-    if (c.start) set("StartFrame", c.start);
-    if (c.stop) set("StopFrame", c.stop);
+    if (*c.keys) write(c.keys);
     insertDisc(writeDisc("FRAMES", {minutes(0, 4), minutes(0, 5)}));
     startPlayer();
     clearMci();
@@ -61,9 +68,14 @@ TEST_F(SettingsTest, FrameWindowIsCheckedAndWrittenBack) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.front().range, rangeOf(tmsf(2, 0, 0, c.startFrame), tmsf(2, 0, 0, c.stopFrame)));
     post(playerWindow(), iacMessage(), 2, 0);
-    EXPECT_EQ(readBack(), std::to_string(c.startFrame) + " " + std::to_string(c.stopFrame));
+    written.push_back((machineDir() / (std::to_string(written.size()) + ".INI")).string());
+    std::filesystem::copy_file(ini(), written.back());
     ejectDisc();
   }
+  const std::vector<std::string> values = readBack(written);
+  ASSERT_EQ(values.size(), std::size(cases));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(values[i], std::to_string(cases[i].startFrame) + " " + std::to_string(cases[i].stopFrame)) << cases[i].name;
 }
 
 }  // namespace

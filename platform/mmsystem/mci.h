@@ -208,6 +208,9 @@ namespace px::mm {
 struct MciSettings {
   bool cdDrivePresent = true;          // false: "cdaudio" cannot be opened
   DWORD sequencerPort = MIDI_MAPPER;   // what MCI_SEQ_STATUS_PORT answers
+  // What "cdaudio" answers for the number of tracks instead of the disc's own count (a drive
+  // reporting a table no CUE sheet can hold: 0, or more than 99 tracks).
+  std::optional<DWORD> cdReportedTrackCount;
 };
 MciSettings& mciSettings();
 

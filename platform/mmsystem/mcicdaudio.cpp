@@ -206,7 +206,7 @@ MCIERROR CdAudioDevice::status(DWORD flags, MCI_STATUS_PARMS* params) {
   const auto& tracks = d->tracks();
   switch (params->dwItem) {
     case MCI_STATUS_NUMBER_OF_TRACKS:
-      answer = static_cast<DWORD>(tracks.size());
+      answer = mciSettings().cdReportedTrackCount.value_or(static_cast<DWORD>(tracks.size()));
       return 0;
     case MCI_STATUS_LENGTH:
       answer = named ? encodeLength(named->length_frames)

@@ -39,7 +39,7 @@ struct HostState {
   HWND window = 0;
   UINT iac = 0;
   std::vector<HWND> adopted;
-  HWND connecting = 0;        // the program a CONNECT went to
+  HWND connecting = 0;        // the program a CONNECT went to, until its CONNECTED arrives
   HWND closeRequested = 0;    // the program whose CLOSE request waits for its CLOSEREPLY
 };
 
@@ -64,6 +64,7 @@ void onConnected(LPARAM lParam) {
   auto& state = host();
   // The recorder names its window in the high word; the player answers with its code only.
   HWND program = HIWORD(lParam) ? HIWORD(lParam) : state.connecting;
+  state.connecting = 0;
   if (!program || !IsWindow(program)) return;
   if (std::find(state.adopted.begin(), state.adopted.end(), program) == state.adopted.end())
     state.adopted.push_back(program);
@@ -155,11 +156,11 @@ LRESULT hostSend(HWND program, Iac command, LPARAM lParam) {
   return SendMessage(program, static_cast<UINT>(state.iac), sub, lParam);
 }
 
+// The answer may be sent at once or posted (the player posts it), so the program stays
+// remembered until its CONNECTED arrives.
 LRESULT hostAdopt(HWND program) {
   host().connecting = program;
-  const LRESULT answer = hostSend(program, Iac::Connect, MAKELONG(0, host().window));
-  host().connecting = 0;
-  return answer;
+  return hostSend(program, Iac::Connect, MAKELONG(0, host().window));
 }
 
 std::vector<HWND> hostAdopted() { return host().adopted; }
