@@ -127,6 +127,12 @@ struct PlayerState {
   WORD LastMenuCommand = 0;
   HWND OpenDialog = 0;
   HWND OpenDescriptionDialog = 0;
+  HWND UnderDialog = 0;         // Maintain, while its Title... or Program... dialog is open
+  BOOL SelectCurrentTrack = 1;  // the next Edit Titles selects the current track
+  int DescriptionTrack = 0;     // 0-based track of the description dialog
+  int MaintainSelection = 0;    // 1-based Maintain line to select again, 0 = none
+  int ProgramTotalMinutes = 0;  // the Edit Program list's running time
+  int ProgramTotalSeconds = 0;
   BOOL MenuTimer = 0;           // timer 1000 runs for the open panel menu
   BOOL Dragging = 0;            // the panel is dragged with the focus rectangle
   BOOL ButtonPressed = 0;

@@ -18,9 +18,9 @@ make_discs() {
   local d="$1/discs"
   mkdir -p "$d"
   # Three tracks of distinct seeded noise; lengths in samples (588 a frame).
-  sox -R -n -r 44100 -c 2 -b 16 "$d/T1.WAV" synth $((588 * 75 * 4))s whitenoise vol 0.3
-  sox -R -n -r 44100 -c 2 -b 16 "$d/T2.WAV" synth $((588 * 75 * 3))s pinknoise vol 0.3
-  sox -R -n -r 44100 -c 2 -b 16 "$d/T3.WAV" synth $((588 * 75 * 5))s brownnoise vol 0.3
+  sox -R -r 44100 -c 2 -n -b 16 "$d/T1.WAV" synth $((588 * 75 * 4))s whitenoise vol 0.3
+  sox -R -r 44100 -c 2 -n -b 16 "$d/T2.WAV" synth $((588 * 75 * 3))s pinknoise vol 0.3
+  sox -R -r 44100 -c 2 -n -b 16 "$d/T3.WAV" synth $((588 * 75 * 5))s brownnoise vol 0.3
   cat >"$d/WAVES.CUE" <<CUE
 FILE "T1.WAV" WAVE
   TRACK 01 AUDIO
@@ -41,8 +41,8 @@ with open(sys.argv[1], 'wb') as f:
         body = bytes(((sector + i) * 7) & 0xFF for i in range(2352 - 16))
         f.write(sync + bytes([0, 2, sector % 75, 1]) + body)
 PY
-  sox -R -n -t raw -e signed -b 16 -c 2 -r 44100 -L - synth $((588 * 75 * 3))s sine 440 vol 0.3 >>"$d/DATA.BIN"
-  sox -R -n -t raw -e signed -b 16 -c 2 -r 44100 -L - synth $((588 * 75 * 3))s sine 660 vol 0.3 >>"$d/DATA.BIN"
+  sox -R -r 44100 -c 2 -n -t raw -e signed -b 16 -c 2 -r 44100 -L - synth $((588 * 75 * 3))s sine 440 vol 0.3 >>"$d/DATA.BIN"
+  sox -R -r 44100 -c 2 -n -t raw -e signed -b 16 -c 2 -r 44100 -L - synth $((588 * 75 * 3))s sine 660 vol 0.3 >>"$d/DATA.BIN"
   cat >"$d/DATA.CUE" <<CUE
 FILE "DATA.BIN" BINARY
   TRACK 01 MODE1/2352

@@ -2,6 +2,7 @@
 #include "discdeck/app/messages.h"
 #include "discdeck/app/resources.h"
 #include "discdeck/app/window.h"
+#include "discdeck/dialogs/edit_copy.h"
 #include "discdeck/player_state.h"
 
 #include "platform/common/common.h"
@@ -12,18 +13,6 @@
 namespace discdeck {
 
 namespace {
-
-LRESULT lightGreyBackground(WPARAM dc, LPARAM lParam) {
-  switch (HIWORD(lParam)) {
-    case CTLCOLOR_DLG:
-    case CTLCOLOR_BTN:
-    case CTLCOLOR_STATIC:
-      SetBkColor(dc, RGB(192, 192, 192));
-      return GetStockObject(LTGRAY_BRUSH);
-    default:
-      return 0;
-  }
-}
 
 // Centred over the mixer's window when hosted and the mixer runs; else COMMON places it.
 void placeAbout(HWND dialog) {
@@ -51,7 +40,7 @@ BOOL ABOUTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       placeAbout(dialog);
       return TRUE;
     case WM_CTLCOLOR:
-      return static_cast<BOOL>(lightGreyBackground(wParam, lParam));
+      return LightGreyDialogColour(wParam, lParam);
     case WM_COMMAND:
       if (wParam == IDOK || wParam == IDCANCEL) {
         EndDialog(dialog, 1);

@@ -124,14 +124,16 @@ UpdateOpen OpenDiscDbForUpdate(HWND owner, UINT area, UINT detail) {
   opened.file = db::openForUpdate(dbPaths().db);
   if (opened.file != HFILE_ERROR) return opened;
   ShowPlayerMessage(owner, area, 1, detail, IDS_NO_DATABASE);
-  if (px::dos::access(dbPaths().db.c_str(), 0) != 0) {
-    if (px::dos::rename(dbPaths().bak.c_str(), dbPaths().db.c_str()) != 0) db::createEmptyDiscDb(dbPaths().db);
-    // Found again without starting playback; the caller decides what its edit may write.
-    if (!lookUp(p.MainWindow)) ForgetDisc();
-  }
+  RemakeMissingDiscDb();   // the caller decides what its edit may still write
   opened.repaired = TRUE;
   opened.file = db::openForUpdate(dbPaths().db);
   return opened;
+}
+
+void RemakeMissingDiscDb() {
+  if (px::dos::access(dbPaths().db.c_str(), 0) == 0) return;
+  if (px::dos::rename(dbPaths().bak.c_str(), dbPaths().db.c_str()) != 0) db::createEmptyDiscDb(dbPaths().db);
+  if (!lookUp(player().MainWindow)) ForgetDisc();
 }
 
 void StoreKeypadProgram(HWND window) {

@@ -15,6 +15,9 @@ struct UpdateOpen {
   BOOL repaired = FALSE;   // the file had to be found again (the edit's target may be gone)
 };
 UpdateOpen OpenDiscDbForUpdate(HWND owner, UINT area, UINT detail);
+// A missing CD.DB is made again from CD.BAK, else empty, and the disc is looked up in it
+// without starting playback.
+void RemakeMissingDiscDb();
 void StoreKeypadProgram(HWND window);
 void CompactPlayerDb(HWND window);
 // Title "Untitled", no ID, no program: the disc is unknown.

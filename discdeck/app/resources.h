@@ -28,6 +28,8 @@ std::shared_ptr<const px::ResourceTable> playerResources();
 void addPlayerStrings(px::ResourceTable& table);
 void addPlayerMenus(px::ResourceTable& table);
 void addPlayerDialogs(px::ResourceTable& table);
+// Edit Titles, Edit Track Description, Edit Program and Maintain Disc Database.
+void addDatabaseDialogs(px::ResourceTable& table);
 void addPlayerIcons(px::ResourceTable& table);
 void addPlayerBitmaps(px::ResourceTable& table);
 

@@ -121,6 +121,7 @@ void addPlayerMenus(px::ResourceTable& table) {
 void addPlayerDialogs(px::ResourceTable& table) {
   table.addDialog(kAboutDialogName, aboutDialog(false));
   table.addDialog(kAboutHostedDialogName, aboutDialog(true));
+  addDatabaseDialogs(table);
 }
 
 }  // namespace discdeck

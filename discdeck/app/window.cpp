@@ -5,6 +5,7 @@
 #include "discdeck/app/disc_lookup.h"
 #include "discdeck/app/messages.h"
 #include "discdeck/app/resources.h"
+#include "discdeck/dialogs/dialogs.h"
 #include "discdeck/displays/displays.h"
 #include "discdeck/drive/cd_device.h"
 #include "discdeck/drive/drive.h"
@@ -20,6 +21,7 @@
 #include "platform/common/common.h"
 #include "platform/kernel/modules.h"
 #include "platform/mmsystem/mci.h"
+#include "platform/user/dialogs/dialogs.h"
 #include "platform/user/help/winhelp.h"
 #include "platform/user/menus/menus.h"
 #include "platform/user/paint.h"
@@ -43,6 +45,7 @@ constexpr WORD kCdChannel = 3;
 struct MenuState {
   HMENU menu = 0;
   HMENU popup = 0;
+  bool helpKeyServed = false;   // F1 in the menu answered for this press
 };
 
 MenuState& menus() {
@@ -195,6 +198,9 @@ void onCommand(HWND window, WORD id) {
     case CMD_REPEAT_TRACK: repeatTrack(window); return;
     case CMD_REPEAT_ALL: p.RepeatAll = !p.RepeatAll; return;
     case CMD_ABOUT: ShowAboutBox(window); return;
+    case CMD_EDIT_TITLES: EditTitles(window); return;
+    case CMD_EDIT_PROGRAM: EditProgram(window); return;
+    case CMD_EDIT_DATABASE: EditDatabase(window); return;
     case CMD_MOVE:
       if (p.Hosted) {
         if (!p.KeyboardMove) StartKeyboardMove(window);
@@ -313,6 +319,48 @@ void onDestroy(HWND window) {
   PostQuitMessage(0);
 }
 
+// F1 in the open panel menu: the topic of the highlighted command (its table as the help file
+// numbers them); the three Edit commands' topics lie in the ">d" window.
+struct MenuHelp {
+  WORD first, last;
+  int context;
+};
+constexpr MenuHelp kMenuHelp[] = {
+    {CMD_EDIT_TITLES, CMD_EDIT_TITLES, 1035}, {CMD_EDIT_PROGRAM, CMD_EDIT_PROGRAM, 1036},
+    {CMD_EDIT_DATABASE, CMD_EDIT_DATABASE, 1037}, {CMD_ABOUT, CMD_ABOUT, 1039},
+    {CMD_MOVE, CMD_MOVE, 1029}, {CMD_CLOSE, CMD_CLOSE, 1031},
+    {CMD_MINIMIZE, CMD_MINIMIZE, 1030}, {CMD_RESTORE, CMD_RESTORE, 1028},
+    {CMD_TASK_LIST, CMD_TASK_LIST, 1032}, {CMD_RECORDER, CMD_RECORDER, 1033},
+    {CMD_MIXER, CMD_MIXER, 1034}, {CMD_HELP_POPUP, CMD_HELP_ON_HELP, 1038},
+};
+constexpr int kHostedAboutContext = 1040;
+
+int menuHelpContext(WORD command) {
+  if (command == CMD_ABOUT && player().Hosted) return kHostedAboutContext;
+  for (const MenuHelp& h : kMenuHelp)
+    if (command >= h.first && command <= h.last) return h.context;
+  return 0;
+}
+
+// The menu's loop idles again and again while F1 is held: one answer per press.
+void onEnterIdle(HWND window, WPARAM source) {
+  if (source != MSGF_MENU) return;
+  if ((GetKeyState(VK_F1) & 0x8000) == 0) {
+    menus().helpKeyServed = false;
+    return;
+  }
+  if (menus().helpKeyServed) return;
+  menus().helpKeyServed = true;
+  const int context = menuHelpContext(player().LastMenuCommand);
+  if (context == 0) {
+    help(window, HELP_INDEX, 0);
+    return;
+  }
+  std::string file = texts().helpPath;
+  if (context >= 1035 && context <= 1037) file += ">d";
+  help(window, HELP_CONTEXT, context, file.c_str());
+}
+
 // F1 over the panel: the context of the area under the cursor, or the index.
 void onHelpKey(HWND window) {
   POINT cursor{};
@@ -392,6 +440,7 @@ LRESULT ZVCDWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         p.MenuTimer = 0;
       }
       return 0;
+    case WM_ENTERIDLE: onEnterIdle(window, wParam); return 0;
     case WM_KEYDOWN:
       if (wParam == VK_F1) {
         onHelpKey(window);

@@ -12,7 +12,7 @@ BOOL IsMediaPresent(HWND window);
 BOOL IsDrivePlaying(HWND window);
 BOOL ReadTableOfContents(HWND window);
 void PollDrive(HWND window);
-// Cancels the description dialog, then the main open dialog.
+// Cancels the description dialog, then the main open dialog, then Maintain under it.
 void CancelOpenDialogs(HWND window);
 
 }  // namespace discdeck

@@ -207,7 +207,7 @@ void PollDrive(HWND window) {
 
 void CancelOpenDialogs(HWND window) {
   PlayerState& p = player();
-  for (HWND dialog : {p.OpenDescriptionDialog, p.OpenDialog}) {
+  for (HWND dialog : {p.OpenDescriptionDialog, p.OpenDialog, p.UnderDialog}) {
     if (dialog && IsWindow(dialog)) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   }
 }

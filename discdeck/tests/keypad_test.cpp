@@ -93,17 +93,10 @@ TEST_F(KeypadTest, PgmTwiceStoresNothingAndAProgramIsStoredForTheDisc) {
   EXPECT_EQ(player().CurrentTrack, 3);
   EXPECT_EQ(player().Playing, 1);
   post(playerWindow(), iacMessage(), 2, 0);   // compaction at exit
-  const std::string db = hostPath("C/WINDOWS/CD.DB").string();
-  const std::string peer = (std::filesystem::path(std::getenv("PX_SOURCE_DIR") ? std::getenv("PX_SOURCE_DIR") : ".") /
-                            "discdeck/database/tests/cddb_peer.py").string();
-  const std::string command = "python3 '" + peer + "' query '" + db +
-                              "' \"[(r['title'], r['program']) for r in d['records']] == [('Untitled', [3, 1])] and d['stored'] == d['computed']\"";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char out[64] = {};
-  std::fgets(out, sizeof out, pipe);
-  ::pclose(pipe);
-  EXPECT_STREQ(out, "True\n");
+  EXPECT_EQ(peerQuery(hostPath("C/WINDOWS/CD.DB").string(),
+                      "[(r['title'], r['program']) for r in d['records']] == [('Untitled', [3, 1])] and "
+                      "d['stored'] == d['computed']"),
+            "True");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/outside/outside.h"
 #include "platform/user/winuser.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,21 @@ void PlayerTest::writeDatabase(const std::string& json) {
   const std::string command = python() + " '" + sourceFile("discdeck/database/tests/cddb_peer.py").string() + "' build '" +
                               hostPath("C/WINDOWS/CD.DB").string() + "' '" + spec.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+std::string PlayerTest::peerQuery(const std::string& dbPath, const std::string& expression) {
+  const auto file = machineDir() / "query.py";
+  std::ofstream(file) << expression;
+  const std::string command = python() + " '" + sourceFile("discdeck/database/tests/cddb_peer.py").string() +
+                              "' query '" + dbPath + "' \"$(cat '" + file.string() + "')\"";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) out += chunk;
+    ::pclose(pipe);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 }  // namespace discdeck::testing

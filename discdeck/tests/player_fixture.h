@@ -63,6 +63,8 @@ class PlayerTest : public px::testing::MachineTest {
 
   // Writes CD.DB (the peer's JSON description, as the database tests write it).
   void writeDatabase(const std::string& json);
+  // The peer's answer (one line) to a Python expression over the dump of `dbPath` (named d).
+  std::string peerQuery(const std::string& dbPath, const std::string& expression);
   bool peerReady_ = false;
 };
 
