@@ -230,6 +230,45 @@ TEST_F(ViewScreenTest, OpeningAndClosingRunTheirStepsAndIgnoreTheMouseMeanwhile)
   EXPECT_EQ(seconds, 5);
 }
 
+TEST_F(ViewScreenTest, MarkDuringPlayMarksARangeUnlessAnimationIsOff) {
+  startViewRecorder();
+  openView();
+  showDocument(PcmFormat(22050, 1, 16), ramp16(22050 * 3));
+  inRecorder([] {
+    UndoStep step;
+    step.command = CMD_SPEED;
+    step.document = currentDocumentIndex();
+    step.undoBuffer = CreateWaveBuffer(WaveBufferFormat(currentDocument()->buffer), 5, FALSE);
+    CommitUndo(step);
+  });
+  command(CMD_PLAY);
+  advance(300);
+  clickView(188, 157);  // Mark, first press
+  EXPECT_TRUE(viewState().marking);
+  const Marks first = currentMarks();
+  EXPECT_EQ(first.selStart, first.selEnd);
+  EXPECT_GE(first.selStart, 22050 / 4);
+  EXPECT_EQ(lastUndoCommand(), 0) << "marking changes the selection: the Speed state goes";
+  advance(800);
+  clickView(188, 157);  // second press
+  EXPECT_FALSE(viewState().marking);
+  const Marks marked = currentMarks();
+  EXPECT_EQ(marked.selStart, first.selStart);
+  EXPECT_GE(marked.selEnd, first.selStart + 22050 * 3 / 4);
+  command(CMD_STOP);
+  runUntilIdle();
+
+  // With the animation off the button does nothing.
+  inRecorder([] { program().settings.disableAnimation = 1; });
+  setMarks({0, -1, 0});
+  command(CMD_PLAY);
+  advance(300);
+  clickView(188, 157);
+  EXPECT_FALSE(viewState().marking);
+  EXPECT_EQ(currentMarks().selStart, -1);
+  command(CMD_STOP);
+}
+
 TEST_F(ViewScreenTest, ADocumentTheViewCannotShowIsRefusedAndTheViewStaysClosed) {
   for (WORD bits : {WORD{24}, WORD{16}}) {
     const WORD channels = bits == 24 ? 1 : 3;
