@@ -8,10 +8,7 @@
 
 namespace px {
 
-Machine& Machine::current() {
-  static Machine instance;
-  return instance;
-}
+Machine::~Machine() = default;
 
 Machine::Machine()
     : handles_(std::make_unique<HandleTable>()),

@@ -32,8 +32,13 @@ struct MachineConfig {
 
 class Machine {
  public:
-  // The machine every platform call acts on.
-  static Machine& current();
+  // The machine every platform call acts on. Defined here so the hot paths (every arena
+  // access, every message) inline it.
+  static Machine& current() {
+    static Machine instance;
+    return instance;
+  }
+  ~Machine();
 
   // Ends every task, drops every area's state and starts afresh with `config`.
   void reset(const MachineConfig& config);

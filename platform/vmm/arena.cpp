@@ -3,6 +3,8 @@
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -33,19 +35,41 @@ struct ArenaState {
   std::uint32_t nextPhysPage = kFirstPhysPage;
   PageHandle nextPageHandle = 0x00A10000;
   std::map<PageHandle, LinearAddr> pages;
+  // The blocks found last, newest first: a driver's trap handler reads a few fields of the
+  // same few blocks over and over. Emptied whenever a block goes away.
+  struct Recent {
+    LinearAddr start = 0;
+    Block* block = nullptr;
+  };
+  std::array<Recent, 4> recent{};
+
+  void forgetRecent() { recent.fill(Recent{}); }
 };
 
 ArenaState& arena() { return machine().state<ArenaState>(); }
 
 std::uint32_t roundUp(std::uint32_t value, std::uint32_t unit) { return (value + unit - 1) / unit * unit; }
 
+bool covers(LinearAddr start, const Block& block, LinearAddr address, std::uint32_t sizeBytes) {
+  if (address < start) return false;
+  const std::uint64_t offset = address - start;
+  return offset + sizeBytes <= block.bytes.size();
+}
+
 Block* blockAt(LinearAddr address, std::uint32_t sizeBytes, LinearAddr* start) {
-  auto& blocks = arena().blocks;
-  auto it = blocks.upper_bound(address);
-  if (it == blocks.begin()) return nullptr;
+  auto& a = arena();
+  for (const auto& seen : a.recent) {
+    if (seen.block != nullptr && covers(seen.start, *seen.block, address, sizeBytes)) {
+      *start = seen.start;
+      return seen.block;
+    }
+  }
+  auto it = a.blocks.upper_bound(address);
+  if (it == a.blocks.begin()) return nullptr;
   --it;
-  const std::uint64_t offset = address - it->first;
-  if (offset + sizeBytes > it->second.bytes.size()) return nullptr;
+  if (!covers(it->first, it->second, address, sizeBytes)) return nullptr;
+  std::move_backward(a.recent.begin(), a.recent.end() - 1, a.recent.end());
+  a.recent.front() = {it->first, &it->second};
   *start = it->first;
   return &it->second;
 }
@@ -74,6 +98,7 @@ bool _HeapFree(LinearAddr address, std::uint32_t) {
   auto it = blocks.find(address);
   if (it == blocks.end() || it->second.kind != BlockKind::Heap) return false;
   blocks.erase(it);
+  arena().forgetRecent();
   return true;
 }
 
@@ -99,6 +124,7 @@ bool _PageFree(PageHandle handle) {
   if (it == a.pages.end()) return false;
   a.blocks.erase(it->second);
   a.pages.erase(it);
+  a.forgetRecent();
   return true;
 }
 
@@ -145,6 +171,9 @@ LinearAddr allocateVmMemory() {
   return base;
 }
 
-void freeVmMemory(LinearAddr base) { arena().blocks.erase(base); }
+void freeVmMemory(LinearAddr base) {
+  arena().blocks.erase(base);
+  arena().forgetRecent();
+}
 
 }  // namespace px::vmm
