@@ -127,6 +127,43 @@ TEST_F(PlayingExitTest, TheSessionEndingWhileRecordingKeepsTheTakeAndLeavesNoTem
   EXPECT_EQ(filesIn(hostPath("C/TEMP")), tempFilesBefore);
 }
 
+// An edit not saved: Yes to the quit question stops the device first; the save question for
+// the modified document comes only after every header came back and the device closed, and
+// the program then ends with its settings written and no temporary file left.
+TEST_F(PlayingExitTest, YesWithAnEditNotSavedAsksToSaveOnlyAfterTheDeviceClosed) {
+  writeWave("C:\\A.WAV", kLongFrames);
+  startRecorder("C:\\A.WAV");
+  window = mainWindow();
+  const std::size_t tempFilesBefore = filesIn(hostPath("C/TEMP"));
+  post(window, WM_COMMAND, 106, 0);  // a take makes the document modified
+  advance(300);
+  post(window, WM_COMMAND, 107, 0);
+  runUntil([&] { return !waveCalls("in", "close").empty(); }, 5000);
+  runUntilIdle();
+  post(window, WM_COMMAND, 101, 0);
+  ASSERT_FALSE(waveCalls("out", "open").empty());
+  log().clear();
+  px::testing::ModalScript script;
+  script.answerBox("There is a file playing or recording", IDYES);
+  script.answerBox("Save current editing", IDNO);
+  post(window, WM_COMMAND, 1060, 0);
+
+  const auto boxes = log().matching("common.box", [](const px::LogEntry&) { return true; });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].number("text"), 1045);
+  EXPECT_EQ(boxes[1].number("text"), 1040);
+  const auto closes = waveCalls("out", "close");
+  ASSERT_FALSE(closes.empty());
+  EXPECT_LT(closes.back().sequence, boxes[1].sequence);
+  for (const auto& unprepare : waveCalls("out", "unprepare")) EXPECT_LT(unprepare.sequence, boxes[1].sequence);
+  ASSERT_NE(stopStep("blocks"), 0u);
+  EXPECT_LT(closes.back().sequence, stopStep("blocks"));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(recorderExitCodes(), std::vector<long long>{0});
+  EXPECT_TRUE(std::filesystem::exists(hostPath("C/WINDOWS/PX-4100.INI")));
+  EXPECT_EQ(filesIn(hostPath("C/TEMP")), tempFilesBefore);
+}
+
 // Hosted, with an edit not saved: the exit that waited for the device asks the save question
 // before any close request; Cancel sends nothing and leaves no exit waiting.
 TEST_F(PlayingExitTest, AHostedExitThatWaitedAsksToSaveAndCancelSendsNothing) {
