@@ -173,6 +173,21 @@ px::DialogDescription dcOffsetDialog() {
   return d;
 }
 
+// "Insert Silence": the silence length in samples, as M:S.ms or as M:S:frame.
+px::DialogDescription insertSilenceDialog(const char* caption, std::initializer_list<WORD> fields, const char* unit) {
+  px::DialogDescription d = recorderDialog(200, 58, "Insert Silence");
+  d.items = {valueLabel(8, 12, 96, 0xFFFF, caption)};
+  short x = 106;
+  for (WORD id : fields) {
+    d.items.push_back(edit(x, 10, fields.size() == 1 ? 44 : 22, id));
+    x = static_cast<short>(x + (fields.size() == 1 ? 46 : 26));
+  }
+  if (unit) d.items.push_back(label(x, 12, 36, unit));
+  d.items.push_back(okButton(36, 36));
+  d.items.push_back(cancelButton(120, 36));
+  return d;
+}
+
 }  // namespace
 
 void addRecorderDialogs(px::ResourceTable& table) {
@@ -182,6 +197,9 @@ void addRecorderDialogs(px::ResourceTable& table) {
   table.addDialog("GETSEL", cursorSelectionDialog());
   table.addDialog("AMPLIFIER", amplifierDialog());
   table.addDialog("DCOFFSET", dcOffsetDialog());
+  table.addDialog("INSERTSILENCE_SAMPLE", insertSilenceDialog("Silence &length:", {101}, "samples"));
+  table.addDialog("INSERTSILENCE_TIME", insertSilenceDialog("Silence &length (M:S.ms):", {102, 103, 104}, nullptr));
+  table.addDialog("INSERTSILENCE_SMPTE", insertSilenceDialog("Silence &length (M:S:frame):", {102, 103, 105}, nullptr));
 }
 
 }  // namespace wavedeck

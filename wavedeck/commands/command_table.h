@@ -120,6 +120,8 @@ void OnCursorSelectionCommand(HWND window, UINT id, LPARAM lParam);
 // 3010-3130: the effect's dialog and processing; after a change the position and selection
 // follow the edit.
 void OnEffectCommand(HWND window, UINT id, LPARAM lParam);
+// Edit commands 2060-2130: the edit, then the position and selection follow it.
+void OnWholeEditCommand(HWND window, UINT id, LPARAM lParam);
 // Before a command changes samples: a buffer that lies in place in its file is replaced by a
 // copy of its own (wait cursor meanwhile). False when the copy failed; the command is dropped.
 bool CopyInPlaceBuffer();

@@ -4,6 +4,7 @@
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/editview/edit_view.h"
+#include "wavedeck/effects/edits.h"
 #include "wavedeck/effects/effects.h"
 #include "wavedeck/selection/selection.h"
 #include "wavedeck/store/wave_store.h"
@@ -66,6 +67,10 @@ void OnEffectCommand(HWND window, UINT id, LPARAM) {
   if (!DispatchEffect(window, id)) return;
   AdjustSelectionAfterEdit(id);
   RefreshEditView();
+}
+
+void OnWholeEditCommand(HWND window, UINT id, LPARAM) {
+  if (RunEditCommand(window, id)) AdjustSelectionAfterEdit(id);
 }
 
 void OnCommandLineHandoff(HWND, UINT, LPARAM lParam) {

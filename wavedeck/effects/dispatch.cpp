@@ -1,5 +1,6 @@
 // The Effect menu's dispatcher: the effect's dialog, then its processing; and the calls a redo
 // runs the effects again with.
+#include "wavedeck/effects/edits.h"
 #include "wavedeck/effects/effects.h"
 #include "wavedeck/effects/range_frame.h"
 
@@ -43,6 +44,7 @@ BOOL redoReverse(const EffectSettings&) { return ReverseSelection(); }
 BOOL redoAmplify(const EffectSettings& used) { return AmplifySelection(used.amplifyRatio); }
 BOOL redoInverse(const EffectSettings&) { return InverseSelection(); }
 BOOL redoDcOffset(const EffectSettings& used) { return DcOffsetSelection(used.dcOffset); }
+BOOL redoMute(const EffectSettings&) { return MuteSelection(); }
 
 struct RedoEntry {
   UINT command;
@@ -54,6 +56,7 @@ constexpr RedoEntry kRedoCalls[] = {
     {CMD_AMPLIFY, redoAmplify},
     {CMD_INVERSE, redoInverse},
     {CMD_DC_OFFSET, redoDcOffset},
+    {CMD_MUTE, redoMute},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "platform/core/types.h"
 
+#include <cstdint>
+
 namespace wavedeck::effects_detail {
 
 // The bar's new value after a WM_HSCROLL: lines step by 1, pages by `page`, the thumb gives
@@ -13,5 +15,26 @@ int ScrolledValue(int value, WPARAM code, LPARAM lParam, int minimum, int maximu
 // A check of an effect dialog failed: the box (area 6010, place 1, detail 1), then the focus
 // back on the edit with its whole text selected.
 void RefuseEdit(HWND dialog, int editId, UINT textId);
+
+}  // namespace wavedeck::effects_detail
+
+namespace wavedeck::effects_detail {
+
+// A length in frames typed as samples (edit 101), as M:S.ms (edits 102, 103, 104) or as
+// M:S:frame (edits 102, 103, 105), by the time format in force.
+enum class LengthFields { Samples, Time, Smpte };
+
+// The dialog template of the time format in force out of three; nullptr for an unknown format.
+const char* TemplateForTimeFormat(const char* samples, const char* time, const char* smpte);
+LengthFields FieldsForTimeFormat();
+
+// Fills the fields with `frames` at `rate` and sets their text limits.
+void ShowLengthFields(HWND dialog, LengthFields fields, LONG frames, DWORD rate);
+
+// Reads the fields: a text that is no number gives 2038, a length of 0 (or above `maxFrames`)
+// gives `invalidText` with 2058; after a box the field is focused with its text selected and
+// the answer is false.
+bool ReadLengthFields(HWND dialog, LengthFields fields, DWORD rate, UINT invalidText, std::int64_t maxFrames,
+                      LONG& frames);
 
 }  // namespace wavedeck::effects_detail

@@ -19,6 +19,8 @@ struct EffectSettings {
   std::int16_t panLeftEnd = 100;
   std::int16_t panRightStart = 100;
   std::int16_t panRightEnd = 0;
+  std::int32_t silenceLength = 0;  // frames Insert Silence inserts
+  std::int32_t crossLength = 0;    // frames Cross Fade overlaps
 };
 
 // The remembered settings of the running copy of the recorder.

@@ -16,27 +16,6 @@ namespace wavedeck::effects_detail {
 
 namespace {
 
-// The four transfer blocks locked as scratch memory for the effect's duration.
-class ScratchBlocks {
- public:
-  ScratchBlocks() {
-    for (int i = 0; i < kTransferBlockCount; ++i) data_[i] = LockBlockData(transferBlocks()[i]);
-  }
-  ~ScratchBlocks() {
-    for (int i = 0; i < kTransferBlockCount; ++i)
-      if (data_[i]) GlobalUnlock(transferBlocks()[i].data);
-  }
-  ScratchBlocks(const ScratchBlocks&) = delete;
-  ScratchBlocks& operator=(const ScratchBlocks&) = delete;
-
-  bool locked() const { return std::all_of(data_.begin(), data_.end(), [](char* p) { return p != nullptr; }); }
-  BYTE* bytes(int block) const { return reinterpret_cast<BYTE*>(data_[block - 1]); }
-  std::int16_t* samples(int block) const { return reinterpret_cast<std::int16_t*>(data_[block - 1]); }
-
- private:
-  std::array<char*, kTransferBlockCount> data_{};
-};
-
 // Frames per pass through the blocks: a block of stored frames for 16-bit data; for 8-bit data
 // half of that for mono and a quarter for stereo, so the widened samples fit a block.
 DWORD blockFrames(const PCMWAVEFORMAT& format) {
@@ -54,7 +33,12 @@ struct Pass {
 };
 
 // One block of frames through the effect's step into block 2.
-void processBlock(const RangeEffect& effect, const ScratchBlocks& blocks, const PCMWAVEFORMAT& format, DWORD k) {
+void processBlock(const RangeEffect& effect, const ScratchBlocks& blocks, const Pass& pass, DWORD done, DWORD k) {
+  const PCMWAVEFORMAT& format = pass.format;
+  if (effect.storedStep) {
+    effect.storedStep(blocks.bytes(2), blocks.bytes(1), k, done, pass.frames, format);
+    return;
+  }
   const bool mono = format.wf.nChannels == 1;
   if (format.wBitsPerSample == 16) {
     effect.step(blocks.samples(2), blocks.samples(1), k, mono);
@@ -84,7 +68,7 @@ bool runBlocks(const RangeEffect& effect, const Pass& pass) {
       if (ok) ReverseFrames(blocks.bytes(2), blocks.bytes(1), k, pass.format.wf.nBlockAlign);
     } else {
       ok = ReadFrames(pass.source, k, blocks.bytes(1));
-      if (ok) processBlock(effect, blocks, pass.format, k);
+      if (ok) processBlock(effect, blocks, pass, pass.frames - remaining - k, k);
     }
     ok = ok && AppendFrames(pass.dest, k, blocks.bytes(2));
   }

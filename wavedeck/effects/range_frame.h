@@ -3,20 +3,52 @@
 #pragma once
 
 #include "platform/core/types.h"
+#include "platform/kernel/memory.h"
+#include "platform/mmsystem/wave.h"
 #include "wavedeck/effects/effect_settings.h"
+#include "wavedeck/transport/transfer_blocks.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 
 namespace wavedeck::effects_detail {
 
+// The four transfer blocks locked as scratch memory for the effect's duration.
+class ScratchBlocks {
+ public:
+  ScratchBlocks() {
+    for (int i = 0; i < kTransferBlockCount; ++i) data_[i] = LockBlockData(transferBlocks()[i]);
+  }
+  ~ScratchBlocks() {
+    for (int i = 0; i < kTransferBlockCount; ++i)
+      if (data_[i]) GlobalUnlock(transferBlocks()[i].data);
+  }
+  ScratchBlocks(const ScratchBlocks&) = delete;
+  ScratchBlocks& operator=(const ScratchBlocks&) = delete;
+
+  bool locked() const { return std::all_of(data_.begin(), data_.end(), [](char* p) { return p != nullptr; }); }
+  BYTE* bytes(int block) const { return reinterpret_cast<BYTE*>(data_[block - 1]); }
+  std::int16_t* samples(int block) const { return reinterpret_cast<std::int16_t*>(data_[block - 1]); }
+
+ private:
+  std::array<char*, kTransferBlockCount> data_{};
+};
+
 // Processes `frames` frames of 16-bit samples (one per frame for mono, two for stereo).
 using SampleStep = std::function<void(std::int16_t* out, const std::int16_t* in, DWORD frames, bool mono)>;
+
+// Processes `frames` frames as stored (8-bit bytes or 16-bit samples); `first` is the index of
+// the block's first frame in the range, `total` the range's length in frames.
+using StoredStep = std::function<void(BYTE* out, const BYTE* in, DWORD frames, DWORD first, DWORD total,
+                                      const PCMWAVEFORMAT& format)>;
 
 struct RangeEffect {
   UINT command = 0;
   EffectSettings used{};  // the settings the effect runs with, for its redo
   SampleStep step;        // the effect on 16-bit samples (8-bit data is widened for it)
+  StoredStep storedStep;  // instead of `step`: the effect on the samples as stored
   bool reverse = false;   // instead of a step: the range's frames in reverse order, as stored
 };
 

@@ -9,6 +9,8 @@
 
 namespace wavedeck {
 
+using namespace store;
+
 namespace {
 
 // Details of the writer's failures (place 4), with the text each shows.

@@ -1,0 +1,57 @@
+// The dispatcher of the whole-range edits of the Edit menu: the document check, the dialog the
+// command needs, then the edit.
+#include "wavedeck/effects/edits.h"
+#include "wavedeck/effects/effect_dialogs.h"
+#include "wavedeck/effects/range_frame.h"
+
+#include "wavedeck/command_ids.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/program.h"
+
+namespace wavedeck {
+
+using namespace effects_detail;
+
+namespace {
+
+BOOL runMute(HWND) { return MuteSelection(); }
+BOOL runRetain(HWND) { return RetainSelection(); }
+BOOL runTrim(HWND) { return TrimSilence(); }
+
+BOOL runInsertSilence(HWND window) {
+  const char* name = TemplateForTimeFormat("INSERTSILENCE_SAMPLE", "INSERTSILENCE_TIME", "INSERTSILENCE_SMPTE");
+  if (!name) return 0;
+  const DLGPROC procedure = FieldsForTimeFormat() == LengthFields::Samples ? INSERTSILENCESAMPLEDLGPROC
+                            : FieldsForTimeFormat() == LengthFields::Smpte ? INSERTSILENCESMPTEDLGPROC
+                                                                           : INSERTSILENCETIMEDLGPROC;
+  if (RunDialog(program().instance, name, window, procedure) != 1) return 0;
+  return InsertSilence();
+}
+
+// id, error area of its boxes, the command.
+struct EditEntry {
+  UINT command;
+  UINT area;
+  BOOL (*run)(HWND window);
+};
+
+constexpr EditEntry kEdits[] = {
+    {CMD_MUTE, AREA_SILENCE, runMute},
+    {CMD_RETAIN, AREA_SILENCE, runRetain},
+    {CMD_TRIM_SILENCE, AREA_SILENCE, runTrim},
+    {CMD_INSERT_SILENCE, AREA_SILENCE, runInsertSilence},
+};
+
+}  // namespace
+
+int RunEditCommand(HWND window, UINT command) {
+  for (const EditEntry& entry : kEdits) {
+    if (entry.command != command) continue;
+    // Only a wave document with sound the edits can take gets a dialog.
+    if (EffectDocument(entry.area) < 0) return 0;
+    return entry.run(window);
+  }
+  return 0;
+}
+
+}  // namespace wavedeck
