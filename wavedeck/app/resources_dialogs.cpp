@@ -188,6 +188,160 @@ px::DialogDescription insertSilenceDialog(const char* caption, std::initializer_
   return d;
 }
 
+// A percentage bar with its value static and "%" behind it.
+void addPercentBar(px::DialogDescription& d, short x, short y, const char* caption, WORD bar, WORD value) {
+  d.items.push_back(label(x, y, 30, caption));
+  d.items.push_back(horizontalBar(static_cast<short>(x + 32), y, 90, bar));
+  d.items.push_back(valueLabel(static_cast<short>(x + 126), y, 18, value, "0", SS_RIGHT));
+  d.items.push_back(label(static_cast<short>(x + 146), y, 10, "%"));
+}
+
+// "Fade": start and end percentages.
+px::DialogDescription fadeDialog() {
+  px::DialogDescription d = recorderDialog(176, 66, "Fade");
+  addPercentBar(d, 8, 8, "&Start:", 101, 102);
+  addPercentBar(d, 8, 24, "&End:", 103, 104);
+  d.items.push_back(okButton(30, 44));
+  d.items.push_back(cancelButton(106, 44));
+  return d;
+}
+
+// "Pan": start and end percentages of each channel.
+px::DialogDescription panDialog() {
+  px::DialogDescription d = recorderDialog(184, 132, "Pan");
+  d.items.push_back(group(4, 4, 176, 46, "&Left Channel"));
+  addPercentBar(d, 10, 16, "&Start:", 101, 102);
+  addPercentBar(d, 10, 32, "&End:", 103, 104);
+  d.items.push_back(group(4, 56, 176, 46, "&Right Channel"));
+  addPercentBar(d, 10, 68, "S&tart:", 105, 106);
+  addPercentBar(d, 10, 84, "E&nd:", 107, 108);
+  d.items.push_back(okButton(34, 110));
+  d.items.push_back(cancelButton(110, 110));
+  return d;
+}
+
+// "Remove Noise": the gate in percent of full scale.
+px::DialogDescription removeNoiseDialog() {
+  px::DialogDescription d = recorderDialog(180, 84, "Remove Noise");
+  d.items = {
+      group(6, 4, 168, 52, "&Noise Gate"),
+      label(12, 18, 20, "1%"),
+      horizontalBar(34, 18, 106, 101),
+      label(144, 18, 24, "100%"),
+      valueLabel(70, 36, 22, 102, "1", SS_RIGHT),
+      label(94, 36, 10, "%"),
+      okButton(30, 62),
+      cancelButton(110, 62),
+  };
+  return d;
+}
+
+// "Change Speed" and "Change Pitch": one bar from -9 to 9 with "Normal" under its middle.
+px::DialogDescription settingDialog(const char* caption, const char* left, const char* right, bool lengths) {
+  px::DialogDescription d = recorderDialog(200, lengths ? 118 : 72, caption);
+  d.items = {
+      label(8, 10, 30, left),
+      horizontalBar(40, 10, 120, 101),
+      label(164, 10, 30, right),
+      label(97, 22, 6, "^", SS_CENTER),
+      label(80, 32, 40, "Normal", SS_CENTER),
+  };
+  if (lengths) {
+    d.items.push_back(group(6, 46, 188, 44, "File Information"));
+    d.items.push_back(label(12, 58, 64, "Original Length:"));
+    d.items.push_back(valueLabel(80, 58, 100, 103, ""));
+    d.items.push_back(label(12, 72, 64, "New Length:"));
+    d.items.push_back(valueLabel(80, 72, 100, 104, ""));
+  }
+  const short buttons = lengths ? 96 : 50;
+  d.items.push_back(okButton(40, buttons));
+  d.items.push_back(cancelButton(120, buttons));
+  return d;
+}
+
+// "Echo": a preset, or delay, decay and bound on bars.
+px::DialogDescription echoDialog() {
+  px::DialogDescription d = recorderDialog(200, 128, "Echo");
+  d.items = {
+      label(8, 8, 84, "Defined Echo &Effects:"),
+      {94, 6, 98, 70, 107, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, "ZV_ComboBox", "", {}},
+      group(4, 24, 192, 74, "Echo Parameters"),
+      label(10, 38, 30, "&Delay:"),
+      horizontalBar(42, 38, 100, 101),
+      valueLabel(146, 38, 22, 102, "0", SS_RIGHT),
+      label(170, 38, 14, "ms"),
+      label(10, 58, 30, "D&ecay:"),
+      horizontalBar(42, 58, 100, 103),
+      valueLabel(146, 58, 22, 104, "0", SS_RIGHT),
+      label(170, 58, 14, "%"),
+      label(10, 78, 30, "&Bound:"),
+      horizontalBar(42, 78, 100, 105),
+      valueLabel(146, 78, 22, 106, "0", SS_RIGHT),
+      label(170, 78, 14, "%"),
+      okButton(40, 106),
+      cancelButton(120, 106),
+  };
+  return d;
+}
+
+px::DialogItemDescription partnerList(short x, short y, short cx, short cy, WORD id) {
+  return {x, y, cx, cy, id, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, "ZV_ListBox", "", {}};
+}
+
+// "Merge" or "Mix": the partner document from a list; caption and label are replaced.
+px::DialogDescription mergeDialog() {
+  px::DialogDescription d = recorderDialog(170, 120, "Merge");
+  d.items = {
+      valueLabel(8, 6, 150, 101, "&Merge with:"),
+      partnerList(8, 18, 154, 72, 102),
+      okButton(24, 98),
+      cancelButton(104, 98),
+  };
+  return d;
+}
+
+// "Cross Fade": the partner document and the cross length.
+px::DialogDescription crossFadeDialog(const char* caption, std::initializer_list<WORD> fields, const char* unit) {
+  px::DialogDescription d = recorderDialog(200, 140, "Cross Fade");
+  d.items = {
+      label(8, 6, 150, "Cross &fade with:"),
+      partnerList(8, 18, 184, 64, 106),
+      valueLabel(8, 92, 96, 0xFFFF, caption),
+  };
+  short x = 106;
+  for (WORD id : fields) {
+    d.items.push_back(edit(x, 90, fields.size() == 1 ? 44 : 22, id));
+    x = static_cast<short>(x + (fields.size() == 1 ? 46 : 26));
+  }
+  if (unit) d.items.push_back(label(x, 92, 36, unit));
+  d.items.push_back(okButton(40, 116));
+  d.items.push_back(cancelButton(120, 116));
+  return d;
+}
+
+// "Convert To": rate, channels and sample size.
+px::DialogDescription convertToDialog() {
+  px::DialogDescription d = recorderDialog(190, 150, "Convert To");
+  d.items = {
+      group(6, 4, 178, 66, "Sampling Rate"),
+      radio(14, 16, 80, 101, "&11.025 kHz", WS_GROUP),
+      radio(14, 28, 80, 102, "&22.05 kHz"),
+      radio(14, 40, 80, 103, "&44.1 kHz"),
+      radio(14, 52, 72, 104, "&User Defined:"),
+      edit(90, 52, 50, 107),
+      label(144, 54, 20, "kHz"),
+      group(6, 74, 86, 44, "Channels"),
+      radio(14, 86, 70, 105, "&Mono", WS_GROUP),
+      radio(14, 100, 70, 106, "&Stereo"),
+      group(98, 74, 86, 44, "Sample Size"),
+      radio(106, 86, 70, 108, "&8-bits", WS_GROUP),
+      radio(106, 100, 70, 109, "1&6-bits"),
+      okButton(30, 128),
+      cancelButton(110, 128),
+  };
+  return d;
+}
+
 }  // namespace
 
 void addRecorderDialogs(px::ResourceTable& table) {
@@ -200,6 +354,17 @@ void addRecorderDialogs(px::ResourceTable& table) {
   table.addDialog("INSERTSILENCE_SAMPLE", insertSilenceDialog("Silence &length:", {101}, "samples"));
   table.addDialog("INSERTSILENCE_TIME", insertSilenceDialog("Silence &length (M:S.ms):", {102, 103, 104}, nullptr));
   table.addDialog("INSERTSILENCE_SMPTE", insertSilenceDialog("Silence &length (M:S:frame):", {102, 103, 105}, nullptr));
+  table.addDialog("FADE", fadeDialog());
+  table.addDialog("PAN", panDialog());
+  table.addDialog("REMOVENOISE", removeNoiseDialog());
+  table.addDialog("FASTERSLOWER", settingDialog("Change Speed", "Faster", "Slower", true));
+  table.addDialog("HIGHERLOWER", settingDialog("Change Pitch", "Lower", "Higher", false));
+  table.addDialog("ECHO", echoDialog());
+  table.addDialog("MERGE", mergeDialog());
+  table.addDialog("CROSSFADE_SAMPLE", crossFadeDialog("Cross &length:", {101}, "samples"));
+  table.addDialog("CROSSFADE_TIME", crossFadeDialog("Cross &length (M:S.ms):", {102, 103, 104}, nullptr));
+  table.addDialog("CROSSFADE_SMPTE", crossFadeDialog("Cross &Length (M:S:frame):", {102, 103, 105}, nullptr));
+  table.addDialog("CONVERTTO", convertToDialog());
 }
 
 }  // namespace wavedeck

@@ -1,8 +1,10 @@
 // The Effect menu's dispatcher: the effect's dialog, then its processing; and the calls a redo
 // runs the effects again with.
+#include "wavedeck/effects/echo.h"
 #include "wavedeck/effects/edits.h"
 #include "wavedeck/effects/effects.h"
 #include "wavedeck/effects/range_frame.h"
+#include "wavedeck/effects/speed_pitch.h"
 
 #include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
@@ -18,6 +20,16 @@ namespace {
 constexpr std::int16_t kUnchangedRatio = 100;
 
 BOOL runReverse() { return ReverseSelection(); }
+BOOL runFade() { return FadeSelection(RememberedEffects().fadeStart, RememberedEffects().fadeEnd); }
+BOOL runPan() { return PanSelection(RememberedEffects()); }
+BOOL runRemoveNoise() { return RemoveNoiseSelection(RememberedEffects().noiseGate); }
+BOOL runSpeed() { return ChangeSpeed(RememberedEffects().speed); }
+BOOL runPitch() { return ChangePitch(RememberedEffects().pitch); }
+BOOL runEcho() { return EchoSelection(RememberedEcho().dialogParams, CMD_ECHO); }
+template <UINT command>
+BOOL runEchoPreset() {
+  return EchoSelection(RememberedEcho().presets[command - CMD_LONG_ECHO], command);
+}
 BOOL runInverse() { return InverseSelection(); }
 BOOL runDcOffset() { return DcOffsetSelection(RememberedEffects().dcOffset); }
 BOOL runAmplify() {
@@ -38,6 +50,16 @@ constexpr EffectEntry kEffects[] = {
     {CMD_AMPLIFY, "AMPLIFIER", AMPLIFIERDLGPROC, runAmplify},
     {CMD_INVERSE, nullptr, nullptr, runInverse},
     {CMD_DC_OFFSET, "DCOFFSET", DCOFFSETDLGPROC, runDcOffset},
+    {CMD_FADE, "FADE", FADEDLGPROC, runFade},
+    {CMD_PAN, "PAN", PANDLGPROC, runPan},
+    {CMD_REMOVE_NOISE, "REMOVENOISE", REMOVENOISEDLGPROC, runRemoveNoise},
+    {CMD_SPEED, "FASTERSLOWER", FASTERSLOWERDLGPROC, runSpeed},
+    {CMD_PITCH, "HIGHERLOWER", HIGHERLOWERDLGPROC, runPitch},
+    {CMD_ECHO, "ECHO", ECHODLGPROC, runEcho},
+    {CMD_LONG_ECHO, nullptr, nullptr, runEchoPreset<CMD_LONG_ECHO>},
+    {CMD_LONG_REPEAT, nullptr, nullptr, runEchoPreset<CMD_LONG_REPEAT>},
+    {CMD_RESONANCE, nullptr, nullptr, runEchoPreset<CMD_RESONANCE>},
+    {CMD_STADIUM, nullptr, nullptr, runEchoPreset<CMD_STADIUM>},
 };
 
 BOOL redoReverse(const EffectSettings&) { return ReverseSelection(); }
@@ -45,6 +67,11 @@ BOOL redoAmplify(const EffectSettings& used) { return AmplifySelection(used.ampl
 BOOL redoInverse(const EffectSettings&) { return InverseSelection(); }
 BOOL redoDcOffset(const EffectSettings& used) { return DcOffsetSelection(used.dcOffset); }
 BOOL redoMute(const EffectSettings&) { return MuteSelection(); }
+BOOL redoFade(const EffectSettings& used) { return FadeSelection(used.fadeStart, used.fadeEnd); }
+BOOL redoPan(const EffectSettings& used) { return PanSelection(used); }
+BOOL redoRemoveNoise(const EffectSettings& used) { return RemoveNoiseSelection(used.noiseGate); }
+BOOL redoSpeed(const EffectSettings& used) { return ChangeSpeed(used.speed); }
+BOOL redoPitch(const EffectSettings& used) { return ChangePitch(used.pitch); }
 
 struct RedoEntry {
   UINT command;
@@ -57,6 +84,11 @@ constexpr RedoEntry kRedoCalls[] = {
     {CMD_INVERSE, redoInverse},
     {CMD_DC_OFFSET, redoDcOffset},
     {CMD_MUTE, redoMute},
+    {CMD_FADE, redoFade},
+    {CMD_PAN, redoPan},
+    {CMD_REMOVE_NOISE, redoRemoveNoise},
+    {CMD_SPEED, redoSpeed},
+    {CMD_PITCH, redoPitch},
 };
 
 }  // namespace

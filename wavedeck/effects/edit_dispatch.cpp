@@ -1,6 +1,8 @@
 // The dispatcher of the whole-range edits of the Edit menu: the document check, the dialog the
 // command needs, then the edit.
+#include "wavedeck/effects/combine.h"
 #include "wavedeck/effects/edits.h"
+#include "wavedeck/effects/effects.h"
 #include "wavedeck/effects/effect_dialogs.h"
 #include "wavedeck/effects/range_frame.h"
 
@@ -17,6 +19,12 @@ namespace {
 BOOL runMute(HWND) { return MuteSelection(); }
 BOOL runRetain(HWND) { return RetainSelection(); }
 BOOL runTrim(HWND) { return TrimSilence(); }
+BOOL runSplit(HWND) { return SplitStereo(); }
+
+BOOL runConvertTo(HWND window) {
+  if (RunDialog(program().instance, "CONVERTTO", window, CONVERTDLGPROC) != 1) return 0;
+  return ConvertTo();
+}
 
 BOOL runInsertSilence(HWND window) {
   const char* name = TemplateForTimeFormat("INSERTSILENCE_SAMPLE", "INSERTSILENCE_TIME", "INSERTSILENCE_SMPTE");
@@ -40,6 +48,11 @@ constexpr EditEntry kEdits[] = {
     {CMD_RETAIN, AREA_SILENCE, runRetain},
     {CMD_TRIM_SILENCE, AREA_SILENCE, runTrim},
     {CMD_INSERT_SILENCE, AREA_SILENCE, runInsertSilence},
+    {CMD_MIX, AREA_EFFECTS, MixDocuments},
+    {CMD_MERGE, AREA_EFFECTS, MergeMono},
+    {CMD_SPLIT, AREA_EFFECTS, runSplit},
+    {CMD_CROSS_FADE, AREA_EFFECTS, CrossFade},
+    {CMD_CONVERT_TO, AREA_EFFECTS, runConvertTo},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/types.h"
+#include "platform/mmsystem/wave.h"
 
 #include <cstdint>
 
@@ -32,7 +33,24 @@ BOOL InsertSilence();
 // Whether every character is a decimal digit (true for an empty text).
 bool IsAllDigits(const char* text);
 
+// --- Convert To ---
+// The format CONVERTTO chose (starts as a copy of the document's).
+PCMWAVEFORMAT& ConvertTarget();
+// Converts the current document to ConvertTarget(); 0 when it failed or nothing changed (the
+// undo state is dropped then).
+BOOL ConvertTo();
+// The passes, each from a source read whole into a new destination of the right length:
+// rate (nearest lower source frame), sample size, channel count.
+BOOL ConvertRate(UINT dest, UINT src);
+BOOL ConvertBits(UINT dest, UINT src);
+BOOL ConvertChannels(UINT dest, UINT src);
+void MonoToStereo8(BYTE* dest, const BYTE* src, DWORD n);
+void MonoToStereo16(std::int16_t* dest, const std::int16_t* src, DWORD n);
+// Each output sample left / 2 + right / 2, each halving truncated toward zero.
+void StereoToMono16(std::int16_t* dest, const std::int16_t* src, DWORD n);
+
 // --- Dialogs ---
+BOOL CONVERTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL INSERTSILENCESAMPLEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL INSERTSILENCETIMEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL INSERTSILENCESMPTEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -42,3 +42,24 @@ void RefuseEdit(HWND dialog, int editId, UINT textId) {
 }
 
 }  // namespace wavedeck::effects_detail
+
+namespace wavedeck::effects_detail {
+
+void ShowBarValue(HWND dialog, const ValueBar& bar, int value) {
+  SetScrollPos(GetDlgItem(dialog, bar.bar), SB_CTL, value, TRUE);
+  if (bar.label) SetDlgItemInt(dialog, bar.label, static_cast<UINT>(value), TRUE);
+}
+
+void SetUpBar(HWND dialog, const ValueBar& bar, int value) {
+  SetScrollRange(GetDlgItem(dialog, bar.bar), SB_CTL, bar.minimum, bar.maximum, FALSE);
+  ShowBarValue(dialog, bar, value);
+}
+
+int ScrolledBarIndex(HWND dialog, const ValueBar* bars, int count, LPARAM lParam) {
+  const auto window = static_cast<HWND>(HIWORD(lParam));
+  for (int i = 0; i < count; ++i)
+    if (GetDlgItem(dialog, bars[i].bar) == window) return i;
+  return -1;
+}
+
+}  // namespace wavedeck::effects_detail

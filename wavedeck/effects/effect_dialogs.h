@@ -38,3 +38,23 @@ bool ReadLengthFields(HWND dialog, LengthFields fields, DWORD rate, UINT invalid
                       LONG& frames);
 
 }  // namespace wavedeck::effects_detail
+
+namespace wavedeck::effects_detail {
+
+// A scroll bar of an effect dialog with the static that shows its value.
+struct ValueBar {
+  int bar;
+  int label;  // 0: none
+  int minimum;
+  int maximum;
+  int page;
+};
+
+// The bar's range, its position at `value` and the value in its static.
+void SetUpBar(HWND dialog, const ValueBar& bar, int value);
+// The position and static at `value`.
+void ShowBarValue(HWND dialog, const ValueBar& bar, int value);
+// Which of the bars sent a WM_HSCROLL (its window is in the high word of lParam); -1 for none.
+int ScrolledBarIndex(HWND dialog, const ValueBar* bars, int count, LPARAM lParam);
+
+}  // namespace wavedeck::effects_detail

@@ -31,6 +31,12 @@ BOOL ReverseSelection();
 BOOL AmplifySelection(std::int16_t ratio);
 BOOL InverseSelection();
 BOOL DcOffsetSelection(std::int16_t offset);
+BOOL FadeSelection(std::int16_t start, std::int16_t end);
+// Pan works on stereo documents only (0 for mono).
+BOOL PanSelection(const EffectSettings& pan);
+// Silences every quiet run of more than a tenth of a second (samples within +-gate of silence),
+// channel by channel.
+BOOL RemoveNoiseSelection(std::int16_t gate);
 
 // --- Sample steps on 16-bit samples: one per frame for mono, two for stereo ---
 // x * ratio / 100 truncated toward zero; with limit not 0, x >= limit gives 32767 and
@@ -46,6 +52,17 @@ void OffsetSamples(std::int16_t* out, const std::int16_t* in, DWORD frames, bool
 // `frames` frames of `blockAlign` bytes from src into dest in reverse order.
 void ReverseFrames(BYTE* dest, const BYTE* src, DWORD frames, WORD blockAlign);
 
+// --- Steps on the samples as stored (8-bit bytes or 16-bit samples) ---
+// Frame j of the block is frame i = total - remaining + j of the range; its gain moves from
+// `start` toward `end` percent: g = start + i x (end - start) / total, truncated toward zero.
+// 16-bit x becomes x x g / 100, 8-bit v becomes (v - 128) x g / 100 + 128 (both truncated).
+void FadeSamples(BYTE* out, const BYTE* in, DWORD frames, DWORD remaining, DWORD total, bool mono, bool sixteenBit,
+                 std::int16_t start, std::int16_t end);
+// As FadeSamples on stereo frames (frame j is frame first + j of the range), the left sample
+// with the gain from panLeftStart to panLeftEnd, the right one from panRightStart to panRightEnd.
+void PanSamples(BYTE* out, const BYTE* in, DWORD frames, DWORD first, DWORD total, bool sixteenBit,
+                const EffectSettings& pan);
+
 // --- 8-bit and 16-bit samples ---
 // (v - 128) x 256: low byte 0, high byte v + 128.
 void Pcm8To16(std::int16_t* dest, const BYTE* src, DWORD count);
@@ -55,5 +72,8 @@ void Pcm16To8(BYTE* dest, const std::int16_t* src, DWORD count);
 // --- Dialogs ---
 BOOL AMPLIFIERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL DCOFFSETDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL FADEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PANDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL REMOVENOISEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace wavedeck

@@ -29,7 +29,7 @@ constexpr WPARAM kMillisecondChars = 3;
 constexpr int kTextChars = 32;
 
 void refuse(HWND dialog, int field, UINT text, UINT text2) {
-  ShowMessageById(program().instance, dialog, IDS_APP_NAME, AREA_NONE, 0, 0, text, text2, 0, MB_ICONEXCLAMATION);
+  ShowMessageById(program().instance, dialog, IDS_APP_NAME, AREA_NONE, 0, 0, text, text2, 0, BOX_ERROR);
   SetFocus(GetDlgItem(dialog, field));
   SendDlgItemMessage(dialog, field, EM_SETSEL, 0, MAKELPARAM(0, -1));
 }

@@ -16,14 +16,6 @@ namespace wavedeck::effects_detail {
 
 namespace {
 
-// Frames per pass through the blocks: a block of stored frames for 16-bit data; for 8-bit data
-// half of that for mono and a quarter for stereo, so the widened samples fit a block.
-DWORD blockFrames(const PCMWAVEFORMAT& format) {
-  const DWORD frames = kBlockDataBytes / format.wf.nBlockAlign;
-  if (format.wBitsPerSample == 16) return frames;
-  return format.wf.nChannels == 1 ? frames / 2 : frames / 4;
-}
-
 struct Pass {
   UINT source;
   UINT dest;
@@ -57,7 +49,7 @@ bool runBlocks(const RangeEffect& effect, const Pass& pass) {
   OpenBufferPair open(pass.source, pass.dest);
   if (!open.opened()) return false;
   bool ok = SeekFrames(pass.source, 0) && SeekFrames(pass.dest, pass.destFirst);
-  const DWORD perBlock = blockFrames(pass.format);
+  const DWORD perBlock = RangeBlockFrames(pass.format);
   DWORD remaining = pass.frames;
   while (ok && remaining > 0) {
     const DWORD k = std::min(perBlock, remaining);
@@ -76,6 +68,12 @@ bool runBlocks(const RangeEffect& effect, const Pass& pass) {
 }
 
 }  // namespace
+
+DWORD RangeBlockFrames(const PCMWAVEFORMAT& format) {
+  const DWORD frames = kBlockDataBytes / format.wf.nBlockAlign;
+  if (format.wBitsPerSample == 16) return frames;
+  return format.wf.nChannels == 1 ? frames / 2 : frames / 4;
+}
 
 int EffectDocument(UINT area) {
   const Document* doc = currentDocument();

@@ -36,6 +36,10 @@ class ScratchBlocks {
   std::array<char*, kTransferBlockCount> data_{};
 };
 
+// Frames per pass through the blocks: a block of stored frames for 16-bit data; for 8-bit data
+// half of that for mono and a quarter for stereo, so the widened samples fit a block.
+DWORD RangeBlockFrames(const PCMWAVEFORMAT& format);
+
 // Processes `frames` frames of 16-bit samples (one per frame for mono, two for stereo).
 using SampleStep = std::function<void(std::int16_t* out, const std::int16_t* in, DWORD frames, bool mono)>;
 

@@ -137,7 +137,7 @@ UINT trimScanDetail(const PCMWAVEFORMAT& format) {
 
 void reportTrimTableFull(UINT detail) {
   ShowMessageById(program().instance, program().mainWindow, IDS_APP_NAME, AREA_SILENCE, kPlaceTrimTable, detail,
-                  IDS_DATA_TOO_COMPLEX, IDS_USE_SMALLER_SEGMENT, 0, MB_ICONEXCLAMATION);
+                  IDS_DATA_TOO_COMPLEX, IDS_USE_SMALLER_SEGMENT, 0, BOX_ERROR);
 }
 
 // Scans dup's range into the piece table; 0 when reading failed, -1 (after the box) when the

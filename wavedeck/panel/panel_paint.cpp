@@ -3,6 +3,7 @@
 #include "wavedeck/panel/panel_internal.h"
 
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/khz_text.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/midi.h"
@@ -45,19 +46,6 @@ constexpr POINT kPlainSurface = {13, 50};
 bool meets(const RECT& a, const RECT& b) {
   RECT both;
   return IntersectRect(&both, &a, &b) != FALSE;
-}
-
-// The rate as kilohertz text: two characters of whole kilohertz (a single digit after a
-// blank, only the first two digits of a longer number), ".", then rate mod 1000 in 3 digits.
-std::string kilohertzText(DWORD rate) {
-  char whole[16];
-  wsprintf(whole, "%lu", static_cast<DWORD>(rate / 1000));
-  std::string text = whole;
-  if (text.size() == 1) text = " " + text;
-  text.resize(2);
-  char fraction[8];
-  wsprintf(fraction, ".%03u", static_cast<unsigned>(rate % 1000));
-  return text + fraction;
 }
 
 }  // namespace
@@ -240,7 +228,7 @@ void DrawPanelText(HDC dc, int field) {
       const std::uint64_t frames = WaveBufferFrames(doc->buffer);
       const std::uint64_t rate = format.wf.nSamplesPerSec;
       char part[128];
-      wsprintf(part, RecorderString(IDS_KHZ).c_str(), kilohertzText(format.wf.nSamplesPerSec).c_str());
+      wsprintf(part, RecorderString(IDS_KHZ).c_str(), FormatKHz(format.wf.nSamplesPerSec).c_str());
       text = part;
       text += RecorderString(format.wBitsPerSample == 8 ? IDS_8BIT : IDS_16BIT);
       text += RecorderString(format.wf.nChannels == 1 ? IDS_MONO : IDS_STEREO);

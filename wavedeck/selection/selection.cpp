@@ -80,7 +80,8 @@ void AdjustSelectionAfterEdit(UINT command) {
       m = atStartWithoutSelection(m);
       break;
     case CMD_CONVERT_TO:
-      if (WaveBufferFormat(undoBuffer).wf.nSamplesPerSec != WaveBufferFormat(doc->buffer).wf.nSamplesPerSec) {
+      // Without undo data nothing was converted.
+      if (undoBuffer != 0 && WaveBufferFormat(undoBuffer).wf.nSamplesPerSec != WaveBufferFormat(doc->buffer).wf.nSamplesPerSec) {
         m = atStartWithoutSelection(m);
       }
       break;

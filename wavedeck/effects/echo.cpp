@@ -1,0 +1,123 @@
+// Echo and its presets: delayed, progressively quieter copies of the range added onto the sound
+// behind it, into a new buffer long enough for the echoes' tail.
+#include "wavedeck/effects/echo.h"
+#include "wavedeck/effects/edits.h"
+#include "wavedeck/effects/effects.h"
+#include "wavedeck/effects/range_frame.h"
+
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/per_copy.h"
+#include "wavedeck/selection/selection.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/undo/undo.h"
+#include "wavedeck/wait_cursor.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wavedeck {
+
+using namespace effects_detail;
+
+namespace {
+
+constexpr std::int32_t kEchoDivisor = 100;
+
+std::int32_t saturate(std::int32_t v, std::int32_t low, std::int32_t high) { return std::clamp(v, low, high); }
+
+// The old buffer's range echoed into d (which already holds the old frames); false on a failure.
+bool addEchoes(UINT old, UINT d, const FrameRange& range, const EchoParams& params, WORD n, DWORD delayFrames) {
+  ScratchBlocks blocks;
+  if (!blocks.locked()) return false;
+  const PCMWAVEFORMAT format = WaveBufferFormat(old);
+  const bool sixteenBit = format.wBitsPerSample == 16;
+  const bool mono = format.wf.nChannels == 1;
+  const DWORD perBlock = RangeBlockFrames(format);
+  OpenBufferPair open(old, d);
+  if (!open.opened() || !SeekFrames(old, range.first)) return false;
+  DWORD remaining = range.frames;
+  DWORD pos = range.first;
+  while (remaining > 0) {
+    const DWORD k = std::min(perBlock, remaining);
+    if (!ReadFrames(old, k, blocks.bytes(1))) return false;
+    WORD level = params.decay;
+    for (WORD j = 1; j <= n; ++j) {
+      const DWORD at = pos + j * delayFrames;
+      if (!ReadFramesAt(d, at, k, blocks.bytes(2))) return false;
+      MixEchoSamples(blocks.bytes(2), kEchoDivisor, blocks.bytes(1), level, k, sixteenBit, mono);
+      if (!WriteFramesAt(d, at, k, blocks.bytes(2))) return false;
+      level = static_cast<WORD>(level * params.decay / 100);
+    }
+    remaining -= k;
+    pos += k;
+  }
+  return true;
+}
+
+}  // namespace
+
+EchoMemory& RememberedEcho() { return perCopy<EchoMemory>(); }
+
+WORD EchoCount(WORD decay, WORD bound) {
+  WORD n = 1;
+  for (WORD level = decay; level > bound; level = static_cast<WORD>(level * decay / 100)) ++n;
+  return n;
+}
+
+void MixEchoSamples(BYTE* dst, std::int32_t divisor, const BYTE* src, WORD level, DWORD frames, bool sixteenBit,
+                    bool mono) {
+  const DWORD samples = mono ? frames : frames * 2;
+  for (DWORD i = 0; i < samples; ++i) {
+    if (!sixteenBit) {
+      const std::int32_t v = (src[i] - 128) * level / divisor + dst[i] - 128;
+      dst[i] = static_cast<BYTE>(saturate(v, -128, 127) + 128);
+      continue;
+    }
+    std::int16_t d = 0;
+    std::int16_t s = 0;
+    std::memcpy(&d, dst + i * 2, 2);
+    std::memcpy(&s, src + i * 2, 2);
+    const bool right = !mono && (i % 2) == 1;
+    // The right sample is computed as one quotient; both truncate toward zero.
+    const std::int32_t v = right ? (d * divisor + s * level) / divisor : d + s * level / divisor;
+    const auto out = static_cast<std::int16_t>(saturate(v, -32768, 32767));
+    std::memcpy(dst + i * 2, &out, 2);
+  }
+}
+
+BOOL EchoSelection(const EchoParams& params, UINT command) {
+  const int index = EffectDocument(AREA_EFFECTS);
+  if (index < 0) return 0;
+  const Document& doc = document(index);
+  const UINT old = doc.buffer;
+  const PCMWAVEFORMAT format = WaveBufferFormat(old);
+  const FrameRange range = DocumentRange(doc);
+  if (range.frames == 0) return 0;
+  const WORD n = EchoCount(params.decay, params.bound);
+  const DWORD delayFrames = format.wf.nSamplesPerSec * params.delay / 1000;
+  const DWORD frames = WaveBufferFrames(old);
+  const std::uint64_t tail = std::uint64_t{n} * delayFrames;
+  const std::uint64_t length =
+      range.selection ? std::max<std::uint64_t>(frames, range.first + range.frames + tail) : frames + tail;
+  if (length * format.wf.nBlockAlign > kMaxWaveBytes) return 0;
+  WaitCursor wait;
+  const UINT d = CreateWaveBuffer(format, static_cast<DWORD>(length), FALSE);
+  if (!d) return 0;
+  bool ok = CopyFrames(d, 0, old, 0, frames) != 0;
+  if (ok && length > frames) ok = FillSilence(d, frames, static_cast<DWORD>(length - frames)) != 0;
+  ok = ok && addEchoes(old, d, range, params, n, delayFrames);
+  if (!ok) {
+    FreeWaveBuffer(d);
+    return 0;
+  }
+  UndoStep step;
+  step.command = command;
+  step.document = index;
+  step.undoBuffer = old;
+  step.newBuffer = d;
+  step.used = RememberedEffects();
+  CommitUndo(step);
+  return 1;
+}
+
+}  // namespace wavedeck

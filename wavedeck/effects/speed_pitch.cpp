@@ -1,0 +1,485 @@
+// Speed and Pitch: the range is cut into segments of a hundred-and-twentieth of a second, and one
+// segment in every few is dropped (shorter) or written twice (longer), with a short linear
+// cross-fade where the cut makes a jump. Pitch first drops or repeats single frames and then
+// brings the length back with the same splice.
+#include "wavedeck/effects/speed_pitch.h"
+#include "wavedeck/effects/edits.h"
+#include "wavedeck/effects/effects.h"
+#include "wavedeck/effects/range_frame.h"
+
+#include "platform/common/common.h"
+#include "wavedeck/command_ids.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/program.h"
+#include "wavedeck/selection/selection.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/undo/undo.h"
+#include "wavedeck/wait_cursor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace wavedeck {
+
+using namespace effects_detail;
+
+namespace {
+
+// What the splice needs of the format.
+struct Geometry {
+  DWORD segment;    // S: frames of a segment
+  DWORD crossFade;  // X: frames of a blend
+  WORD align;
+  WORD channels;
+  bool sixteenBit;
+
+  std::size_t bytes(DWORD frames) const { return std::size_t{frames} * align; }
+  // P: input block frames, whole cycles of w segments only.
+  DWORD inputBlock(DWORD w) const { return (((kBlockDataBytes / align) / segment) / w) * segment * w; }
+};
+
+Geometry geometryOf(const PCMWAVEFORMAT& f) {
+  return {f.wf.nSamplesPerSec / 120, f.wf.nSamplesPerSec * 10 / 11025, f.wf.nBlockAlign, f.wf.nChannels,
+          f.wBitsPerSample == 16};
+}
+
+// For j = 1 .. X, target frame j - 1 becomes ((X - j) x hold + j x target) / X, each channel.
+// 8-bit data is blended widened (blocks 3 and 4); its right samples as
+// (target / X) x j + (hold / X) x (X - j).
+void blend(BYTE* target, const BYTE* hold, const Geometry& g, const ScratchBlocks& blocks) {
+  const auto x = static_cast<std::int32_t>(g.crossFade);
+  const DWORD samples = g.crossFade * g.channels;
+  std::int16_t* t = blocks.samples(3);
+  std::int16_t* h = blocks.samples(4);
+  if (g.sixteenBit) {
+    std::memcpy(t, target, samples * 2);
+    std::memcpy(h, hold, samples * 2);
+  } else {
+    Pcm8To16(t, target, samples);
+    Pcm8To16(h, hold, samples);
+  }
+  for (std::int32_t j = 1; j <= x; ++j) {
+    for (WORD c = 0; c < g.channels; ++c) {
+      const std::size_t at = static_cast<std::size_t>(j - 1) * g.channels + c;
+      const std::int32_t tv = t[at];
+      const std::int32_t hv = h[at];
+      const bool eightBitRight = !g.sixteenBit && c == 1;
+      const std::int32_t v = eightBitRight ? static_cast<std::int16_t>(tv / x) * j + static_cast<std::int16_t>(hv / x) * (x - j)
+                                           : ((x - j) * hv + j * tv) / x;
+      t[at] = static_cast<std::int16_t>(v);
+    }
+  }
+  if (g.sixteenBit) {
+    std::memcpy(target, t, samples * 2);
+  } else {
+    Pcm16To8(target, t, samples);
+  }
+}
+
+// The destination side of a splice: frames gathered in block 2 and appended to the
+// destination, never more than `limit` frames in all.
+class SpliceOutput {
+ public:
+  SpliceOutput(UINT dest, const Geometry& g, BYTE* block, DWORD limit) : dest_(dest), g_(g), block_(block), limit_(limit) {}
+
+  void copy(const BYTE* frames, DWORD k) {
+    std::memcpy(block_ + g_.bytes(count_), frames, g_.bytes(k));
+    count_ += k;
+  }
+  DWORD count() const { return count_; }
+  BYTE* frame(DWORD i) const { return block_ + g_.bytes(i); }
+  DWORD written() const { return written_; }
+
+  bool flush() {
+    const DWORD k = std::min(count_, limit_ - written_);
+    count_ = 0;
+    if (k == 0) return true;
+    written_ += k;
+    return AppendFrames(dest_, k, block_) != 0;
+  }
+
+ private:
+  UINT dest_;
+  Geometry g_;
+  BYTE* block_;
+  DWORD limit_;
+  DWORD count_ = 0;
+  DWORD written_ = 0;
+};
+
+struct SpliceJob {
+  UINT source;
+  DWORD sourceFirst;
+  DWORD frames;  // of the source, from sourceFirst
+  UINT dest;
+  DWORD destFirst;
+  DWORD limit;   // most frames written to the destination
+  WORD a;
+};
+
+struct SpliceResult {
+  bool ok = false;
+  DWORD dropped = 0;
+  DWORD written = 0;
+};
+
+// Drops the last segment of every cycle of a + 2; the kept segment behind a dropped one starts
+// with a blend from the dropped segment's start.
+SpliceResult shortenSplice(const SpliceJob& job, const Geometry& g, const ScratchBlocks& blocks) {
+  SpliceResult result;
+  const DWORD w = job.a + 2u;
+  const DWORD p = g.inputBlock(w);
+  std::vector<BYTE> hold(g.bytes(g.crossFade));
+  OpenBufferPair open(job.source, job.dest);
+  if (!open.opened() || !SeekFrames(job.source, job.sourceFirst) || !SeekFrames(job.dest, job.destFirst)) return result;
+  SpliceOutput out(job.dest, g, blocks.bytes(2), job.limit);
+  DWORD k = 0;
+  bool keptBefore = false;
+  for (DWORD done = 0; done < job.frames;) {
+    const DWORD blockFrames = std::min(p, job.frames - done);
+    if (!ReadFrames(job.source, blockFrames, blocks.bytes(1))) return result;
+    for (DWORD at = 0; at < blockFrames; at += g.segment) {
+      const DWORD length = std::min(g.segment, blockFrames - at);
+      BYTE* segment = blocks.bytes(1) + g.bytes(at);
+      if (k == w - 1) {
+        result.dropped += length;
+        if (g.crossFade <= length) std::memcpy(hold.data(), segment, hold.size());
+      } else {
+        if (k == 0 && keptBefore && g.crossFade < length) blend(segment, hold.data(), g, blocks);
+        out.copy(segment, length);
+        keptBefore = true;
+      }
+      k = (k + 1) % w;
+    }
+    if (!out.flush()) return result;
+    done += blockFrames;
+  }
+  result.ok = true;
+  result.written = out.written();
+  return result;
+}
+
+// Writes the last segment of every cycle of a + 1 twice (a cut-short last segment once); the
+// first segment of the next cycle blends the repeat's start from its own start. The output is
+// appended once it holds P - (a + 2) frames; the blend after such a flush is skipped. With
+// `blockStartsCycle` the first segment of every input block is not blended either.
+SpliceResult lengthenSplice(const SpliceJob& job, const Geometry& g, const ScratchBlocks& blocks, bool blockStartsCycle) {
+  SpliceResult result;
+  const DWORD w = job.a + 1u;
+  const DWORD p = g.inputBlock(w);
+  const DWORD threshold = p - (job.a + 2u);
+  std::vector<BYTE> hold(g.bytes(g.crossFade));
+  OpenBufferPair open(job.source, job.dest);
+  if (!open.opened() || !SeekFrames(job.source, job.sourceFirst) || !SeekFrames(job.dest, job.destFirst)) return result;
+  SpliceOutput out(job.dest, g, blocks.bytes(2), job.limit);
+  auto copy = [&](const BYTE* segment, DWORD length) {
+    out.copy(segment, length);
+    return out.count() < threshold || out.flush();
+  };
+  DWORD k = 0;
+  for (DWORD done = 0; done < job.frames;) {
+    const DWORD blockFrames = std::min(p, job.frames - done);
+    if (!ReadFrames(job.source, blockFrames, blocks.bytes(1))) return result;
+    for (DWORD at = 0; at < blockFrames; at += g.segment) {
+      const DWORD length = std::min(g.segment, blockFrames - at);
+      const BYTE* segment = blocks.bytes(1) + g.bytes(at);
+      const bool skipBlend = blockStartsCycle && at == 0;
+      if (k == 0 && g.crossFade < length && out.count() >= g.segment && !skipBlend) {
+        std::memcpy(hold.data(), segment, hold.size());
+        blend(out.frame(out.count() - g.segment), hold.data(), g, blocks);
+      }
+      if (!copy(segment, length)) return result;
+      if (k == w - 1 && length == g.segment && !copy(segment, length)) return result;
+      k = (k + 1) % w;
+    }
+    done += blockFrames;
+  }
+  if (!out.flush()) return result;
+  result.ok = true;
+  result.written = out.written();
+  return result;
+}
+
+// Frames gathered in block 2 and appended to a buffer whenever the block is full.
+class BlockAppender {
+ public:
+  BlockAppender(UINT dest, const Geometry& g, BYTE* block) : dest_(dest), g_(g), block_(block) {}
+  bool add(const BYTE* frames, DWORD k) {
+    const DWORD capacity = kBlockDataBytes / g_.align;
+    while (k > 0) {
+      const DWORD n = std::min(k, capacity - count_);
+      std::memcpy(block_ + g_.bytes(count_), frames, g_.bytes(n));
+      count_ += n;
+      frames += g_.bytes(n);
+      k -= n;
+      if (count_ == capacity && !flush()) return false;
+    }
+    return true;
+  }
+  bool flush() {
+    const DWORD k = count_;
+    count_ = 0;
+    return k == 0 || AppendFrames(dest_, k, block_) != 0;
+  }
+
+ private:
+  UINT dest_;
+  Geometry g_;
+  BYTE* block_;
+  DWORD count_ = 0;
+};
+
+// Resamples `frames` frames of src from `first` into t by groups of `group` frames: `keep` frames
+// of every full group, then `repeatLast` copies of the group's last frame; a group cut short
+// at the end is copied whole.
+bool resample(UINT src, DWORD first, DWORD frames, UINT t, DWORD chunk, DWORD group, DWORD keep, bool repeatLast,
+              const Geometry& g, const ScratchBlocks& blocks) {
+  OpenBufferPair open(src, t);
+  if (!open.opened() || !SeekFrames(src, first)) return false;
+  BlockAppender out(t, g, blocks.bytes(2));
+  for (DWORD done = 0; done < frames;) {
+    const DWORD k = std::min(chunk, frames - done);
+    if (!ReadFrames(src, k, blocks.bytes(1))) return false;
+    for (DWORD at = 0; at < k; at += group) {
+      const BYTE* frames0 = blocks.bytes(1) + g.bytes(at);
+      if (k - at < group) {
+        if (!out.add(frames0, k - at)) return false;
+        continue;
+      }
+      if (!out.add(frames0, keep)) return false;
+      if (repeatLast && !out.add(frames0 + g.bytes(group - 1), 1)) return false;
+    }
+    done += k;
+  }
+  return out.flush();
+}
+
+void commitSpliced(UINT command, int index, UINT undoBuffer, UINT newBuffer, std::int16_t setting) {
+  UndoStep step;
+  step.command = command;
+  step.document = index;
+  step.undoBuffer = undoBuffer;
+  step.newBuffer = newBuffer;
+  step.used = RememberedEffects();
+  if (command == CMD_SPEED) {
+    step.used.speed = setting;
+  } else {
+    step.used.pitch = setting;
+  }
+  CommitUndo(step);
+}
+
+// A new buffer with a copy of the selection; 0 on failure.
+UINT copyOf(UINT buffer, const FrameRange& range) {
+  const UINT copy = CreateWaveBuffer(WaveBufferFormat(buffer), range.frames, FALSE);
+  if (copy && !CopyFrames(copy, 0, buffer, range.first, range.frames)) {
+    FreeWaveBuffer(copy);
+    return 0;
+  }
+  return copy;
+}
+
+// Moves frames [from, end) of the buffer down by `by`, front to back in pieces of `piece`.
+bool moveTailDown(UINT buffer, DWORD from, DWORD end, DWORD by, DWORD piece, BYTE* block) {
+  if (!OpenWaveBuffer(buffer)) return false;
+  bool ok = true;
+  for (DWORD at = from; ok && at < end;) {
+    const DWORD k = std::min(piece, end - at);
+    ok = ReadFramesAt(buffer, at, k, block) && WriteFramesAt(buffer, at - by, k, block);
+    at += k;
+  }
+  CloseWaveBuffer(buffer);
+  return ok;
+}
+
+// The current document when Speed or Pitch can work on it (its index), or -1.
+int spliceDocument() {
+  const int index = EffectDocument(AREA_EFFECTS);
+  if (index < 0) return -1;
+  if (geometryOf(WaveBufferFormat(document(index).buffer)).segment == 0) {
+    ShowMessageById(program().instance, program().mainWindow, IDS_APP_NAME, AREA_EFFECTS, 0, 0,
+                    IDS_FORMAT_NOT_SUPPORTED, 0, 0, BOX_ERROR);
+    return -1;
+  }
+  return index;
+}
+
+}  // namespace
+
+BOOL SpeedFaster(WORD a) {
+  const int index = spliceDocument();
+  if (index < 0) return 0;
+  Document& doc = document(index);
+  const UINT c = doc.buffer;
+  const FrameRange range = DocumentRange(doc);
+  const Geometry g = geometryOf(WaveBufferFormat(c));
+  const DWORD frames = WaveBufferFrames(c);
+  if (range.frames == 0) return 0;
+  WaitCursor wait;
+  ScratchBlocks blocks;
+  if (!blocks.locked()) return 0;
+  const UINT u = range.selection ? copyOf(c, range) : CreateWaveBuffer(WaveBufferFormat(c), range.frames, FALSE);
+  if (!u) return 0;
+  const SpliceJob job = range.selection ? SpliceJob{u, 0, range.frames, c, range.first, range.frames, a}
+                                        : SpliceJob{c, 0, range.frames, u, 0, range.frames, a};
+  const SpliceResult r = shortenSplice(job, g, blocks);
+  bool ok = r.ok;
+  if (ok && range.selection) {
+    ok = moveTailDown(c, range.first + range.frames, frames, r.dropped, g.inputBlock(a + 2u), blocks.bytes(1));
+  }
+  if (!ok) {
+    // The frames spliced into the selection so far get their sound back.
+    if (range.selection) CopyFrames(c, range.first, u, 0, range.frames);
+    FreeWaveBuffer(u);
+    return 0;
+  }
+  const UINT shortened = range.selection ? c : u;
+  SetWaveLength(shortened, WaveBufferFrames(shortened) - r.dropped);
+  if (range.selection) doc.selEnd -= static_cast<LONG>(r.dropped);
+  if (doc.position >= static_cast<LONG>(WaveBufferFrames(shortened))) doc.position = 0;
+  commitSpliced(CMD_SPEED, index, range.selection ? u : c, range.selection ? 0 : u,
+                static_cast<std::int16_t>(static_cast<int>(a) - 9));
+  return 1;
+}
+
+BOOL SpeedSlower(WORD a) {
+  const int index = spliceDocument();
+  if (index < 0) return 0;
+  const Document& doc = document(index);
+  const UINT c = doc.buffer;
+  const FrameRange range = DocumentRange(doc);
+  const Geometry g = geometryOf(WaveBufferFormat(c));
+  const DWORD frames = WaveBufferFrames(c);
+  if (range.frames == 0) return 0;
+  const DWORD added = g.segment * (range.frames / (g.segment * (a + 1u)));
+  if (FrameBytes(WaveBufferFormat(c), frames) + FrameBytes(WaveBufferFormat(c), added) > kMaxWaveBytes) return 0;
+  WaitCursor wait;
+  ScratchBlocks blocks;
+  if (!blocks.locked()) return 0;
+  const UINT v = CreateWaveBuffer(WaveBufferFormat(c), frames + added, FALSE);
+  if (!v) return 0;
+  bool ok = CopyFrames(v, 0, c, 0, range.first) != 0;
+  ok = ok && lengthenSplice({c, range.first, range.frames, v, range.first, range.frames + added, a}, g, blocks, false).ok;
+  const DWORD after = range.first + range.frames;
+  ok = ok && CopyFrames(v, after + added, c, after, frames - after);
+  if (!ok) {
+    FreeWaveBuffer(v);
+    return 0;
+  }
+  commitSpliced(CMD_SPEED, index, c, v, static_cast<std::int16_t>(9 - static_cast<int>(a)));
+  return 1;
+}
+
+BOOL PitchHigher(WORD a) {
+  const int index = spliceDocument();
+  if (index < 0) return 0;
+  const Document& doc = document(index);
+  const UINT c = doc.buffer;
+  const PCMWAVEFORMAT format = WaveBufferFormat(c);
+  const FrameRange range = DocumentRange(doc);
+  const Geometry g = geometryOf(format);
+  const DWORD n = range.frames;
+  if (n == 0) return 0;
+  WaitCursor wait;
+  ScratchBlocks blocks;
+  if (!blocks.locked()) return 0;
+  const DWORD l = a + 2u;
+  const UINT source = range.selection ? copyOf(c, range) : c;
+  const UINT dest = range.selection ? c : CreateWaveBuffer(format, n, FALSE);
+  const UINT owned = range.selection ? source : dest;
+  if (!source || !dest) {
+    if (owned) FreeWaveBuffer(owned);
+    return 0;
+  }
+  const DWORD tFrames = n - n / l;
+  const UINT t = CreateWaveBuffer(format, tFrames, FALSE);
+  const DWORD chunk = l * ((kBlockDataBytes / g.align) / l);
+  bool ok = t && resample(source, 0, n, t, chunk, l, a + 1u, false, g, blocks);
+  SpliceResult r;
+  if (ok) {
+    r = lengthenSplice({t, 0, tFrames, dest, range.first, n, a}, g, blocks, true);
+    ok = r.ok;
+  }
+  if (ok && !range.selection && r.written < n) {
+    // The shortfall is made up from the end of the decimated frames (from frame 0 at the
+    // earliest); whatever is still missing is silence.
+    const DWORD q = n - r.written;
+    const DWORD start = tFrames > q ? tFrames - q - 1 : 0;
+    const DWORD copied = std::min(q, tFrames - start);
+    ok = CopyFrames(dest, r.written, t, start, copied) && (copied == q || FillSilence(dest, r.written + copied, q - copied));
+  }
+  if (t) FreeWaveBuffer(t);
+  if (!ok) {
+    if (range.selection) CopyFrames(c, range.first, source, 0, n);
+    FreeWaveBuffer(owned);
+    return 0;
+  }
+  commitSpliced(CMD_PITCH, index, range.selection ? source : c, range.selection ? 0 : dest,
+                static_cast<std::int16_t>(9 - static_cast<int>(a)));
+  return 1;
+}
+
+BOOL PitchLower(WORD a) {
+  const int index = spliceDocument();
+  if (index < 0) return 0;
+  const Document& doc = document(index);
+  const UINT c = doc.buffer;
+  const PCMWAVEFORMAT format = WaveBufferFormat(c);
+  const FrameRange range = DocumentRange(doc);
+  const Geometry g = geometryOf(format);
+  const DWORD n = range.frames;
+  if (n == 0) return 0;
+  WaitCursor wait;
+  ScratchBlocks blocks;
+  if (!blocks.locked()) return 0;
+  const DWORD r = a + 1u;
+  const UINT source = range.selection ? copyOf(c, range) : c;
+  const UINT dest = range.selection ? c : CreateWaveBuffer(format, n, FALSE);
+  const UINT owned = range.selection ? source : dest;
+  if (!source || !dest) {
+    if (owned) FreeWaveBuffer(owned);
+    return 0;
+  }
+  const DWORD tFrames = n + n / r;
+  const UINT t = CreateWaveBuffer(format, tFrames, FALSE);
+  const DWORD chunk = r * (a + 2u) * (((kBlockDataBytes / g.align) / (a + 2u)) / r);
+  bool ok = t && resample(source, 0, n, t, chunk, r, r, true, g, blocks);
+  SpliceResult result;
+  if (ok) {
+    result = shortenSplice({t, 0, tFrames, dest, range.first, n, a}, g, blocks);
+    ok = result.ok;
+  }
+  // Frames the splice did not reach hold silence.
+  if (ok && !range.selection && result.written < n) ok = FillSilence(dest, result.written, n - result.written);
+  if (t) FreeWaveBuffer(t);
+  if (!ok) {
+    if (range.selection) CopyFrames(c, range.first, source, 0, n);
+    FreeWaveBuffer(owned);
+    return 0;
+  }
+  commitSpliced(CMD_PITCH, index, range.selection ? source : c, range.selection ? 0 : dest,
+                static_cast<std::int16_t>(static_cast<int>(a) - 9));
+  return 1;
+}
+
+BOOL ChangeSpeed(std::int16_t setting) {
+  if (setting < 0) return SpeedFaster(static_cast<WORD>(setting + 9));
+  if (setting > 0) return SpeedSlower(static_cast<WORD>(9 - setting));
+  return 0;
+}
+
+BOOL ChangePitch(std::int16_t setting) {
+  if (setting > 0) return PitchHigher(static_cast<WORD>(9 - setting));
+  if (setting < 0) return PitchLower(static_cast<WORD>(setting + 9));
+  return 0;
+}
+
+LONG SpeedLengthChange(LONG length, DWORD segment, std::int16_t setting) {
+  if (setting == 0 || segment == 0) return 0;
+  const auto s = static_cast<LONG>(segment);
+  if (setting < 0) return -(s * (length / (s * (setting + 11))));
+  return s * (length / (s * (10 - setting)));
+}
+
+}  // namespace wavedeck

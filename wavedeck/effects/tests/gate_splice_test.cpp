@@ -1,0 +1,245 @@
+// Remove Noise, Speed and Pitch through the recorder: the gate's runs, the splice's segments and
+// blends, lengths, selections, undo and the edges the splice must not read past.
+#include "wavedeck/effects/effects.h"
+#include "wavedeck/effects/speed_pitch.h"
+
+#include "platform/user/dialogs/dialogs.h"
+#include "platform/user/winuser.h"
+#include "wavedeck/command_ids.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/recorder_fixture.h"
+#include "wavedeck/undo/undo.h"
+
+#include <random>
+
+namespace wavedeck::testing {
+namespace {
+
+std::vector<std::int16_t> ramp(int frames) {
+  std::vector<std::int16_t> out;
+  for (int i = 0; i < frames; ++i) out.push_back(static_cast<std::int16_t>(i));
+  return out;
+}
+
+Bytes noise(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  Bytes out(count);
+  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
+  return out;
+}
+
+class GateSpliceTest : public RecorderEditTest {
+ public:
+  void SetUp() override {
+    RecorderEditTest::SetUp();
+    startRecorder();
+  }
+
+  void removeNoise(std::int16_t gate) {
+    inRecorder([&] { RemoveNoiseSelection(gate); });
+  }
+
+  // Speed or Pitch through its dialog with the bar moved `steps` lines (negative: left); boxes
+  // with `boxText` are answered.
+  void spliceWith(UINT effect, int steps, const char* boxText = nullptr) {
+    px::testing::ModalScript script;
+    if (boxText) script.answerBox(boxText, IDOK);
+    script.onDialog(effect == CMD_SPEED ? "FASTERSLOWER" : "HIGHERLOWER", [&](HWND dialog) {
+      for (int i = 0; i < std::abs(steps); ++i) {
+        SendMessage(dialog, WM_HSCROLL, steps < 0 ? SB_LINEUP : SB_LINEDOWN, MAKELPARAM(0, GetDlgItem(dialog, 101)));
+      }
+      SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(effect);
+  }
+
+  UndoState undoState() {
+    UndoState s;
+    inRecorder([&] { s = CurrentUndoState(); });
+    return s;
+  }
+};
+
+// At 1000 Hz a quiet run must be longer than 100 frames.
+TEST_F(GateSpliceTest, QuietRunsLongerThanATenthOfASecondBecomeSilence) {
+  auto run = [](int frames, std::int16_t value) { return std::vector<std::int16_t>(static_cast<std::size_t>(frames), value); };
+  auto cat = [](std::initializer_list<std::vector<std::int16_t>> parts) {
+    std::vector<std::int16_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  // A run of exactly 100 quiet frames stays; 101 go; the loud frame that ends a run stays.
+  const auto in = cat({run(5, 9000), run(100, 50), run(1, 9000), run(101, -50), run(1, 9001), run(10, 9000)});
+  const auto out = cat({run(5, 9000), run(100, 50), run(1, 9000), run(101, 0), run(1, 9001), run(10, 9000)});
+  documentWith(PcmFormat(1000, 1, 16), Samples16(in));
+  removeNoise(100);
+  EXPECT_EQ(Values16(currentBytes()), out);
+  command(CMD_UNDO);
+  EXPECT_EQ(Values16(currentBytes()), in);
+
+  // Stereo channels are gated on their own: a quiet left beside a loud right.
+  std::vector<std::int16_t> stereo;
+  for (int i = 0; i < 300; ++i) {
+    stereo.push_back(20);
+    stereo.push_back(8000);
+  }
+  documentWith(PcmFormat(1000, 2, 16), Samples16(stereo));
+  removeNoise(100);
+  const auto gated = Values16(currentBytes());
+  for (std::size_t i = 0; i < gated.size(); ++i) EXPECT_EQ(gated[i], i % 2 ? 8000 : 0) << i;
+}
+
+TEST_F(GateSpliceTest, AFullGateTreatsEverySampleAsQuiet) {
+  const Bytes loud = noise(2 * 1000, 3);
+  documentWith(PcmFormat(1000, 1, 16), loud);
+  px::testing::ModalScript script;
+  script.onDialog("REMOVENOISE", [](HWND dialog) {
+    SendMessage(dialog, WM_HSCROLL, SB_TOP, MAKELPARAM(0, GetDlgItem(dialog, 101)));
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  }, {}, 2);
+  command(CMD_REMOVE_NOISE);
+  EXPECT_EQ(currentBytes(), Bytes(loud.size(), 0));
+  // A range no longer than a tenth of a second is left alone.
+  documentWith(PcmFormat(1000, 1, 16), loud);
+  setMarks({0, 10, 109});
+  command(CMD_REMOVE_NOISE);
+  EXPECT_EQ(currentBytes(), loud);
+}
+
+TEST_F(GateSpliceTest, ARunAcrossThePiecesOfTheScanIsOneRun) {
+  Bytes in(40000, 200);
+  std::fill(in.begin() + 32700, in.begin() + 32900, 130);
+  documentWith(PcmFormat(1000, 1, 8), in, true);
+  removeNoise(12);
+  Bytes out = in;
+  std::fill(out.begin() + 32700, out.begin() + 32900, 128);
+  EXPECT_TRUE(currentBytes() == out);
+}
+
+TEST_F(GateSpliceTest, TooManyRunsAreRefusedAndChangeNothing) {
+  auto build = [](int runs, bool endQuiet) {
+    Bytes out;
+    for (int i = 0; i < runs; ++i) {
+      out.push_back(250);
+      out.insert(out.end(), 102, 128);
+    }
+    if (!endQuiet) out.push_back(250);
+    return out;
+  };
+  struct Case {
+    int runs;
+    bool endQuiet;
+    int detail;
+  };
+  for (const Case& c : {Case{8191, false, 1}, Case{8191, true, 2}}) {
+    SCOPED_TRACE(c.detail);
+    const Bytes in = build(c.runs, c.endQuiet);
+    documentWith(PcmFormat(1000, 1, 8), in);
+    px::testing::ModalScript script;
+    script.answerBox("too complex to remove noise", IDOK);
+    removeNoise(10);
+    const auto boxes = log().ofKind("common.box");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().number("text"), 2052);
+    EXPECT_EQ(boxes.back().number("area"), 6011);
+    EXPECT_EQ(boxes.back().number("detail"), c.detail);
+    EXPECT_TRUE(currentBytes() == in);
+    EXPECT_EQ(undoState().lastCommand, 0);
+    closeWithoutSaving();
+  }
+}
+
+// 22050 Hz: segments of 183 frames, blends of 20.
+TEST_F(GateSpliceTest, FasterDropsEverySecondSegmentAndBlendsTheJoin) {
+  documentWith(PcmFormat(22050, 1, 16), Samples16(ramp(1830)));
+  spliceWith(CMD_SPEED, -9);
+  const auto got = Values16(currentBytes());
+  ASSERT_EQ(got.size(), 915u);
+  for (int m = 0; m < 5; ++m) {
+    for (int f = m == 0 ? 0 : 20; f < 183; ++f) ASSERT_EQ(got[m * 183 + f], 366 * m + f) << m << " " << f;
+  }
+  // The first blended frame: (19 x 183 + 1 x 366) / 20.
+  EXPECT_EQ(got[183], 192);
+  EXPECT_EQ(undoState().settings.speed, -9);
+}
+
+TEST_F(GateSpliceTest, SlowestDoublesAndPitchKeepsTheLength) {
+  documentWith(PcmFormat(22050, 1, 16), Samples16(ramp(1830)));
+  spliceWith(CMD_SPEED, 9);
+  EXPECT_EQ(currentBytes().size(), 2u * 3660u);
+  documentWith(PcmFormat(22050, 2, 8), noise(2 * 5000, 4));
+  spliceWith(CMD_PITCH, 9);
+  EXPECT_EQ(currentBytes().size(), 2u * 5000u);
+  spliceWith(CMD_PITCH, -9);
+  EXPECT_EQ(currentBytes().size(), 2u * 5000u);
+}
+
+TEST_F(GateSpliceTest, FasterOnASelectionMovesTheTailAndUndoRestoresIt) {
+  const Bytes original = Samples16(ramp(8000));
+  documentWith(PcmFormat(22050, 1, 16), original);
+  setMarks({7900, 100, 100 + 183 * 25 - 1});
+  spliceWith(CMD_SPEED, -1);  // one segment in ten dropped: two of 25
+  const auto got = Values16(currentBytes());
+  ASSERT_EQ(got.size(), 8000u - 366u);
+  EXPECT_EQ(currentMarks().selEnd, 100 + 183 * 25 - 1 - 366);
+  EXPECT_EQ(currentMarks().position, 0);
+  for (int i = 100 + 183 * 23; i < static_cast<int>(got.size()); ++i) ASSERT_EQ(got[i], i + 366) << i;
+  command(CMD_UNDO);
+  EXPECT_TRUE(currentBytes() == original);
+  EXPECT_EQ(currentMarks().selEnd, 100 + 183 * 25 - 1);
+  command(CMD_UNDO);
+  EXPECT_EQ(Values16(currentBytes()), got);
+}
+
+TEST_F(GateSpliceTest, SlowerOnASelectionKeepsItsNumbers) {
+  const Bytes original = Samples16(ramp(5000));
+  documentWith(PcmFormat(22050, 1, 16), original);
+  setMarks({10, 200, 200 + 183 * 10 - 1});
+  spliceWith(CMD_SPEED, 5);  // one segment in five repeated: two of ten
+  const auto got = Values16(currentBytes());
+  ASSERT_EQ(got.size(), 5000u + 366u);
+  EXPECT_EQ(currentMarks(), (Marks{10, 200, 200 + 183 * 10 - 1}));
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(got[i], i);
+  for (int i = 200 + 183 * 12; i < static_cast<int>(got.size()); ++i) ASSERT_EQ(got[i], i - 366);
+  command(CMD_UNDO);
+  EXPECT_TRUE(currentBytes() == original);
+}
+
+TEST_F(GateSpliceTest, SettingZeroDoesNothingAndKeepsTheUndoState) {
+  documentWith(PcmFormat(22050, 1, 16), Samples16(ramp(500)));
+  command(CMD_INVERSE);
+  const Bytes inverted = currentBytes();
+  spliceWith(CMD_SPEED, 0);
+  spliceWith(CMD_PITCH, 0);
+  EXPECT_EQ(currentBytes(), inverted);
+  EXPECT_EQ(undoState().lastCommand, CMD_INVERSE);
+}
+
+TEST_F(GateSpliceTest, PitchOnARangeShorterThanASegmentStaysInsideIt) {
+  // Pitch 9 on 10 frames: the decimated five frames are written, then the shortfall of five is
+  // taken from the decimated frames from frame 0 on.
+  documentWith(PcmFormat(22050, 1, 16), Samples16(ramp(10)));
+  spliceWith(CMD_PITCH, 9);
+  EXPECT_EQ(Values16(currentBytes()), (std::vector<std::int16_t>{0, 2, 4, 6, 8, 0, 2, 4, 6, 8}));
+  // Inside a selection the frames around it stay.
+  documentWith(PcmFormat(22050, 1, 16), Samples16(ramp(30)));
+  setMarks({0, 10, 19});
+  spliceWith(CMD_PITCH, 9);
+  const auto got = Values16(currentBytes());
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(got[i], i);
+  for (int i = 20; i < 30; ++i) EXPECT_EQ(got[i], i);
+}
+
+TEST_F(GateSpliceTest, RatesTooLowForASegmentAreRefused) {
+  const Bytes original = Samples16(ramp(300));
+  documentWith(PcmFormat(100, 1, 16), original);
+  spliceWith(CMD_SPEED, -3, "supports only");
+  spliceWith(CMD_PITCH, 3, "supports only");
+  EXPECT_EQ(currentBytes(), original);
+  EXPECT_EQ(boxesWithText(IDS_FORMAT_NOT_SUPPORTED), 2);
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
