@@ -70,7 +70,9 @@ void OnEffectCommand(HWND window, UINT id, LPARAM) {
 }
 
 void OnWholeEditCommand(HWND window, UINT id, LPARAM) {
-  if (RunEditCommand(window, id)) AdjustSelectionAfterEdit(id);
+  if (!RunEditCommand(window, id)) return;
+  AdjustSelectionAfterEdit(id);
+  RefreshEditView();
 }
 
 void OnCommandLineHandoff(HWND, UINT, LPARAM lParam) {
