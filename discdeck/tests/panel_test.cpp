@@ -12,6 +12,9 @@
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace discdeck::testing {
 namespace {
 
@@ -46,7 +49,20 @@ class PanelTest : public PlayerTest {
     runInTask([=] { px::user::injectMouseButton(px::user::MouseButton::Left, false, POINT{kPanelX + x, kPanelY + y}); });
     runUntilIdle();
   }
+  // Moves through the panel points, from where the panel was when the test began.
+  void mouseMove(int x, int y) {
+    runInTask([=] { px::user::injectMouseMove(POINT{kPanelX + x, kPanelY + y}); });
+    runUntilIdle();
+  }
+  POINT windowAt() {
+    RECT r{};
+    GetWindowRect(playerWindow(), &r);
+    return {r.left, r.top};
+  }
 };
+
+// A free spot of the panel surface: no control lies under it.
+constexpr POINT kSurface{440, 40};
 
 TEST_F(PanelTest, ButtonsPressAndReleaseWithTheirPictures) {
   insertDisc(writeDisc("PANEL", {minutes(0, 30), minutes(0, 30), minutes(0, 30)}));
@@ -90,6 +106,90 @@ TEST_F(PanelTest, WithoutDiscTheTransportDoesNothing) {
   mouseDown(283, 105);
   mouseUp(283, 105);
   EXPECT_EQ(player().DrawerOpen, 1);
+}
+
+// The drag: nothing in the first two seconds, a move under 5 pixels never drags, and a drag
+// ends with the window at the cursor minus the press point. Hosted, the host is told instead
+// (x high, y low, screen points).
+TEST_F(PanelTest, DragMovesThePanelOrAsksTheHost) {
+  startPlayer();
+  ASSERT_FALSE(IsPointOnControl(kSurface, FALSE));
+  const POINT start = windowAt();
+  mouseDown(kSurface.x, kSurface.y);   // within the start-up guard
+  mouseMove(kSurface.x + 40, kSurface.y + 20);
+  mouseMove(kSurface.x + 60, kSurface.y + 30);
+  mouseUp(kSurface.x + 60, kSurface.y + 30);
+  EXPECT_EQ(windowAt().x, start.x);
+  EXPECT_EQ(windowAt().y, start.y);
+
+  advance(2100);   // also keeps the presses apart: no double click
+  mouseDown(kSurface.x, kSurface.y);
+  mouseMove(kSurface.x + 4, kSurface.y + 4);
+  mouseMove(kSurface.x + 4, kSurface.y - 4);
+  mouseUp(kSurface.x + 4, kSurface.y - 4);
+  EXPECT_EQ(windowAt().x, start.x);
+  EXPECT_EQ(player().Dragging, 0);
+
+  advance(1000);
+  mouseDown(kSurface.x, kSurface.y);
+  mouseMove(kSurface.x + 10, kSurface.y + 5);   // past the threshold: this first move is ignored
+  mouseMove(kSurface.x + 20, kSurface.y + 10);
+  EXPECT_EQ(player().Dragging, 1);
+  mouseMove(kSurface.x + 25, kSurface.y - 15);
+  mouseUp(kSurface.x + 25, kSurface.y - 15);
+  EXPECT_EQ(windowAt().x, start.x + 25);
+  EXPECT_EQ(windowAt().y, start.y - 15);
+  EXPECT_EQ(GetCapture(), 0);
+
+  const HWND host = startHost();
+  ASSERT_NE(host, 0);
+  adoptPlayer();
+  const POINT hosted = windowAt();
+  advance(1000);
+  log().clear();
+  const int dx = hosted.x - kPanelX;
+  const int dy = hosted.y - kPanelY;
+  mouseDown(kSurface.x + dx, kSurface.y + dy);
+  mouseMove(kSurface.x + dx + 10, kSurface.y + dy);
+  mouseMove(kSurface.x + dx + 20, kSurface.y + dy);
+  mouseMove(kSurface.x + dx + 30, kSurface.y + dy + 5);
+  mouseUp(kSurface.x + dx + 30, kSurface.y + dy + 5);
+  const auto screen = [](int x, int y) { return static_cast<long long>(MAKELONG(static_cast<WORD>(y), static_cast<WORD>(x))); };
+  std::vector<HostReceived> drag;
+  for (const HostReceived& r : hostReceived())
+    if (r.code >= 4 && r.code <= 6) drag.push_back(r);
+  const int pressX = hosted.x + kSurface.x;
+  const int pressY = hosted.y + kSurface.y;
+  EXPECT_EQ(drag, (std::vector<HostReceived>{{4, screen(pressX, pressY)},
+                                             {5, screen(pressX + 30, pressY + 5)},
+                                             {6, screen(pressX + 30, pressY + 5)}}));
+}
+
+// The press a disc removal posts at (0xFFF0, 0xFFF0) lies outside the panel: no capture is
+// left. A double click on the panel surface minimises the player, or asks the host to.
+TEST_F(PanelTest, SyntheticPressAndDoubleClick) {
+  startPlayer();
+  advance(2100);
+  post(playerWindow(), WM_LBUTTONDOWN, 0, MAKELONG(0xFFF0, 0xFFF0));
+  EXPECT_EQ(GetCapture(), 0);
+  EXPECT_EQ(panelMouse().LeftButtonDown, 0);
+
+  const HWND host = startHost();
+  ASSERT_NE(host, 0);
+  adoptPlayer();
+  log().clear();
+  post(playerWindow(), WM_LBUTTONDBLCLK, 0, MAKELONG(kSurface.x, kSurface.y));
+  std::vector<int> codes;
+  for (const HostReceived& r : hostReceived()) codes.push_back(r.code);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 8), codes.end());
+  EXPECT_FALSE(IsIconic(playerWindow()));
+}
+
+TEST_F(PanelTest, DoubleClickOnTheSurfaceMinimises) {
+  startPlayer();
+  advance(2100);
+  post(playerWindow(), WM_LBUTTONDBLCLK, 0, MAKELONG(kSurface.x, kSurface.y));
+  EXPECT_TRUE(IsIconic(playerWindow()));
 }
 
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {

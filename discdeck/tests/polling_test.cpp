@@ -9,8 +9,11 @@
 #include "platform/core/failures.h"
 #include "platform/core/scheduler.h"
 #include "platform/mmsystem/mci.h"
+#include "platform/outside/outside.h"
 #include "platform/testing/modal.h"
 #include "platform/user/menus/menus.h"
+#include "platform/user/dialogs/dialogs.h"
+#include "platform/user/scripting.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -263,6 +266,29 @@ TEST_F(PollingTest, HostMessagesTable) {
 
 namespace discdeck::testing {
 namespace {
+
+// What the player answers the host: a connect with 1 (its program code), or with 21 while
+// the About box runs; a close query always with 18 and 1.
+TEST_F(PollingTest, HostQueriesAreAnswered) {
+  const HWND host = startHost();
+  ASSERT_NE(host, 0);
+  startPlayer();
+  const HWND window = playerWindow();
+  log().clear();
+  hostSends(IAC_CONNECT, MAKELONG(0, host));   // the player learns the host's window
+  hostSends(IAC_QUERYCLOSE);
+  px::testing::ModalScript script;
+  script.onDialog("ABOUTBOX", [&](HWND) {
+    px::outside::hostSend(window, px::outside::Iac::Connect, MAKELONG(0, host));
+    px::user::scripting::dialogClick(IDOK);
+  });
+  postCommand(CMD_ABOUT);
+  std::vector<HostReceived> answers;
+  for (const HostReceived& r : hostReceived())
+    if (r.code == IAC_CLOSEREPLY || r.code == IAC_CONNECTED || r.code == IAC_BUSY) answers.push_back(r);
+  EXPECT_EQ(answers, (std::vector<HostReceived>{{IAC_CONNECTED, 1}, {IAC_CLOSEREPLY, 1}, {IAC_BUSY, 0}}));
+  EXPECT_TRUE(IsWindow(window));
+}
 
 TEST_F(PollingTest, DriveAvailableLaterIsOpenedAndLookedUpAtOnce) {
   px::mm::mciSettings().cdDrivePresent = false;

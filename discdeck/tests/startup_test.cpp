@@ -2,6 +2,8 @@
 // at once; a second start; a start that fails.
 #include "discdeck/tests/player_fixture.h"
 
+#include "discdeck/app/messages.h"
+
 #include "platform/core/failures.h"
 #include "platform/testing/modal.h"
 #include "platform/user/boxes/messagebox.h"
@@ -89,6 +91,24 @@ TEST_F(StartupTest, SecondStartFocusesTheFirstAndEnds) {
   for (const auto& e : log().ofKind("task.end"))
     if (e["task"] == "DISCDECK") exits.push_back(e.number("exit", -1));
   EXPECT_EQ(exits, std::vector<long long>{0});
+  EXPECT_EQ(playerWindow(), first);
+}
+
+// With the host running, a second start restores the host when it is iconic and asks it to
+// come to the front (12 with lParam 0), then ends with 0.
+TEST_F(StartupTest, SecondStartWithTheHostBringsTheHostForward) {
+  const HWND host = startHost();
+  ASSERT_NE(host, 0);
+  startPlayer();
+  const HWND first = playerWindow();
+  runInTask([host] { ShowWindow(host, SW_MINIMIZE); });
+  runUntilIdle();
+  ASSERT_TRUE(IsIconic(host));
+  log().clear();
+  startPlayer();
+  EXPECT_FALSE(IsIconic(host));
+  EXPECT_EQ(hostReceived(), (std::vector<HostReceived>{{IAC_BRINGTOFRONT, 0}}));
+  EXPECT_EQ(playerExitCodes(), std::vector<long long>{0});
   EXPECT_EQ(playerWindow(), first);
 }
 
