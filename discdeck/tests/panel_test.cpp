@@ -3,6 +3,7 @@
 #include "discdeck/tests/player_fixture.h"
 
 #include "discdeck/art/player_art.h"
+#include "discdeck/displays/displays.h"
 #include "discdeck/panel/panel_elements.h"
 #include "discdeck/panel/panel_mouse.h"
 #include "discdeck/player_state.h"
@@ -13,6 +14,7 @@
 #include "platform/user/winuser.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace discdeck::testing {
@@ -24,7 +26,9 @@ constexpr int kPanelY = 142;
 class PanelTest : public PlayerTest {
  protected:
   // How many of the element's pixels the screen shows otherwise than its picture.
-  int pixelsUnlike(int element) {
+  int pixelsUnlike(int element) { return pixelsUnlike(element, panelElement(element).x, panelElement(element).y); }
+  // The same, with the element's picture placed at panel point (atX, atY).
+  int pixelsUnlike(int element, int atX, int atY) {
     const PanelElement& e = panelElement(element);
     const auto picture = art::elementPicture(element);
     int unlike = 0;
@@ -34,12 +38,25 @@ class PanelTest : public PlayerTest {
         for (int x = 0; x < e.width; ++x) {
           const auto pixel = picture.at(x, y);
           const COLORREF expected = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-          if (GetPixel(dc, kPanelX + e.x + x, kPanelY + e.y + y) != expected) ++unlike;
+          if (GetPixel(dc, kPanelX + atX + x, kPanelY + atY + y) != expected) ++unlike;
         }
       }
       ReleaseDC(0, dc);
     });
     return unlike;
+  }
+  // The six LED digits as the screen shows them ('?' where no digit picture matches).
+  std::string leds() {
+    constexpr int kPlaces[] = {158, 176, 215, 233, 260, 278};
+    constexpr int kFirstDigit = 28;   // "zero"
+    std::string shown;
+    for (int x : kPlaces) {
+      char digit = '?';
+      for (int d = 0; d <= 9 && digit == '?'; ++d)
+        if (pixelsUnlike(kFirstDigit + d, x, 33) == 0) digit = static_cast<char>('0' + d);
+      shown += digit;
+    }
+    return shown;
   }
   void mouseDown(int x, int y) {
     runInTask([=] { px::user::injectMouseButton(px::user::MouseButton::Left, true, POINT{kPanelX + x, kPanelY + y}); });
@@ -190,6 +207,27 @@ TEST_F(PanelTest, DoubleClickOnTheSurfaceMinimises) {
   advance(2100);
   post(playerWindow(), WM_LBUTTONDBLCLK, 0, MAKELONG(kSurface.x, kSurface.y));
   EXPECT_TRUE(IsIconic(playerWindow()));
+}
+
+// The LEDs show two digits per value, a track number of 105 as 05; while iconic the values go
+// to the caption instead.
+TEST_F(PanelTest, TrackAndTimeOnTheLedsOrInTheCaption) {
+  insertDisc(writeDisc("LEDS", {minutes(0, 30)}));
+  startPlayer();
+  const HWND window = playerWindow();
+  runInTask([window] { ShowTrackTime(window, 105, 4, 25); });
+  runUntilIdle();
+  EXPECT_EQ(leds(), "050425");
+  runInTask([window] { ShowTrackTime(window, 12, 59, 7); });
+  runUntilIdle();
+  EXPECT_EQ(leds(), "125907");
+  post(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(IsIconic(window));
+  runInTask([window] { ShowTrackTime(window, 3, 4, 25); });
+  runUntilIdle();
+  char caption[64] = {};
+  GetWindowText(window, caption, sizeof caption);
+  EXPECT_STREQ(caption, "PX-4100 CD Player -  3: 4:25");
 }
 
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {
