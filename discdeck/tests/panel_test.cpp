@@ -8,7 +8,11 @@
 #include "discdeck/panel/panel_mouse.h"
 #include "discdeck/player_state.h"
 
+#include "faderlib/faderlib.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/modules.h"
+#include "platform/mmsystem/auxaudio.h"
+#include "platform/outside/outside.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
@@ -228,6 +232,59 @@ TEST_F(PanelTest, TrackAndTimeOnTheLedsOrInTheCaption) {
   char caption[64] = {};
   GetWindowText(window, caption, sizeof caption);
   EXPECT_STREQ(caption, "PX-4100 CD Player -  3: 4:25");
+}
+
+// Holding volume down steps the CD line every 250 ms, each step repainting the mixer; the
+// release ends the steps. Without a CD line the buttons are covered by plain panel surface
+// and do nothing.
+TEST_F(PanelTest, VolumeButtonsStepTheCdLine) {
+  runInTask([] { px::startProgram("PXMIXER"); });
+  runUntilIdle();
+  startPlayer();
+  advance(2100);
+  ASSERT_EQ(player().NoVolumeControl, 0);
+  runInTask([] { MIXSETVOLUME(MIXCH_CD, MAKELONG(40000, 40000)); });
+  runUntilIdle();
+  const int paints = px::outside::mixerPaints();
+  mouseDown(489, 65);
+  advance(1100);   // four repeats
+  mouseUp(489, 65);
+  advance(1000);   // released: no more steps
+  DWORD volume = 0;
+  runInTask([&] { MIXGETVOLUME(MIXCH_CD, &volume); });
+  runUntilIdle();
+  EXPECT_EQ(LOWORD(volume), 40000 - 4 * 4681);
+  EXPECT_EQ(HIWORD(volume), 40000 - 4 * 4681);
+  EXPECT_GE(px::outside::mixerPaints() - paints, 4);
+}
+
+TEST_F(PanelTest, WithoutACdLineTheVolumeButtonsAreCovered) {
+  px::mm::auxSettings().devices = 0;
+  runInTask([] { px::startProgram("PXMIXER"); });
+  runUntilIdle();
+  startPlayer();
+  advance(2100);
+  ASSERT_EQ(player().NoVolumeControl, 1);
+  // The surface piece at (350, 55) of the panel picture lies over the buttons at (474, 55).
+  const auto panel = art::elementPicture(ELEM_BACKGROUND);
+  int unlike = 0;
+  runInTask([&] {
+    const HDC dc = GetDC(0);
+    for (int y = 0; y < 22; ++y)
+      for (int x = 0; x < 84; ++x) {
+        const auto pixel = panel.at(350 + x, 55 + y);
+        if (GetPixel(dc, kPanelX + 474 + x, kPanelY + 55 + y) != RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF))
+          ++unlike;
+      }
+    ReleaseDC(0, dc);
+  });
+  EXPECT_EQ(unlike, 0);
+  const int paints = px::outside::mixerPaints();
+  mouseDown(489, 65);
+  advance(600);
+  mouseUp(489, 65);
+  EXPECT_EQ(px::outside::mixerPaints(), paints);
+  EXPECT_EQ(panelMouse().VolumeRepeatActive, 0);
 }
 
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {
