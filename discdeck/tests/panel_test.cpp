@@ -287,6 +287,39 @@ TEST_F(PanelTest, WithoutACdLineTheVolumeButtonsAreCovered) {
   EXPECT_EQ(panelMouse().VolumeRepeatActive, 0);
 }
 
+// Hosted, Move starts a keyboard move: the host hears where it begins, each arrow moves the
+// cursor by 10 (across) or 5 (down) pixels, Enter ends it.
+TEST_F(PanelTest, KeyboardMoveTellsTheHost) {
+  const HWND host = startHost();
+  ASSERT_NE(host, 0);
+  startPlayer();
+  adoptPlayer();
+  const HWND window = playerWindow();
+  runInTask([window] { SetFocus(window); });
+  runUntilIdle();
+  log().clear();
+  command(CMD_MOVE);
+  ASSERT_EQ(player().KeyboardMove, 1);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  for (int key : {VK_RIGHT, VK_DOWN, VK_RETURN}) {
+    runInTask([key] { px::user::pressKey(key); });
+    runUntilIdle();
+  }
+  const auto screen = [](POINT p) { return static_cast<long long>(MAKELONG(static_cast<WORD>(p.y), static_cast<WORD>(p.x))); };
+  // The cursor's own move repeats a position: the host hears each place at least once.
+  std::vector<HostReceived> move;
+  for (const HostReceived& r : hostReceived())
+    if (r.code >= 4 && r.code <= 6 && (move.empty() || !(move.back() == r))) move.push_back(r);
+  ASSERT_EQ(move.size(), 4u);
+  EXPECT_EQ(move[0].code, 4);
+  EXPECT_EQ(move[1], (HostReceived{5, screen({cursor.x + 10, cursor.y})}));
+  EXPECT_EQ(move[2], (HostReceived{5, screen({cursor.x + 10, cursor.y + 5})}));
+  EXPECT_EQ(move[3], (HostReceived{6, screen({cursor.x + 10, cursor.y + 5})}));
+  EXPECT_EQ(player().KeyboardMove, 0);
+  EXPECT_EQ(GetCapture(), 0);
+}
+
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {
   struct Case {
     DWORD left, right;
