@@ -18,6 +18,8 @@
 #include "platform/user/winuser.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -318,6 +320,58 @@ TEST_F(PanelTest, KeyboardMoveTellsTheHost) {
   EXPECT_EQ(move[3], (HostReceived{6, screen({cursor.x + 10, cursor.y + 5})}));
   EXPECT_EQ(player().KeyboardMove, 0);
   EXPECT_EQ(GetCapture(), 0);
+}
+
+// The drawer door slides in frames 55 ms apart (the door elements, then the tray frames
+// 11, 3, 4 open; 4, 3, 11, 2 back before the door elements on closing); its keys act only
+// while it is open.
+TEST_F(PanelTest, DrawerDoorFramesAndItsKeys) {
+  insertDisc(writeDisc("DOOR", std::vector<TrackSpec>(12, minutes(0, 30))));
+  startPlayer();
+  advance(2100);
+  const auto frames = [this] {
+    std::vector<std::pair<int, std::uint64_t>> out;
+    for (const auto& e : log().ofKind("discdeck.tray")) out.push_back({static_cast<int>(e.number("frame")), e.time_ms});
+    return out;
+  };
+  const auto gapsOf = [](const std::vector<std::pair<int, std::uint64_t>>& f) {
+    std::vector<std::uint64_t> gaps;
+    for (std::size_t i = 1; i < f.size(); ++i) gaps.push_back(f[i].second - f[i - 1].second);
+    return gaps;
+  };
+  mouseDown(128, 101);   // key 3 with the drawer closed: the door is there, nothing is typed
+  mouseUp(128, 101);
+  EXPECT_EQ(player().CurrentTrack, 1);
+
+  log().clear();
+  mouseDown(283, 100);
+  mouseUp(283, 100);
+  ASSERT_EQ(player().DrawerOpen, 1);
+  auto opened = frames();
+  std::vector<int> order;
+  for (const auto& f : opened) order.push_back(f.first);
+  EXPECT_EQ(order, (std::vector<int>{11, 3, 4}));
+  // Each wait is 55 ms; drawing a frame costs the busy wait a clock step or two.
+  const auto waits55 = [](const std::vector<std::uint64_t>& gaps) {
+    return std::all_of(gaps.begin(), gaps.end(), [](std::uint64_t g) { return g >= 55 && g < 60; });
+  };
+  EXPECT_TRUE(waits55(gapsOf(opened)));
+
+  advance(1000);
+  mouseDown(128, 101);   // key 3 in the open drawer
+  mouseUp(128, 101);
+  EXPECT_EQ(player().CurrentTrack, 3);
+
+  advance(1000);
+  log().clear();
+  mouseDown(286, 107);   // close drawer
+  mouseUp(286, 107);
+  EXPECT_EQ(player().DrawerOpen, 0);
+  auto closed = frames();
+  order.clear();
+  for (const auto& f : closed) order.push_back(f.first);
+  EXPECT_EQ(order, (std::vector<int>{4, 3, 11, 2}));
+  EXPECT_TRUE(waits55(gapsOf(closed)));
 }
 
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {
