@@ -374,6 +374,35 @@ TEST_F(PanelTest, DrawerDoorFramesAndItsKeys) {
   EXPECT_TRUE(waits55(gapsOf(closed)));
 }
 
+// Fast forward held on the panel repeats every 500 ms; when the cursor leaves the button the
+// next tick ends the repeat: released picture, step back to 3, play resumed.
+TEST_F(PanelTest, SeekRepeatEndsWhenTheCursorLeaves) {
+  insertDisc(writeDisc("SEEK", {minutes(1, 0), minutes(1, 0)}));
+  startPlayer();
+  command(CMD_PLAY);
+  advance(2100);
+  mouseDown(385, 98);
+  EXPECT_EQ(pixelsUnlike(8), 0);   // pressed
+  clearMci();
+  advance(1100);                   // two repeats
+  std::size_t seeks = 0;
+  for (const MciCall& call : mciCalls())
+    if (call.command == "seek" || call.command == "play") ++seeks;
+  EXPECT_GE(seeks, 2u);
+  EXPECT_EQ(panelMouse().SeekRepeatActive, 1);
+  mouseMove(385, 60);
+  advance(500);
+  EXPECT_EQ(panelMouse().SeekRepeatActive, 0);
+  EXPECT_EQ(player().FastForwardHeld, 0);
+  EXPECT_EQ(player().SeekStep, 3);
+  EXPECT_EQ(pixelsUnlike(7), 0);   // released
+  clearMci();
+  advance(1000);
+  EXPECT_TRUE(plays().empty());    // no more steps after the end
+  mouseUp(385, 60);
+  EXPECT_EQ(player().Playing, 1);
+}
+
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {
   struct Case {
     DWORD left, right;
