@@ -18,6 +18,8 @@
 #include "platform/user/winuser.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <cstdint>
 #include <utility>
 #include <string>
@@ -51,17 +53,31 @@ class PanelTest : public PlayerTest {
     });
     return unlike;
   }
-  // The six LED digits as the screen shows them ('?' where no digit picture matches).
+  // The six LED digits as the screen shows them, read at the segment probe points (lit
+  // segments are bright green); '?' for a pattern that is no digit.
   std::string leds() {
     constexpr int kPlaces[] = {158, 176, 215, 233, 260, 278};
-    constexpr int kFirstDigit = 28;   // "zero"
+    constexpr POINT kProbes[] = {{8, 2}, {13, 7}, {13, 18}, {8, 23}, {2, 18}, {2, 7}, {8, 12}};   // a to g
+    static const std::pair<const char*, char> kDigits[] = {
+        {"abcdef", '0'}, {"bc", '1'},     {"abdeg", '2'}, {"abcdg", '3'},   {"bcfg", '4'},
+        {"acdfg", '5'},  {"acdefg", '6'}, {"abc", '7'},   {"abcdefg", '8'}, {"abcdfg", '9'},
+    };
     std::string shown;
-    for (int x : kPlaces) {
-      char digit = '?';
-      for (int d = 0; d <= 9 && digit == '?'; ++d)
-        if (pixelsUnlike(kFirstDigit + d, x, 33) == 0) digit = static_cast<char>('0' + d);
-      shown += digit;
-    }
+    runInTask([&] {
+      const HDC dc = GetDC(0);
+      for (int x : kPlaces) {
+        std::string lit;
+        for (int segment = 0; segment < 7; ++segment) {
+          const COLORREF c = GetPixel(dc, kPanelX + x + kProbes[segment].x, kPanelY + 33 + kProbes[segment].y);
+          if (GetGValue(c) > 200 && GetRValue(c) < 100 && GetBValue(c) < 100) lit += static_cast<char>('a' + segment);
+        }
+        char digit = '?';
+        for (const auto& [segments, d] : kDigits)
+          if (lit == segments) digit = d;
+        shown += digit;
+      }
+      ReleaseDC(0, dc);
+    });
     return shown;
   }
   void mouseDown(int x, int y) {
@@ -401,6 +417,88 @@ TEST_F(PanelTest, SeekRepeatEndsWhenTheCursorLeaves) {
   EXPECT_TRUE(plays().empty());    // no more steps after the end
   mouseUp(385, 60);
   EXPECT_EQ(player().Playing, 1);
+}
+
+// The five time modes on the LEDs while track 2 plays 4 s in, in normal, program and shuffle
+// order; the lengths (0:58, 0:50, 1:40, 0:35) make the sums carry into the minutes.
+TEST_F(PanelTest, TimeModesInEveryOrder) {
+  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  const int lengths[] = {0, 58, 50, 100, 35};   // seconds, by track
+  const auto mmss = [](int seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d", seconds / 60, seconds % 60);
+    return std::string(text);
+  };
+  const auto two = [](int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return std::string(text);
+  };
+  const std::vector<TrackSpec> disc = {minutes(0, 58), minutes(0, 50), minutes(1, 40), minutes(0, 35)};
+  struct Case {
+    const char* name;
+    const char* database;   // "" for none
+    WORD mode;              // the order chosen after the start (0: as the start left it)
+  };
+  const Case cases[] = {
+      {"normal", "", MODE_NORMAL},
+      {"program 3, 2", R"({"records": [{"title": "P", "program": [3, 2], "tracks": [[0, 58, 0, ""], [0, 50, 0, ""], [1, 40, 0, ""], [0, 35, 0, ""]]}]})", 0},
+      {"shuffle", "", MODE_SHUFFLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(hostPath("C/WINDOWS/CD.DB"));
+    if (*c.database) writeDatabase(c.database);
+    insertDisc(writeDisc("MODES", disc));
+    startPlayer();
+    if (c.mode == MODE_NORMAL) {
+      command(CMD_NEXT);
+      command(CMD_PLAY);
+    } else if (c.mode == MODE_SHUFFLE) {
+      command(MODE_SHUFFLE);
+      while (player().CurrentTrack != 2) command(CMD_NEXT);
+    } else {
+      command(CMD_NEXT);   // from the program's 3 to its 2
+    }
+    ASSERT_EQ(player().CurrentTrack, 2);
+    ASSERT_EQ(player().Playing, 1);
+    advance(4000);
+    command(TIME_TRACK_ELAPSED);
+    const std::string elapsedLeds = leds();
+    ASSERT_EQ(elapsedLeds.substr(0, 4), "0200");
+    const int e = std::stoi(elapsedLeds.substr(4));
+    EXPECT_GE(e, 3);
+    EXPECT_LE(e, 5);
+    // The order and the place in it.
+    std::vector<int> order;
+    int index = player().CurrentTrack - 1;
+    if (player().PlayMode == MODE_PROGRAM) {
+      order.assign(player().Program.begin(), player().Program.begin() + player().ProgramLength);
+      index = player().OrderIndex;
+    } else if (player().PlayMode == MODE_SHUFFLE) {
+      order.assign(player().ShuffleOrder.begin(), player().ShuffleOrder.begin() + 4);
+      index = player().OrderIndex;
+    } else {
+      order = {1, 2, 3, 4};
+    }
+    int before = 0, after = 0, all = 0;
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+      all += lengths[order[static_cast<std::size_t>(i)]];
+      if (i < index) before += lengths[order[static_cast<std::size_t>(i)]];
+      if (i > index) after += lengths[order[static_cast<std::size_t>(i)]];
+    }
+    const int count = static_cast<int>(order.size());
+    command(TIME_TRACK_ELAPSED + 1);
+    EXPECT_EQ(leds(), two(index + 1) + mmss(before + e));
+    command(TIME_TRACK_ELAPSED + 2);
+    EXPECT_EQ(leds(), "02" + mmss(50 - e));
+    command(TIME_TRACK_ELAPSED + 3);
+    EXPECT_EQ(leds(), two(count - index) + mmss(50 - e + after));
+    command(TIME_TRACK_ELAPSED + 4);
+    EXPECT_EQ(leds(), two(count) + mmss(all));
+    post(playerWindow(), iacMessage(), 2, 0);
+    ejectDisc();
+  }
 }
 
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {
