@@ -501,6 +501,62 @@ TEST_F(PanelTest, TimeModesInEveryOrder) {
   }
 }
 
+// The drawer's TIME key steps through the modes, each label drawn cyan in "Arial" with two
+// blanks between words; the title line of an untitled disc shows the page of track numbers
+// holding the current track (cells twice the widest digit of the window's default font, as
+// many as fit 198 pixels), the current one red, the others olive.
+TEST_F(PanelTest, LabelsAndTheTrackNumberRow) {
+  int widths[10] = {};
+  runInTask([&] {
+    const HDC dc = GetDC(0);
+    GetCharWidth(dc, '0', '9', widths);
+    ReleaseDC(0, dc);
+  });
+  const int perPage = 198 / (2 * *std::max_element(widths, widths + 10));
+  ASSERT_GT(perPage, 0);
+  const int tracks = 2 * perPage + 3;
+  const int current = 2 * perPage + 2;   // on the third page, with two more after it
+  insertDisc(writeDisc("ROW", std::vector<TrackSpec>(static_cast<std::size_t>(tracks), minutes(0, 20))));
+  startPlayer();
+  advance(2100);
+  mouseDown(283, 100);   // open the drawer
+  mouseUp(283, 100);
+  advance(1000);
+  log().clear();
+  for (int press = 0; press < 5; ++press) {
+    mouseDown(255, 107);
+    mouseUp(255, 107);
+    advance(1000);
+  }
+  std::vector<std::string> labels;
+  for (const auto& e : log().ofKind("text")) {
+    if (e["face"] != "Arial") continue;
+    labels.push_back(e["text"]);
+    EXPECT_EQ(e.number("color"), static_cast<long long>(RGB(0, 255, 255))) << e["text"];
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"TOTAL  TIME", "REMAINING  TIME", "TOTAL  REMAINING  TIME", "TOTAL", "TIME"}));
+
+  for (int n = 1; n < current; ++n) command(CMD_NEXT);
+  ASSERT_EQ(player().CurrentTrack, current);
+  log().clear();
+  runInTask([] { DrawTitleLine(player().MainWindow, 0); });
+  runUntilIdle();
+  std::vector<std::string> cells;
+  std::vector<long long> colours;
+  for (const auto& e : log().ofKind("text")) {
+    if (e["face"] != "Helv") continue;
+    cells.push_back(e["text"]);
+    colours.push_back(e.number("color"));
+  }
+  const auto cell = [](int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d", n);
+    return std::string(text);
+  };
+  EXPECT_EQ(cells, (std::vector<std::string>{cell(current - 1), cell(current), cell(current + 1)}));
+  EXPECT_EQ(colours, (std::vector<long long>{RGB(128, 128, 0), RGB(255, 0, 0), RGB(128, 128, 0)}));
+}
+
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {
   struct Case {
     DWORD left, right;
