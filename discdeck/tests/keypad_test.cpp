@@ -6,6 +6,8 @@
 
 #include "platform/testing/modal.h"
 
+#include <filesystem>
+
 namespace discdeck::testing {
 namespace {
 
@@ -97,6 +99,75 @@ TEST_F(KeypadTest, PgmTwiceStoresNothingAndAProgramIsStoredForTheDisc) {
                       "[(r['title'], r['program']) for r in d['records']] == [('Untitled', [3, 1])] and "
                       "d['stored'] == d['computed']"),
             "True");
+}
+
+// What ends program entry: program play and play store the program and start it; stop
+// stores it and stays stopped; eject and close store it and go back to normal play (the
+// entry stays marked until the disc is gone). Each time CD.DB holds the program 3, 1.
+TEST_F(KeypadTest, WhatEndsTheEntryStoresTheProgram) {
+  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  struct Case {
+    const char* name;
+    WORD command;           // 0: the host closes the player
+    BOOL entryAfter;
+    WORD modeAfter;
+    BOOL playingAfter;
+  };
+  const Case cases[] = {
+      {"program play", MODE_PROGRAM, 0, MODE_PROGRAM, 1},
+      {"play", CMD_PLAY, 0, MODE_PROGRAM, 1},
+      {"stop", CMD_STOP, 0, MODE_NORMAL, 0},
+      {"eject", CMD_EJECT, 1, MODE_NORMAL, 0},
+      {"close", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(hostPath("C/WINDOWS/CD.DB"));
+    insertDisc(writeDisc("END", tracks(5)));
+    startPlayer();
+    for (WORD key : {kPgm, WORD(kDigit0 + 3), WORD(kDigit0 + 1)}) command(key);
+    ASSERT_EQ(player().ProgramEntry, 1);
+    if (c.command != 0) {
+      command(c.command);
+      EXPECT_EQ(player().ProgramEntry, c.entryAfter);
+      EXPECT_EQ(player().PlayMode, c.modeAfter);
+      EXPECT_EQ(player().Playing, c.playingAfter);
+      if (c.playingAfter) {
+        EXPECT_EQ(player().CurrentTrack, 3);
+      }
+      post(playerWindow(), iacMessage(), 2, 0);
+    } else {
+      post(playerWindow(), iacMessage(), 2, 0);
+      EXPECT_EQ(playerWindow(), 0);
+    }
+    EXPECT_EQ(peerQuery(hostPath("C/WINDOWS/CD.DB").string(),
+                        "[(r['title'], r['program']) for r in d['records'] if not r['deleted']]"),
+              "[('Untitled', [3, 1])]");
+    ejectDisc();
+  }
+}
+
+// Outside entry, in program mode, a typed track that is not in the program switches to normal
+// play and plays it.
+TEST_F(KeypadTest, ATrackOutsideTheProgramLeavesProgramMode) {
+  writeDatabase(R"({"records": [{"title": "P", "program": [3, 1], "tracks": [[0, 10, 0, ""], [0, 10, 0, ""], [0, 10, 0, ""], [0, 10, 0, ""]]}]})");
+  insertDisc(writeDisc("OUTSIDE", tracks(4)));
+  startPlayer();
+  ASSERT_EQ(player().PlayMode, MODE_PROGRAM);
+  ASSERT_EQ(player().Playing, 1);
+  command(kDigit0 + 1);          // in the program: stays in program mode at its place
+  EXPECT_EQ(player().PlayMode, MODE_PROGRAM);
+  EXPECT_EQ(player().OrderIndex, 1);
+  clearMci();
+  command(kDigit0 + 2);          // not in the program
+  EXPECT_EQ(player().PlayMode, MODE_NORMAL);
+  EXPECT_EQ(player().CurrentTrack, 2);
+  EXPECT_EQ(player().Playing, 1);
+  const auto played = plays();
+  ASSERT_FALSE(played.empty());
+  // The probe of track 2, then its play on to the start of track 3.
+  EXPECT_EQ(played.front().range, rangeOf(tmsf(2, 0, 0, 0), tmsf(2, 0, 0, 5)));
+  EXPECT_EQ(played.back().range, rangeTo(tmsf(3, 0, 0, 0)));
 }
 
 }  // namespace
