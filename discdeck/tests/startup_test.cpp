@@ -3,8 +3,10 @@
 #include "discdeck/tests/player_fixture.h"
 
 #include "discdeck/app/messages.h"
+#include "discdeck/player_state.h"
 
 #include "platform/core/failures.h"
+#include "platform/kernel/modules.h"
 #include "platform/testing/modal.h"
 #include "platform/user/boxes/messagebox.h"
 #include "platform/shell/shellapi.h"
@@ -110,6 +112,37 @@ TEST_F(StartupTest, SecondStartWithTheHostBringsTheHostForward) {
   EXPECT_EQ(hostReceived(), (std::vector<HostReceived>{{IAC_BRINGTOFRONT, 0}}));
   EXPECT_EQ(playerExitCodes(), std::vector<long long>{0});
   EXPECT_EQ(playerWindow(), first);
+}
+
+// Commands 311 and 312 start the recorder and the mixer from the player's own directory (312
+// is on no menu); a start that fails shows "Cannot execute this file." with its detail.
+TEST_F(StartupTest, RecorderAndMixerAreStartedFromThePlayersDirectory) {
+  startPlayer();
+  char module[144] = {};
+  GetModuleFileName(player().Instance, module, sizeof module);
+  std::string directory = module;
+  directory.erase(directory.rfind('\\') + 1);
+  px::testing::ModalScript script;
+  script.answerBox("Cannot execute this file.", IDOK, 2);
+  struct Case {
+    WORD command;
+    const char* program;
+    long long detail;
+  };
+  for (const Case& c : {Case{CMD_MIXER, "PXMIXER.EXE", 5}, Case{CMD_RECORDER, "wavedeck", 4}}) {
+    SCOPED_TRACE(c.program);
+    log().clear();
+    command(c.command);
+    const auto runs = log().ofKind("winexec");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["cmdline"], directory + c.program);
+    const bool started = runs[0].number("result") >= 32;
+    std::size_t failures = 0;
+    for (const auto& e : log().ofKind("common.box"))
+      if (e.number("text") == 1038 && e.number("area") == 9003 && e.number("place") == 2 && e.number("detail") == c.detail)
+        ++failures;
+    EXPECT_EQ(failures, started ? 0u : 1u) << runs[0].json();
+  }
 }
 
 TEST_F(StartupTest, MissingBitmapEndsTheStartCleanly) {
