@@ -3,8 +3,9 @@
 // hidden window, lays out one control of each of the twelve classes on two panel frames,
 // reads its controls' notifications by subclassing the frames (a frame keeps all but hover
 // for itself), logs each one ("rack.notify" with the id and code), shows the last in a
-// dot-matrix display and drives a level meter from the knob. When it closes, its controls go
-// first, then it leaves, and the server ends.
+// dot-matrix display and drives a level meter from the knob. The screen rectangle of each
+// control is logged ("rackdemo.control") for scripts. When it closes, its controls go first,
+// then it leaves, and the server ends.
 //
 // It knows the server only by its class names, messages and codes, as an outside client does.
 #include "platform/core/eventlog.h"
@@ -127,6 +128,10 @@ void layOut(HWND window, HINSTANCE instance) {
                                    static_cast<HMENU>(p.id), instance, nullptr);
     if (p.id == kRackFrameId) demo().rackFrame = hwnd;
     if (p.id == kDisplayFrameId) demo().displayFrame = hwnd;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    eventLog().add("rackdemo.control",
+                   {{"id", p.id}, {"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}});
   }
   for (HWND frame : {demo().rackFrame, demo().displayFrame})
     if (frame != 0) demo().frameProc = SetWindowProc(frame, demoFrameProc);

@@ -88,6 +88,20 @@ class DibTest : public px::testing::MachineTest {
   }
 };
 
+// The pixels of a binary PPM (P6) as R G B bytes at 8 bits.
+Bytes ppmPixels(const Bytes& ppm) {
+  std::istringstream in(std::string(ppm.begin(), ppm.end()));
+  std::string magic;
+  int width = 0, height = 0, maxval = 0;
+  in >> magic >> width >> height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval <= 0 || maxval > 255) return {};
+  Bytes out(static_cast<std::size_t>(width) * height * 3);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  for (auto& v : out) v = static_cast<std::uint8_t>(v * 255 / maxval);
+  return out;
+}
+
 // A 13 x 7 picture of 12 colours in stripes and a diagonal, as a plain PPM.
 const char* kPicture =
     "python3 -c \"\n"
@@ -105,7 +119,7 @@ struct PeerFile {
 };
 
 TEST_F(DibTest, FilesFromImageMagickAndNetpbmGiveThePixelsTheToolsRead) {
-  for (const char* tool : {"convert", "ppmtobmp", "bmptopnm", "python3"})
+  for (const char* tool : {"convert", "mogrify", "ppmtobmp", "bmptopnm", "ppmtoppm", "python3"})
     if (!px::testing::requireTool(tool)) return;
   ASSERT_EQ(shell(kPicture), 0);
   ASSERT_EQ(shell("convert pic.ppm -monochrome bw.ppm && convert pic.ppm -colors 8 p16.ppm"), 0);
@@ -121,18 +135,21 @@ TEST_F(DibTest, FilesFromImageMagickAndNetpbmGiveThePixelsTheToolsRead) {
       {"O4.BMP", "ppmtobmp -os2 -bpp=4 p16.ppm > O4.BMP", 12},
       {"O8.BMP", "ppmtobmp -os2 -bpp=8 pic.ppm > O8.BMP", 12},
   };
+  // Made all at once, then read by both tools in two passes: ImageMagick's raw RGB and
+  // netpbm's PPM.
+  std::string make;
+  for (const PeerFile& f : files) make += std::string(make.empty() ? "" : " && ") + f.make;
+  ASSERT_EQ(shell("(" + make + ") 2>/dev/null"), 0);
+  ASSERT_EQ(shell("mogrify -format rgb -depth 8 *.BMP && for f in *.BMP; do bmptopnm $f 2>/dev/null | ppmtoppm > $f.ppm; done"), 0);
   for (const PeerFile& f : files) {
     SCOPED_TRACE(f.name);
-    ASSERT_EQ(shell(std::string(f.make) + " 2>/dev/null"), 0);
     const Bytes file = readHost(hostPath(std::string("C/") + f.name));
     ASSERT_GT(file.size(), 30u);
     EXPECT_EQ(file[14], f.headerBytes);
-    // What the tools read: ImageMagick's raw RGB, and netpbm's reading agreeing with it.
-    ASSERT_EQ(shell(std::string("convert ") + f.name + " -depth 8 rgb:magick.rgb && bmptopnm " + f.name +
-                    " 2>/dev/null | convert - -depth 8 rgb:netpbm.rgb && cmp -s magick.rgb netpbm.rgb"),
-              0);
-    const Bytes expected = readHost(hostPath("C/magick.rgb"));
-    EXPECT_EQ(pixelsThroughRack(std::string("C:\\") + f.name, 13, 7), expected);
+    const std::string base = std::string(f.name).substr(0, std::string(f.name).size() - 4);
+    const Bytes magick = readHost(hostPath("C/" + base + ".rgb"));
+    EXPECT_EQ(ppmPixels(readHost(hostPath(std::string("C/") + f.name + ".ppm"))), magick) << "the tools agree";
+    EXPECT_EQ(pixelsThroughRack(std::string("C:\\") + f.name, 13, 7), magick);
   }
 }
 

@@ -24,6 +24,16 @@ LRESULT panelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       RackTest::notices().push_back({hwnd, wParam, lParam});
       return 0;
+    case WM_PAINT: {
+      // The panel paints its background where it is asked to, under its controls too.
+      PAINTSTRUCT ps;
+      const HDC dc = BeginPaint(hwnd, &ps);
+      const HBRUSH brush = CreateSolidBrush(kPanelColour);
+      FillRect(dc, &ps.rcPaint, brush);
+      DeleteObject(brush);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
     case WM_ERASEBKGND: {
       RECT client;
       GetClientRect(hwnd, &client);

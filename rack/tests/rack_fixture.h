@@ -37,6 +37,8 @@ class RackTest : public px::testing::MachineTest {
   static std::vector<Notice>& notices();
   // The codes the panel got from the control with `id`.
   static std::vector<WORD> codesFrom(WPARAM id);
+  // A client point of a window as a screen point.
+  static POINT at(HWND hwnd, int x, int y);
 
  protected:
   void SetUp() override;
@@ -60,7 +62,6 @@ class RackTest : public px::testing::MachineTest {
   void inClient(const std::function<void()>& body);
 
   // Mouse input at screen points.
-  static POINT at(HWND hwnd, int x, int y);
   void press(POINT p, bool right = false);
   void moveTo(POINT p);
   void release(POINT p, bool right = false);

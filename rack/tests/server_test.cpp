@@ -186,6 +186,10 @@ TEST_F(ServerTest, AtTheEndEverySkinObjectIsGoneAndASurvivingControlStillPaints)
   runUntilIdle();
   EXPECT_EQ(log().count("badhandle"), badBefore);
   EXPECT_TRUE(IsWindow(meter));
+  // A class with a live window stays registered; the others are gone.
+  WNDCLASS wc;
+  EXPECT_TRUE(GetClassInfo(0, "XRK_DANALOG", &wc));
+  EXPECT_FALSE(GetClassInfo(0, "XRK_CDIGITAL", &wc));
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The rack client RACKDEMO on the sample skin: a script starts it (it starts the server RACK),
+# clicks the play button, circles the knob in two drags, clicks the CD tray and the power
+# switch, checks the notifications in the event log and takes screenshots. ImageMagick reads
+# the screen after each action ends: the knob's level meter, the opened tray's bottom edge and
+# the power switch's lamp. The same script runs headless and under Xvfb in the SDL2 window.
+#   programs/rack-demo.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+for tool in python3 convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "rack-demo: $tool is missing" >&2; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The screen rectangle RACKDEMO logged for a control: "left top right bottom".
+rect_of() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get("kind") == "rackdemo.control" and e.get("id") == int(sys.argv[2]):
+        print(e["left"], e["top"], e["right"], e["bottom"])
+        break
+PY
+}
+
+pixel() {  # FILE X Y -> "R,G,B"
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+.5)],%[fx:int(255*p{$2,$3}.g+.5)],%[fx:int(255*p{$2,$3}.b+.5)]" info:
+}
+
+red_of() { pixel "$1" "$2" "$3" | cut -d, -f1; }
+
+# A first run only to learn where the controls are (the layout is fixed).
+layout_run() {
+  mkdir -p "$work/layout/machine"
+  printf 'start RACKDEMO\nwait idle\nquit\n' >"$work/layout/script.txt"
+  "$pxrun" --headless --machine "$work/layout/machine" --log "$work/layout/log.jsonl" --script "$work/layout/script.txt"
+}
+
+write_script() {
+  local dir="$1" log="$work/layout/log.jsonl"
+  read -r pl pt _ _ <<<"$(rect_of "$log" 101)"
+  read -r wl wt _ _ <<<"$(rect_of "$log" 103)"
+  read -r kl kt _ _ <<<"$(rect_of "$log" 104)"
+  read -r tl tt _ _ <<<"$(rect_of "$log" 106)"
+  [ -n "${kl:-}" ] || { echo "rack-demo: RACKDEMO logged no controls" >&2; exit 1; }
+  # The knob's centre is (40, 40) in its 80-pixel square: clockwise over the top, then down
+  # the right side.
+  cat >"$dir/script.txt" <<SCRIPT
+start RACKDEMO
+wait idle
+expect-window RackDemoWClass
+expect-window RAzevClass RAzevWindow
+screenshot $dir/before.png
+click $((pl + 25)) $((pt + 18))
+expect-log "kind":"rack.notify","id":101,"code":512
+expect-log "kind":"rack.notify","id":101,"code":64
+drag $((kl + 14)) $((kt + 18)) $((kl + 66)) $((kt + 18))
+drag $((kl + 66)) $((kt + 20)) $((kl + 66)) $((kt + 62))
+expect-log "kind":"rack.notify","id":104,"code":64
+click $((tl + 130)) $((tt + 20))
+wait idle
+expect-log "kind":"rack.notify","id":106,"code":64
+click $((wl + 25)) $((wt + 18))
+wait idle
+expect-log "kind":"rack.notify","id":103,"code":256
+screenshot $dir/after.png
+quit
+SCRIPT
+}
+
+check_run() {
+  local name="$1" dir="$2" log="$work/layout/log.jsonl"
+  # The LEVEL meter follows the knob: 89 at the start lights column 20 of 50; after turning
+  # from 20 up by eleven steps of 5 (75 of 255, 29 %) only 14 columns are lit.
+  read -r ml mt _ _ <<<"$(rect_of "$log" 203)"
+  local cx=$((ml + 3 + 4 * 20)) cy=$((mt + 13))
+  [ "$(pixel "$dir/before.png" $cx $cy)" != 16,48,50 ] || { echo "rack-demo ($name): column 20 unlit at the start" >&2; exit 1; }
+  [ "$(pixel "$dir/after.png" $cx $cy)" = 16,48,50 ] || { echo "rack-demo ($name): the meter did not follow the knob" >&2; exit 1; }
+  # The opened tray is 70 pixels high: its bottom shadow band at y 53 of the tray.
+  read -r tl tt _ _ <<<"$(rect_of "$log" 106)"
+  [ "$(pixel "$dir/after.png" $((tl + 100)) $((tt + 53)))" = 16,16,16 ] || { echo "rack-demo ($name): the tray did not open" >&2; exit 1; }
+  [ "$(pixel "$dir/before.png" $((tl + 100)) $((tt + 53)))" != 16,16,16 ] || { echo "rack-demo ($name): the tray was open at the start" >&2; exit 1; }
+  # The latching power switch's lamp strip (pressed: x 13, y 9) lit.
+  read -r wl wt _ _ <<<"$(rect_of "$log" 103)"
+  [ "$(red_of "$dir/before.png" $((wl + 20)) $((wt + 8)))" -lt 100 ] || { echo "rack-demo ($name): the power lamp was lit" >&2; exit 1; }
+  [ "$(red_of "$dir/after.png" $((wl + 20)) $((wt + 9)))" -ge 250 ] || { echo "rack-demo ($name): the power lamp is not lit" >&2; exit 1; }
+  grep -q '"kind":"rack.notify","id":201' "$dir/log.jsonl" && { echo "rack-demo ($name): the display notified itself" >&2; exit 1; }
+  echo "rack-demo ($name): notifications logged; meter, tray and power lamp checked on the screen"
+}
+
+run_headless() {
+  mkdir -p "$work/headless/machine"
+  write_script "$work/headless"
+  "$pxrun" --headless --machine "$work/headless/machine" --log "$work/headless/log.jsonl" --script "$work/headless/script.txt"
+  check_run headless "$work/headless"
+}
+
+layout_run
+run_headless
+
+if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  mkdir -p "$work/window/machine"
+  write_script "$work/window"
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$pxrun" --clock manual --machine "$work/window/machine" --log "$work/window/log.jsonl" \
+    --script "$work/window/script.txt" 2>"$work/window/stderr.txt" || {
+      cat "$work/window/stderr.txt" >&2
+      exit 1
+    }
+  if grep -q "running headless" "$work/window/stderr.txt"; then
+    echo "rack-demo: pxrun fell back to headless under Xvfb" >&2
+    exit 1
+  fi
+  check_run window "$work/window"
+elif [ "${CI:-}" = true ]; then
+  echo "rack-demo: xvfb-run is missing" >&2
+  exit 1
+fi
