@@ -179,7 +179,6 @@ int InitApplication(LPCSTR commandLine, int show) {
   TraceStartStep("settings");
   ReadIniSettings(instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, state.settings);
   TraceStartStep("window");
-  ConnectEditView();
   if (!CreateMainWindow(show)) {
     UnwindStartup();
     return 0;

@@ -4,6 +4,7 @@
 #include "wavedeck/commands/help.h"
 #include "wavedeck/app/app.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/timeformat/time_format.h"
@@ -128,16 +129,13 @@ std::optional<CommandEntry> FindCommand(UINT id) {
   return std::nullopt;
 }
 
-void SetEditViewQueries(const EditViewQueries& queries) { commandsState().editView = queries; }
-
 GateState CurrentGateState() {
   const ProgramState& p = program();
-  const EditViewQueries& view = commandsState().editView;
   GateState state;
   state.playing = p.playing != FALSE;
   state.recording = p.recording != FALSE;
-  state.editViewOpen = view.isOpen && view.isOpen();
-  state.dragging = view.isDragging && view.isDragging();
+  state.editViewOpen = EditViewIsOpen() != FALSE;
+  state.dragging = EditViewIsDragging() != FALSE;
   if (const Document* doc = currentDocument()) {
     state.hasDocument = true;
     state.waveDocument = doc->kind == DOC_WAVE;

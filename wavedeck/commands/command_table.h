@@ -96,14 +96,6 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam);
 // restores the table's own.
 CommandHandler SetCommandHandler(UINT id, CommandHandler handler);
 
-// The edit view answers whether it is open and whether a selection drag runs in it; until it
-// tells the table, neither is so.
-struct EditViewQueries {
-  bool (*isOpen)() = nullptr;
-  bool (*isDragging)() = nullptr;
-};
-void SetEditViewQueries(const EditViewQueries& queries);
-
 // --- Commands carried out here ---
 // 999: lParam is a global block holding a command line from a second start; the files it
 // names are opened. A block that cannot be locked opens nothing; at most the block's size is

@@ -15,7 +15,6 @@ struct CommandsState {
   int rememberedMenuItem = MENU_ITEM_NONE;  // what WM_MENUSELECT saw last
   bool helpKeyServed = false;  // F1 held in a menu or dialog was answered already
   std::map<UINT, CommandHandler> handlerOverrides;
-  EditViewQueries editView;
 };
 
 // The state of the recorder running in the current task; a new copy of the recorder in a

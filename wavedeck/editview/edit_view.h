@@ -243,8 +243,4 @@ LRESULT OnProInfoMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnProSelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnProHIndMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Hands the view's calls to the front panel, the transport, the command table and the
-// Preferences dialog (at start-up).
-void ConnectEditView();
-
 }  // namespace wavedeck

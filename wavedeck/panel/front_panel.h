@@ -160,21 +160,6 @@ inline constexpr int kSystemPopupY = 38;
 
 // --- Panel state ---------------------------------------------------------------------------
 
-// What the panel asks of the edit view and tells it.
-struct PanelEditViewCalls {
-  BOOL (*isOpen)() = nullptr;
-  BOOL (*isSliding)() = nullptr;        // the open or close animation runs
-  BOOL (*isMarking)() = nullptr;        // a range is being marked during playback
-  BOOL (*hasComputedView)() = nullptr;  // a view range exists and its peak table is fresh
-  LONG (*samplesPerPixel)() = nullptr;
-  void (*startOpenAnimation)() = nullptr;
-  // Moves the position line to a frame (erasing the old line where it lay in the view).
-  void (*movePositionLine)(LONG position) = nullptr;
-  // Extends the marked range to the play position.
-  void (*extendMark)(LONG position) = nullptr;
-  HWND (*window)() = nullptr;  // the view's "Pro" window, whose timers repeat position steps
-};
-
 struct PanelState {
   std::array<HBITMAP, kPanelBitmapCount> bitmaps{};
   std::array<SIZE, kPanelButtonCount> buttonSizes{};
@@ -196,7 +181,6 @@ struct PanelState {
   BOOL hostDragBegun = FALSE;  // the host was told that a drag began
   BOOL focusShown = FALSE;   // the focus rectangle is on the screen
   RECT focusRect{};
-  PanelEditViewCalls editView;
 };
 
 // The panel of the recorder running in the current task.
@@ -256,9 +240,6 @@ void TrackPanelPopup(HWND window, POINT point, int button);
 // Moves the current document's position two columns of the edit view on or back.
 void StepPositionForward();
 void StepPositionBack();
-
-// The edit view hands over its calls when it starts; until then the view counts as closed.
-void SetPanelEditViewCalls(const PanelEditViewCalls& calls);
 
 // The first button whose rectangle holds the point, else PANEL_BACKGROUND.
 int PanelHitTest(POINT point);

@@ -4,6 +4,8 @@
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/panel/panel_internal.h"
 
+#include "wavedeck/editview/edit_view.h"
+
 #include "wavedeck/app/iac.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/command_ids.h"
@@ -34,19 +36,15 @@ const Document* currentOfKind(WORD kind) {
 // A wave position step can run: nothing plays or records and the open view shows a buffer.
 bool positionStepAllowed() {
   const Document* doc = currentOfKind(DOC_WAVE);
-  const PanelEditViewCalls& view = editViewCalls();
-  return doc && !busy() && editViewOpen() && view.hasComputedView && view.hasComputedView() &&
-         WaveBufferFrames(doc->buffer) >= 1;
+  return doc && !busy() && editViewOpen() && EditViewHasPicture() && WaveBufferFrames(doc->buffer) >= 1;
 }
 
 void startStepTimer(UINT id) {
-  const PanelEditViewCalls& view = editViewCalls();
-  if (view.window) SetTimer(view.window(), id, kStepRepeatMs, nullptr);
+  if (HWND view = EditViewWindow()) SetTimer(view, id, kStepRepeatMs, nullptr);
 }
 
 void stopStepTimer(UINT id) {
-  const PanelEditViewCalls& view = editViewCalls();
-  if (view.window) KillTimer(view.window(), id);
+  if (HWND view = EditViewWindow()) KillTimer(view, id);
 }
 
 // --- Press -------------------------------------------------------------------------------
@@ -119,9 +117,8 @@ void toggleFocusRect(const RECT& r) {
 }
 
 bool dragBlocked() {
-  const PanelEditViewCalls& view = editViewCalls();
-  if (view.isSliding && view.isSliding()) return true;
-  const bool rangeMarked = program().playing && (playback().range || (view.isMarking && view.isMarking()));
+  if (EditViewIsSliding()) return true;
+  const bool rangeMarked = program().playing && (playback().range || EditViewIsMarking());
   return rangeMarked;
 }
 
@@ -166,12 +163,11 @@ void endDrag(HWND window, POINT point) {
 // --- Release -----------------------------------------------------------------------------
 
 void openEditView() {
-  const PanelEditViewCalls& view = editViewCalls();
-  if (view.isSliding && view.isSliding()) return;
+  if (EditViewIsSliding()) return;
   const Document* doc = currentDocument();
   if (doc && doc->kind != DOC_WAVE) return;
-  if (busy() || !view.startOpenAnimation) return;
-  view.startOpenAnimation();
+  if (busy()) return;
+  StartOpenAnimation();
 }
 
 void releaseButton(HWND window, int button) {
@@ -200,8 +196,7 @@ void releaseButton(HWND window, int button) {
       if (!busy()) TrackPanelPopup(window, p.pressPoint, BTN_FILE_POPUP);
       break;
     case BTN_SYSTEM_POPUP: {
-      const PanelEditViewCalls& view = editViewCalls();
-      const bool rangeBusy = playback().range || (view.isMarking && view.isMarking());
+      const bool rangeBusy = playback().range || EditViewIsMarking();
       if (!state.hosted && !rangeBusy && !busy()) TrackPanelPopup(window, p.pressPoint, BTN_SYSTEM_POPUP);
       break;
     }
@@ -240,12 +235,11 @@ void onDoubleClick(HWND window, POINT point) {
 
 // One position step of two view columns, within 0 .. frames - 1.
 void stepPosition(int direction) {
-  const PanelEditViewCalls& view = editViewCalls();
   Document* doc = currentDocument();
-  if (!doc || doc->kind != DOC_WAVE || !editViewOpen() || !view.samplesPerPixel) return;
+  if (!doc || doc->kind != DOC_WAVE || !editViewOpen()) return;
   const LONG frames = static_cast<LONG>(WaveBufferFrames(doc->buffer));
   if (frames <= 0) return;
-  const LONG step = 2 * view.samplesPerPixel();
+  const LONG step = 2 * editView().spp;
   LONG position = doc->position;
   if (direction > 0) {
     if (position >= frames - 1) return;
@@ -255,18 +249,10 @@ void stepPosition(int direction) {
     position = std::max<LONG>(position - step, 0);
   }
   doc->position = position;
-  if (view.movePositionLine) view.movePositionLine(position);
+  MovePositionLine(position);
 }
 
 }  // namespace
-
-namespace panel_detail {
-
-const PanelEditViewCalls& editViewCalls() { return panel().editView; }
-
-}  // namespace panel_detail
-
-void SetPanelEditViewCalls(const PanelEditViewCalls& calls) { panel().editView = calls; }
 
 void OnPanelMouse(HWND window, UINT message, WPARAM keys, POINT point) {
   switch (message) {

@@ -2,6 +2,8 @@
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/panel/panel_internal.h"
 
+#include "wavedeck/editview/edit_view.h"
+
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/khz_text.h"
 #include "wavedeck/program.h"
@@ -124,10 +126,7 @@ WindowDc::~WindowDc() {
   if (dc_) ReleaseDC(window_, dc_);
 }
 
-bool editViewOpen() {
-  const PanelEditViewCalls& view = editViewCalls();
-  return view.isOpen && view.isOpen();
-}
+bool editViewOpen() { return EditViewIsOpen() != FALSE; }
 
 bool animationRuns() { return !program().settings.disableAnimation; }
 

@@ -3,6 +3,8 @@
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/panel/panel_internal.h"
 
+#include "wavedeck/editview/edit_view.h"
+
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
@@ -99,13 +101,12 @@ void waveTick(HWND window, const Document& doc) {
 
   if (editViewOpen()) {
     if (!state.playing || state.paused) return;
-    const PanelEditViewCalls& view = editViewCalls();
     const LONG start = playback().range ? playback().rangeStart : doc.position;
     const LONG position = samples + start;
-    if (view.movePositionLine) view.movePositionLine(position);
-    if (view.isMarking && view.isMarking() && view.extendMark) {
+    MovePositionLine(position);
+    if (EditViewIsMarking()) {
       const LONG frames = static_cast<LONG>(WaveBufferFrames(doc.buffer));
-      view.extendMark(std::min<LONG>(position, frames - 1));
+      ExtendMark(std::min<LONG>(position, frames - 1));
     }
     return;
   }

@@ -1,5 +1,6 @@
 // The Preferences dialog (TIMEFORMAT): the time format, the SMPTE frame rate and the three
 // behaviour flags of the recorder's settings.
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/timeformat/time_format.h"
 
 #include "wavedeck/dialog_colors.h"
@@ -20,7 +21,6 @@ constexpr WPARAM kFrameRateChars = 2;
 struct PreferencesState {
   // The edit tells a change while WM_INITDIALOG fills it; that change is not the user's.
   bool initialising = false;
-  void (*redrawEditView)() = nullptr;
 };
 
 PreferencesState& preferences() { return perCopy<PreferencesState>(); }
@@ -147,10 +147,9 @@ BOOL TIMEFORMATDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 int RunPreferencesDialog() {
   const ProgramState& p = program();
   const int result = RunDialog(p.instance, kTimeFormatDialogName, p.mainWindow, TIMEFORMATDLGPROC);
-  if (result == 1 && currentDocument() && preferences().redrawEditView) preferences().redrawEditView();
+  if (result == 1 && currentDocument()) RedrawEditViewSelection();
   return 1;
 }
 
-void SetPreferencesRedrawCall(void (*redrawEditView)()) { preferences().redrawEditView = redrawEditView; }
 
 }  // namespace wavedeck

@@ -47,8 +47,5 @@ int ReadoutFieldWidth(HDC dc, LONG documentFrames);
 int RunPreferencesDialog();
 BOOL TIMEFORMATDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The edit view asks to be redrawn with its readouts after the time format changed; until it
-// tells its call, nothing is redrawn.
-void SetPreferencesRedrawCall(void (*redrawEditView)());
 
 }  // namespace wavedeck

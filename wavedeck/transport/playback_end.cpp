@@ -1,5 +1,6 @@
 // The device's open and close messages, Stop and Pause on a playing wave, and the stop at
 // shutdown that waits for every header.
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/transport/playback.h"
 
 #include "wavedeck/documents/documents.h"
@@ -38,7 +39,7 @@ void OnWaveOutOpen(HWND window, HWAVEOUT device) {
     RedrawPanelField(window, FIELD_STATE_LAMP);
   } else {
     const PlaybackState& pb = playback();
-    MoveViewPositionLine(pb.range ? pb.rangeStart : pb.startFrame);
+    MovePositionLine(pb.range ? pb.rangeStart : pb.startFrame);
   }
 }
 
@@ -66,8 +67,8 @@ void OnWaveOutClose(HWND window, HWAVEOUT device) {
     }
   } else if (doc) {
     if (!prog.keepPosition) doc->position = 0;
-    MoveViewPositionLine(doc->position);
-    EndViewMarking();
+    MovePositionLine(doc->position);
+    EndMarking();
   }
 
   prog.keepPosition = FALSE;

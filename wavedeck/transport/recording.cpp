@@ -1,6 +1,7 @@
 // Recording: wave input device 0 fills the four transfer blocks, page-locked while it may
 // write into them; each block that comes back is appended to the take's temporary file and
 // handed back to the device, until a stop is asked for.
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/transport/recording.h"
 
 #include "wavedeck/documents/documents.h"

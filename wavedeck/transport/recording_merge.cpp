@@ -1,3 +1,4 @@
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/transport/recording_merge.h"
 
 #include "wavedeck/command_ids.h"
@@ -144,7 +145,7 @@ void FinishRecording(HWND window) {
     RedrawLevelMeters(window);
     RedrawPanelTime(window);
   } else {
-    ShowWholeBufferInView();
+    RefreshEditView();
   }
   if (prog.exitPending) PostMessage(window, WM_COMMAND, CMD_EXIT, 0);
   rec.closed = TRUE;

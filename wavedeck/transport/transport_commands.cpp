@@ -1,4 +1,5 @@
 // Play, Stop, Pause, Record and Stop recording of the main window, on wave and MIDI documents.
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/transport/transport_commands.h"
 
 #include "wavedeck/documents/documents.h"
@@ -23,7 +24,7 @@ void OnPlayCommand(HWND window) {
     PostMessage(window, WM_COMMAND, CMD_PAUSE, 0);
     return;
   }
-  if (prog.playing || prog.recording || EditViewIsSliding() || EditViewLacksPicture()) return;
+  if (prog.playing || prog.recording || EditViewIsSliding() || (EditViewIsOpen() && !EditViewHasPicture())) return;
   Document* doc = currentDocument();
   if (doc && doc->kind == DOC_WAVE) {
     if (WaveBufferFrames(doc->buffer) == 0) {
@@ -52,7 +53,7 @@ void OnStopCommand(HWND window) {
   // Nothing plays: a second Stop takes the position back to the start.
   if (doc->position == 0) return;
   doc->position = 0;
-  if (EditViewIsOpen()) MoveViewPositionLine(0);
+  if (EditViewIsOpen()) MovePositionLine(0);
   else ShowPanelTime(window, 0);
 }
 
@@ -62,7 +63,7 @@ void OnPauseCommand(HWND window) {
   if (IsWavePlaying()) {
     if (prog.paused) ResumeWavePlayback();
     else PauseWavePlayback();
-    TrackViewPlayPosition();
+    TrackPlayPosition();
   } else {
     if (prog.paused) ResumeMidi();
     else PauseMidi();

@@ -1,3 +1,4 @@
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/transport/transport_support.h"
 
 #include "wavedeck/app/iac.h"
@@ -5,7 +6,6 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
-#include "wavedeck/transport/edit_view_calls.h"
 #include "wavedeck/transport/transport_ids.h"
 
 #include "platform/common/common.h"
@@ -13,12 +13,6 @@
 #include "platform/user/winuser.h"
 
 namespace wavedeck {
-
-// The view's calls, kept with the machine (one program's code, like its functions).
-void SetTransportEditViewCalls(const TransportEditViewCalls& calls) {
-  px::machine().state<TransportEditViewCalls>() = calls;
-}
-const TransportEditViewCalls& TransportEditView() { return px::machine().state<TransportEditViewCalls>(); }
 
 }  // namespace wavedeck
 
@@ -44,37 +38,6 @@ bool SuspendOtherPrograms() {
 
 void ResumeOtherPrograms() {
   if (program().settings.disableAnimation) PostBroadcastIac(IAC_RESUMEACTIVITY, 0);
-}
-
-bool EditViewIsOpen() {
-  const TransportEditViewCalls& view = TransportEditView();
-  return view.isOpen ? view.isOpen() != 0 : CurrentGateState().editViewOpen;
-}
-
-bool EditViewIsSliding() {
-  const TransportEditViewCalls& view = TransportEditView();
-  return view.isSliding && view.isSliding();
-}
-
-bool EditViewLacksPicture() {
-  const TransportEditViewCalls& view = TransportEditView();
-  return EditViewIsOpen() && view.hasComputedView && !view.hasComputedView();
-}
-
-void MoveViewPositionLine(LONG position) {
-  if (auto move = TransportEditView().movePositionLine) move(position);
-}
-
-void EndViewMarking() {
-  if (auto end = TransportEditView().endMarking) end();
-}
-
-void TrackViewPlayPosition() {
-  if (auto track = TransportEditView().trackPlayPosition) track();
-}
-
-void ShowWholeBufferInView() {
-  if (auto show = TransportEditView().showWholeBuffer) show();
 }
 
 void RedrawPanelField(HWND window, int field) {

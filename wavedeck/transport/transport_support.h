@@ -20,17 +20,6 @@ bool SuspendOtherPrograms();
 // With DisableAnimation on: posts the WAVD_IAC 19 broadcast.
 void ResumeOtherPrograms();
 
-// Whether the edit view is open, sliding, or open without its picture computed yet.
-bool EditViewIsOpen();
-bool EditViewIsSliding();
-bool EditViewLacksPicture();
-// The view's position line moved to `position`; the end of range marking; the line following
-// the device; the view showing the whole buffer. Nothing while the view has not said how.
-void MoveViewPositionLine(LONG position);
-void EndViewMarking();
-void TrackViewPlayPosition();
-void ShowWholeBufferInView();
-
 // Has a field or a button of the front panel redrawn.
 void RedrawPanelField(HWND window, int field);
 void RedrawPanelButton(HWND window, int button);

@@ -1,5 +1,6 @@
 // The recorder's command table: which commands run in which state, the commands the table
 // carries out itself, and the help contexts behind F1.
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/app/resources.h"
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/commands/help.h"
@@ -44,15 +45,6 @@ std::vector<UINT>& reached() {
 }
 void spy(HWND, UINT id, LPARAM) { reached().push_back(id); }
 
-struct EditView {
-  bool open = false;
-  bool dragging = false;
-};
-EditView& editView() {
-  static EditView view;
-  return view;
-}
-
 struct PostedMessage {
   UINT message;
   WPARAM wParam;
@@ -89,7 +81,6 @@ class CommandsTest : public px::testing::MachineTest {
     MachineTest::SetUp();
     registerRecorderModule();
     reached().clear();
-    editView() = EditView{};
   }
 
   // Runs `body` in a copy of the recorder: its program state, the recorder's resources, a
@@ -113,7 +104,6 @@ class CommandsTest : public px::testing::MachineTest {
       EXPECT_TRUE(InitWaveStore());
       EXPECT_TRUE(AllocDocumentTable());
       BuildHelpPath();
-      SetEditViewQueries({[] { return editView().open; }, [] { return editView().dragging; }});
       body(p.mainWindow);
       FreeDocumentTable();
       FreeWaveStore();
@@ -207,8 +197,8 @@ TEST_F(CommandsTest, EachCommandRunsOnlyInTheStatesItsGateAccepts) {
       }
       program().playing = situation == Situation::Playing;
       program().recording = situation == Situation::Recording;
-      editView().open = true;
-      editView().dragging = situation == Situation::Dragging;
+      editView().open = TRUE;
+      editView().dragging = situation == Situation::Dragging ? TRUE : FALSE;
 
       for (const Row& row : rows) SetCommandHandler(row.id, spy);
       for (const Row& row : rows) {
@@ -432,7 +422,7 @@ TEST_F(CommandsTest, MenuKeysOfTheEditViewClickTheCentreOfTheirHotSpotWhileNothi
     }
     HWND pro = CreateWindow("Pro", "", WS_CHILD | WS_VISIBLE, 70, 7, 324, 173, main, 0, instance, nullptr);
     HWND menuBar = CreateWindow("ProMenu", "", WS_CHILD | WS_VISIBLE, 3, 1, 318, 18, pro, 0, instance, nullptr);
-    editView().open = true;
+    editView().open = TRUE;
     const POINT centres[] = {{15, 8}, {43, 8}, {75, 8}, {117, 8}};
     for (UINT k = 0; k < 4; ++k) {
       takePosted(menuBar);
@@ -448,7 +438,7 @@ TEST_F(CommandsTest, MenuKeysOfTheEditViewClickTheCentreOfTheirHotSpotWhileNothi
     OnCommand(main, CMD_VIEW_MENU_EDIT, 0);
     EXPECT_TRUE(takePosted(menuBar).empty());
     program().playing = FALSE;
-    editView().open = false;
+    editView().open = FALSE;
     OnCommand(main, CMD_VIEW_MENU_EDIT, 0);
     EXPECT_TRUE(takePosted(menuBar).empty());
   });

@@ -1,5 +1,7 @@
 // The front panel in a running program: painting, digits, meter, lamps, mouse, drag, timers
 // and the File popup's Window submenu.
+#include "wavedeck/timeformat/time_format.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/panel/tests/panel_fixture.h"
 
 #include "faderlib/faderlib.h"
@@ -712,36 +714,41 @@ TEST_F(MidiPanelTest, TheBarGrowsWithThePlayedPositionAndShrinksWhenItFallsBack)
 namespace wavedeck::testing {
 namespace {
 
-// A stand-in for the edit view: open, 10 frames a column, its window and what it was told.
-struct FakeView {
-  static inline HWND window = 0;
-  static inline int openAnimations = 0;
-  static inline std::vector<LONG> lines;
-  static PanelEditViewCalls calls() {
-    PanelEditViewCalls c;
-    c.isOpen = [] { return TRUE; };
-    c.isSliding = [] { return FALSE; };
-    c.isMarking = [] { return FALSE; };
-    c.hasComputedView = [] { return TRUE; };
-    c.samplesPerPixel = [] { return LONG{10}; };
-    c.startOpenAnimation = [] { ++openAnimations; };
-    c.movePositionLine = [](LONG position) { lines.push_back(position); };
-    c.window = [] { return window; };
-    return c;
-  }
-};
+// The edit view open over a stand-in window at its place, 10 frames a column.
+HWND openStandInView() {
+  EditViewState& v = editView();
+  v.open = TRUE;
+  v.stale = FALSE;
+  v.spp = 10;
+  v.pro = CreateWindow("Static", nullptr, WS_CHILD, 70, 7, 324, 173, PanelTest::window(), 0, program().instance, nullptr);
+  return v.pro;
+}
+
+void closeStandInView() {
+  EditViewState& v = editView();
+  DestroyWindow(v.pro);
+  v = EditViewState{};
+}
+
+// The position readouts drawn into a window since log entry `from`.
+std::vector<std::string> readoutsIn(HWND window, std::size_t from) {
+  std::vector<std::string> out;
+  const auto& entries = px::eventLog().entries();
+  for (std::size_t i = from; i < entries.size(); ++i)
+    if (entries[i].kind == "text" && static_cast<HWND>(entries[i].number("window")) == window) out.push_back(entries[i]["text"]);
+  return out;
+}
 
 TEST_F(PanelTest, PositionButtonsStepTheOpenViewTwoColumnsAndRepeat) {
   asRecorder([] {
-    FakeView::lines.clear();
-    FakeView::window = CreateWindow("Static", nullptr, WS_CHILD, 70, 7, 324, 173, window(), 0, program().instance, nullptr);
-    SetPanelEditViewCalls(FakeView::calls());
     newWave(1, 11025, 8);
     Document* doc = currentDocument();
     const UINT buffer = CreateWaveBuffer(WaveBufferFormat(doc->buffer), 45, FALSE);
     FreeWaveBuffer(doc->buffer);
     doc->buffer = static_cast<WORD>(buffer);
     doc->position = 0;
+    const HWND view = openStandInView();
+    const std::size_t from = px::eventLog().entries().size();
 
     // Back at position 0 does nothing; forward steps 20 frames at once.
     mouse(WM_LBUTTONDOWN, 500, 110);
@@ -756,38 +763,39 @@ TEST_F(PanelTest, PositionButtonsStepTheOpenViewTwoColumnsAndRepeat) {
     EXPECT_EQ(doc->position, 44);
     StepPositionBack();
     EXPECT_EQ(doc->position, 24);
-    EXPECT_EQ(FakeView::lines, (std::vector<LONG>{20, 40, 44, 24}));
+    // The view moved its position line (and readout) to each new position.
+    std::vector<std::string> expected;
+    for (LONG position : {20, 40, 44, 24}) expected.push_back(FormatSamplePosition(position, 11025));
+    EXPECT_EQ(readoutsIn(view, from), expected);
     // Nothing steps while playing.
     program().playing = TRUE;
     mouse(WM_LBUTTONDOWN, 540, 110);
     mouse(WM_LBUTTONUP, 540, 110, 0);
     EXPECT_EQ(doc->position, 24);
     program().playing = FALSE;
+    closeStandInView();
   });
 }
 
 TEST_F(PanelTest, TheEditViewButtonOpensTheViewOnlyForWaveDocumentsAtRest) {
   asRecorder([] {
-    FakeView::openAnimations = 0;
-    PanelEditViewCalls calls = FakeView::calls();
-    calls.isOpen = [] { return FALSE; };
-    SetPanelEditViewCalls(calls);
+    // Whether a click on the button started the view's opening animation (stopped again).
     auto clickEditButton = [] {
       mouse(WM_LBUTTONDOWN, 360, 140);
       mouse(WM_LBUTTONUP, 360, 140, 0);
+      const bool started = editView().animation == 1;
+      KillTimer(program().mainWindow, kAnimationTimerId);
+      editView().animation = 0;
+      return started;
     };
-    clickEditButton();  // no document
-    EXPECT_EQ(FakeView::openAnimations, 1);
+    EXPECT_TRUE(clickEditButton());  // no document
     program().playing = TRUE;
-    clickEditButton();
+    EXPECT_FALSE(clickEditButton());
     program().playing = FALSE;
-    EXPECT_EQ(FakeView::openAnimations, 1);
     ASSERT_TRUE(NewDocument(DOC_MIDI, FALSE, "C:\\SONG.MID"));
-    clickEditButton();
-    EXPECT_EQ(FakeView::openAnimations, 1);
+    EXPECT_FALSE(clickEditButton());
     newWave(1, 11025, 8);
-    clickEditButton();
-    EXPECT_EQ(FakeView::openAnimations, 2);
+    EXPECT_TRUE(clickEditButton());
   });
 }
 

@@ -7,36 +7,18 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
-#include "wavedeck/transport/edit_view_calls.h"
+#include "wavedeck/editview/edit_view.h"
+#include "wavedeck/timeformat/time_format.h"
 #include "wavedeck/transport/playback.h"
 #include "wavedeck/transport/transfer_blocks.h"
 
 namespace wavedeck::testing {
 namespace {
 
-// An edit view that only records what it is asked.
-struct ViewSpy {
-  BOOL sliding = FALSE;
-  BOOL computed = TRUE;
-  std::vector<LONG> lines;
-  int markingEnded = 0;
-};
-ViewSpy g_view;
-const TransportEditViewCalls kSpyCalls = {
-    [] { return BOOL{TRUE}; },
-    [] { return g_view.sliding; },
-    [] { return g_view.computed; },
-    [](LONG position) { g_view.lines.push_back(position); },
-    [] { ++g_view.markingEnded; },
-    nullptr,
-    nullptr,
-};
-
 class PlaybackControlTest : public TransportTest {
  protected:
   void TearDown() override {
     g_exits = 0;
-    g_view = ViewSpy{};
     TransportTest::TearDown();
   }
   bool playing() {
@@ -181,24 +163,58 @@ TEST_F(PlaybackControlTest, TheEndOfAPreviewNeverEndsAnEmbeddedProgram) {
 
 TEST_F(PlaybackControlTest, WithTheEditViewOpenItsPositionLineFollowsPlayback) {
   startRecorder();
+  inRecorder([] { SetAnimationRingPause(0); });
   const int doc = memoryDocument(PcmFormat(11025, 1, 8), PatternBytes(3000));
+  click(30 + 367, 291 + 140);  // the panel's edit-view button
+  bool open = false;
+  ASSERT_TRUE(runUntil([&] {
+    inRecorder([&] { open = EditViewIsOpen() && !EditViewIsSliding(); });
+    return open;
+  }, 2000));
+  HWND view = 0;
   inRecorder([&] {
-    SetTransportEditViewCalls(kSpyCalls);
+    view = EditViewWindow();
     document(doc).position = 500;
   });
   // Sliding, or without its picture: Play is ignored.
-  g_view.sliding = TRUE;
+  inRecorder([] { editView().animation = 1; });
   command(101);
   EXPECT_FALSE(playing());
-  g_view.sliding = FALSE;
-  g_view.computed = FALSE;
+  inRecorder([] {
+    editView().animation = 0;
+    editView().stale = TRUE;
+  });
   command(101);
   EXPECT_FALSE(playing());
-  g_view.computed = TRUE;
+  // A mark begun at the play position follows the playback and ends with it.
+  inRecorder([&] {
+    editView().stale = FALSE;
+    editView().marking = TRUE;
+    document(doc).selStart = 500;
+    document(doc).selEnd = 500;
+  });
+  const std::size_t from = log().entries().size();
   command(101);
   ASSERT_TRUE(runUntilQuiet());
-  EXPECT_EQ(g_view.lines, (std::vector<LONG>{500, 0}));  // drawn at the start, back at 0 at the end
-  EXPECT_EQ(g_view.markingEnded, 1);
+  // The line is drawn at the start and back at 0 at the end; its readout says where.
+  std::vector<std::string> readouts;
+  const auto& entries = log().entries();
+  for (std::size_t i = from; i < entries.size(); ++i)
+    if (entries[i].kind == "text" && static_cast<HWND>(entries[i].number("window")) == view) readouts.push_back(entries[i]["text"]);
+  std::string atStart, atEnd;
+  inRecorder([&] {
+    atStart = FormatSamplePosition(500, 11025);
+    atEnd = FormatSamplePosition(0, 11025);
+  });
+  ASSERT_FALSE(readouts.empty());
+  EXPECT_EQ(readouts.front(), atStart);
+  EXPECT_EQ(readouts.back(), atEnd);
+  inRecorder([&] {
+    EXPECT_FALSE(EditViewIsMarking());
+    EXPECT_EQ(document(doc).selStart, 500);
+    EXPECT_GT(document(doc).selEnd, 2000);
+    EXPECT_LE(document(doc).selEnd, 2999);
+  });
   EXPECT_EQ(playedBytes().size(), 3000u - 500 - 1);
 }
 
