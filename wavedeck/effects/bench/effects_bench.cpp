@@ -1,8 +1,8 @@
-// Reverse, Amplify, Inverse and DC Offset over a whole 16-bit stereo buffer held in a
-// temporary file (range(0) MB), as the recorder runs them: every frame read through the
+// The effects and edits over a whole 16-bit stereo buffer held in a temporary file
+// (range(0) MB), as the recorder runs them: every frame read through the
 // transfer blocks and written to a new temporary-file buffer. Counters: MB/s of sound and the
 // process's peak resident memory, which must not grow with the buffer's length.
-// compare_sox.sh runs the same jobs with sox on the same disk.
+// compare_sox.sh and compare_edits.sh run the nearest jobs with sox on the same disk.
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 #include "platform/kernel/drives.h"
@@ -10,7 +10,12 @@
 #include "platform/user/scripting.h"
 #include "wavedeck/app/resources.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/command_ids.h"
+#include "wavedeck/effects/combine.h"
+#include "wavedeck/effects/echo.h"
+#include "wavedeck/effects/edits.h"
 #include "wavedeck/effects/effects.h"
+#include "wavedeck/effects/speed_pitch.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/undo/undo.h"
@@ -122,6 +127,57 @@ BENCHMARK(BM_Amplify150)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kM
 BENCHMARK(BM_Inverse)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reverse)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DcOffset25)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Fade(benchmark::State& state) { RunEffect(state, [] { return wavedeck::FadeSelection(0, 100); }); }
+void BM_Pan(benchmark::State& state) {
+  RunEffect(state, [] { return wavedeck::PanSelection(wavedeck::EffectSettings{}); });
+}
+void BM_LongEcho(benchmark::State& state) {
+  RunEffect(state, [] { return wavedeck::EchoSelection({340, 39, 6}, wavedeck::CMD_LONG_ECHO); });
+}
+void BM_Resonance(benchmark::State& state) {
+  RunEffect(state, [] { return wavedeck::EchoSelection({20, 77, 30}, wavedeck::CMD_RESONANCE); });
+}
+void BM_Stadium(benchmark::State& state) {
+  RunEffect(state, [] { return wavedeck::EchoSelection({100, 44, 6}, wavedeck::CMD_STADIUM); });
+}
+void BM_SpeedFaster5(benchmark::State& state) { RunEffect(state, [] { return wavedeck::ChangeSpeed(-5); }); }
+void BM_SpeedSlower5(benchmark::State& state) { RunEffect(state, [] { return wavedeck::ChangeSpeed(5); }); }
+void BM_PitchHigher5(benchmark::State& state) { RunEffect(state, [] { return wavedeck::ChangePitch(5); }); }
+void BM_PitchLower5(benchmark::State& state) { RunEffect(state, [] { return wavedeck::ChangePitch(-5); }); }
+// The gate at 1 % of full scale.
+void BM_RemoveNoise(benchmark::State& state) { RunEffect(state, [] { return wavedeck::RemoveNoiseSelection(327); }); }
+void BM_TrimSilence(benchmark::State& state) { RunEffect(state, [] { return wavedeck::TrimSilence(); }); }
+// 44.1 kHz 16-bit stereo to 11.025 kHz 8-bit mono: all three passes.
+void BM_ConvertTo(benchmark::State& state) {
+  RunEffect(state, [] {
+    PCMWAVEFORMAT& target = wavedeck::ConvertTarget();
+    target = PCMWAVEFORMAT{};
+    target.wf.wFormatTag = WAVE_FORMAT_PCM;
+    target.wf.nChannels = 1;
+    target.wf.nSamplesPerSec = 11025;
+    target.wf.nAvgBytesPerSec = 11025;
+    target.wf.nBlockAlign = 1;
+    target.wBitsPerSample = 8;
+    return wavedeck::ConvertTo();
+  });
+}
+// The split makes two new documents; they are closed again after each run.
+void BM_Split(benchmark::State& state) { RunEffect(state, [] { return wavedeck::SplitStereo(); }); }
+
+BENCHMARK(BM_Fade)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pan)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongEcho)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resonance)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stadium)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeedFaster5)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeedSlower5)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PitchHigher5)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PitchLower5)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveNoise)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimSilence)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertTo)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
