@@ -245,20 +245,49 @@ TEST_F(PollingTest, HostMessagesTable) {
   const UINT iac = iacMessage();
   post(window, iac, 7, 0);
   EXPECT_EQ(player().Hidden, 1);
+  EXPECT_FALSE(IsWindowVisible(window));
   post(window, iac, 9, 0);
   EXPECT_EQ(player().Hidden, 0);
+  EXPECT_TRUE(IsWindowVisible(window));
   post(window, iac, 3, MAKELONG(50, 100));
   RECT r{};
   GetWindowRect(window, &r);
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right - r.left, 577);
+  EXPECT_EQ(r.bottom - r.top, 149);
+  post(window, iac, 14, 0);
+  EXPECT_FALSE(IsWindowEnabled(window));
+  post(window, iac, 13, 0);
+  EXPECT_TRUE(IsWindowEnabled(window));
+  post(window, iac, 20, 0);
+  EXPECT_EQ(player().PollDivisor, 5);
+  EXPECT_EQ(player().PollShowsTime, 0);
   post(window, iac, 19, 0);
   EXPECT_EQ(player().PollDivisor, 2);
+  EXPECT_EQ(player().PollShowsTime, 1);
+  post(window, iac, 99, 0);   // no such code: nothing changes
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(player().Hosted, 0);
   post(window, iac, 22, 0);
   EXPECT_EQ(player().Hosted, 1);
   char caption[32] = {};
   GetWindowText(window, caption, sizeof caption);
   EXPECT_STREQ(caption, "");
+
+  // 23 opens the hosted panel menu, but only while the window is visible.
+  px::testing::ModalScript script;
+  bool hostedMenu = false;
+  script.chooseMenuItem(0, [&](HMENU menu) {
+    char text[32] = {};
+    GetMenuString(menu, CMD_ABOUT, text, sizeof text, MF_BYCOMMAND);
+    hostedMenu = std::string(text) == "&About PX-4100...";
+  });
+  post(window, iac, 23, 0);
+  EXPECT_TRUE(hostedMenu);
+  post(window, iac, 7, 0);
+  post(window, iac, 23, 0);   // hidden: no menu (it would be unscripted)
+  EXPECT_EQ(script.unscripted(), 0);
 }
 
 }  // namespace
