@@ -13,6 +13,7 @@ done
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+. "$(dirname "$0")/discdeck-modes.sh"
 
 # The panel lies at (30, 142) on the screen; points below are panel points moved there.
 at() { echo "$((30 + $1)) $((142 + $2))"; }
@@ -89,29 +90,12 @@ check_run() {
   echo "discdeck-panel ($name): the LEDs read $leds; CD.DB holds the program 1, 2"
 }
 
-mkdir -p "$work/headless"
-make_disc "$work/headless"
-write_script "$work/headless"
-"$pxrun" --headless --machine "$work/headless/machine" --script "$work/headless/panel.txt"
-check_run headless "$work/headless"
+run_mode() {
+  local mode="$1" dir="$2"
+  make_disc "$dir"
+  write_script "$dir"
+  run_pxrun discdeck-panel "$mode" "$dir" --script "$dir/panel.txt"
+  check_run "$mode" "$dir"
+}
 
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  mkdir -p "$work/window"
-  make_disc "$work/window"
-  write_script "$work/window"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$pxrun" --clock manual --machine "$work/window/machine" --script "$work/window/panel.txt" \
-    2>"$work/window/stderr.txt" || {
-      cat "$work/window/stderr.txt" >&2
-      exit 1
-    }
-  if grep -q "running headless" "$work/window/stderr.txt"; then
-    echo "discdeck-panel: pxrun fell back to headless under Xvfb" >&2
-    exit 1
-  fi
-  check_run window "$work/window"
-elif [ "${CI:-}" = true ]; then
-  echo "discdeck-panel: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode discdeck-panel run_mode

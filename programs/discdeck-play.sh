@@ -13,6 +13,7 @@ for tool in sox python3 convert; do
 done
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+. "$(dirname "$0")/discdeck-modes.sh"
 
 make_discs() {
   local d="$1/discs"
@@ -100,32 +101,12 @@ PY
   [ "$colours" -ge 16 ] || { echo "discdeck-play ($name): no panel in the screenshot" >&2; exit 1; }
 }
 
-# Headless, manual clock.
-mkdir -p "$work/headless"
-make_discs "$work/headless"
-write_script "$work/headless"
-"$pxrun" --headless --machine "$work/headless/machine" --cd "$work/headless/discs/WAVES.CUE" \
-  --cd-out "$work/headless/cd.wav" --script "$work/headless/play.txt"
-check_run headless "$work/headless"
+run_mode() {
+  local mode="$1" dir="$2"
+  make_discs "$dir"
+  write_script "$dir"
+  run_pxrun discdeck-play "$mode" "$dir" --cd "$dir/discs/WAVES.CUE" --cd-out "$dir/cd.wav" --script "$dir/play.txt"
+  check_run "$mode" "$dir"
+}
 
-# The SDL2 window under Xvfb, the same script.
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  mkdir -p "$work/window"
-  make_discs "$work/window"
-  write_script "$work/window"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$pxrun" --clock manual --machine "$work/window/machine" --cd "$work/window/discs/WAVES.CUE" \
-    --cd-out "$work/window/cd.wav" --script "$work/window/play.txt" 2>"$work/window/stderr.txt" || {
-      cat "$work/window/stderr.txt" >&2
-      exit 1
-    }
-  if grep -q "running headless" "$work/window/stderr.txt"; then
-    echo "discdeck-play: pxrun fell back to headless under Xvfb" >&2
-    exit 1
-  fi
-  check_run window "$work/window"
-elif [ "${CI:-}" = true ]; then
-  echo "discdeck-play: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode discdeck-play run_mode
