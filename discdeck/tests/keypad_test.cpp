@@ -4,6 +4,7 @@
 
 #include "discdeck/player_state.h"
 
+#include "platform/gdi/gdi.h"
 #include "platform/testing/modal.h"
 
 #include <filesystem>
@@ -145,6 +146,28 @@ TEST_F(KeypadTest, WhatEndsTheEntryStoresTheProgram) {
               "[('Untitled', [3, 1])]");
     ejectDisc();
   }
+}
+
+// During entry the title line lists the entered tracks of the last page of nine, "%-3d" each,
+// in green.
+TEST_F(KeypadTest, TheTitleLineListsTheLastPageOfEntries) {
+  insertDisc(writeDisc("LIST", tracks(12)));
+  startPlayer();
+  command(kPgm);
+  const auto lastLine = [this] {
+    std::string line;
+    for (const auto& e : log().ofKind("text"))
+      if (e["face"] == "Helv" && e["text"].rfind("Program list : ", 0) == 0) {
+        line = e["text"];
+        EXPECT_EQ(e.number("color"), static_cast<long long>(RGB(0, 255, 0)));
+      }
+    return line;
+  };
+  for (int t = 1; t <= 9; ++t) command(static_cast<WORD>(kDigit0 + t));
+  EXPECT_EQ(lastLine(), "Program list : 1  2  3  4  5  6  7  8  9  ");
+  command(kPlusTen);
+  command(kDigit0 + 2);   // track 12 opens the second page
+  EXPECT_EQ(lastLine(), "Program list : 12 ");
 }
 
 // Outside entry, in program mode, a typed track that is not in the program switches to normal
