@@ -82,6 +82,9 @@ int Scanner::scanPath(const std::string& searchPath, bool recursive) {
     if (escape()) return 1;
     const std::string name = foundName(found);
     if (name.empty() || name[0] == '.') continue;
+    // What the find record calls a plain file is one; anything else has its attributes
+    // queried by path, and one that cannot be queried is scanned as a directory.
+    if ((found.attrib & px::dos::_A_SUBDIR) == 0) continue;
     const std::string child = directory + name;
     unsigned attributes = 0;
     const bool isDirectory = px::dos::_dos_getfileattr(child.c_str(), &attributes) != 0 || (attributes & px::dos::_A_SUBDIR);

@@ -40,6 +40,8 @@ struct FindState {
   std::vector<fs::path> directories;                 // search directory ids
   std::unordered_map<std::string, std::uint32_t> idOf;
   std::map<std::string, std::string> environment;    // what getenv handed out
+  std::function<void(std::uint64_t)> observer;       // setFindObserver
+  std::uint64_t handedOut = 0;
 };
 
 FindState& findState() { return machine().state<FindState>(); }
@@ -211,6 +213,17 @@ int rename(const char* from, const char* to) {
   return result(error);
 }
 
+namespace {
+
+// Tells the test's observer that a find call handed out an entry.
+unsigned observed(unsigned error) {
+  FindState& s = findState();
+  if (error == 0 && s.observer) s.observer(++s.handedOut);
+  return error;
+}
+
+}  // namespace
+
 unsigned _dos_findfirst(const char* path, unsigned attributes, find_t* f) {
   if (f == nullptr || path == nullptr) return doserr::kPathNotFound;
   *f = find_t{};
@@ -226,7 +239,7 @@ unsigned _dos_findfirst(const char* path, unsigned attributes, find_t* f) {
   key.root = dir.isRoot;
   store(key, *f);
   if (attributes == _A_VOLID) return doserr::kNoMoreFiles;
-  return findFrom(key, *f, nullptr);
+  return observed(findFrom(key, *f, nullptr));
 }
 
 unsigned _dos_findnext(find_t* f) {
@@ -235,7 +248,7 @@ unsigned _dos_findnext(find_t* f) {
   if (!key) return doserr::kNoMoreFiles;
   const std::string last(f->name, strnlen(f->name, sizeof f->name));
   const Candidate after{last == "." ? 0 : last == ".." ? 1 : 2, last, {}, 0};
-  return findFrom(*key, *f, &after);
+  return observed(findFrom(*key, *f, &after));
 }
 
 unsigned _dos_getfileattr(const char* path, unsigned* attributes) {
@@ -254,6 +267,12 @@ unsigned _dos_setfileattr(const char* path, unsigned attributes) {
   if (int error = fileio::writableDrive(p.drive)) return static_cast<unsigned>(error);
   if (p.isDirectory) return 0;
   return setFileReadOnly(p.dosPath, (attributes & _A_RDONLY) != 0) ? 0 : doserr::kAccessDenied;
+}
+
+void setFindObserver(std::function<void(std::uint64_t)> observer) {
+  FindState& s = findState();
+  s.observer = std::move(observer);
+  s.handedOut = 0;
 }
 
 const char* getenv(const char* name) {

@@ -16,6 +16,8 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 namespace px::dos {
 
@@ -79,6 +81,11 @@ struct find_t {
 // 1980-2107. 0, or the DOS error: 18 no (more) matching entry, 3 path not found, 21 not ready.
 unsigned _dos_findfirst(const char* path, unsigned attributes, find_t* result);
 unsigned _dos_findnext(find_t* result);
+
+// For tests: `observer` runs after every entry a find call hands out on this machine, with the
+// number handed out since it was set (an empty function: none). A test presses a key after N
+// entries with it, as a person would while a long scan runs.
+void setFindObserver(std::function<void(std::uint64_t entriesHandedOut)> observer);
 
 // 0 or the DOS error (2, 3).
 unsigned _dos_getfileattr(const char* path, unsigned* attributes);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The browse library's recursive scan beside `find`, in one run on one tree of 100,000 files
+# (1,000 directories, half of the files *.wav): the best of three wall times of
+# `find TREE -iname '*.wav'` and of the scan engine (cap lifted) over the same tree on the C
+# drive, their ratio, and the peak memory of a scan that finds 50,000 entries against one
+# that finds none on the same tree (and of the sort alone, the process without any scan).
+#   filescan/bench/scan_vs_find.sh BUILD_BENCH_DIR   (a Release build with -DPX_BENCH=ON)
+set -euo pipefail
+bench="$1/bench/filescan_scan_bench"
+[ -x "$bench" ] || { echo "scan_vs_find: build $bench first (cmake -DPX_BENCH=ON, target filescan_scan_bench)" >&2; exit 1; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work/C/TREE" <<'PY'
+import os, sys
+root = sys.argv[1]
+for d in range(1000):
+    sub = os.path.join(root, "GROUP%d" % (d // 100), "take %d" % d)
+    os.makedirs(sub)
+    for f in range(100):
+        with open(os.path.join(sub, "sample%d.%s" % (f, "wav" if f % 2 else "txt")), "w") as out:
+            out.write("x")
+PY
+
+best_ms() {  # COMMAND...: the best of three wall times in ms
+  local best=999999
+  for _ in 1 2 3; do
+    local t0 t1
+    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
+    local ms=$(( (t1 - t0) / 1000000 ))
+    (( ms < best )) && best=$ms
+  done
+  echo "$best"
+}
+
+found=$(find "$work/C/TREE" -iname '*.wav' | wc -l)
+find_ms=$(best_ms find "$work/C/TREE" -iname '*.wav')
+scan_ms=$(FILESCAN_BENCH_MACHINE="$work" "$bench" --benchmark_filter=BM_ScanForWaves --benchmark_format=json |
+  python3 -c 'import json,sys; print(int(round(min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))))')
+echo "find -iname '*.wav': $found files, best $find_ms ms"
+echo "scan engine, cap lifted: best $scan_ms ms"
+python3 -c "print('ratio scan / find: %.2f' % ($scan_ms / max($find_ms, 1)))"
+for filter in BM_SortFullIndex/150 BM_ScanForWaves BM_ScanForNothing; do
+  FILESCAN_BENCH_MACHINE="$work" /usr/bin/time -f "$filter peak RSS: %M KB" "$bench" --benchmark_filter=$filter >/dev/null
+done
+"$bench" --benchmark_filter=BM_Sort
