@@ -365,5 +365,115 @@ TEST_F(BrowseTest, ALongDirectoryIsListedAndReturnedWhole) {
   EXPECT_EQ(std::string(buffer.data()), dos + "take.wav");
 }
 
+TEST_F(BrowseTest, SortButtonsReorderTheListAndTheSelectionShowsItsDetails) {
+  soundTree();
+  std::array<char, 256> buffer = pathBuffer("c:\\snd\\*.*");
+  std::vector<std::string> bySizeUp, bySizeDown, byTypeUp;
+  std::string edit, size;
+  px::testing::ModalScript script;
+  script.onDialog("#102", [&](HWND dialog) {
+    const auto sortBy = [dialog](int key, int direction) {
+      CheckRadioButton(dialog, IDC_BY_NAME, IDC_BY_DATE, key);
+      CheckRadioButton(dialog, IDC_ASCENDING, IDC_DESCENDING, direction);
+      command(dialog, key);
+      return listLines(dialog);
+    };
+    bySizeUp = sortBy(IDC_BY_SIZE, IDC_ASCENDING);
+    bySizeDown = sortBy(IDC_BY_SIZE, IDC_DESCENDING);
+    SendDlgItemMessage(dialog, IDC_FILES, LB_SETCURSEL, 0, 0);
+    command(dialog, IDC_FILES, LBN_SELCHANGE);
+    edit = itemText(dialog, IDC_NAME);
+    size = itemText(dialog, IDC_SIZE);
+    byTypeUp = sortBy(IDC_BY_TYPE, IDC_ASCENDING);
+    command(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(call(buffer), 0);
+  auto names = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) out.push_back(line.substr(0, line.find('\t')));
+    return out;
+  };
+  EXPECT_EQ(names(bySizeUp), (std::vector<std::string>{"readme", "voice.voc", "kick.wav", "bass.wav", "drum.wav"}));
+  EXPECT_EQ(names(bySizeDown), (std::vector<std::string>{"drum.wav", "bass.wav", "kick.wav", "voice.voc", "readme"}));
+  EXPECT_EQ(edit, "c:\\snd\\drum.wav");
+  EXPECT_EQ(size, "300 bytes");
+  ASSERT_EQ(byTypeUp.size(), 5u);  // no extension first, then .voc, then the .wav files
+  EXPECT_EQ(names(byTypeUp)[0], "readme");
+  EXPECT_EQ(names(byTypeUp)[1], "voice.voc");
+}
+
+TEST_F(BrowseTest, SortControlsAreOffForOneEntryAndTheFocusGoesToTheEdit) {
+  soundTree();
+  std::array<char, 256> buffer = pathBuffer("c:\\snd\\*.wav");
+  BOOL enabledForThree = FALSE, enabledForOne = TRUE, okForOne = TRUE;
+  bool focusOnEdit = false;
+  px::testing::ModalScript script;
+  script.onDialog("#102", [&](HWND dialog) {
+    enabledForThree = IsWindowEnabled(GetDlgItem(dialog, IDC_BY_SIZE));
+    SetFocus(GetDlgItem(dialog, IDC_BY_SIZE));
+    SetDlgItemText(dialog, IDC_NAME, "*.voc");
+    command(dialog, IDOK);
+    enabledForOne = IsWindowEnabled(GetDlgItem(dialog, IDC_BY_SIZE));
+    okForOne = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+    focusOnEdit = GetFocus() == GetDlgItem(dialog, IDC_NAME);
+    command(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(call(buffer), 0);
+  EXPECT_TRUE(enabledForThree);
+  EXPECT_FALSE(enabledForOne);
+  EXPECT_FALSE(okForOne);
+  EXPECT_TRUE(focusOnEdit);
+}
+
+TEST_F(BrowseTest, ScanOfADeepTreeStopsAtTheDirectoryTooLongWithOneBox) {
+  // C:\DEEP, then one-letter levels down past 114 characters, a file at every level.
+  std::string relative = "DEEP";
+  for (int level = 0; level < 60; ++level) {
+    relative += "/A";
+    file(relative + "/T.WAV");
+  }
+  std::array<char, 256> buffer = pathBuffer("c:\\deep\\*.wav");
+  std::string label;
+  std::size_t lines = 0;
+  px::testing::ModalScript script;
+  script.answerBox("Path name is too long.", IDOK);
+  script.onDialog("#102", [&](HWND dialog) {
+    command(dialog, IDC_SCAN);
+    label = itemText(dialog, IDC_FOUND);
+    lines = listLines(dialog).size();
+    command(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(call(buffer), 0);
+  // Level k has a directory of 8 + 2k characters; levels 1 to 54 are scanned, the 54th is too long to go on.
+  EXPECT_EQ(lines, 54u);
+  EXPECT_EQ(label, "54 &files found:");
+}
+
+TEST_F(BrowseTest, VanishingAndOddNamedThingsAreSkippedWithoutABox) {
+  file("ODD/A/x.wav");
+  file("ODD/GONE/z.wav");
+  file("ODD/Z/w.wav");
+  std::array<char, 256> buffer = pathBuffer("c:\\odd\\*.wav");
+  std::vector<std::string> scanned, odd;
+  px::testing::ModalScript script;  // any box fails the test
+  script.onDialog("#102", [&](HWND dialog) {
+    // GONE disappears once the scan has seen the first entry.
+    const std::filesystem::path gone = hostPath("C/ODD/GONE");
+    px::dos::setFindObserver([gone](std::uint64_t handedOut) {
+      if (handedOut == 1) std::filesystem::remove_all(gone);
+    });
+    command(dialog, IDC_SCAN);
+    px::dos::setFindObserver({});
+    scanned = listLines(dialog);
+    SetDlgItemText(dialog, IDC_NAME, "*.w[v]\"|<>+");
+    command(dialog, IDOK);
+    odd = listLines(dialog);
+    command(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(call(buffer), 0);
+  EXPECT_EQ(scanned, (std::vector<std::string>{"x.wav\tc:\\odd\\a", "w.wav\tc:\\odd\\z"}));
+  EXPECT_TRUE(odd.empty());
+}
+
 }  // namespace
 }  // namespace filescan
