@@ -8,6 +8,8 @@
 #include "drivers/uartio/uartio.h"
 #include "drivers/wavecard/driver.h"
 #include "filescan/caller/caller.h"
+#include "install/shell/shell.h"
+#include "install/testmodules/test_modules.h"
 #include "platform/dos/session.h"
 #include "platform/frontend/demo/demo.h"
 #include "platform/hw/board.h"
@@ -39,6 +41,8 @@ void registerPrograms() {
   discdeck::registerPlayerModule();
   rack::registerRackModule();
   drvpick::registerDrvPickModule();
+  install::shell::registerInstallModule();
+  install::testmodules::registerInstallTestModules();
   cdline::english::registerCdlineModule();
   cdline::german::registerCdlineModule();
   dos::registerDosProgram("CHIPINIT", "CHIPINIT.EXE", &chipinitOnTheBoard);

@@ -182,7 +182,7 @@ int InstallEngine::stageArchive(const ArchiveEntry& entry, const std::string&, c
       return kResultDone;
     }
     if (!routines.disk_prompt) return kResultSourceMissing;
-    const int prompt = promptForDisk(entry.disk, routines);
+    const int prompt = PromptForDisk(entry.disk, routines);
     if (prompt != kResultDone) return prompt;
   }
 }
@@ -200,7 +200,7 @@ int InstallEngine::extractMember(const ArchiveEntry& entry, const std::string& t
     if (result == kResultDone) return kResultDone;
     if (result == kResultArchiveErrors) return askAfterFailure(kInstallError, target_path, result, routines);
     if (result != kResultSourceMissing || !routines.disk_prompt) return result;
-    const int prompt = promptForDisk(entry.disk, routines);
+    const int prompt = PromptForDisk(entry.disk, routines);
     if (prompt != kResultDone) return prompt;
   }
 }
@@ -218,7 +218,7 @@ int InstallEngine::copyMember(const ArchiveEntry& entry, const std::string& targ
     const int result = CopyFileWithProgress(*source, target_path);
     if (result == kResultDone) return kResultDone;
     if (result == kResultSourceMissing && routines.disk_prompt) {
-      const int prompt = promptForDisk(entry.disk, routines);
+      const int prompt = PromptForDisk(entry.disk, routines);
       if (prompt != kResultDone) return prompt;
       continue;
     }
@@ -226,8 +226,10 @@ int InstallEngine::copyMember(const ArchiveEntry& entry, const std::string& targ
   }
 }
 
-int InstallEngine::promptForDisk(const std::string& disk_name, const EngineRoutines& routines) {
+int InstallEngine::PromptForDisk(const std::string& disk_name, const EngineRoutines& routines) {
+  if (!routines.disk_prompt) return kResultCancelled;
   DiskRecord* disk = FindDisk(disks, disk_name);
+  if (disk) source_path = disk->path;
   const int result = routines.disk_prompt(disk ? disk->label : disk_name, source_path);
   if (result == kResultDone && disk) disk->path = source_path;
   return result;
@@ -325,7 +327,7 @@ int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRou
     const std::string command = line.field(kFieldChars);
     auto program = JoinPath(source_path, "", command);
     while (!program || !pathExists(*program)) {
-      if (!routines.disk_prompt || promptForDisk(disk, routines) != kResultDone) return cancel();
+      if (!routines.disk_prompt || PromptForDisk(disk, routines) != kResultDone) return cancel();
       program = JoinPath(source_path, "", command);
     }
     px::setCurrentDrive(program->front());
@@ -334,7 +336,7 @@ int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRou
   source_path = start_directory_;
   if (!start_directory_.empty()) px::setCurrentDrive(start_directory_.front());
   while (!pathExists(script_path_)) {
-    if (!routines.disk_prompt || promptForDisk(main_disk_name, routines) != kResultDone) return cancel();
+    if (!routines.disk_prompt || PromptForDisk(main_disk_name, routines) != kResultDone) return cancel();
   }
   return kResultDone;
 }

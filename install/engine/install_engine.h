@@ -62,6 +62,13 @@ class InstallEngine {
   std::string main_disk_name;     // [Product Info] Maindisk, asked for after [Extern]
 
   void setBackupLog(BackupLog* log) { backup_log_ = log; }
+  // The script in use (the installer switches to its working copy).
+  void setScriptPath(std::string path) { script_path_ = std::move(path); }
+
+  // The disk prompt for the first disk record whose name contains `disk_name`: the source path
+  // starts as the record's path, and an answered prompt stores the new path in the record.
+  // 0 when the user confirmed, otherwise the prompt's result.
+  int PromptForDisk(const std::string& disk_name, const EngineRoutines& routines);
 
   DWORD SumInstallSize(const script::LineFilter& filter, bool count_externals);
   int InstallArchiveSection(const script::LineFilter& filter, const EngineRoutines& routines);
@@ -84,7 +91,6 @@ class InstallEngine {
   int stageArchive(const ArchiveEntry& entry, const std::string& target_path, const EngineRoutines& routines);
   int extractMember(const ArchiveEntry& entry, const std::string& target_path, const EngineRoutines& routines);
   int copyMember(const ArchiveEntry& entry, const std::string& target_path, const EngineRoutines& routines);
-  int promptForDisk(const std::string& disk_name, const EngineRoutines& routines);
   int askAfterFailure(const char* label, const std::string& target_path, int result, const EngineRoutines& routines);
   DWORD sumSection(const char* section, std::size_t size_field, const script::LineFilter& filter);
   bool windowsReaderHasKeys(const char* section) const;

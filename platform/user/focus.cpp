@@ -2,6 +2,8 @@
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
+#include <vector>
+
 namespace px::user {
 
 namespace {
@@ -13,6 +15,32 @@ void sendActivateApp(Task* task, bool active, HTASK other) {
   for (HWND h : topLevelWindows()) {
     Window* w = window(h);
     if (w && w->task == task) send(h, WM_ACTIVATEAPP, active ? 1 : 0, MAKELONG(other, 0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Owned top-level windows stay above their owner (in their order among themselves).
+void raiseOwnedAbove(Window* owner) {
+  Window* parent = owner->parent;
+  if (!parent) return;
+  const auto ownedBy = [owner](const Window* candidate) {
+    for (HWND o = candidate->owner; o; ) {
+      if (o == owner->handle) return true;
+      const Window* next = window(o);
+      o = next ? next->owner : 0;
+    }
+    return false;
+  };
+  auto& siblings = parent->children;
+  std::vector<Window*> owned;
+  for (Window* sibling : siblings)
+    if (sibling != owner && ownedBy(sibling)) owned.push_back(sibling);
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    unlinkFromParent(*it);
+    linkToParent(*it, parent, false);
   }
 }
 
@@ -39,10 +67,11 @@ void activate(Window* w, WPARAM how) {
     if (!(w = window(hwnd))) return;
   }
   s.active = hwnd;
-  // The newly active window comes to the top of the z-order.
+  // The newly active window comes to the top of the z-order, the windows it owns above it.
   Window* parent = w->parent;
   unlinkFromParent(w);
   linkToParent(w, parent, false);
+  raiseOwnedAbove(w);
   if (Window* owner = window(w->owner)) owner->lastActivePopup = hwnd;
   send(hwnd, WM_NCACTIVATE, TRUE, 0);
   send(hwnd, WM_ACTIVATE, how, MAKELONG(old, IsIconic(hwnd) ? 1 : 0));
