@@ -201,16 +201,14 @@ Surface LogoPicture() {
   return s;
 }
 
+// A 4-bit packed DIB (the bitmap file without its file header); an icon's header names twice
+// the height (colour rows, then the mask).
 std::vector<BYTE> Packed4Bit(const Surface& picture, int stored_height) {
-  const px::gdi::DibFormat format = px::gdi::makeDibFormat(picture.width(), picture.height(), 4);
-  px::gdi::DibFormat stored = format;
-  stored.height = stored_height;
-  std::vector<BYTE> out = px::gdi::dibHeaderBytes(stored);
-  std::vector<std::uint8_t> row(format.strideBytes());
-  for (int i = 0; i < format.height; ++i) {
-    px::gdi::encodeDibRow(format, picture, format.height - 1 - i, row);
-    out.insert(out.end(), row.begin(), row.end());
-  }
+  constexpr std::size_t kFileHeaderBytes = 14;
+  constexpr std::size_t kHeightOffset = 8;
+  const std::vector<std::uint8_t> file = px::gdi::writeBmpFile(picture, 4);
+  std::vector<BYTE> out(file.begin() + kFileHeaderBytes, file.end());
+  for (std::size_t i = 0; i < 4; ++i) out[kHeightOffset + i] = static_cast<BYTE>(stored_height >> (8 * i));
   return out;
 }
 

@@ -22,14 +22,8 @@ std::vector<BYTE> StripedPicture() {
   px::gdi::Surface picture(96, 64, false, 0xC0C0C0);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 96; ++x) picture.set(x, y, kColours[(y / 8) % 8]);
-  const px::gdi::DibFormat format = px::gdi::makeDibFormat(96, 64, 4);
-  std::vector<BYTE> out = px::gdi::dibHeaderBytes(format);
-  std::vector<std::uint8_t> row(format.strideBytes());
-  for (int i = 0; i < format.height; ++i) {
-    px::gdi::encodeDibRow(format, picture, format.height - 1 - i, row);
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  return out;
+  const std::vector<std::uint8_t> file = px::gdi::writeBmpFile(picture, 4);
+  return std::vector<BYTE>(file.begin() + 14, file.end());   // without the file header
 }
 
 WORD CheckIT(LPCSTR argument) {

@@ -123,6 +123,14 @@ TEST_F(DialogTest, EtchedFramesAreDrawnAtTheirExactPixels) {
     EXPECT_EQ(open_top.at(r.left + 8, r.bottom - 4), kWhite);
     EXPECT_EQ(open_top.at(r.left + 8, r.bottom - 2), kGrey);
     EXPECT_EQ(open_top.at(r.left + 7, r.bottom - 5), kDark);
+    // The logo, 32 x 32, centred in its static: red inside its yellow ring.
+    const RECT logo = ControlRect(dialog, kLogo);
+    MemoryCanvas with_logo(dialog);
+    DrawLogo(dialog, kLogo, with_logo.dc());
+    const int x = logo.left + (logo.right - logo.left - 32) / 2;
+    const int y = logo.top + (logo.bottom - logo.top - 32) / 2;
+    EXPECT_EQ(with_logo.at(x + 11, y + 11), kRed);
+    EXPECT_EQ(with_logo.at(x + 16, y + 1), RGB(255, 255, 0));
     DestroyWindow(dialog);
   });
 }
