@@ -104,6 +104,16 @@ std::size_t CountPartialLine(std::string_view chunk) {
 
 std::string MakeSectionHeader(std::string_view name) { return "[" + std::string(name) + "]"; }
 
+std::string* AppendCursor::AppendString(std::string* destination, std::string_view text) {
+  if (destination) {
+    building_ = destination;
+    building_->assign(text);
+  } else if (building_) {
+    building_->append(text);
+  }
+  return building_;
+}
+
 std::optional<std::string> JoinPath(std::string_view first, std::string_view middle, std::string_view last) {
   if (first.size() > kJoinPartChars) return std::nullopt;
   std::string out;

@@ -38,6 +38,17 @@ std::size_t CountPartialLine(std::string_view chunk);
 // "[" + name + "]".
 std::string MakeSectionHeader(std::string_view name);
 
+// Builds a text from pieces: given a destination, the destination starts over with `text` and
+// becomes the text being built; given none, `text` goes on the end of the text last built
+// (nothing when none was started). Returns the text being built, or nullptr.
+class AppendCursor {
+ public:
+  std::string* AppendString(std::string* destination, std::string_view text);
+
+ private:
+  std::string* building_ = nullptr;
+};
+
 inline constexpr std::size_t kJoinPartChars = 127;
 // first + "\" + middle + "\" + last, a backslash added only after a non-empty part that
 // doesn't end in one. Nothing when a part would have to be cut at 127 characters (the caller's

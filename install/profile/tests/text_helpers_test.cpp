@@ -49,6 +49,21 @@ TEST(TextHelpers, JoinPathAddsBackslashesAndRefusesCutParts) {
   EXPECT_EQ(JoinPath("C:\\", "", std::string(130, 'n')), std::nullopt);
 }
 
+TEST(TextHelpers, AppendStringStartsWithADestinationAndGoesOnWithout) {
+  AppendCursor cursor;
+  EXPECT_EQ(cursor.AppendString(nullptr, "lost"), nullptr);   // nothing started yet
+  std::string first = "old text";
+  std::string second;
+  EXPECT_EQ(cursor.AppendString(&first, "C:\\"), &first);
+  cursor.AppendString(nullptr, "PX4100");
+  cursor.AppendString(nullptr, "\\");
+  EXPECT_EQ(first, "C:\\PX4100\\");
+  cursor.AppendString(&second, "[");
+  cursor.AppendString(nullptr, "Drivers]");
+  EXPECT_EQ(second, "[Drivers]");
+  EXPECT_EQ(first, "C:\\PX4100\\");
+}
+
 TEST(TextHelpers, LineWalkersStopAtBreaksAndZeros) {
   const std::string_view text("a=1\r\n\r\nb=2\n", 11);
   EXPECT_EQ(FindLineEnd(text, 0), 3u);
