@@ -5,6 +5,7 @@
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/metafile.h"
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/memory.h"
 
@@ -60,15 +61,28 @@ bool isGdiFormat(UINT format) {
          (format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST);
 }
 
+// A METAFILEPICT block names its metafile in its last word (mm, xExt, yExt, hMF).
+void freeMetafileOf(HGLOBAL picture) {
+  constexpr DWORD kPictureBytes = 8;
+  if (GlobalSize(picture) < kPictureBytes) return;
+  const auto* bytes = static_cast<const BYTE*>(GlobalLock(picture));
+  if (!bytes) return;
+  const auto metafile = static_cast<HMETAFILE>(bytes[6] | bytes[7] << 8);
+  GlobalUnlock(picture);
+  if (metafile && GlobalSize(metafile) > 0) DeleteMetaFile(metafile);
+}
+
 // The clipboard owns what it was given, except private formats (their owner frees those on
-// WM_DESTROYCLIPBOARD).
+// WM_DESTROYCLIPBOARD); a picture goes with its metafile.
 void freeData(const ClipFormat& f) {
   if (!f.data) return;
   if (f.format >= CF_PRIVATEFIRST && f.format <= CF_PRIVATELAST) return;
-  if (isGdiFormat(f.format))
+  if (isGdiFormat(f.format)) {
     DeleteObject(f.data);
-  else
-    GlobalFree(f.data);
+    return;
+  }
+  if (f.format == CF_METAFILEPICT || f.format == CF_DSPMETAFILEPICT) freeMetafileOf(f.data);
+  GlobalFree(f.data);
 }
 
 bool mayChange() {

@@ -1,5 +1,7 @@
 // The clipboard: who may open it, ownership and WM_DESTROYCLIPBOARD, delayed rendering through
 // WM_RENDERFORMAT, render-all when the owner is destroyed, format enumeration.
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/metafile.h"
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/clipboard/clipboard.h"
@@ -191,6 +193,33 @@ TEST_F(ClipboardTest, FormatsEnumerateInTheOrderSetAndRegisteredNamesAreShared) 
     EXPECT_EQ(EnumClipboardFormats(0), 0u);  // only while open
   });
   runInTask([&] { EXPECT_EQ(RegisterClipboardFormat("native"), native); });
+}
+
+TEST_F(ClipboardTest, EmptyingFreesAPicturesMetafileWithItsBlockAndABitmap) {
+  runInTask([&] {
+    windows();
+    const HDC recorder = CreateMetaFile(nullptr);
+    SetMapMode(recorder, MM_ANISOTROPIC);
+    const HMETAFILE metafile = CloseMetaFile(recorder);
+    ASSERT_NE(metafile, 0);
+    const HGLOBAL picture = GlobalAlloc(0x2002 /* GMEM_MOVEABLE | GMEM_DDESHARE */, 8);
+    auto* bytes = static_cast<BYTE*>(GlobalLock(picture));
+    const BYTE fields[8] = {MM_ANISOTROPIC, 0, 0x10, 0x04, 0x10, 0x04, LOBYTE(metafile), HIBYTE(metafile)};
+    std::memcpy(bytes, fields, sizeof fields);
+    GlobalUnlock(picture);
+    const HBITMAP bitmap = CreateBitmap(4, 4, 1, 1, nullptr);
+
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    SetClipboardData(CF_METAFILEPICT, picture);
+    SetClipboardData(CF_BITMAP, bitmap);
+    ASSERT_TRUE(EmptyClipboard());
+    CloseClipboard();
+    EXPECT_EQ(GlobalSize(picture), 0u);
+    EXPECT_EQ(GlobalSize(metafile), 0u);
+    BITMAP info{};
+    EXPECT_EQ(GetObject(bitmap, sizeof info, &info), 0);
+  });
 }
 
 }  // namespace
