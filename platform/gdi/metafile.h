@@ -13,6 +13,15 @@
 #include <span>
 #include <vector>
 
+// The clipboard's picture block (CF_METAFILEPICT), 8 bytes as in Win16.
+struct METAFILEPICT {
+  std::int16_t mm;
+  std::int16_t xExt;
+  std::int16_t yExt;
+  HMETAFILE hMF;
+};
+static_assert(sizeof(METAFILEPICT) == 8);
+
 HDC CreateMetaFile(LPCSTR fileName);
 HMETAFILE CloseMetaFile(HDC hdc);
 BOOL PlayMetaFile(HDC hdc, HMETAFILE metafile);

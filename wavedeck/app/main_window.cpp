@@ -3,6 +3,7 @@
 #include "wavedeck/app/app.h"
 #include "wavedeck/app/iac.h"
 #include "wavedeck/app/shutdown.h"
+#include "wavedeck/clipboard/clipboard.h"
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/commands/help.h"
 #include "wavedeck/documents/documents.h"
@@ -186,6 +187,9 @@ LRESULT WAVEDECKWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK: return onMouse(hwnd, message, wParam, lParam);
     case WM_DROPFILES: return onDropFiles(hwnd, wParam);
+    case WM_RENDERFORMAT: return OnRenderFormat(hwnd, static_cast<UINT>(wParam));
+    case WM_RENDERALLFORMATS: return OnRenderAllFormats(hwnd);
+    case WM_DESTROYCLIPBOARD: return OnDestroyClipboard(hwnd);
     case MM_MCINOTIFY:
       OnMidiNotify(hwnd, wParam, static_cast<MCIDEVICEID>(LOWORD(lParam)));
       return 0;

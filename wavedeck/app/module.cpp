@@ -1,6 +1,7 @@
 // WAVEDECK as a program module: its resources, entry point and imported libraries.
 #include "wavedeck/app/app.h"
 #include "wavedeck/app/resources.h"
+#include "wavedeck/ole/presentation.h"
 #include "wavedeck/panel/panel_art.h"
 #include "wavedeck/strings.h"
 
@@ -20,6 +21,7 @@ std::shared_ptr<const px::ResourceTable> recorderResources() {
     addRecorderDialogs(*built);
     addRecorderIcon(*built);
     addPanelBitmaps(*built);
+    addOleBitmap(*built);
     return built;
   }();
   return table;

@@ -3,6 +3,7 @@
 #include "wavedeck/commands/commands_state.h"
 #include "wavedeck/commands/help.h"
 #include "wavedeck/app/app.h"
+#include "wavedeck/clipboard/clipboard.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/editview/edit_view.h"
 #include "wavedeck/program.h"
@@ -71,13 +72,13 @@ constexpr CommandEntry kCommandTable[] = {
     {CMD_HELP_ON_HELP, CMD_HELP_ON_HELP, GATE_ALWAYS, kNone, OnHelpCommand},
     // Edit.
     {CMD_UNDO, CMD_UNDO, kEditGate, kNone, OnUndoCommand},
-    {CMD_CUT, CMD_CUT, kEditSelectionGate, kCopy, nullptr},
-    {CMD_COPY, CMD_COPY, kEditGate, kNone, nullptr},
-    {CMD_PASTE_INSERT, CMD_PASTE_INSERT, kPasteGate | GATE_CLIPBOARD_WAVE, kCopy, nullptr},
-    {CMD_PASTE_REPLACE, CMD_PASTE_REPLACE, kPasteGate, kCopy, nullptr},
-    {CMD_PASTE_FILL, CMD_PASTE_FILL, kEditSelectionGate, kCopy, nullptr},
-    {CMD_PASTE_MIX, CMD_PASTE_MIX, kPasteGate, kCopy, nullptr},
-    {CMD_CLEAR, CMD_CLEAR, kEditSelectionGate, kCopy, nullptr},
+    {CMD_CUT, CMD_CUT, kEditSelectionGate, kCopy, OnClipboardCommand},
+    {CMD_COPY, CMD_COPY, kEditGate, kNone, OnClipboardCommand},
+    {CMD_PASTE_INSERT, CMD_PASTE_INSERT, kPasteGate | GATE_CLIPBOARD_WAVE, kCopy, OnClipboardCommand},
+    {CMD_PASTE_REPLACE, CMD_PASTE_REPLACE, kPasteGate, kCopy, OnClipboardCommand},
+    {CMD_PASTE_FILL, CMD_PASTE_FILL, kEditSelectionGate, kCopy, OnClipboardCommand},
+    {CMD_PASTE_MIX, CMD_PASTE_MIX, kPasteGate, kCopy, OnClipboardCommand},
+    {CMD_CLEAR, CMD_CLEAR, kEditSelectionGate, kCopy, OnClipboardCommand},
     {CMD_MUTE, CMD_MUTE, kEditSelectionGate, kCopy, OnWholeEditCommand},
     {CMD_RETAIN, CMD_RETAIN, kEditSelectionGate, kCopy, OnWholeEditCommand},
     {CMD_TRIM_SILENCE, CMD_TRIM_SILENCE, kPasteGate, kCopy, OnWholeEditCommand},

@@ -6,6 +6,7 @@
 #include "wavedeck/effects/range_frame.h"
 #include "wavedeck/effects/speed_pitch.h"
 
+#include "wavedeck/clipboard/clipboard.h"
 #include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
@@ -73,6 +74,16 @@ BOOL redoRemoveNoise(const EffectSettings& used) { return RemoveNoiseSelection(u
 BOOL redoSpeed(const EffectSettings& used) { return ChangeSpeed(used.speed); }
 BOOL redoPitch(const EffectSettings& used) { return ChangePitch(used.pitch); }
 
+// A paste runs again with the clipboard as it is now; when that fails the state goes.
+BOOL redoPaste(BOOL (*paste)()) {
+  if (paste()) return 1;
+  SetUndoState(0);
+  return 0;
+}
+BOOL redoPasteReplace(const EffectSettings&) { return redoPaste(PasteReplace); }
+BOOL redoPasteMix(const EffectSettings&) { return redoPaste(PasteMix); }
+BOOL redoPasteFill(const EffectSettings&) { return redoPaste(PasteFill); }
+
 struct RedoEntry {
   UINT command;
   RedoCall redo;
@@ -89,6 +100,9 @@ constexpr RedoEntry kRedoCalls[] = {
     {CMD_REMOVE_NOISE, redoRemoveNoise},
     {CMD_SPEED, redoSpeed},
     {CMD_PITCH, redoPitch},
+    {CMD_PASTE_REPLACE, redoPasteReplace},
+    {CMD_PASTE_MIX, redoPasteMix},
+    {CMD_PASTE_FILL, redoPasteFill},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/core/types.h"
+#include "platform/mmsystem/wave.h"
 
 namespace wavedeck {
 
@@ -25,5 +26,9 @@ BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm);
 // Layout of the header the writer produces.
 inline constexpr DWORD kRiffHeaderBytes = 44;   // RIFF, WAVE, fmt chunk, data chunk header
 inline constexpr DWORD kPcmFormatBytes = 16;
+
+// The 16-byte format block as files store it (little-endian), and back.
+void EncodeWaveFormat(const PCMWAVEFORMAT& format, BYTE* out);
+PCMWAVEFORMAT DecodeWaveFormat(const BYTE* bytes);
 
 }  // namespace wavedeck

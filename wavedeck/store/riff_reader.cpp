@@ -11,6 +11,22 @@
 
 namespace wavedeck {
 
+PCMWAVEFORMAT DecodeWaveFormat(const BYTE* b) {
+  auto u16 = [&](int at) { return static_cast<WORD>(b[at] | b[at + 1] << 8); };
+  auto u32 = [&](int at) {
+    return static_cast<DWORD>(b[at]) | static_cast<DWORD>(b[at + 1]) << 8 | static_cast<DWORD>(b[at + 2]) << 16 |
+           static_cast<DWORD>(b[at + 3]) << 24;
+  };
+  PCMWAVEFORMAT format;
+  format.wf.wFormatTag = u16(0);
+  format.wf.nChannels = u16(2);
+  format.wf.nSamplesPerSec = u32(4);
+  format.wf.nAvgBytesPerSec = u32(8);
+  format.wf.nBlockAlign = u16(12);
+  format.wBitsPerSample = u16(14);
+  return format;
+}
+
 namespace {
 
 // Details of the reader's failures (place 4). Detail 1, no free record, is the store's own.
@@ -65,23 +81,6 @@ class ReadFile {
   HMMIO file_ = 0;
 };
 
-// The format block from the file's 16 bytes (little-endian).
-PCMWAVEFORMAT decodeFormat(const BYTE* b) {
-  auto u16 = [&](int at) { return static_cast<WORD>(b[at] | b[at + 1] << 8); };
-  auto u32 = [&](int at) {
-    return static_cast<DWORD>(b[at]) | static_cast<DWORD>(b[at + 1]) << 8 | static_cast<DWORD>(b[at + 2]) << 16 |
-           static_cast<DWORD>(b[at + 3]) << 24;
-  };
-  PCMWAVEFORMAT format;
-  format.wf.wFormatTag = u16(0);
-  format.wf.nChannels = u16(2);
-  format.wf.nSamplesPerSec = u32(4);
-  format.wf.nAvgBytesPerSec = u32(8);
-  format.wf.nBlockAlign = u16(12);
-  format.wBitsPerSample = u16(14);
-  return format;
-}
-
 // A PCM format the frame arithmetic can work with: no zero rate, channels or block align, and
 // a block align that holds one sample of every channel.
 bool usablePcmFormat(const PCMWAVEFORMAT& format) {
@@ -129,7 +128,7 @@ UINT locatePcmData(HMMIO file, PcmData& found) {
   if (fmt.cksize < kPcmFormatBytes || mmioRead(file, reinterpret_cast<char*>(raw), wanted) != wanted) {
     return kDetailShortFormat;
   }
-  found.format = decodeFormat(raw);
+  found.format = DecodeWaveFormat(raw);
   // Compressed formats (Microsoft ADPCM among them) are not read by this program.
   if (found.format.wf.wFormatTag != kTagPcm) return kDetailNotPcm;
   if (!usablePcmFormat(found.format)) return kDetailBadFormat;

@@ -11,6 +11,22 @@ namespace wavedeck {
 
 using namespace store;
 
+void EncodeWaveFormat(const PCMWAVEFORMAT& format, BYTE* out) {
+  auto u16 = [&](int at, WORD v) {
+    out[at] = static_cast<BYTE>(v);
+    out[at + 1] = static_cast<BYTE>(v >> 8);
+  };
+  auto u32 = [&](int at, DWORD v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(v >> (8 * i));
+  };
+  u16(0, format.wf.wFormatTag);
+  u16(2, format.wf.nChannels);
+  u32(4, format.wf.nSamplesPerSec);
+  u32(8, format.wf.nAvgBytesPerSec);
+  u16(12, format.wf.nBlockAlign);
+  u16(14, format.wBitsPerSample);
+}
+
 namespace {
 
 // Details of the writer's failures (place 4), with the text each shows.
@@ -50,23 +66,6 @@ bool writeAll(HMMIO file, const BYTE* data, std::uint64_t bytes) {
   return mmioWrite(file, reinterpret_cast<const char*>(data), static_cast<LONG>(bytes)) == static_cast<LONG>(bytes);
 }
 
-// The 16-byte format block, little-endian, exactly as the buffer holds it.
-void encodeFormat(const PCMWAVEFORMAT& format, BYTE* out) {
-  auto u16 = [&](int at, WORD v) {
-    out[at] = static_cast<BYTE>(v);
-    out[at + 1] = static_cast<BYTE>(v >> 8);
-  };
-  auto u32 = [&](int at, DWORD v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(v >> (8 * i));
-  };
-  u16(0, format.wf.wFormatTag);
-  u16(2, format.wf.nChannels);
-  u32(4, format.wf.nSamplesPerSec);
-  u32(8, format.wf.nAvgBytesPerSec);
-  u16(12, format.wf.nBlockAlign);
-  u16(14, format.wBitsPerSample);
-}
-
 // Copies the frames of a file-backed buffer in bounce-block steps.
 BOOL writeFileFrames(HMMIO file, WaveBuffer& source, std::uint64_t bytes, const store::BounceBlock& bounce) {
   const DWORD block = bounce.size();
@@ -90,7 +89,7 @@ BOOL writeWave(HMMIO file, UINT index, std::uint64_t bytes, const store::BounceB
   fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
   fmt.cksize = kPcmFormatBytes;
   BYTE formatBytes[kPcmFormatBytes];
-  encodeFormat(WaveBufferFormat(index), formatBytes);
+  EncodeWaveFormat(WaveBufferFormat(index), formatBytes);
   if (mmioCreateChunk(file, &riff, MMIO_CREATERIFF) != 0 || mmioCreateChunk(file, &fmt, 0) != 0 ||
       !writeAll(file, formatBytes, kPcmFormatBytes) || mmioAscend(file, &fmt, 0) != 0) {
     return failSave(kDetailFormat, IDS_CANNOT_WRITE);

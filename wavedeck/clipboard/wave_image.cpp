@@ -1,0 +1,143 @@
+#include "wavedeck/clipboard/wave_image.h"
+
+#include "wavedeck/store/riff.h"
+#include "wavedeck/store/wave_store.h"
+
+#include "platform/kernel/memory.h"
+#include "platform/mmsystem/mmio.h"
+
+#include <algorithm>
+
+namespace wavedeck {
+
+namespace {
+
+constexpr DWORD kWorkBlockBytes = 16384;
+constexpr DWORD kExpansionStep = 4096;
+constexpr LONG kFormatBytes = kPcmFormatBytes;
+
+constexpr FOURCC kWave = mmioFOURCC('W', 'A', 'V', 'E');
+constexpr FOURCC kFmt = mmioFOURCC('f', 'm', 't', ' ');
+constexpr FOURCC kData = mmioFOURCC('d', 'a', 't', 'a');
+
+HMMIO openMemoryFile(char* block, DWORD bytes, DWORD flags) {
+  MMIOINFO info;
+  info.fccIOProc = FOURCC_MEM;
+  info.pchBuffer = block;
+  info.cchBuffer = static_cast<LONG>(bytes);
+  info.adwInfo[0] = kExpansionStep;
+  return mmioOpen(nullptr, &info, flags);
+}
+
+// A movable block locked for its lifetime.
+class WorkBlock {
+ public:
+  explicit WorkBlock(DWORD bytes) : handle_(GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (handle_) data_ = static_cast<char*>(GlobalLock(handle_));
+  }
+  ~WorkBlock() {
+    if (data_) GlobalUnlock(handle_);
+    if (handle_) GlobalFree(handle_);
+  }
+  WorkBlock(const WorkBlock&) = delete;
+  WorkBlock& operator=(const WorkBlock&) = delete;
+  char* data() const { return data_; }
+
+ private:
+  HGLOBAL handle_;
+  char* data_ = nullptr;
+};
+
+// The buffer's frames into the memory file's "data" chunk.
+bool writeFrames(HMMIO file, UINT buffer, char* work) {
+  if (!OpenWaveBuffer(buffer)) return false;
+  const WaveBuffer* record = WaveBufferAt(buffer);
+  const DWORD frames = record->frames;
+  const WORD align = record->fmt.wf.nBlockAlign;
+  bool ok = true;
+  if (record->storage == StorageKind::Memory) {
+    const auto bytes = static_cast<LONG>(FrameBytes(record->fmt, frames));
+    ok = mmioWrite(file, reinterpret_cast<const char*>(record->base), bytes) == bytes;
+  } else {
+    const DWORD pieceFrames = std::max<DWORD>(1, kWorkBlockBytes / std::max<WORD>(align, 1));
+    for (DWORD done = 0; ok && done < frames;) {
+      const DWORD k = std::min(pieceFrames, frames - done);
+      const auto bytes = static_cast<LONG>(k * align);
+      ok = ReadFrames(buffer, k, work) && mmioWrite(file, work, bytes) == bytes;
+      done += k;
+    }
+  }
+  CloseWaveBuffer(buffer);
+  return ok;
+}
+
+}  // namespace
+
+ImageWriteFailure WriteWaveImage(UINT buffer, char* dest, DWORD destBytes, DWORD* imageBytes) {
+  WorkBlock work(kWorkBlockBytes);
+  if (!work.data()) return ImageWriteFailure::NoWorkBlock;
+  const HMMIO file = openMemoryFile(dest, destBytes, MMIO_READWRITE);
+  if (!file) return ImageWriteFailure::CannotOpen;
+  BYTE format[kPcmFormatBytes];
+  EncodeWaveFormat(WaveBufferFormat(buffer), format);
+  MMCKINFO riff;
+  riff.fccType = kWave;
+  MMCKINFO fmt;
+  fmt.ckid = kFmt;
+  MMCKINFO data;
+  data.ckid = kData;
+  bool ok = mmioCreateChunk(file, &riff, MMIO_CREATERIFF) == 0 && mmioCreateChunk(file, &fmt, 0) == 0 &&
+            mmioWrite(file, reinterpret_cast<const char*>(format), kFormatBytes) == kFormatBytes;
+  ok = ok && mmioAscend(file, &fmt, 0) == 0 && mmioCreateChunk(file, &data, 0) == 0 && writeFrames(file, buffer, work.data());
+  ok = ok && mmioAscend(file, &data, 0) == 0 && mmioAscend(file, &riff, 0) == 0;
+  const LONG end = mmioSeek(file, 0, SEEK_CUR_ORIGIN);
+  mmioClose(file, 0);
+  if (!ok) return ImageWriteFailure::CannotWrite;
+  if (imageBytes) *imageBytes = static_cast<DWORD>(std::max<LONG>(end, 0));
+  return ImageWriteFailure::None;
+}
+
+UINT ReadWaveImage(char* image, DWORD size, WaveImage* out) {
+  const HMMIO file = openMemoryFile(image, size, MMIO_READ);
+  if (!file) return 2;
+  UINT detail = 0;
+  MMCKINFO riff;
+  riff.fccType = kWave;
+  MMCKINFO fmt;
+  fmt.ckid = kFmt;
+  MMCKINFO data;
+  data.ckid = kData;
+  BYTE raw[kPcmFormatBytes];
+  if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) {
+    detail = 3;
+  } else if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0) {
+    detail = 4;
+  } else if (mmioRead(file, reinterpret_cast<char*>(raw), kFormatBytes) != kFormatBytes) {
+    detail = 5;
+  } else if (out->format = DecodeWaveFormat(raw); out->format.wf.wFormatTag != WAVE_FORMAT_PCM) {
+    detail = 6;
+  } else if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) != 0) {
+    detail = 7;
+  } else {
+    const LONG at = mmioSeek(file, 0, SEEK_CUR_ORIGIN);
+    out->dataOffset = static_cast<DWORD>(std::max<LONG>(at, 0));
+    // A chunk that claims more than the block holds is cut to the bytes present.
+    const DWORD present = out->dataOffset <= size ? size - out->dataOffset : 0;
+    out->dataBytes = std::min(data.cksize, present);
+  }
+  mmioClose(file, 0);
+  return detail;
+}
+
+UINT ImageReadText(UINT detail) {
+  switch (detail) {
+    case 2: return IDS_FAILED_TO_OPEN;
+    case 3: return IDS_NOT_WAVE_FILE;
+    case 4: return IDS_WAVE_CORRUPTED;
+    case 5: return IDS_FAILED_TO_READ;
+    case 6: return IDS_NOT_PCM;
+    default: return IDS_NO_DATA_CHUNK;
+  }
+}
+
+}  // namespace wavedeck
