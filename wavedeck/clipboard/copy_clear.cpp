@@ -4,6 +4,7 @@
 #include "wavedeck/command_ids.h"
 
 #include "wavedeck/effects/range_frame.h"
+#include "wavedeck/ole/ole_start.h"
 #include "wavedeck/ole/presentation.h"
 #include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"

@@ -10,6 +10,7 @@
 #include "wavedeck/undo/undo.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/strings.h"
 #include "platform/user/clipboard/clipboard.h"
 #include "platform/user/menus/menus.h"
 #include "platform/user/paint.h"

@@ -9,6 +9,7 @@
 #include "wavedeck/store/wave_store.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
