@@ -131,7 +131,7 @@ BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm) {
   if (!DetachInPlaceReaders(path)) return 0;
 
   store::BounceBlock bounce(bytes);
-  if (bounce.data() == nullptr) return failSave(kDetailNoBounceBlock, IDS_OUT_OF_MEMORY);
+  if (bounce.data() == nullptr) return failSave(store::kDetailNoBounceBlock, IDS_OUT_OF_MEMORY);
   ReplacingFile target(path);
   if (!target.opened()) return failSave(kDetailCreate, IDS_CANNOT_CREATE_WAVE);
   if (!writeWave(target.handle(), index, bytes, bounce)) return 0;
