@@ -3,6 +3,7 @@
 #include "wavedeck/app/startup.h"
 #include "wavedeck/commands/help.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/ole/ole_server.h"
 #include "wavedeck/editview/edit_view.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
@@ -45,6 +46,8 @@ void OnSessionEnding(HWND) {
 }
 
 void OnDestroyMainWindow(HWND window) {
+  // The OLE library lets the server go first (clients' documents are released meanwhile).
+  RevokeOleServer();
   TraceStopStep("timer");
   StopDisplayTimer(window);
   TraceStopStep("help");

@@ -3,6 +3,7 @@
 #include "wavedeck/clipboard/clipboard_internal.h"
 #include "wavedeck/command_ids.h"
 
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/effects/range_frame.h"
 #include "wavedeck/ole/ole_start.h"
 #include "wavedeck/ole/presentation.h"
@@ -149,6 +150,7 @@ void OnClipboardCommand(HWND, UINT id, LPARAM) {
   if (changed) {
     AdjustSelectionAfterEdit(id);
     RefreshDocumentView();
+    RefreshEditView();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/ole/ole_server.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/undo/undo.h"
@@ -133,7 +134,9 @@ void SetupFileMenu(HMENU menu) {
   }
   if (doc->isEmbedded) {
     char update[DOCUMENT_PATH_CHARS + 16] = {};
-    wsprintf(update, RecorderString(kIdsUpdate).c_str(), "");
+    char client[DOCUMENT_PATH_CHARS] = {};
+    GetEmbeddingClientDocument(currentDocumentIndex(), client, sizeof client);
+    wsprintf(update, RecorderString(kIdsUpdate).c_str(), client);
     ModifyMenu(menu, CMD_SAVE, MF_BYCOMMAND | MF_STRING, CMD_SAVE, update);
     ModifyMenu(menu, CMD_SAVE_AS, MF_BYCOMMAND | MF_STRING, CMD_SAVE_AS, RecorderString(kIdsSaveCopyAs).c_str());
   }

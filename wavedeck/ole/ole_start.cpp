@@ -1,4 +1,5 @@
 #include "wavedeck/ole/ole_start.h"
+#include "wavedeck/ole/ole_server.h"
 
 #include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"
@@ -21,13 +22,16 @@ constexpr char kEmbeddingWord[] = "Embedding";
 constexpr std::size_t kEmbeddingCompared = 9;  // characters 2 to 10
 
 // Creates the key, sets its value (the NUL counted) and closes it; a failed value write
-// deletes the key it made.
+// deletes the key only when this call made it (a key that was there before stays).
 void SetRegKeyValue(const std::string& subKey, const std::string& value) {
+  HKEY existing = 0;
+  const bool existed = RegOpenKey(HKEY_CLASSES_ROOT, subKey.c_str(), &existing) == ERROR_SUCCESS;
+  if (existed) RegCloseKey(existing);
   HKEY key = 0;
   if (RegCreateKey(HKEY_CLASSES_ROOT, subKey.c_str(), &key) != ERROR_SUCCESS) return;
   const LONG written = RegSetValue(key, nullptr, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
   RegCloseKey(key);
-  if (written != ERROR_SUCCESS) RegDeleteKey(HKEY_CLASSES_ROOT, subKey.c_str());
+  if (written != ERROR_SUCCESS && !existed) RegDeleteKey(HKEY_CLASSES_ROOT, subKey.c_str());
 }
 
 std::string programPath() {
@@ -66,16 +70,20 @@ BOOL IsEmbeddingCommandLine(LPCSTR commandLine) {
   return std::strncmp(copy.c_str() + 1, kEmbeddingWord, kEmbeddingCompared) == 0;
 }
 
-int StartOleServer(LPCSTR commandLine, int) {
+int StartOleServer(LPCSTR commandLine, int show) {
   OleFormats& formats = oleFormats();
   formats.native = RegisterClipboardFormat(RecorderString(IDS_CF_NATIVE).c_str());
   formats.ownerLink = RegisterClipboardFormat(RecorderString(IDS_CF_OWNERLINK).c_str());
   formats.objectLink = RegisterClipboardFormat(RecorderString(IDS_CF_OBJECTLINK).c_str());
   if (!formats.native || !formats.ownerLink || !formats.objectLink) return 0;
+  if (!RegisterOleServer(show)) return 0;
   program().embedding = IsEmbeddingCommandLine(commandLine);
   return 1;
 }
 
-void StopOleServer() { oleFormats() = OleFormats{}; }
+void StopOleServer() {
+  FreeOleServer();
+  oleFormats() = OleFormats{};
+}
 
 }  // namespace wavedeck

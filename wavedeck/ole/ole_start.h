@@ -33,11 +33,12 @@ void RegisterOleClass();
 // "Embedding" (the first, normally '-' or '/', is not looked at; case counts).
 BOOL IsEmbeddingCommandLine(LPCSTR commandLine);
 
-// Registers the three clipboard formats and notes an embedding start in the program state.
-// 1 on success, 0 when a format cannot be registered.
+// Registers the three clipboard formats and the server with the OLE library, and notes an
+// embedding start in the program state. 1 on success, 0 when a format or the server cannot be
+// registered.
 int StartOleServer(LPCSTR commandLine, int show);
 
-// The server's end at shutdown: what the start set up is given back.
+// The server's end at shutdown (after it was revoked): its records and tables are freed.
 void StopOleServer();
 
 }  // namespace wavedeck

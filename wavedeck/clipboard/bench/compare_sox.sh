@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The clipboard commands beside sox on the same jobs and the same disk: Cut of 1 s from the
+# middle of a 10-minute 16-bit stereo file (sox trim 0 =300 =301, which keeps the rest) and
+# Paste Mix of a 1-minute clip (sox -m of two 1-minute files). The best of three sox runs
+# each, then the recorder's benchmark.
+# Usage: compare_sox.sh <clipboard_bench binary> [folder, default /tmp]
+set -euo pipefail
+bench=${1:?usage: compare_sox.sh <clipboard_bench> [folder]}
+folder=${2:-/tmp}/clipboard-sox-$$
+mkdir -p "$folder"
+trap 'rm -rf "$folder"' EXIT
+sox -D -n -r 44100 -c 2 -b 16 "$folder/TEN.WAV" synth 600 sine 440 sine 660 gain -3
+sox -D -n -r 44100 -c 2 -b 16 "$folder/A.WAV" synth 60 sine 300 gain -3
+sox -D -n -r 44100 -c 2 -b 16 "$folder/B.WAV" synth 60 sine 500 gain -3
+sync
+
+best() {
+  local best=
+  for _ in 1 2 3; do
+    rm -f "$folder/OUT.WAV"
+    local start end took
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    took=$(echo "$end - $start" | bc)
+    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
+  done
+  rm -f "$folder/OUT.WAV"
+  echo "$best"
+}
+echo "sox trim 0 =300 =301 of 10 minutes: $(best sox -D "$folder/TEN.WAV" "$folder/OUT.WAV" trim 0 =300 =301) s"
+echo "sox -m of two 1-minute files: $(best sox -D -m "$folder/A.WAV" "$folder/B.WAV" "$folder/OUT.WAV") s"
+echo "cp of 10 minutes: $(best cp "$folder/TEN.WAV" "$folder/OUT.WAV") s"
+rm -f "$folder"/*.WAV
+CLIPBOARD_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true
