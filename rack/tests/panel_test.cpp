@@ -101,6 +101,57 @@ TEST_F(PanelTest, TheFramePassesOnlyHoverOnAndOnlyWhileTheDialogIsActive) {
   EXPECT_TRUE(codesFrom(1).empty());
 }
 
+// The frame's own hover timer runs from the focus on: a cursor resting on a frame that never
+// had the focus reports nothing, a click does not start it, the focus does (2500 ms later),
+// and losing the focus stops it.
+TEST_F(PanelTest, TheFrameHoversOnlyFromTheFocusOn) {
+  HWND frame = 0;
+  HWND quiet = 0;
+  HWND elsewhere = 0;
+  openPanel([&] {
+    frame = control("XRK_FRAME", "", 0x0100 | RKS_HOVER | RKS_NOTIFY, 10, 10, 200, 100, 9);
+    quiet = control("XRK_FRAME", "", 0x0100, 10, 150, 200, 100, 8);
+    elsewhere = control("XRK_STEXT", "", 0, 300, 10, 50, 20, 7);
+  });
+  moveTo(at(frame, 100, 50));
+  advance(5100);
+  EXPECT_TRUE(codesFrom(9).empty()) << "no focus yet, no timer";
+  clickAt(at(frame, 100, 50));
+  EXPECT_EQ(codesFrom(9), std::vector<WORD>{RKN_RELEASED});
+  notices().clear();
+  advance(5100);
+  EXPECT_TRUE(codesFrom(9).empty()) << "a click does not start the timer";
+
+  inClient([&] { SetFocus(frame); });
+  advance(2400);
+  EXPECT_TRUE(codesFrom(9).empty());
+  advance(200);
+  EXPECT_EQ(codesFrom(9), std::vector<WORD>{RKN_HOVER});
+  advance(2500);
+  EXPECT_EQ(codesFrom(9), (std::vector<WORD>{RKN_HOVER, RKN_HOVER})) << "every period while it rests there";
+  // Outside the frame nothing comes.
+  notices().clear();
+  moveTo(at(frame, 250, 50));
+  advance(2500);
+  EXPECT_TRUE(codesFrom(9).empty());
+
+  // Without its hover bit a frame with the focus stays silent.
+  inClient([&] { SetFocus(quiet); });
+  moveTo(at(quiet, 100, 50));
+  advance(5100);
+  EXPECT_TRUE(codesFrom(8).empty());
+
+  // The focus moved away: the timer stopped with it.
+  moveTo(at(frame, 100, 50));
+  inClient([&] {
+    SetFocus(frame);
+    SetFocus(elsewhere);
+  });
+  notices().clear();
+  advance(5100);
+  EXPECT_TRUE(codesFrom(9).empty());
+}
+
 TEST_F(PanelTest, TextLabelsShowTheirTextAndLetTheParentShowWithout) {
   HWND label = 0;
   HWND dots = 0;

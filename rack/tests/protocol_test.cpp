@@ -61,6 +61,71 @@ TEST_F(ProtocolTest, EveryClassIsRegisteredAsTabledAndKeepsItsStyleAtOffsetZero)
   }
 }
 
+// The buttons, the meters and the knob share one DC per class, which keeps whatever was left
+// in it; each paint sets its own mapping and puts back the brush, so the pictures stay the
+// same whatever a client or another control left there.
+TEST_F(ProtocolTest, ClassDcControlsShareTheirDcAndPaintTheSameWhateverItKeeps) {
+  ASSERT_NE(startRack(), 0);
+  std::vector<HWND> controls;
+  openPanel([&] {
+    controls.push_back(control("XRK_DANALOG", "Left", RKS_LABEL, 10, 10, 100, 30, 1));
+    controls.push_back(control("XRK_DANALOG", "Right", RKS_LABEL, 10, 50, 100, 30, 2));
+    controls.push_back(control("XRK_CDIGITAL", "Play", RKS_LABEL | RKS_LAMP | 0x0100, 130, 10, 60, 40, 3));
+    controls.push_back(control("XRK_CANALOG", "Bass", RKS_LABEL | RKS_SCALE | RKS_POINTER, 200, 10, 80, 80, 4));
+  });
+  const auto picture = [](HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) {
+        const POINT p = at(hwnd, x, y);
+        out.push_back(pixel(p.x, p.y));
+      }
+    return out;
+  };
+  std::vector<std::vector<COLORREF>> before;
+  for (HWND c : controls) before.push_back(picture(c));
+
+  const HBRUSH sentinel = CreateSolidBrush(RGB(1, 2, 3));
+  std::vector<HDC> dcs;
+  inClient([&] {
+    for (HWND c : controls) {
+      const HDC dc = GetDC(c);
+      dcs.push_back(dc);
+      SetMapMode(dc, MM_LOMETRIC);
+      SelectObject(dc, sentinel);
+      SetTextColor(dc, RGB(200, 0, 200));
+      SetBkMode(dc, OPAQUE);
+      ReleaseDC(c, dc);
+    }
+  });
+  EXPECT_EQ(dcs[0], dcs[1]) << "two meters, one class DC";
+  EXPECT_NE(dcs[0], dcs[2]);
+  EXPECT_NE(dcs[2], dcs[3]);
+  inClient([&] {
+    const HDC dc = GetDC(controls[1]);
+    EXPECT_EQ(GetMapMode(dc), MM_LOMETRIC) << "the DC keeps its state";
+    EXPECT_EQ(GetTextColor(dc), RGB(200, 0, 200));
+    ReleaseDC(controls[1], dc);
+  });
+
+  for (HWND c : controls) InvalidateRect(c, nullptr, TRUE);
+  for (HWND c : controls) UpdateWindow(c);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(picture(controls[i]) == before[i]) << "the picture is unchanged";
+    inClient([&] {
+      const HDC dc = GetDC(controls[i]);
+      const HGDIOBJ selected = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+      EXPECT_EQ(selected, sentinel) << "the brush left there is put back";
+      SelectObject(dc, selected);
+      EXPECT_EQ(GetTextColor(dc), RGB(200, 0, 200));
+      ReleaseDC(controls[i], dc);
+    });
+  }
+}
+
 TEST_F(ProtocolTest, PositionAndSizeMessagesWorkInTheParentsClientArea) {
   ASSERT_NE(startRack(), 0);
   HWND plain = 0;

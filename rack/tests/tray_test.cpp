@@ -61,6 +61,13 @@ TEST_F(TrayTest, AClickOpensItThirtyPixelsDownAndTheNextClosesIt) {
   release(at(tray, 400, 250));
   EXPECT_EQ(SendMessage(tray, RKM_GETVALUE, 0, 0), 0);
   EXPECT_EQ(height(tray), 40);
+  // That press stays pending: a later press elsewhere released on the tray opens it.
+  advance(1000);
+  press(at(tray, 400, 250));
+  release(at(tray, 100, 20));
+  EXPECT_EQ(SendMessage(tray, RKM_GETVALUE, 0, 0), 1);
+  EXPECT_EQ(height(tray), 70);
+  EXPECT_EQ(codesFrom(1), (std::vector<WORD>{RKN_RELEASED, RKN_RELEASED, RKN_RELEASED}));
 }
 
 TEST_F(TrayTest, ADoubleClickTogglesOnceAndReportsTheDoubleClick) {
@@ -129,6 +136,46 @@ TEST_F(TrayTest, ATrayKeepsItsPlaceInACaptionedParent) {
   EXPECT_EQ(corner(tray).x, before.x);
   EXPECT_EQ(corner(tray).y, before.y);
   EXPECT_EQ(height(tray), 40);
+}
+
+// What reaches a tray, counted by a subclass in front of its procedure.
+struct TrayMessages {
+  static inline WNDPROC original = nullptr;
+  static inline int erases = 0;
+  static inline int paints = 0;
+  static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ERASEBKGND) ++erases;
+    if (msg == WM_PAINT) ++paints;
+    return CallWindowProc(original, hwnd, msg, wParam, lParam);
+  }
+};
+
+TEST_F(TrayTest, MovingAndSizingRepaintTheTrayWithoutErasingIt) {
+  const COLORREF shadow = RGB(7, 77, 7);
+  skin().PAT_SHADOW = CreateSolidBrush(shadow);
+  HWND tray = 0;
+  openPanel([&] { tray = control("XRK_TRAY", "", 0, 20, 20, 200, 40, 1); });
+  const std::string closed = picture(tray);
+  inClient([&] { TrayMessages::original = SetWindowProc(tray, TrayMessages::proc); });
+  TrayMessages::erases = 0;
+  TrayMessages::paints = 0;
+
+  EXPECT_EQ(SendMessage(tray, RKM_SETPOS, 0, MAKELONG(60, 100)), 1);
+  EXPECT_EQ(SendMessage(tray, RKM_GETPOS, 0, 0), MAKELONG(60, 100));
+  const POINT moved = corner(tray);
+  EXPECT_EQ(moved.x, at(panel, 60, 100).x);
+  EXPECT_EQ(moved.y, at(panel, 60, 100).y);
+  EXPECT_EQ(picture(tray), closed) << "painted whole at its new place";
+  EXPECT_EQ(TrayMessages::paints, 1);
+
+  EXPECT_EQ(SendMessage(tray, RKM_SETSIZE, 0, MAKELONG(240, 50)), 1);
+  EXPECT_EQ(SendMessage(tray, RKM_GETSIZE, 0, 0), MAKELONG(240, 50));
+  EXPECT_EQ(SendMessage(tray, RKM_GETPOS, 0, 0), MAKELONG(60, 100)) << "sizing keeps the place";
+  // The slot's bottom shadow lies along the new bottom edge.
+  const POINT bottom = at(tray, 236, 48);
+  EXPECT_EQ(pixel(bottom.x, bottom.y), shadow);
+  EXPECT_EQ(TrayMessages::paints, 2);
+  EXPECT_EQ(TrayMessages::erases, 0) << "no background erase reaches the tray";
 }
 
 }  // namespace
