@@ -209,11 +209,11 @@ bool setFileReadOnly(std::string_view dosPath, bool readOnly) {
 std::uint64_t driveFreeBytes(char letter) {
   const Drive* d = findDrive(letter);
   if (d == nullptr || !d->media || d->readOnly) return 0;
+  // A size set for the drive is the machine's own figure, whatever the host has left.
+  if (d->freeBytes) return *d->freeBytes;
   std::error_code ec;
   const auto space = fs::space(d->folder, ec);
-  std::uint64_t free = ec ? 0 : space.available;
-  if (d->freeBytes && *d->freeBytes < free) free = *d->freeBytes;
-  return free;
+  return ec ? 0 : space.available;
 }
 
 std::string windowsDirectory() { return state().windowsDir; }

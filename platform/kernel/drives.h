@@ -33,7 +33,7 @@ struct Drive {
   bool cdrom = false;                           // a CD-ROM drive (type DRIVE_REMOTE)
   bool media = true;                            // false: every access fails "not ready"
   bool readOnly = false;                        // every write, create, delete, rename refused
-  std::optional<std::uint64_t> freeBytes;       // free-space cap: consumed as files grow
+  std::optional<std::uint64_t> freeBytes;       // free space set for the drive: consumed as files grow
   std::optional<std::uint64_t> writableBytes;   // write-fail-after-N: bytes writes may still put
   std::string label;
 };
@@ -59,7 +59,7 @@ void setDriveWriteFailAfter(char letter, std::optional<std::uint64_t> bytes);
 // False when the path does not name an existing file.
 bool setFileReadOnly(std::string_view dosPath, bool readOnly);
 
-// Free bytes of a drive: the host's free space, lowered to the free-space cap; 0 for an
+// Free bytes of a drive: the free space set for it, else the host's free space; 0 for an
 // unmapped, read-only or not-ready drive.
 std::uint64_t driveFreeBytes(char letter);
 

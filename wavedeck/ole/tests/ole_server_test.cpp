@@ -19,7 +19,11 @@
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
 #include "wavedeck/transport/playback.h"
+#include "wavedeck/transport/recording.h"
+#include "platform/hw/endpoint.h"
+#include "platform/mmsystem/wave.h"
 
+#include <filesystem>
 #include <random>
 
 namespace wavedeck::testing {
@@ -238,6 +242,42 @@ TEST_F(OleServerTest, ExitWaitsForTheReleaseOfALiveDocument) {
   ASSERT_EQ(release.size(), 1u);
   EXPECT_GT(release[0].sequence, revoke[0].sequence);
   EXPECT_EQ(recorderTask_->state, px::Task::State::Ended);
+}
+
+// The client releases the document while a take is being recorded into it: the recording
+// stops and its take is merged before the document closes, so nothing writes into a freed
+// document and the take's file goes with the document.
+TEST_F(OleServerTest, ReleaseWhileRecordingStopsAndMergesTheTakeBeforeTheDocumentCloses) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), randomBytes(100, 8)));
+  command(106);
+  advance(500);
+  bool recordingBefore = false;
+  inRecorder([&] { recordingBefore = program().recording; });
+  ASSERT_TRUE(recordingBefore);
+  asClient([&] { EXPECT_LE(client.close(doc), OLE_WAIT_FOR_RELEASE); });
+  runUntilIdle();
+  bool recordingAfter = true;
+  UINT device = 1;
+  inRecorder([&] {
+    recordingAfter = program().recording;
+    device = recording().device;
+  });
+  EXPECT_FALSE(recordingAfter);
+  EXPECT_EQ(device, 0u);
+  EXPECT_EQ(openCount(), 0);
+  EXPECT_TRUE(log().ofKind("common.box").empty());
+  std::size_t leftInTemp = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(hostPath("C/TEMP"))) {
+    (void)entry;
+    ++leftInTemp;
+  }
+  EXPECT_EQ(leftInTemp, 0u);
+  // The wave-in device was stopped and closed.
+  bool closedIn = false;
+  for (const auto& e : log().ofKind("wave"))
+    if (e["call"] == "close" && e["direction"] == "in" && e.number("result") == 0) closedIn = true;
+  EXPECT_TRUE(closedIn);
 }
 
 using OleClassTest = RecorderEditTest;
