@@ -100,7 +100,7 @@ void paintButton(HWND hwnd) {
   prepareText(hdc, word(hwnd, kEnabledWord));
   if (const HFONT bold = library().objects.boldFont) {
     Selected font(hdc, bold);
-    DrawText(hdc, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawText(hdc, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER);
   }
   if (word(hwnd, kFocusShownWord) == 1) {
     RECT f = focusRect(hwnd, hdc, text);

@@ -59,7 +59,7 @@ void paintGroup(HWND hwnd) {
   const Title title{!text.empty(), client.left + kTitleIndent, client.left + kTitleIndent + extent.cx};
   if (lib.objects.boldFont) {
     RECT titleRect{title.left, client.top, title.right, client.top + extent.cy};
-    DrawText(hdc, text.c_str(), -1, &titleRect, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(hdc, text.c_str(), -1, &titleRect, DT_CENTER | DT_SINGLELINE);
   }
   if (lib.stock.whitePen) {
     zvui::Selected pen(hdc, lib.stock.whitePen);

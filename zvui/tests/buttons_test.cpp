@@ -275,6 +275,46 @@ TEST_F(ButtonTest, GroupBreaksItsTopLineUnderTheTitleOnly) {
   EXPECT_EQ(pixel(t.x + 190, t.y + titledRow), kGrey) << "after the title";
 }
 
+// A radio button's and a group's title show their mnemonic underlined, as the dialog templates
+// write them ("&Mono", "Sampling &Rate"), not the "&" itself: the marked text draws the same
+// glyphs as the plain one, plus one underline below them.
+TEST_F(ButtonTest, MnemonicMarksAreUnderlinedNotDrawn) {
+  constexpr int kRows = 18;
+  const char* classes[] = {"ZV_Radio", "ZV_Group"};
+  HWND marked[2] = {};
+  HWND plain[2] = {};
+  openDialog([&] {
+    for (int i = 0; i < 2; ++i) {
+      const WORD id = static_cast<WORD>(10 + 2 * i);
+      marked[i] = control(classes[i], "&Mono", BS_AUTORADIOBUTTON, 20, 20 + 100 * i, 120, 30, id);
+      plain[i] = control(classes[i], "Mono", BS_AUTORADIOBUTTON, 20, 60 + 100 * i, 120, 30, id + 1);
+    }
+  });
+  // Black text pixels of a control's top rows, counted by row, right of the radio's image.
+  const int textLeft[] = {21, 0};
+  auto blackRows = [](HWND hwnd, int left) {
+    const POINT origin = at(hwnd, 0, 0);
+    std::vector<int> rows(kRows, 0);
+    for (int y = 0; y < kRows; ++y)
+      for (int x = left; x < 120; ++x) rows[static_cast<std::size_t>(y)] += pixel(origin.x + x, origin.y + y) == kBlack ? 1 : 0;
+    return rows;
+  };
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<int> withMark = blackRows(marked[i], textLeft[i]);
+    const std::vector<int> without = blackRows(plain[i], textLeft[i]);
+    int lastGlyphRow = -1;
+    for (int y = 0; y < kRows; ++y)
+      if (without[static_cast<std::size_t>(y)] > 0) lastGlyphRow = y;
+    ASSERT_GE(lastGlyphRow, 0) << classes[i];
+    for (int y = 0; y <= lastGlyphRow; ++y)
+      EXPECT_EQ(withMark[static_cast<std::size_t>(y)], without[static_cast<std::size_t>(y)]) << classes[i] << " row " << y;
+    int underline = 0;
+    for (int y = lastGlyphRow + 1; y < kRows; ++y) underline += withMark[static_cast<std::size_t>(y)];
+    EXPECT_GT(underline, 0) << classes[i];
+    EXPECT_LT(underline, 20) << classes[i] << ": only the M is underlined";
+  }
+}
+
 TEST_F(ButtonTest, StaticIsTransparentToTheMouseAndGreysWhenDisabled) {
   HWND label = 0;
   openDialog([&] { label = control("ZV_Static", "Level", 0, 20, 20, 100, 16, 1); });
