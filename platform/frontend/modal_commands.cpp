@@ -1,6 +1,7 @@
 #include "platform/frontend/modal_commands.h"
 
 #include "platform/frontend/script.h"
+#include "platform/user/dialogs/dialogs.h"
 #include "platform/user/scripting.h"
 #include "platform/user/winuser.h"
 
@@ -24,6 +25,31 @@ std::string dialogClick(int id) {
   if (!isOpen(ModalKind::Dialog)) return "no dialog is open";
   if (!user::scripting::dialogClick(id)) return "the dialog on top has no control " + std::to_string(id);
   return "";
+}
+
+std::string dialogSelect(int id, const std::string& items) {
+  if (!isOpen(ModalKind::Dialog)) return "no dialog is open";
+  if (!user::scripting::dialogSelect(id, items))
+    return "the dialog on top has no list or combo " + std::to_string(id) + " holding \"" + items + "\"";
+  return "";
+}
+
+std::string dialogDoubleClick(int id, const std::string& item) {
+  if (!isOpen(ModalKind::Dialog)) return "no dialog is open";
+  if (!user::scripting::dialogDoubleClick(id, item))
+    return "the dialog on top has no list " + std::to_string(id) + " holding \"" + item + "\"";
+  return "";
+}
+
+std::string expectControl(int id, const std::string& text) {
+  const auto* dialog = user::scripting::topModalUi(ModalKind::Dialog);
+  if (!dialog) return "no dialog is open";
+  const HWND control = GetDlgItem(dialog->window, id);
+  if (!control) return "the dialog on top has no control " + std::to_string(id);
+  if (user::scripting::controlShows(control, text)) return "";
+  char shown[512] = {};
+  GetWindowText(control, shown, sizeof shown);
+  return "control " + std::to_string(id) + " shows \"" + std::string(shown) + "\"";
 }
 
 std::string answerBox(const std::string& answer) {

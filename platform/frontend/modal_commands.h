@@ -8,6 +8,11 @@ namespace px::frontend {
 
 std::string dialogSet(int id, const std::string& text);
 std::string dialogClick(int id);
+// `dialog-select ID ITEMS` and `dialog-dblclick ID ITEM` on a list or combo box.
+std::string dialogSelect(int id, const std::string& items);
+std::string dialogDoubleClick(int id, const std::string& item);
+// `expect-control ID TEXT`: the control shows TEXT (its text or one of its items).
+std::string expectControl(int id, const std::string& text);
 // `answer` is one of ok, cancel, yes, no, retry, abort, ignore.
 std::string answerBox(const std::string& answer);
 // `menu ID`: 0 cancels the menu.

@@ -65,6 +65,10 @@ constexpr std::array kCommands = {
                 "set the text of control ID of the dialog on top"},
     CommandSpec{"dialog-click", CommandKind::DialogClick, Shape::Numbers, 1, Number::Id, "dialog-click ID",
                 "click control ID of the dialog on top"},
+    CommandSpec{"dialog-select", CommandKind::DialogSelect, Shape::NumberRest, 1, Number::Id, "dialog-select ID ITEMS",
+                "select an item of list or combo ID of the dialog on top (several names in a multiple-selection list)"},
+    CommandSpec{"dialog-dblclick", CommandKind::DialogDblClick, Shape::NumberRest, 1, Number::Id,
+                "dialog-dblclick ID ITEM", "double-click an item of list ID of the dialog on top"},
     CommandSpec{"answer", CommandKind::Answer, Shape::Choice, 0, Number::Id,
                 "answer ok|cancel|yes|no|retry|abort|ignore", "press a button of the message box on top"},
     CommandSpec{"menu", CommandKind::Menu, Shape::Numbers, 1, Number::Id, "menu ID",
@@ -85,6 +89,8 @@ constexpr std::array kCommands = {
                 "TEXT was drawn since the start or the last expect-text"},
     CommandSpec{"expect-box", CommandKind::ExpectBox, Shape::Text, 0, Number::Id, "expect-box TEXT",
                 "a message box showing TEXT is open"},
+    CommandSpec{"expect-control", CommandKind::ExpectControl, Shape::NumberRest, 1, Number::Id,
+                "expect-control ID TEXT", "control ID of the dialog on top has TEXT, or an item TEXT in its list"},
     CommandSpec{"expect-file", CommandKind::ExpectFile, Shape::Text, 0, Number::Id, "expect-file PATH",
                 "a file exists: a DOS path on the machine (C:\\...) or a host path"},
     CommandSpec{"expect-log", CommandKind::ExpectLog, Shape::Text, 0, Number::Id, "expect-log TEXT",
@@ -332,6 +338,8 @@ std::string scriptHelp() {
   out +=
       "PROGRAM, CLASS, FILE.png, TITLE, ARGS and the TEXT of dialog-set may be double-quoted, so\n"
       "they may hold blanks: command \"PX-4100 Recorder\" 1081, dialog-set 102 \"two words\".\n"
+      "The file dialogs' controls: 1152 name, 1120 files, 1121 directories, 1136 types, 1137 drives,\n"
+      "1088 the current directory; dialog-select 1120 a.wav b.wav selects two files.\n"
       "Inside quotes \\\" stands for a quote; other backslashes stay (\"C:\\SND\\A.WAV\"). The TEXT of\n"
       "key, type, expect-text, expect-box, expect-file and insert-disc is taken as written.\n";
   return out;

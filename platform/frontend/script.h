@@ -24,6 +24,8 @@ enum class CommandKind {
   Command,         // command CLASS ID
   DialogSet,       // dialog-set ID TEXT
   DialogClick,     // dialog-click ID
+  DialogSelect,    // dialog-select ID ITEMS
+  DialogDblClick,  // dialog-dblclick ID ITEM
   Answer,          // answer ok|cancel|yes|no|retry|abort|ignore
   Menu,            // menu ID
   InsertDisc,      // insert-disc FILE.cue
@@ -34,6 +36,7 @@ enum class CommandKind {
   ExpectNoWindow,  // expect-no-window CLASS
   ExpectText,      // expect-text TEXT
   ExpectBox,       // expect-box TEXT
+  ExpectControl,   // expect-control ID TEXT
   ExpectFile,      // expect-file PATH
   ExpectLog,       // expect-log TEXT
   Quit,            // quit
@@ -56,7 +59,7 @@ struct ScriptCommand {
   std::string source;            // the line as written, without surrounding blanks
   std::vector<long> numbers;     // X Y, X1 Y1 X2 Y2, MS or ID, in the order written
   std::string word;              // PROGRAM, CLASS, FILE, PATH, KEYS, TEXT, or the answer
-  std::string rest;              // ARGS of start, TITLE, CLASS of screenshot, TEXT of dialog-set
+  std::string rest;              // ARGS of start, TITLE, CLASS of screenshot, TEXT of dialog-set and the like
 };
 
 struct ScriptError {

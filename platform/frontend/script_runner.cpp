@@ -110,11 +110,14 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
     case CommandKind::ExpectNoWindow:
     case CommandKind::ExpectText:
     case CommandKind::ExpectBox:
+    case CommandKind::ExpectControl:
     case CommandKind::ExpectFile:
     case CommandKind::ExpectLog:
       return runExpect(c);
     case CommandKind::DialogSet:
     case CommandKind::DialogClick:
+    case CommandKind::DialogSelect:
+    case CommandKind::DialogDblClick:
     case CommandKind::Answer:
     case CommandKind::Menu:
       return runModal(c);
@@ -234,6 +237,7 @@ std::string ScriptRunner::runExpect(const ScriptCommand& c) {
     case CommandKind::ExpectNoWindow: return expectNoWindow(c.word);
     case CommandKind::ExpectText: return dos::console().shown ? expectScreenText(c.word) : expectText(c.word, textMark_);
     case CommandKind::ExpectBox: return expectBox(c.word);
+    case CommandKind::ExpectControl: return expectControl(static_cast<int>(c.numbers[0]), c.rest);
     case CommandKind::ExpectFile: return expectFile(c.word);
     default: return expectLog(c.word);
   }
@@ -244,6 +248,8 @@ std::string ScriptRunner::runModal(const ScriptCommand& c) {
   switch (c.kind) {
     case CommandKind::DialogSet: why = dialogSet(static_cast<int>(c.numbers[0]), c.rest); break;
     case CommandKind::DialogClick: why = dialogClick(static_cast<int>(c.numbers[0])); break;
+    case CommandKind::DialogSelect: why = dialogSelect(static_cast<int>(c.numbers[0]), c.rest); break;
+    case CommandKind::DialogDblClick: why = dialogDoubleClick(static_cast<int>(c.numbers[0]), c.rest); break;
     case CommandKind::Answer: why = answerBox(c.word); break;
     default: why = chooseMenuItem(static_cast<int>(c.numbers[0])); break;
   }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace px::user::scripting {
 
@@ -67,6 +68,21 @@ bool answer(int buttonId);
 bool dialogSet(int controlId, const std::string& text);
 // `dialog-click ID`: clicks a control of the dialog on top (BN_CLICKED as from the mouse).
 bool dialogClick(int controlId);
+// `dialog-select ID ITEMS`: selects items of a list box or combo box of the dialog on top as a
+// click does (the selection notification goes to the dialog). ITEMS is one item's text, or
+// for a multiple-selection list blank-separated item texts that replace the selection.
+bool dialogSelect(int controlId, const std::string& items);
+// `dialog-dblclick ID ITEM`: selects an item of a list box and double-clicks it (LBN_DBLCLK).
+bool dialogDoubleClick(int controlId, const std::string& item);
+// `expect-control ID TEXT`: control ID of the dialog on top shows TEXT: a list or combo box
+// holds an item of that text, any other control has that text (case-insensitive both).
+bool dialogControlShows(int controlId, const std::string& text);
+// The same on a given control (tests): false when the control or an item is missing.
+bool selectListItems(HWND control, const std::vector<std::string>& items);
+bool doubleClickListItem(HWND control, const std::string& item);
+bool controlShows(HWND control, const std::string& text);
+// The item texts of a list box or combo box (empty for other controls).
+std::vector<std::string> listItems(HWND control);
 // `menu ID`: chooses an item of the open popup menu; 0 cancels it.
 bool menuChoose(int itemId);
 // A button id from its script name ("ok", "cancel", "yes", "no", "retry", "abort", "ignore").

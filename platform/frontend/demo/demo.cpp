@@ -1,5 +1,6 @@
 #include "platform/frontend/demo/demo.h"
 
+#include "platform/commdlg/commdlg.h"
 #include "platform/core/machine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/dialogtemplate.h"
@@ -35,12 +36,18 @@ struct DemoWindow {
   std::string typed;
   int lastCommand = 0;
   std::string name;           // what the name dialog last returned with OK
+  std::string file;           // what the Open or Save As dialog last returned with OK
 };
 
 // WM_COMMAND ids the demo answers: 101 opens the name dialog.
 constexpr WORD kCommandNameDialog = 101;
 constexpr WORD kNameEdit = 100;
 constexpr const char* kNameDialog = "DEMONAME";
+
+// WM_COMMAND ids 120 and 121: the common Open dialog (several files) and Save As dialog.
+constexpr WORD kCommandOpenDialog = 120;
+constexpr WORD kCommandSaveDialog = 121;
+constexpr char kDemoFilter[] = "Wave Files (*.wav)\0*.WAV\0All Files (*.*)\0*.*\0";
 
 // WM_COMMAND ids 110 to 113 each show a message box with one of the four icons.
 struct IconBox {
@@ -116,6 +123,7 @@ void OnPaint(HWND hwnd) {
   drawLine(hdc, 2, "Typed: " + w.typed);
   if (w.lastCommand) drawLine(hdc, 3, "Command " + std::to_string(w.lastCommand) + " received");
   if (!w.name.empty()) drawLine(hdc, 4, "Name: " + w.name);
+  if (!w.file.empty()) drawLine(hdc, 5, "File: " + w.file);
   drawPicture(hdc, w.picture, kTextX, 120);
   drawFrame(hdc, kTextX + kBitmapSize + 24, 120);
   EndPaint(hwnd, &ps);
@@ -156,6 +164,24 @@ BOOL NameDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
+// Open (several files) or Save As with the built-in templates; the choice is shown.
+void RunFileDialog(HWND hwnd, bool save) {
+  char file[256] = "";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd;
+  ofn.lpstrFilter = kDemoFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrDefExt = "wav";
+  ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY
+                   : OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  const BOOL chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+  demoWindow(hwnd).file = chosen ? file : "(none)";
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 void OnCommand(HWND hwnd, WPARAM id) {
   demoWindow(hwnd).lastCommand = static_cast<int>(id);
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -163,6 +189,7 @@ void OnCommand(HWND hwnd, WPARAM id) {
     DialogBox(static_cast<HINSTANCE>(GetWindowWord(hwnd, GWW_HINSTANCE)), kNameDialog, hwnd, NameDialogProc);
     InvalidateRect(hwnd, nullptr, TRUE);
   }
+  if (id == kCommandOpenDialog || id == kCommandSaveDialog) RunFileDialog(hwnd, id == kCommandSaveDialog);
   for (const IconBox& box : kIconBoxes)
     if (id == box.command) MessageBox(hwnd, box.text, kDemoTitle, MB_OK | box.style);
 }

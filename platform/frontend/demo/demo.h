@@ -9,7 +9,8 @@ constexpr const char* kDemoClassName = "PxDemo";
 constexpr const char* kDemoTitle = "Platform Demo";
 constexpr int kDemoCommandHello = 100;   // WM_COMMAND id: draws "Command 100 received"
 // WM_COMMAND ids 110 to 113: a message box with the stop, question, exclamation or
-// information icon.
+// information icon. 120: the Open dialog (several files), 121: Save As; the choice is drawn as
+// "File: ...".
 
 void registerDemoModule();
 

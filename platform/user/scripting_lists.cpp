@@ -1,0 +1,147 @@
+// Scripted choices in list boxes and combo boxes of a dialog: an item selected (or several in
+// a multiple-selection list) with the notification a click gives, a double click on an item,
+// and what a control shows.
+#include "platform/user/scripting.h"
+
+#include "platform/user/controls/controls.h"
+#include "platform/user/dialogs/dialogs.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace px::user::scripting {
+
+namespace {
+
+enum class ListKind { None, List, Combo };
+
+bool endsWithNoCase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+bool sameNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && endsWithNoCase(a, b); }
+
+// By class name, so superclasses such as "ZV_ListBox" count.
+ListKind listKindOf(HWND control) {
+  char name[64] = {};
+  GetClassName(control, name, sizeof name);
+  if (endsWithNoCase(name, "ListBox")) return ListKind::List;
+  if (endsWithNoCase(name, "ComboBox")) return ListKind::Combo;
+  return ListKind::None;
+}
+
+std::string itemAt(HWND control, ListKind kind, int index) {
+  const UINT getLength = kind == ListKind::List ? UINT{LB_GETTEXTLEN} : UINT{CB_GETLBTEXTLEN};
+  const UINT getText = kind == ListKind::List ? UINT{LB_GETTEXT} : UINT{CB_GETLBTEXT};
+  const LRESULT length = SendMessage(control, getLength, static_cast<WPARAM>(index), 0);
+  if (length < 0) return "";
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  SendMessage(control, getText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::char_traits<char>::length(text.c_str()));
+  return text;
+}
+
+int findItem(HWND control, ListKind kind, const std::string& item) {
+  const std::vector<std::string> items = listItems(control);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (sameNoCase(items[i], item)) return static_cast<int>(i);
+  return -1;
+}
+
+void notifyParent(HWND control, WORD code) {
+  SendMessage(GetParent(control), WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(control)), MAKELONG(control, code));
+}
+
+bool listNotifies(HWND control) { return (GetWindowLong(control, GWL_STYLE) & LBS_NOTIFY) != 0; }
+
+bool isMultipleSelection(HWND control) {
+  return (GetWindowLong(control, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+std::vector<std::string> blankSeparated(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+HWND controlOfTopDialog(int controlId) {
+  const ModalUi* dialog = topModalUi(ModalKind::Dialog);
+  return dialog ? GetDlgItem(dialog->window, controlId) : 0;
+}
+
+}  // namespace
+
+std::vector<std::string> listItems(HWND control) {
+  std::vector<std::string> out;
+  const ListKind kind = listKindOf(control);
+  if (kind == ListKind::None) return out;
+  const LRESULT count = SendMessage(control, kind == ListKind::List ? UINT{LB_GETCOUNT} : UINT{CB_GETCOUNT}, 0, 0);
+  for (int i = 0; i < count; ++i) out.push_back(itemAt(control, kind, i));
+  return out;
+}
+
+bool selectListItems(HWND control, const std::vector<std::string>& items) {
+  const ListKind kind = listKindOf(control);
+  if (kind == ListKind::None || items.empty()) return false;
+  std::vector<int> indexes;
+  for (const std::string& item : items) {
+    const int index = findItem(control, kind, item);
+    if (index < 0) return false;
+    indexes.push_back(index);
+  }
+  if (kind == ListKind::Combo) {
+    if (indexes.size() != 1) return false;
+    SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(indexes[0]), 0);
+    notifyParent(control, CBN_SELCHANGE);
+    return true;
+  }
+  if (isMultipleSelection(control)) {
+    SendMessage(control, LB_SETSEL, FALSE, -1);
+    for (int index : indexes) SendMessage(control, LB_SETSEL, TRUE, index);
+    SendMessage(control, LB_SETCARETINDEX, static_cast<WPARAM>(indexes.back()), 0);
+  } else {
+    if (indexes.size() != 1) return false;
+    SendMessage(control, LB_SETCURSEL, static_cast<WPARAM>(indexes[0]), 0);
+  }
+  if (listNotifies(control)) notifyParent(control, LBN_SELCHANGE);
+  return true;
+}
+
+bool doubleClickListItem(HWND control, const std::string& item) {
+  if (listKindOf(control) != ListKind::List) return false;
+  if (!selectListItems(control, {item})) return false;
+  if (listNotifies(control)) notifyParent(control, LBN_DBLCLK);
+  return true;
+}
+
+bool controlShows(HWND control, const std::string& text) {
+  if (!control) return false;
+  if (listKindOf(control) != ListKind::None && findItem(control, listKindOf(control), text) >= 0) return true;
+  char shown[512] = {};
+  GetWindowText(control, shown, sizeof shown);
+  return sameNoCase(shown, text);
+}
+
+bool dialogSelect(int controlId, const std::string& items) {
+  const HWND control = controlOfTopDialog(controlId);
+  if (!control) return false;
+  if (listKindOf(control) == ListKind::List && isMultipleSelection(control))
+    return selectListItems(control, blankSeparated(items));
+  return selectListItems(control, {items});
+}
+
+bool dialogDoubleClick(int controlId, const std::string& item) {
+  return doubleClickListItem(controlOfTopDialog(controlId), item);
+}
+
+bool dialogControlShows(int controlId, const std::string& text) { return controlShows(controlOfTopDialog(controlId), text); }
+
+}  // namespace px::user::scripting

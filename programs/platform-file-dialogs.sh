@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The common Open and Save As dialogs driven by a pxrun script through the demo program: a
+# typed pattern enters C:\SND, the directory list goes into TAKES and back, the file type
+# becomes "All Files", two files are selected and opened ("c:\snd a.wav b.wav"); Save As over
+# an existing file asks first. The screenshot of the Open dialog shows its lists with the two
+# files selected (checked with ImageMagick at the places the event log gives).
+#   programs/platform-file-dialogs.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+missing() {
+  echo "platform-file-dialogs: $1 is missing" >&2
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+}
+for tool in python3 convert; do command -v "$tool" >/dev/null 2>&1 || missing "$tool"; done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/machine/C/SND/TAKES"
+for name in A.WAV B.WAV NOTES.TXT TAKES/T1.WAV; do printf 'RIFF' >"$work/machine/C/SND/$name"; done
+
+cat >"$work/dialogs.txt" <<SCRIPT
+start DEMO
+wait idle
+command PxDemo 120
+wait idle
+expect-window #32770 Open
+dialog-set 1152 c:\\snd\\*.wav
+dialog-click 1
+wait idle
+expect-control 1088 c:\\snd
+expect-control 1120 a.wav
+dialog-dblclick 1121 [takes]
+expect-control 1088 c:\\snd\\takes
+expect-control 1120 t1.wav
+dialog-dblclick 1121 [..]
+dialog-select 1136 All Files (*.*)
+expect-control 1120 notes.txt
+dialog-select 1120 a.wav b.wav
+expect-control 1152 a.wav b.wav
+wait idle
+screenshot $work/open.png
+dialog-click 1
+wait idle
+expect-no-window #32770
+expect-text File: c:\\snd a.wav b.wav
+command PxDemo 121
+wait idle
+dialog-set 1152 a
+dialog-click 1
+wait idle
+expect-box already exists
+answer no
+wait idle
+expect-window #32770 Save As
+dialog-click 1
+wait idle
+answer yes
+wait idle
+expect-text File: c:\\snd\\a.wav
+quit
+SCRIPT
+"$pxrun" --headless --machine "$work/machine" --log "$work/log.jsonl" --script "$work/dialogs.txt"
+
+# Where the dialog drew the two selected names in the file list: their rows are highlighted.
+python3 - "$work/log.jsonl" >"$work/rows.txt" <<'PY'
+import json, sys
+last = {}
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get("kind") == "text" and e.get("text") in ("a.wav", "b.wav", "File Name:", "[takes]"):
+        last[e["text"]] = (e["left"], e["top"])
+for name in ("a.wav", "b.wav", "File Name:", "[takes]"):
+    if name not in last:
+        sys.exit(f"platform-file-dialogs: '{name}' was never drawn")
+    print(*last[name])
+PY
+counts=()
+while read -r left top; do
+  # Dark blue highlight behind a selected name; none behind the label.
+  counts+=("$(convert "$work/open.png" -crop "30x8+$left+$((top + 2))" +repage -fill black +opaque "rgb(0,0,128)" \
+    -fill white -opaque "rgb(0,0,128)" -format '%[fx:round(mean*w*h)]' info:)")
+done <"$work/rows.txt"
+echo "platform-file-dialogs: highlight pixels behind a.wav, b.wav, the name label, [takes]: ${counts[*]}"
+[ "${counts[0]}" -ge 20 ] && [ "${counts[1]}" -ge 20 ] ||
+  { echo "platform-file-dialogs: the selected files are not highlighted" >&2; exit 1; }
+[ "${counts[2]}" -eq 0 ] && [ "${counts[3]}" -eq 0 ] ||
+  { echo "platform-file-dialogs: something else is highlighted" >&2; exit 1; }
+echo "platform-file-dialogs: the Open dialog shows both files selected"
