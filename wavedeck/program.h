@@ -70,6 +70,7 @@ struct ProgramState {
 
   BOOL dialogOpen = FALSE;      // a modal dialog or file dialog of the program runs
   BOOL closeRequested = FALSE;  // the host asked to close while a dialog ran
+  BOOL fileDialogBusy = FALSE;  // the common Open or Save As dialog runs
 
   BOOL playing = FALSE;
   BOOL paused = FALSE;

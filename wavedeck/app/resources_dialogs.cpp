@@ -1,5 +1,6 @@
 // The recorder's own dialog templates: the document switcher, the About box, Preferences,
-// Cursor & Selection and the effect dialogs.
+// Cursor & Selection, the effect dialogs, and the file dialogs (New, the Open and Save As
+// templates of the common dialogs, the save options and the file information).
 #include "wavedeck/app/resources.h"
 
 #include "platform/user/controls/controls.h"
@@ -319,9 +320,9 @@ px::DialogDescription crossFadeDialog(const char* caption, std::initializer_list
   return d;
 }
 
-// "Convert To": rate, channels and sample size.
-px::DialogDescription convertToDialog() {
-  px::DialogDescription d = recorderDialog(190, 150, "Convert To");
+// "Create Wave File" (NEW) and "Convert To": rate, channels and sample size.
+px::DialogDescription waveFormatDialog(const char* caption) {
+  px::DialogDescription d = recorderDialog(190, 150, caption);
   d.items = {
       group(6, 4, 178, 66, "Sampling Rate"),
       radio(14, 16, 80, 101, "&11.025 kHz", WS_GROUP),
@@ -338,6 +339,102 @@ px::DialogDescription convertToDialog() {
       radio(106, 100, 70, 109, "1&6-bits"),
       okButton(30, 128),
       cancelButton(110, 128),
+  };
+  return d;
+}
+
+// The common dialog's own controls, which the Open and Save templates must both hold: the
+// name edit (1152), the file and directory lists (1120, 1121), the type and drive combos
+// (1136, 1137), their labels (1089-1091) and the current directory (1088).
+void addCommonFileControls(px::DialogDescription& d) {
+  constexpr DWORD kList = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_GROUP;
+  constexpr DWORD kCombo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | WS_GROUP;
+  d.items.push_back(valueLabel(6, 6, 92, 1090, "File &Name:"));
+  d.items.push_back({6, 17, 92, 12, 1152, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | WS_GROUP,
+                     "ZV_Edit", "", {}});
+  d.items.push_back({6, 34, 92, 66, 1120, kList | LBS_SORT | LBS_EXTENDEDSEL, "ZV_ListBox", "", {}});
+  d.items.push_back(label(106, 6, 92, "&Directories:"));
+  d.items.push_back(valueLabel(106, 18, 92, 1088, ""));
+  d.items.push_back({106, 30, 92, 70, 1121, kList, "ZV_ListBox", "", {}});
+  d.items.push_back(valueLabel(6, 106, 92, 1089, "List Files of &Type:"));
+  d.items.push_back({6, 117, 92, 40, 1136, kCombo, "ZV_ComboBox", "", {}});
+  d.items.push_back(valueLabel(106, 106, 92, 1091, "Dri&ves:"));
+  d.items.push_back({106, 117, 92, 60, 1137, kCombo, "ZV_ComboBox", "", {}});
+}
+
+px::DialogItemDescription fileButton(short y, WORD id, const char* text, DWORD extra = 0) {
+  return {208, y, 50, 14, id, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | extra, "Button", text, {}};
+}
+
+px::DialogItemDescription readOnlyCheck() {
+  return {208, 118, 50, 12, 1040, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, "ZV_Check",
+          "&Read Only", {}};
+}
+
+// "Open File": the common dialog's controls with Info, Play and Browse of the recorder.
+px::DialogDescription fileOpenDialog() {
+  px::DialogDescription d = recorderDialog(266, 138, "Open File");
+  addCommonFileControls(d);
+  d.items.push_back(fileButton(6, IDOK, "OK", BS_DEFPUSHBUTTON));
+  d.items.push_back(fileButton(24, IDCANCEL, "Cancel"));
+  d.items.push_back(fileButton(42, 1038, "&Help"));
+  d.items.push_back(readOnlyCheck());
+  d.items.push_back(fileButton(60, 102, "&Info"));
+  d.items.push_back(fileButton(78, 101, "&Play"));
+  d.items.push_back(fileButton(96, 103, "&Browse..."));
+  return d;
+}
+
+// "Save File": the common dialog's controls with Options and Browse of the recorder.
+px::DialogDescription fileSaveDialog() {
+  px::DialogDescription d = recorderDialog(266, 138, "Save File");
+  addCommonFileControls(d);
+  d.items.push_back(fileButton(6, IDOK, "OK", BS_DEFPUSHBUTTON));
+  d.items.push_back(fileButton(24, IDCANCEL, "Cancel"));
+  d.items.push_back(fileButton(60, 101, "&Options..."));
+  d.items.push_back(fileButton(78, 103, "&Browse..."));
+  d.items.push_back(fileButton(42, 1038, "&Help"));
+  d.items.push_back(readOnlyCheck());
+  return d;
+}
+
+// "Options" of Save As: PCM or 4-bit ADPCM.
+px::DialogDescription saveOptionsDialog() {
+  px::DialogDescription d = recorderDialog(150, 64, "Options");
+  d.items = {
+      radio(10, 8, 130, 101, "No Compression.", WS_GROUP),
+      radio(10, 22, 130, 102, "4-bits ADPCM Compression."),
+      okButton(20, 44),
+      cancelButton(90, 44),
+  };
+  return d;
+}
+
+// "Wave File Information" and "MIDI File Information": the file's name and its attributes.
+px::DialogDescription waveInfoDialog() {
+  px::DialogDescription d = recorderDialog(200, 118, "Wave File Information");
+  d.items = {
+      {6, 4, 188, 28, 109, WS_CHILD | WS_VISIBLE | WS_GROUP, "ZV_Group", "Wave File Name", {}},
+      valueLabel(12, 16, 176, 105, ""),
+      group(6, 36, 188, 58, "Attributes"),
+      valueLabel(12, 48, 176, 101, ""),
+      valueLabel(12, 58, 176, 102, ""),
+      valueLabel(12, 68, 176, 103, ""),
+      valueLabel(12, 78, 176, 104, ""),
+      okButton(80, 100),
+  };
+  return d;
+}
+
+px::DialogDescription midiInfoDialog() {
+  px::DialogDescription d = recorderDialog(200, 98, "MIDI File Information");
+  d.items = {
+      group(6, 4, 188, 28, "MIDI File Name"),
+      valueLabel(12, 16, 176, 105, ""),
+      group(6, 36, 188, 38, "Attributes"),
+      valueLabel(12, 48, 176, 104, ""),
+      valueLabel(12, 58, 176, 108, ""),
+      okButton(80, 80),
   };
   return d;
 }
@@ -364,7 +461,13 @@ void addRecorderDialogs(px::ResourceTable& table) {
   table.addDialog("CROSSFADE_SAMPLE", crossFadeDialog("Cross &length:", {101}, "samples"));
   table.addDialog("CROSSFADE_TIME", crossFadeDialog("Cross &length (M:S.ms):", {102, 103, 104}, nullptr));
   table.addDialog("CROSSFADE_SMPTE", crossFadeDialog("Cross &Length (M:S:frame):", {102, 103, 105}, nullptr));
-  table.addDialog("CONVERTTO", convertToDialog());
+  table.addDialog("CONVERTTO", waveFormatDialog("Convert To"));
+  table.addDialog("NEW", waveFormatDialog("Create Wave File"));
+  table.addDialog("WDFILEOPEN", fileOpenDialog());
+  table.addDialog("WDFILESAVE", fileSaveDialog());
+  table.addDialog("SAVEAS_OPTIONS", saveOptionsDialog());
+  table.addDialog("FILEWAVEINFO", waveInfoDialog());
+  table.addDialog("FILEMIDIINFO", midiInfoDialog());
 }
 
 }  // namespace wavedeck

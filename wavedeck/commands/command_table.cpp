@@ -62,7 +62,7 @@ constexpr CommandEntry kCommandTable[] = {
     {CMD_DOCMANAGER, CMD_DOCMANAGER, GATE_ALWAYS, kNone, switchDocumentCommand},
     {CMD_PREFERENCES, CMD_PREFERENCES, GATE_NOT_BUSY, kNone, preferencesCommand},
     {CMD_TASK_LIST, CMD_TASK_LIST, GATE_ALWAYS, kNone, OnLaunchCommand},
-    {CMD_FILE_INFORMATION, CMD_FILE_INFORMATION, GATE_DOCUMENT, kNone, nullptr},
+    {CMD_FILE_INFORMATION, CMD_FILE_INFORMATION, GATE_DOCUMENT, kNone, fileCommand},
     {CMD_RESTORE, CMD_RESTORE, kRestoreGate, kNone, restoreCommand},
     {CMD_CD_PLAYER, CMD_CD_PLAYER, GATE_ALWAYS, kNone, OnLaunchCommand},
     {CMD_MIXER, CMD_MIXER, GATE_ALWAYS, kNone, OnLaunchCommand},

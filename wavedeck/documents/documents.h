@@ -100,11 +100,19 @@ BOOL CarryOutPendingHostClose();
 
 // --- Opening and saving files ---
 // Opens a named file as a document (an already open one only becomes current). Without a
-// path the Open dialog asks for the files; until it exists the answer is 0 (as if cancelled).
+// path the Open dialog asks for the files (for embedding it offers wave files only).
 BOOL OpenDocuments(HWND owner, LPCSTR path, BOOL forEmbedding);
-// The New dialog, then a new empty wave document in its format. Until the dialog exists the
-// answer is 0 (as if cancelled).
+// The New dialog ("Create Wave File"), then a new empty wave document in the format chosen
+// there, which the next New offers again. 1 when a document was made.
 BOOL FileNew(HWND owner);
+BOOL NEWDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The format the next New offers.
+const PCMWAVEFORMAT& NewFileFormat();
+// Command 1076: the information dialog of the current document.
+void OnFileInformation(HWND window);
+// The information dialog: the file chosen in the Open dialog while that runs, else the
+// current document.
+BOOL FILEINFODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // A new, empty, untitled wave document in the given format (the work after the New dialog).
 BOOL NewWaveDocument(const PCMWAVEFORMAT& format);
 // The document index whose path names this file (compared upper-cased), -1 when none.

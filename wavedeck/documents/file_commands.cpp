@@ -1,4 +1,5 @@
-// The File commands (New, Open, Close, Close All, Save, Save As) and Restore.
+// The File commands (New, Open, Close, Close All, Save, Save As, File Information) and
+// Restore.
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/documents/command_ids.h"
 #include "wavedeck/documents/messages.h"
@@ -102,6 +103,9 @@ void OnFileCommand(HWND window, UINT id) {
       break;
     case CMD_SAVE_AS:
       onSaveAs(window);
+      break;
+    case CMD_FILE_INFORMATION:
+      OnFileInformation(window);
       break;
     default:
       break;

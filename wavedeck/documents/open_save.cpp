@@ -92,13 +92,6 @@ BOOL OpenDocuments(HWND owner, LPCSTR name, BOOL forEmbedding) {
   return TRUE;
 }
 
-BOOL FileNew(HWND owner) {
-  // The New dialog chooses the format of the new document; it is not part of this program
-  // yet, so nothing is created.
-  (void)owner;
-  return FALSE;
-}
-
 BOOL NewWaveDocument(const PCMWAVEFORMAT& format) {
   if (!NewDocument(DOC_WAVE, TRUE, nullptr)) return FALSE;
   const UINT buffer = CreateWaveBuffer(format, 0, FALSE);

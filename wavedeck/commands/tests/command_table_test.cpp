@@ -267,10 +267,10 @@ TEST_F(CommandsTest, AHandlerPluggedInReplacesTheTablesOwnUntilItIsTakenOut) {
     EXPECT_EQ(SetCommandHandler(CMD_TASK_LIST, nullptr), &spy);
     OnCommand(main, CMD_TASK_LIST, 0);
     EXPECT_EQ(reached().size(), 1u);
-    // A command no component carries out yet is accepted and does nothing.
-    ASSERT_TRUE(FindCommand(CMD_FILE_INFORMATION));
-    EXPECT_EQ(FindCommand(CMD_FILE_INFORMATION)->handler, nullptr);
-    EXPECT_EQ(OnCommand(main, CMD_FILE_INFORMATION, 0), 0);
+    // A command without a handler is accepted and does nothing.
+    ASSERT_TRUE(FindCommand(CMD_NOTHING));
+    EXPECT_EQ(FindCommand(CMD_NOTHING)->handler, nullptr);
+    EXPECT_EQ(OnCommand(main, CMD_NOTHING, 0), 0);
   });
   EXPECT_EQ(log().count("winexec"), 1u);
 }

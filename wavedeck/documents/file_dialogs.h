@@ -1,0 +1,93 @@
+// What the file dialogs (New, Open with its preview, Save As, the file information) keep for
+// one copy of the recorder, inside the documents component.
+#pragma once
+
+#include "wavedeck/documents/documents.h"
+
+#include "platform/mmsystem/wave.h"
+#include "wavedeck/transport/midi.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wavedeck::documents_detail {
+
+inline constexpr char kNewDialogName[] = "NEW";
+inline constexpr char kOpenTemplateName[] = "WDFILEOPEN";
+inline constexpr char kSaveTemplateName[] = "WDFILESAVE";
+inline constexpr char kSaveOptionsDialogName[] = "SAVEAS_OPTIONS";
+inline constexpr char kWaveInfoDialogName[] = "FILEWAVEINFO";
+inline constexpr char kMidiInfoDialogName[] = "FILEMIDIINFO";
+
+// Strings of the file dialogs.
+inline constexpr UINT IDS_OPEN_FILTER = 1014;
+inline constexpr UINT IDS_SAVE_FILTER = 1037;
+inline constexpr UINT IDS_EMBED_OPEN_FILTER = 1060;
+inline constexpr UINT IDS_WAV_EXTENSION = 1055;  // "wav"
+inline constexpr UINT IDS_STOP_TEXT = 1058;      // "&Stop"
+inline constexpr UINT IDS_PLAY_TEXT = 1059;      // "&Play"
+inline constexpr UINT IDS_FILE_EXISTS = 2022;    // "File '%s' already exists!"
+inline constexpr UINT IDS_OVERWRITE = 2023;      // "Do you want to overwrite it?"
+inline constexpr UINT IDS_ALREADY_OPEN = 2063;   // "File '%s' is already open."
+
+// Controls of the file dialogs: the common dialog's own and the recorder's.
+inline constexpr int IDC_FILE_NAME = 1152;
+inline constexpr int IDC_FILE_TYPES = 1136;
+inline constexpr int IDC_PLAY = 101;     // Open: Play / Stop
+inline constexpr int IDC_OPTIONS = 101;  // Save As: Options...
+inline constexpr int IDC_INFO = 102;
+inline constexpr int IDC_BROWSE = 103;
+
+// The save options.
+inline constexpr UINT SAVE_PCM = 101;
+inline constexpr UINT SAVE_ADPCM = 102;
+
+// The file the information dialog describes while the Open dialog runs: the previewed file.
+struct InfoFile {
+  std::string path;  // full, lower case
+  WORD kind = DOC_WAVE;
+  WORD buffer = 0;   // wave: its buffer while the dialog shows
+  MidiState midi;    // MIDI: its length and tempo
+};
+
+// The Open dialog's preview: the names typed in the name field and the item playing.
+struct Preview {
+  std::vector<std::string> names;  // the blank-separated words of the name field
+  int count = 0;                   // names counted (0 for a single name that is no file)
+  std::size_t next = 0;            // the next name to play
+  std::string directory;           // where plain names are looked for, with its "\"
+  BOOL running = FALSE;            // Play started a run of items that has not ended
+  BOOL previewing = FALSE;         // an item plays (Play shows "&Stop")
+  BOOL deviceOpen = FALSE;         // an item's device is open, until its close message
+  WORD kind = DOC_WAVE;            // of the item playing
+  WORD buffer = 0;                 // wave: the item's buffer
+  MCIDEVICEID midiDevice = 0;      // MIDI: the item's sequencer
+  // Actions pressed while an item's device was open, carried out once it has closed.
+  BOOL pendingCancel = FALSE;
+  BOOL pendingOk = FALSE;
+  BOOL pendingStop = FALSE;
+  BOOL pendingBrowse = FALSE;
+  BOOL pendingInfo = FALSE;
+};
+
+struct FileDialogState {
+  // The format File New offers, remembered for the whole run (8-bit mono 11.025 kHz PCM at
+  // start), and the New dialog's working copy.
+  PCMWAVEFORMAT newFileFormat{{WAVE_FORMAT_PCM, 1, 11025, 11025, 1}, 8};
+  PCMWAVEFORMAT newFormatChoice{};
+  UINT saveOption = SAVE_PCM;    // 101 no compression, 102 4-bit ADPCM
+  DWORD openFilterIndex = 1;     // the Open dialog's type, 1-based
+  BOOL infoFromOpen = FALSE;     // the information dialog describes `info`
+  InfoFile info;
+  Preview preview;
+};
+
+FileDialogState& fileDialogs();
+
+// Runs a common file dialog (`run` calls GetOpenFileName or GetSaveFileName) with the busy
+// and dialog-open flags set and the host told (15 before, 16 after). Answers what `run` did;
+// FALSE when the host asked to close meanwhile (the close is then carried out).
+BOOL RunFileDialog(const std::function<BOOL()>& run);
+
+}  // namespace wavedeck::documents_detail
