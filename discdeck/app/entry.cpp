@@ -21,6 +21,7 @@
 #include "platform/user/menus/menus.h"
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
+#include "zvui/zvui.h"
 
 #include <cstring>
 #include <string>
@@ -160,6 +161,13 @@ BOOL InitApplication(int show, HACCEL& accelerators) {
   return TRUE;
 }
 
+// The control library made its shared drawing objects when this program loaded it, and its
+// exit keeps them; a registration given back at once lets the last release delete them, so a
+// start that never reached its window leaves the GDI as it found it.
+void handBackLibraryObjects(HINSTANCE instance) {
+  if (UIREGISTER(instance)) UIUNREGISTER(instance);
+}
+
 // Start-up failed: the box (with built-in texts when the table could not be read), and
 // every window hears that the player did not start.
 int startFailed(HINSTANCE instance) {
@@ -171,6 +179,7 @@ int startFailed(HINSTANCE instance) {
   UnregisterClass(kPlayerClass, instance);
   if (classBrush()) DeleteObject(classBrush());
   classBrush() = 0;
+  handBackLibraryObjects(instance);
   return 0;
 }
 

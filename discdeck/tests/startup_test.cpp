@@ -6,9 +6,12 @@
 #include "discdeck/player_state.h"
 
 #include "platform/core/failures.h"
+#include "platform/core/handles.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/modules.h"
 #include "platform/testing/modal.h"
 #include "platform/user/boxes/messagebox.h"
+#include "platform/user/paint.h"
 #include "platform/shell/shellapi.h"
 #include "platform/user/winuser.h"
 
@@ -57,10 +60,28 @@ TEST_F(StartupTest, KnownDiscStartsPlayingInItsWindow) {
   EXPECT_EQ(played.back().range, rangeTo(tmsf(2, 0, 0, 0)));                          // plays track 1 to its end
   EXPECT_NE(played.back().flags & 1u, 0u);                                            // with notification
 
-  // The probe plays muted: the CD line is read, set to 0, played, set back.
-  std::vector<std::string> aux;
-  for (const auto& e : log().ofKind("aux")) aux.push_back(e["call"]);
-  EXPECT_FALSE(aux.empty());
+  // Every probe plays muted: the CD line is read, set to 0, the waited play, set back to what
+  // was read. The steps in the order the log holds them:
+  std::vector<std::string> steps;
+  for (const auto& e : log().entries()) {
+    if (e.kind == "aux" && (e["call"] == "get" || e["call"] == "set")) steps.push_back(e["call"] + " " + e["value"]);
+    if (e.kind == "mci" && e["type"] == "cdaudio" && e["command"] == "play")
+      steps.push_back((e.number("flags") & 1) != 0 ? "play notified" : "play waited");
+  }
+  int probes = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i] != "play waited") continue;
+    ++probes;
+    ASSERT_GE(i, 2u);
+    ASSERT_LT(i + 1, steps.size());
+    const std::string read = steps[i - 2];
+    ASSERT_EQ(read.rfind("get ", 0), 0u) << read;
+    EXPECT_NE(read, "get 0x00000000");   // the line is audible: the set back is told from the mute
+    EXPECT_EQ(steps[i - 1], "set 0x00000000");
+    EXPECT_EQ(steps[i + 1], "set " + read.substr(4));
+  }
+  EXPECT_EQ(probes, 1);   // the search for the first audio track
+  EXPECT_EQ(steps.back(), "play notified");
 }
 
 TEST_F(StartupTest, KnownDiscWithProgramStartsInProgramMode) {
@@ -145,35 +166,73 @@ TEST_F(StartupTest, RecorderAndMixerAreStartedFromThePlayersDirectory) {
   }
 }
 
+// Every drawing object the GDI holds, of any kind. The stock objects and the system colours'
+// brushes, made at their first use and kept for the session, are all made before a count.
+std::size_t gdiObjects() {
+  for (int index = 0; index < 32; ++index) {
+    GetStockObject(index);
+    px_sysColorBrush(index);
+  }
+  std::size_t live = 0;
+  for (const px::HandleType type : {px::HandleType::Bitmap, px::HandleType::Brush, px::HandleType::Pen,
+                                    px::HandleType::Font, px::HandleType::Region})
+    live += px::handles().liveCount(type);
+  return live;
+}
+
+// A bitmap of the panel missing: the box under the player's caption, every window told that
+// the player did not start (10 with the player's code 1), no window, COMMON given back, and
+// the GDI holding what it held before, the shared objects of the control library included.
 TEST_F(StartupTest, MissingBitmapEndsTheStartCleanly) {
+  const HWND host = startHost();
+  ASSERT_NE(host, 0);
+  const std::size_t baseline = gdiObjects();
   // Resource loads: the libraries' pictures as the program loads, the class icon and cursor,
   // then the panel's bitmaps; from the 40th (or 50th) load on every one fails.
-  const auto failedStart = [this](std::uint64_t firstFailing) {
+  for (const std::uint64_t firstFailing : {40u, 50u}) {
+    SCOPED_TRACE(firstFailing);
+    log().clear();
     px::testing::ModalScript script;
     script.answerBox("Cannot execute.", IDOK);
     px::failures().arm("user.resource", px::FailureRule::fromNth(firstFailing));
     startPlayer();
     px::failures().disarm("user.resource");
-  };
-  const auto objects = [] {
-    return px::handles().liveCount(px::HandleType::Bitmap) + px::handles().liveCount(px::HandleType::Brush);
-  };
-  // What a failed start leaves is the same whether it failed at an early or a later bitmap:
-  // the bitmaps loaded before the failure are given back.
-  failedStart(40);
-  const std::size_t first = objects();
-  failedStart(40);
-  const std::size_t perStart = objects() - first;
-  log().clear();
-  failedStart(50);
-  EXPECT_EQ(objects() - first - perStart, perStart);
+
+    EXPECT_EQ(playerWindow(), 0);
+    const auto boxes = log().ofKind("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0]["text"].find("Cannot execute."), std::string::npos) << boxes[0].json();
+    EXPECT_EQ(boxes[0]["caption"], "PX-4100 CD Player");
+    EXPECT_EQ(boxes[0].number("style") & MB_ICONHAND, MB_ICONHAND);
+    EXPECT_EQ(hostReceived(), (std::vector<HostReceived>{{IAC_STARTFAILED, 1}}));
+    EXPECT_EQ(log().count("common.unregister"), 1u);
+    EXPECT_EQ(playerExitCodes(), std::vector<long long>{0});
+    EXPECT_EQ(gdiObjects(), baseline);
+  }
+}
+
+// Without its string table the player still says why it ends, in its own words.
+TEST_F(StartupTest, WithoutTheStringTableTheBoxShowsTheBuiltInText) {
+  const std::size_t baseline = gdiObjects();
+  px::testing::ModalScript script;
+  script.answerBox("Cannot execute.", IDOK);
+  runInTask([] {
+    px::startProgram("DISCDECK");
+    // The libraries have their texts by now: only the player's own table is missing.
+    px::failures().arm("kernel.loadstring", px::FailureRule::always());
+  });
+  runUntilIdle();
+  px::failures().disarm("kernel.loadstring");
 
   EXPECT_EQ(playerWindow(), 0);
   const auto boxes = log().ofKind("msgbox");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].json().find("Cannot execute."), std::string::npos) << boxes[0].json();
-  EXPECT_NE(boxes[0].json().find("PX-4100 CD Player"), std::string::npos) << boxes[0].json();
-  EXPECT_EQ(log().count("common.unregister"), 1u);
+  EXPECT_EQ(boxes[0]["text"],
+            "Cannot execute. Possibly because there is not enough memory, please close other applications.");
+  EXPECT_EQ(boxes[0]["caption"], "PX-4100 CD Player");
+  EXPECT_EQ(log().count("common.unregister"), 0u);  // never registered
+  EXPECT_EQ(playerExitCodes(), std::vector<long long>{0});
+  EXPECT_EQ(gdiObjects(), baseline);
 }
 
 }  // namespace
