@@ -137,7 +137,7 @@ void AddProgramTrack(HWND window, int t) {
     refuse(window, 4, IDS_DATA_TRACK);
     return;
   }
-  if (p.Playing) send(window, CMD_PAUSE);
+  if (p.Playing) PauseDisc(window);
   p.ProgramEntry = 1;
   const DWORD length = TrackLength(t);
   const WORD total = MsAdd(p.KeypadTotal, makeMs(msfMinutes(length), msfSeconds(length)));

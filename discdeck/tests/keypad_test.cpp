@@ -4,9 +4,11 @@
 
 #include "discdeck/player_state.h"
 
+#include "platform/core/failures.h"
 #include "platform/gdi/gdi.h"
 #include "platform/testing/modal.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace discdeck::testing {
@@ -182,7 +184,8 @@ TEST_F(KeypadTest, ATrackOutsideTheProgramLeavesProgramMode) {
   EXPECT_EQ(player().PlayMode, MODE_PROGRAM);
   EXPECT_EQ(player().OrderIndex, 1);
   clearMci();
-  command(kDigit0 + 2);          // not in the program
+  command(kDigit0 + 2);
+          // not in the program
   EXPECT_EQ(player().PlayMode, MODE_NORMAL);
   EXPECT_EQ(player().CurrentTrack, 2);
   EXPECT_EQ(player().Playing, 1);
@@ -191,6 +194,39 @@ TEST_F(KeypadTest, ATrackOutsideTheProgramLeavesProgramMode) {
   // The probe of track 2, then its play on to the start of track 3.
   EXPECT_EQ(played.front().range, rangeOf(tmsf(2, 0, 0, 0), tmsf(2, 0, 0, 5)));
   EXPECT_EQ(played.back().range, rangeTo(tmsf(3, 0, 0, 0)));
+}
+
+// Entering a track while the disc plays pauses it. The stop that begins an entry ends the
+// play as a rule; here the drive refuses that stop, so the disc still plays when the first
+// number is entered.
+TEST_F(KeypadTest, EnteringATrackWhileTheDiscPlaysPausesIt) {
+  px::testing::ModalScript script;
+  script.allowUnscripted();   // the refused stop's box
+  insertDisc(writeDisc("ENTRY", tracks(3)));
+  startPlayer();
+  command(CMD_PLAY);
+  ASSERT_EQ(player().Playing, 1);
+  px::failures().arm("mm.mci.cdaudio.stop", px::FailureRule::nth(1));
+  command(kPgm);
+  px::failures().disarm("mm.mci.cdaudio.stop");
+  ASSERT_EQ(player().ProgramEntry, 1);
+  ASSERT_EQ(player().Playing, 1);
+  clearMci();
+  command(kDigit0 + 2);
+
+  EXPECT_EQ(player().Playing, 0);
+  EXPECT_EQ(player().Paused, 1);
+  EXPECT_EQ(player().KeypadCount, 1);
+  EXPECT_EQ(player().KeypadProgram[0], 2);
+  std::vector<std::string> drive;
+  for (const auto& call : mciCalls())
+    if (call.result == 0) drive.push_back(call.command);
+  EXPECT_NE(std::find(drive.begin(), drive.end(), "pause"), drive.end());
+  // The next number finds the disc paused: it is entered and nothing more is asked of the drive.
+  clearMci();
+  command(kDigit0 + 3);
+  EXPECT_EQ(player().KeypadCount, 2);
+  for (const auto& call : mciCalls()) EXPECT_NE(call.command, "pause");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/modules.h"
 #include "platform/mmsystem/auxaudio.h"
+#include "platform/testing/modal.h"
+#include "platform/user/menus/menus.h"
 #include "platform/outside/outside.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
@@ -103,48 +105,119 @@ class PanelTest : public PlayerTest {
 // A free spot of the panel surface: no control lies under it.
 constexpr POINT kSurface{440, 40};
 
+// Each control pressed and released at its centre: the command it gives the player (none for
+// the volume buttons, which step the CD line themselves) and its pressed, then released,
+// picture. The disc plays from the play button on; eject comes last.
 TEST_F(PanelTest, ButtonsPressAndReleaseWithTheirPictures) {
   insertDisc(writeDisc("PANEL", {minutes(0, 30), minutes(0, 30), minutes(0, 30)}));
   startPlayer();
   advance(2100);  // past the start-up drag guard
+  constexpr int kNoPicture = -1;
   struct Case {
     const char* name;
     int x, y;
+    int command;   // the first command the player gets, 0 = none
     int pressedElement, releasedElement;
   };
   const Case cases[] = {
-      {"next", 385, 115, 12, 11},
-      {"previous", 348, 115, 14, 13},
-      {"stop", 434, 108, 6, 5},
-      {"pause", 471, 108, 4, 3},
-      {"volume up", 541, 65, 18, 17},
-      {"volume down", 489, 65, 20, 19},
-      {"play", 520, 108, 2, 21},   // released, the button is lit: the disc plays
+      {"next", 385, 115, CMD_NEXT, 12, 11},
+      {"previous", 348, 115, CMD_PREVIOUS, 14, 13},
+      {"stop", 434, 108, CMD_STOP, 6, 5},
+      {"pause", 471, 108, CMD_PAUSE, 4, 3},
+      {"volume up", 541, 65, 0, 18, 17},
+      {"volume down", 489, 65, 0, 20, 19},
+      {"play", 520, 108, CMD_PLAY, 2, 21},   // released, the button is lit: the disc plays
+      {"fast forward", 385, 98, CMD_FAST_FORWARD, 8, 7},
+      {"rewind", 348, 98, CMD_REWIND, 10, 9},
+      {"eject", 530, 23, CMD_EJECT, kNoPicture, kNoPicture},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The probe only tells the two pictures apart where they differ.
-    ASSERT_GT(pixelsUnlike(c.pressedElement), 0);
+    recordCommands();
+    const bool pictured = c.pressedElement != kNoPicture;
+    if (pictured) {
+      // The probe only tells the two pictures apart where they differ.
+      ASSERT_GT(pixelsUnlike(c.pressedElement), 0);
+    }
     mouseDown(c.x, c.y);
-    EXPECT_EQ(pixelsUnlike(c.pressedElement), 0);
+    if (pictured) {
+      EXPECT_EQ(pixelsUnlike(c.pressedElement), 0);
+    }
     mouseUp(c.x, c.y);
-    EXPECT_EQ(pixelsUnlike(c.releasedElement), 0);
+    if (pictured) {
+      EXPECT_EQ(pixelsUnlike(c.releasedElement), 0);
+    }
+    const std::vector<int> given = recordedCommands();
+    if (c.command == 0) {
+      EXPECT_TRUE(given.empty()) << given.size() << " commands, the first " << given.front();
+    } else {
+      ASSERT_FALSE(given.empty());
+      EXPECT_EQ(given.front(), c.command);
+    }
   }
+  EXPECT_EQ(player().Playing, 0);   // ejected
 }
 
+// Without a disc the transport and eject do nothing, while the drawer, the panel menu and the
+// power button (which closes the player) still work. A drive found empty at the start is
+// not yet "no disc" to the panel: its buttons give their commands and the transport, with
+// no disc present, ignores them. After a disc was taken out the panel itself ignores them
+// and the menu greys the disc's edits.
 TEST_F(PanelTest, WithoutDiscTheTransportDoesNothing) {
-  startPlayer();
-  advance(2100);
-  clearMci();
-  mouseDown(520, 108);   // play
-  mouseUp(520, 108);
-  mouseDown(530, 20);    // eject
-  mouseUp(530, 20);
-  EXPECT_TRUE(plays().empty());
-  // The drawer still opens.
-  mouseDown(283, 105);
-  mouseUp(283, 105);
-  EXPECT_EQ(player().DrawerOpen, 1);
+  for (const bool takenOut : {false, true}) {
+    SCOPED_TRACE(takenOut ? "disc taken out" : "empty from the start");
+    if (takenOut) insertDisc(writeDisc("GONE", {minutes(0, 30)}));
+    startPlayer();
+    advance(2100);
+    if (takenOut) {
+      ejectDisc();
+      advance(2100);
+      ASSERT_EQ(player().NoDisc, 1);
+    }
+    clearMci();
+    recordCommands();
+    for (const POINT transport : {POINT{520, 108}, POINT{434, 108}, POINT{471, 108}, POINT{385, 115},
+                                  POINT{348, 115}, POINT{385, 98}, POINT{348, 98}, POINT{530, 23}}) {
+      mouseDown(transport.x, transport.y);
+      mouseUp(transport.x, transport.y);
+    }
+    for (const auto& call : mciCalls()) EXPECT_EQ(call.command, "status");   // the polls only
+    EXPECT_EQ(boxCount(), 0u);
+    if (takenOut) {
+      EXPECT_TRUE(recordedCommands().empty()) << recordedCommands().front();
+    }
+    // The drawer still opens.
+    mouseDown(283, 105);
+    mouseUp(283, 105);
+    EXPECT_EQ(player().DrawerOpen, 1);
+
+    // The panel menu: pressed picture, then the menu at the release.
+    px::testing::ModalScript script;
+    int menus = 0;
+    script.chooseMenuItem(0, [&](HMENU menu) {
+      ++menus;
+      const bool greyed = takenOut;
+      EXPECT_EQ((GetMenuState(menu, CMD_EDIT_TITLES, MF_BYCOMMAND) & MF_GRAYED) != 0, greyed);
+      EXPECT_EQ((GetMenuState(menu, CMD_EDIT_PROGRAM, MF_BYCOMMAND) & MF_GRAYED) != 0, greyed);
+      EXPECT_EQ(GetMenuState(menu, CMD_EDIT_DATABASE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    });
+    ASSERT_GT(pixelsUnlike(51), 0);
+    mouseDown(39, 23);
+    EXPECT_EQ(pixelsUnlike(51), 0);
+    EXPECT_EQ(menus, 0);
+    mouseUp(39, 23);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(pixelsUnlike(50), 0);
+    EXPECT_EQ(script.unscripted(), 0);
+
+    // Power: pressed picture, and the release closes the player.
+    ASSERT_GT(pixelsUnlike(16), 0);
+    mouseDown(38, 107);
+    EXPECT_EQ(pixelsUnlike(16), 0);
+    mouseUp(38, 107);
+    EXPECT_EQ(playerWindow(), 0);
+    EXPECT_EQ(playerExitCodes(), std::vector<long long>{0});   // the log was cleared after the start
+  }
 }
 
 // The drag: nothing in the first two seconds, a move under 5 pixels never drags, and a drag
@@ -417,6 +490,32 @@ TEST_F(PanelTest, SeekRepeatEndsWhenTheCursorLeaves) {
   EXPECT_TRUE(plays().empty());    // no more steps after the end
   mouseUp(385, 60);
   EXPECT_EQ(player().Playing, 1);
+}
+
+// In the remaining-time mode the track's last, partial second has no time left to show
+// (frames do not count): the LEDs keep what they showed.
+TEST_F(PanelTest, RemainingTimeAtTheVeryEndOfATrackLeavesTheLeds) {
+  insertDisc(writeDisc("LAST", {minutes(0, 30), minutes(0, 50, 40), minutes(0, 30)}));
+  startPlayer();
+  command(CMD_NEXT);
+  command(CMD_PLAY);
+  ASSERT_EQ(player().CurrentTrack, 2);
+  constexpr WORD kRemaining = TIME_TRACK_ELAPSED + 2;
+  advance(48000);
+  std::string inLastWholeSecond;
+  for (int step = 0; step < 40; ++step) {
+    command(kRemaining);
+    inLastWholeSecond = leds();
+    advance(100);
+    command(TIME_TRACK_ELAPSED);
+    if (leds() == "020050") break;
+  }
+  ASSERT_EQ(leds(), "020050");   // 0:50 of the 0:50 (and 40 frames) track
+  EXPECT_EQ(inLastWholeSecond, "020001");
+  command(kRemaining);
+  EXPECT_EQ(leds(), "020050");
+  EXPECT_EQ(player().TimeMode, kRemaining);
+  EXPECT_EQ(player().CurrentTrack, 2);
 }
 
 // The five time modes on the LEDs while track 2 plays 4 s in, in normal, program and shuffle

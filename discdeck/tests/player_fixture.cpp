@@ -31,6 +31,20 @@ std::string msf(int frames) {
   return text;
 }
 
+// The player's window procedure under the command record, and the record.
+struct CommandRecord {
+  WNDPROC player = nullptr;
+  std::vector<int> commands;
+};
+CommandRecord& commandRecord() {
+  static CommandRecord record;
+  return record;
+}
+LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) commandRecord().commands.push_back(LOWORD(wParam));
+  return CallWindowProc(commandRecord().player, window, message, wParam, lParam);
+}
+
 }  // namespace
 
 DWORD tmsf(int t, int m, int s, int f) {
@@ -96,6 +110,14 @@ void PlayerTest::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 UINT PlayerTest::iacMessage() { return RegisterWindowMessage("WAVD_IAC"); }
+
+void PlayerTest::recordCommands() {
+  commandRecord().commands.clear();
+  const HWND window = playerWindow();
+  if (GetWindowProc(window) != recordingProc) commandRecord().player = SetWindowProc(window, recordingProc);
+}
+
+std::vector<int> PlayerTest::recordedCommands() { return commandRecord().commands; }
 
 HWND PlayerTest::startHost() {
   runInTask([] { px::startProgram("ZVASM"); });

@@ -35,6 +35,10 @@ class PlayerTest : public px::testing::MachineTest {
   void send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   UINT iacMessage();
+  // From now on, the commands (WM_COMMAND ids) the player's window handles, sent or posted,
+  // in their order; recordCommands() again starts a new record.
+  void recordCommands();
+  std::vector<int> recordedCommands();
 
   // The host program: started, adopting the player (hosted mode), and what it was posted.
   HWND startHost();

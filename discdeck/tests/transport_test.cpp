@@ -5,6 +5,8 @@
 #include "discdeck/player_state.h"
 #include "discdeck/transport/positions.h"
 
+#include "platform/mmsystem/mci.h"
+
 #include <algorithm>
 
 namespace discdeck::testing {
@@ -118,6 +120,171 @@ TEST_F(TransportTest, PlayEndChainsPerModeAndRepeatPlaysOnceMore) {
   EXPECT_EQ(player().CurrentTrack, 2);
   advance(6500);  // tracks 2 and 3 end: the player stops
   EXPECT_EQ(player().Playing, 0);
+}
+
+// Normal order with repeat all: after the last track the disc stops and starts again from
+// the first audio track.
+TEST_F(TransportTest, RepeatAllStartsTheDiscAgainAfterItsLastTrack) {
+  insertDisc(writeDisc("AGAIN", {minutes(0, 3), minutes(0, 3), minutes(0, 3)}));
+  startPlayer();
+  command(CMD_REPEAT_ALL);
+  ASSERT_EQ(player().RepeatAll, 1);
+  command(CMD_PLAY);
+  advance(3500);
+  advance(3500);
+  EXPECT_EQ(player().CurrentTrack, 3);
+  clearMci();
+  recordCommands();
+  advance(2500);  // the last track ends (a second before its length)
+  EXPECT_EQ(recordedCommands(), (std::vector<int>{CMD_STOP, CMD_PLAY}));
+  EXPECT_EQ(player().CurrentTrack, 1);
+  EXPECT_EQ(player().Playing, 1);
+  const auto played = plays();
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.back().range, rangeTo(tmsf(2, 0, 0, 0)));
+  EXPECT_NE(played.back().flags & 1u, 0u);
+}
+
+// A program plays its entries in order; at its end it stops and leaves program mode, or, with
+// repeat all, goes on from its first entry.
+TEST_F(TransportTest, ProgramEndsOrStartsAgainWithRepeatAll) {
+  insertDisc(writeDisc("PROGEND", {minutes(0, 3), minutes(0, 3), minutes(0, 3)}));
+  startPlayer();
+  for (const bool repeatAll : {false, true}) {
+    SCOPED_TRACE(repeatAll ? "repeat all" : "once");
+    if (repeatAll) command(CMD_REPEAT_ALL);
+    player().Program[0] = 3;
+    player().Program[1] = 1;
+    player().ProgramLength = 2;
+    command(MODE_PROGRAM);
+    ASSERT_EQ(player().CurrentTrack, 3);
+    advance(2500);  // track 3, the disc's last, ends a second early
+    EXPECT_EQ(player().CurrentTrack, 1);
+    EXPECT_EQ(player().OrderIndex, 1);
+    clearMci();
+    advance(3500);  // track 1 ends: the program's last entry
+    if (repeatAll) {
+      EXPECT_EQ(player().CurrentTrack, 3);
+      EXPECT_EQ(player().OrderIndex, 0);
+      EXPECT_EQ(player().Playing, 1);
+      ASSERT_FALSE(plays().empty());
+      EXPECT_EQ(plays().back().range, rangeOf(tmsf(3, 0, 0, 12), tmsf(3, 0, 2, 0)));
+      command(CMD_STOP);
+    } else {
+      EXPECT_EQ(player().Playing, 0);
+      EXPECT_EQ(player().PlayMode, MODE_NORMAL);
+      for (const auto& call : plays()) EXPECT_EQ(call.flags & 1u, 0u) << call.range;  // nothing played on
+    }
+  }
+}
+
+// Shuffle plays every track once, then stops; with repeat all a new order starts.
+TEST_F(TransportTest, ShuffleEndsOrMakesANewOrderWithRepeatAll) {
+  insertDisc(writeDisc("SHUFEND", {minutes(0, 3), minutes(0, 3), minutes(0, 3)}));
+  startPlayer();
+  for (const bool repeatAll : {false, true}) {
+    SCOPED_TRACE(repeatAll ? "repeat all" : "once");
+    if (repeatAll) command(CMD_REPEAT_ALL);
+    command(MODE_SHUFFLE);
+    ASSERT_EQ(player().PlayMode, MODE_SHUFFLE);
+    std::vector<int> tracks = {player().CurrentTrack};
+    for (int ended = 1; ended <= 2; ++ended) {
+      ASSERT_TRUE(runUntil([&] { return player().OrderIndex == ended; }, 4000));
+      tracks.push_back(player().CurrentTrack);
+    }
+    std::sort(tracks.begin(), tracks.end());
+    EXPECT_EQ(tracks, (std::vector<int>{1, 2, 3}));  // each track once
+    recordCommands();
+    ASSERT_TRUE(runUntil([&] { return !recordedCommands().empty(); }, 4000));  // the last entry ends
+    advance(2000);  // a new order, if any, is under way
+    const std::vector<int> ending = recordedCommands();
+    ASSERT_GE(ending.size(), 1u);
+    EXPECT_EQ(ending.front(), CMD_STOP);
+    if (repeatAll) {
+      EXPECT_NE(std::find(ending.begin(), ending.end(), MODE_SHUFFLE), ending.end());
+      EXPECT_EQ(player().PlayMode, MODE_SHUFFLE);
+      EXPECT_EQ(player().Playing, 1);
+      EXPECT_EQ(player().OrderIndex, 0);
+      command(CMD_STOP);
+    } else {
+      EXPECT_EQ(std::find(ending.begin(), ending.end(), MODE_SHUFFLE), ending.end());
+      EXPECT_EQ(player().PlayMode, MODE_NORMAL);
+      EXPECT_EQ(player().Playing, 0);
+    }
+  }
+}
+
+// Intro scan plays ten seconds of each track; after the last it stops in normal order, or,
+// with repeat all, scans the disc again.
+TEST_F(TransportTest, IntroScanEndsOrScansAgainWithRepeatAll) {
+  insertDisc(writeDisc("INTROEND", {minutes(0, 12), minutes(0, 12), minutes(0, 12)}));
+  startPlayer();
+  for (const bool repeatAll : {false, true}) {
+    SCOPED_TRACE(repeatAll ? "repeat all" : "once");
+    if (repeatAll) command(CMD_REPEAT_ALL);
+    command(MODE_INTRO);
+    ASSERT_EQ(player().PlayMode, MODE_INTRO);
+    EXPECT_EQ(player().CurrentTrack, 1);
+    advance(10200);
+    EXPECT_EQ(player().CurrentTrack, 2);
+    EXPECT_EQ(plays().back().range, rangeOf(tmsf(2, 0, 0, 12), tmsf(2, 0, 10, 0)));
+    advance(10200);
+    EXPECT_EQ(player().CurrentTrack, 3);
+    clearMci();
+    advance(10200);  // the last track's ten seconds end
+    if (repeatAll) {
+      EXPECT_EQ(player().PlayMode, MODE_INTRO);
+      EXPECT_EQ(player().CurrentTrack, 1);
+      EXPECT_EQ(player().Playing, 1);
+      ASSERT_FALSE(plays().empty());
+      EXPECT_EQ(plays().back().range, rangeOf(tmsf(1, 0, 0, 12), tmsf(1, 0, 10, 0)));
+      command(CMD_STOP);
+    } else {
+      EXPECT_EQ(player().PlayMode, MODE_NORMAL);
+      EXPECT_EQ(player().Playing, 0);
+      for (const auto& call : plays()) EXPECT_EQ(call.flags & 1u, 0u) << call.range;
+    }
+  }
+}
+
+// Only a play that ran to its end moves the order on: a play cut by a pause (aborted) or by a
+// new play (superseded) reports so, and the player does not chain.
+TEST_F(TransportTest, SupersededOrAbortedPlaysNeverChain) {
+  insertDisc(writeDisc("CUT", {minutes(0, 30), minutes(0, 30), minutes(0, 30)}));
+  startPlayer();
+  command(CMD_PLAY);
+  const auto notified = [this](WPARAM code) {
+    std::size_t n = 0;
+    for (const auto& e : log().ofKind("mci"))
+      if (e.number("notification", -1) == static_cast<long long>(code) && e["delivered"] == "true") ++n;
+    return n;
+  };
+  struct Step {
+    const char* name;
+    WORD command;
+    WPARAM cut;      // the notification the cut play sends
+    int track;       // the current track afterwards
+  };
+  const Step steps[] = {
+      {"play again while playing", CMD_PLAY, MCI_NOTIFY_SUPERSEDED, 1},
+      {"pause", CMD_PAUSE, MCI_NOTIFY_ABORTED, 1},
+      {"play on", CMD_PLAY, 0, 1},
+      {"next while playing", CMD_NEXT, MCI_NOTIFY_ABORTED, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    clearMci();
+    command(step.command);
+    advance(1000);
+    if (step.cut != 0) {
+      EXPECT_EQ(notified(step.cut), 1u);
+    }
+    EXPECT_EQ(notified(MCI_NOTIFY_SUCCESSFUL), 0u);
+    EXPECT_EQ(player().CurrentTrack, step.track);
+    std::size_t notifiedPlays = 0;
+    for (const auto& call : plays()) notifiedPlays += (call.flags & 1u) != 0;
+    EXPECT_LE(notifiedPlays, 1u);  // only the command's own play, none chained
+  }
 }
 
 }  // namespace

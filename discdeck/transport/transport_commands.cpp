@@ -128,12 +128,8 @@ void rewind(HWND window) {
 }
 
 void pause(HWND window) {
-  PlayerState& p = player();
-  if (KeypadEntryActive() || !p.Playing) return;
-  if (const MciResult error = PauseWait()) return transportError(window, 12, error);
-  p.Paused = 1;
-  p.Playing = 0;
-  DrawTitleLine(window, 0);
+  if (KeypadEntryActive() || !player().Playing) return;
+  PauseDisc(window);
 }
 
 bool playToTrackEnd(HWND window, DWORD from) {
@@ -206,6 +202,14 @@ void stop(HWND window) {
 }
 
 }  // namespace
+
+void PauseDisc(HWND window) {
+  PlayerState& p = player();
+  if (const MciResult error = PauseWait()) return transportError(window, 12, error);
+  p.Paused = 1;
+  p.Playing = 0;
+  DrawTitleLine(window, 0);
+}
 
 DWORD SkipBackToPreviousTrack(HWND window) {
   PlayerState& p = player();
