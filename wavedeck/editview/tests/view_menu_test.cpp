@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,6 +176,51 @@ TEST_F(ViewMenuTest, FileEditAndEffectPopupsGreyWhatCannotRunNow) {
   // The Undo text belongs to its own document only.
   inRecorder([] { ActivateDocument(0); });
   EXPECT_TRUE(greyedIds(popup(1)).count(CMD_UNDO));
+}
+
+// A MIDI document: its File popup greys Save, Save As and Restore, and the Edit and Effect
+// spots open nothing. The view closes when a MIDI document becomes current, so the popups
+// are asked for here as the menu bar asks for them, with the MIDI document current.
+TEST_F(ViewMenuTest, AMidiDocumentGreysSaveSaveAsAndRestore) {
+  if (!px::testing::requireTool("python3")) return;
+  std::string python;
+  for (const char* candidate : {"python3", "/usr/bin/python3"})
+    if (python.empty() && std::system((std::string(candidate) + " -c 'import mido' >/dev/null 2>&1").c_str()) == 0)
+      python = candidate;
+  if (python.empty()) GTEST_SKIP() << "python3-mido is not installed";
+  {
+    std::ofstream script(hostPath("make_song.py"));
+    script << "import mido\n"
+              "f = mido.MidiFile(ticks_per_beat=480)\n"
+              "t = mido.MidiTrack(); f.tracks.append(t)\n"
+              "t.append(mido.Message('note_on', note=60, velocity=80, time=0))\n"
+              "t.append(mido.Message('note_off', note=60, velocity=0, time=960))\n"
+              "f.save('" << hostFile("C:\\SOUNDS\\SONG.MID") << "')\n";
+  }
+  ASSERT_EQ(std::system((python + " '" + hostPath("make_song.py").string() + "'").c_str()), 0);
+
+  startViewRecorder();
+  openView();
+  writeWave("C:\\SOUNDS\\WAVE.WAV", PcmFormat(8000, 1, 16), Bytes(2000, 0));
+  ASSERT_GE(openDocument("C:\\SOUNDS\\WAVE.WAV"), 0);
+  ASSERT_TRUE(viewOpen());
+  ASSERT_GE(openDocument("C:\\SOUNDS\\SONG.MID"), 0);
+  EXPECT_FALSE(viewOpen());
+
+  const auto tracked = [this](int spot) {
+    std::vector<Item> shown;
+    px::testing::ModalScript script;
+    script.chooseMenuItem(0, [&](HMENU menu) { shown = itemsOf(menu); });
+    script.allowUnscripted();
+    inRecorder([spot] { TrackProMenu(program().mainWindow, POINT{kProScreenX + 3, kProScreenY + 22}, spot); });
+    runUntilIdle();
+    return shown;
+  };
+  const auto file = tracked(0);
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(greyedIds(file), (std::set<UINT>{CMD_SAVE, CMD_SAVE_AS, CMD_RESTORE}));
+  EXPECT_TRUE(tracked(1).empty());
+  EXPECT_TRUE(tracked(2).empty());
 }
 
 TEST_F(ViewMenuTest, TheSelectionReadoutReadsStartLengthAndEndOrNoSelection) {
