@@ -68,6 +68,7 @@ void Framework::control(std::uint32_t message, ClientRegs& regs) {
 }
 
 bool Framework::dynamicInit() {
+  forgetFoundNode();
   if (cbOffset_ == 0) cbOffset_ = vmm::_Allocate_Device_CB_Area(4, 0);
   if (cbOffset_ == 0) return false;
   instanceList_ = vmm::List_Create(kListFlags, kInstanceNodeBytes);
@@ -109,6 +110,7 @@ void Framework::destroyInstanceList() {
 }
 
 void Framework::destroyVmLists() {
+  forgetFoundNode();
   if (cbOffset_ == 0) return;
   for (VmHandle vm : vmChain()) {
     const ListHandle list = vmm::cbExchange32(vm, cbOffset_, 0);
@@ -117,11 +119,13 @@ void Framework::destroyVmLists() {
 }
 
 bool Framework::vmInit(VmHandle vm) {
+  forgetFoundNode();
   const ListHandle list = vmm::List_Create(kListFlags, tables_.vmNodeBytes);
   if (list == 0) return false;
   vmm::cbWrite32(vm, cbOffset_, list);
   for (LinearAddr instance : instances()) {
     if (Add_Instance_To_VM_List(vm, instance)) continue;
+    forgetFoundNode();
     vmm::List_Destroy(vmm::cbExchange32(vm, cbOffset_, 0));
     return false;
   }
@@ -136,6 +140,7 @@ void Framework::vmNotExecuteable(VmHandle vm) {
       tables_.releaseVm(vm, instance);
     }
   }
+  forgetFoundNode();
   const ListHandle list = vmm::cbExchange32(vm, cbOffset_, 0);
   if (list != 0) vmm::List_Destroy(list);
 }
@@ -201,16 +206,20 @@ ListHandle Framework::vmList(VmHandle vm) const {
 }
 
 LinearAddr Framework::Find_VM_Node(VmHandle vm, LinearAddr instance) const {
+  if (lastFound_.node != 0 && lastFound_.vm == vm && lastFound_.instance == instance) return lastFound_.node;
   const ListHandle list = vmList(vm);
   if (list == 0) return 0;
   vmm::InterruptsDisabled cli;
   for (LinearAddr node = vmm::List_Get_First(list); node != 0; node = vmm::List_Get_Next(list, node)) {
-    if (vmm::peek32(node + kVmNodeInstanceOffset) == instance) return node;
+    if (vmm::peek32(node + kVmNodeInstanceOffset) != instance) continue;
+    lastFound_ = FoundNode{vm, instance, node};
+    return node;
   }
   return 0;
 }
 
 bool Framework::Add_Instance_To_VM_List(VmHandle vm, LinearAddr instance) {
+  forgetFoundNode();
   const ListHandle list = vmList(vm);
   if (list == 0) return false;
   vmm::InterruptsDisabled cli;
@@ -227,6 +236,7 @@ bool Framework::Add_Instance_To_VM_List(VmHandle vm, LinearAddr instance) {
 void Framework::Remove_Instance_From_VM_List(VmHandle vm, LinearAddr instance) {
   const LinearAddr node = Find_VM_Node(vm, instance);
   if (node == 0) return;
+  forgetFoundNode();
   const ListHandle list = vmList(vm);
   vmm::InterruptsDisabled cli;
   vmm::List_Remove(list, node);

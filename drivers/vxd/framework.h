@@ -80,7 +80,18 @@ class Framework {
   void destroyVmLists();
   void destroyInstanceList();
 
+  // The node Find_VM_Node found last: a trap handler asks for the same VM's node on every
+  // access it refuses. Only this class changes the per-VM lists and the VMs' slots, and it
+  // forgets the node at each such change.
+  struct FoundNode {
+    VmHandle vm = 0;
+    LinearAddr instance = 0;
+    LinearAddr node = 0;
+  };
+  void forgetFoundNode() { lastFound_ = FoundNode{}; }
+
   DriverTables tables_;
+  mutable FoundNode lastFound_;
   std::uint32_t cbOffset_ = 0;  // never freed: the slot stays reserved after an unload
   ListHandle instanceList_ = 0;
   px::vmm::ServiceProc previous_ = nullptr;

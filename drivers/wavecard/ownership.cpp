@@ -129,14 +129,13 @@ std::uint32_t SB_IO_Trap(std::uint32_t inst, VmHandle vm, std::uint32_t ioType, 
 std::uint32_t OPL3_IO_Trap(std::uint32_t inst, VmHandle vm, std::uint32_t ioType, Port port, std::uint32_t out) {
   if (!isByteAccess(ioType)) return vmm::Simulate_IO(vm, ioType, port, out);
   const VmHandle owner = field(inst, off::kFmOwner);
-  // A latched timer status is the FM owner's alone.
-  if ((flags(inst) & kFlagOpl3Latched) != 0 && owner == vm) {
-    if (isOutput(ioType)) return perform(vm, ioType, port, out);
+  if (owner == vm) {
+    // A latched timer status is the FM owner's alone.
+    if ((flags(inst) & kFlagOpl3Latched) == 0 || isOutput(ioType)) return perform(vm, ioType, port, out);
     setFlags(inst, static_cast<std::uint16_t>(flags(inst) & ~kFlagOpl3Latched));
     vmm::Disable_Local_Trapping(vm, port);
     return vmm::peek8(inst + off::kLatchedOpl3Status);
   }
-  if (owner == vm) return perform(vm, ioType, port, out);
   if (owner == 0 && Acquire_Hardware(kKindFm, vm, inst)) {
     OPL3_Reset(tarvohw::PortIo(px::hw::portBus()), vmm::peek16(inst + off::kOpl3Base));
     return perform(vm, ioType, port, out);

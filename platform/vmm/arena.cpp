@@ -27,6 +27,17 @@ constexpr LinearAddr kVmMemoryStart = 0x90000000;
 constexpr std::uint32_t kVmMemoryBytes = 0x100000;
 constexpr std::uint32_t kFirstPhysPage = 0x100;  // the first MB belongs to DOS and the BIOS
 
+// The blocks found last, newest first: a driver's trap handler reads a few fields of the same
+// few blocks over and over. Kept beside the arena's state so that a hit needs no state lookup;
+// emptied whenever a block goes away and when the state itself goes.
+struct RecentBlock {
+  LinearAddr start = 0;
+  Block* block = nullptr;
+};
+std::array<RecentBlock, 4> recentBlocks{};
+
+void forgetRecent() { recentBlocks.fill(RecentBlock{}); }
+
 struct ArenaState {
   std::map<LinearAddr, Block> blocks;
   LinearAddr nextHeap = kHeapStart;
@@ -35,15 +46,11 @@ struct ArenaState {
   std::uint32_t nextPhysPage = kFirstPhysPage;
   PageHandle nextPageHandle = 0x00A10000;
   std::map<PageHandle, LinearAddr> pages;
-  // The blocks found last, newest first: a driver's trap handler reads a few fields of the
-  // same few blocks over and over. Emptied whenever a block goes away.
-  struct Recent {
-    LinearAddr start = 0;
-    Block* block = nullptr;
-  };
-  std::array<Recent, 4> recent{};
 
-  void forgetRecent() { recent.fill(Recent{}); }
+  ArenaState() = default;
+  ArenaState(const ArenaState&) = delete;
+  ArenaState& operator=(const ArenaState&) = delete;
+  ~ArenaState() { forgetRecent(); }
 };
 
 ArenaState& arena() { return machine().state<ArenaState>(); }
@@ -57,19 +64,19 @@ bool covers(LinearAddr start, const Block& block, LinearAddr address, std::uint3
 }
 
 Block* blockAt(LinearAddr address, std::uint32_t sizeBytes, LinearAddr* start) {
-  auto& a = arena();
-  for (const auto& seen : a.recent) {
+  for (const RecentBlock& seen : recentBlocks) {
     if (seen.block != nullptr && covers(seen.start, *seen.block, address, sizeBytes)) {
       *start = seen.start;
       return seen.block;
     }
   }
+  auto& a = arena();
   auto it = a.blocks.upper_bound(address);
   if (it == a.blocks.begin()) return nullptr;
   --it;
   if (!covers(it->first, it->second, address, sizeBytes)) return nullptr;
-  std::move_backward(a.recent.begin(), a.recent.end() - 1, a.recent.end());
-  a.recent.front() = {it->first, &it->second};
+  std::move_backward(recentBlocks.begin(), recentBlocks.end() - 1, recentBlocks.end());
+  recentBlocks.front() = {it->first, &it->second};
   *start = it->first;
   return &it->second;
 }
@@ -98,7 +105,7 @@ bool _HeapFree(LinearAddr address, std::uint32_t) {
   auto it = blocks.find(address);
   if (it == blocks.end() || it->second.kind != BlockKind::Heap) return false;
   blocks.erase(it);
-  arena().forgetRecent();
+  forgetRecent();
   return true;
 }
 
@@ -124,7 +131,7 @@ bool _PageFree(PageHandle handle) {
   if (it == a.pages.end()) return false;
   a.blocks.erase(it->second);
   a.pages.erase(it);
-  a.forgetRecent();
+  forgetRecent();
   return true;
 }
 
@@ -173,7 +180,7 @@ LinearAddr allocateVmMemory() {
 
 void freeVmMemory(LinearAddr base) {
   arena().blocks.erase(base);
-  arena().forgetRecent();
+  forgetRecent();
 }
 
 }  // namespace px::vmm

@@ -39,8 +39,9 @@ void runGlobalEvents() {
 bool interruptsEnabled() { return state().enabled; }
 
 bool disableInterrupts() {
-  const bool previous = state().enabled;
-  state().enabled = false;
+  auto& s = state();
+  const bool previous = s.enabled;
+  s.enabled = false;
   return previous;
 }
 

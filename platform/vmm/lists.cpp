@@ -31,17 +31,21 @@ struct ListState {
 
 ListState& state() { return machine().state<ListState>(); }
 
-ListRecord& require(ListHandle list) {
-  auto& lists = state().lists;
+ListRecord& require(ListState& s, ListHandle list) {
+  auto& lists = s.lists;
   auto it = lists.find(list);
   if (it == lists.end()) throw std::invalid_argument("vmm: not a list handle");
   return it->second;
 }
 
-void noteWalk() {
+ListRecord& require(ListHandle list) { return require(state(), list); }
+
+// A walk's step: counted when interrupts are enabled, shown to the test's observer.
+ListRecord& walkStep(ListHandle list) {
   auto& s = state();
   if (interruptsEnabled()) ++s.openWalks;
   if (s.observer) s.observer();
+  return require(s, list);
 }
 
 }  // namespace
@@ -95,14 +99,12 @@ bool List_Remove(ListHandle list, LinearAddr node) {
 }
 
 LinearAddr List_Get_First(ListHandle list) {
-  noteWalk();
-  const auto& a = require(list).attached;
+  const auto& a = walkStep(list).attached;
   return a.empty() ? 0 : a.front();
 }
 
 LinearAddr List_Get_Next(ListHandle list, LinearAddr node) {
-  noteWalk();
-  const auto& a = require(list).attached;
+  const auto& a = walkStep(list).attached;
   auto it = std::find(a.begin(), a.end(), node);
   if (it == a.end() || ++it == a.end()) return 0;
   return *it;

@@ -136,6 +136,30 @@ TEST_F(FrameworkTest, VmEndReleasesAndDestroysItsList) {
   EXPECT_EQ(vmm::liveLists(), lists - 1);
 }
 
+// A node found once (as a trap handler finds it on every access) is not found after it goes:
+// removed from the list, its VM ended, the driver unloaded.
+TEST_F(FrameworkTest, NodeFoundBeforeIsGoneOnceItsListChanges) {
+  ASSERT_TRUE(loadCard());
+  const VmHandle a = *vmm::createDosVm();
+  const VmHandle b = *vmm::createDosVm();
+  const LinearAddr instance = startCard(0x100, 0x534);
+  const LinearAddr first = g_card->Find_VM_Node(a, instance);
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(g_card->Find_VM_Node(a, instance), first);
+  g_card->Remove_Instance_From_VM_List(a, instance);
+  EXPECT_EQ(g_card->Find_VM_Node(a, instance), 0u);
+  ASSERT_TRUE(g_card->Add_Instance_To_VM_List(a, instance));
+  const LinearAddr again = g_card->Find_VM_Node(a, instance);
+  EXPECT_NE(again, 0u);
+  EXPECT_NE(again, first);
+  vmm::destroyVm(a);
+  EXPECT_EQ(g_card->Find_VM_Node(a, instance), 0u);
+  ASSERT_NE(g_card->Find_VM_Node(b, instance), 0u);
+  ASSERT_TRUE(vmm::unloadDevice("wavecard"));
+  EXPECT_EQ(g_card->Find_VM_Node(b, instance), 0u);
+  EXPECT_EQ(vmm::walksWithInterruptsEnabled(), 0u);
+}
+
 TEST_F(FrameworkTest, DynamicExitRemovesLiveInstancesFirst) {
   const VmHandle a = *vmm::createDosVm();
   ASSERT_TRUE(loadCard());

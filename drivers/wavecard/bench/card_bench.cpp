@@ -215,8 +215,31 @@ BENCHMARK(BM_OwnerOpl3Outs);
 BENCHMARK(BM_UntrappedVmOutsWithoutDriver);
 BENCHMARK(BM_RefusedOpl3Outs);
 BENCHMARK(BM_PassOnTrapOuts);
+// As many bare reads as one hand-off makes, counted on a card of its own first.
+void BM_BareBusReadsAsHandOff(benchmark::State& state) {
+  std::uint64_t count = 0;
+  {
+    Card card(true, 0x81);
+    vmm::vmIn8(card.a(), 0x534);
+    auto& bus = px::hw::portBus();
+    bus.resetCounters();
+    vmm::ClientRegs regs;
+    regs.eax = 0x534;
+    regs.ebx = 1;
+    vmm::api(card.a(), "wavecard", 3, 3, regs);
+    vmm::api(card.b(), "wavecard", 3, 2, regs);
+    count = bus.totalReads();
+  }
+  Card card(false);
+  auto& bus = px::hw::portBus();
+  for (auto _ : state) {
+    for (std::uint64_t i = 0; i < count; ++i) benchmark::DoNotOptimize(bus.in8(0x388));
+  }
+  state.counters["reads"] = static_cast<double>(count);
+}
+
 BENCHMARK(BM_WaveHandOffClassZero);
-BENCHMARK(BM_BareBusReads)->Arg(1000)->Name("BM_BareBusReads_HandOff");
+BENCHMARK(BM_BareBusReadsAsHandOff);
 
 }  // namespace
 
