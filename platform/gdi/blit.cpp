@@ -100,7 +100,7 @@ void blit(const Drawable& dest, int x, int y, int width, int height, const BlitS
 using namespace px::gdi;
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
-  Drawable d = drawable(hdc, "PatBlt");
+  Drawable d = drawable(hdc, "PatBlt", RECT{x, y, x + width, y + height});
   if (!d) return FALSE;
   if (width <= 0 || height <= 0) return TRUE;
   const RECT area = toSurfaceRect(*d.dc, RECT{x, y, x + width, y + height});

@@ -111,16 +111,30 @@ Surface* dcSurface(const Dc& dc) {
   return nullptr;
 }
 
+namespace {
+
+// Adds the program's clip, which lies in device coordinates: the clip so far is met there, so
+// only the part of the program's clip that matters is copied.
+Region withOwnClip(const Dc& dc, Region clip) {
+  if (!dc.state.clip || clip.empty()) return clip;
+  clip.offset(-dc.origin.x, -dc.origin.y);
+  clip = clip.intersected(*dc.state.clip);
+  clip.offset(dc.origin.x, dc.origin.y);
+  return clip;
+}
+
+}  // namespace
+
 Region dcClip(const Dc& dc) {
   const Surface* surface = dcSurface(dc);
   if (surface == nullptr) return {};
-  Region clip = dc.targetClip.intersected(surface->bounds());
-  if (dc.state.clip) {
-    Region own = *dc.state.clip;
-    own.offset(dc.origin.x, dc.origin.y);
-    clip = clip.intersected(own);
-  }
-  return clip;
+  return withOwnClip(dc, dc.targetClip.intersected(surface->bounds()));
+}
+
+Region dcClip(const Dc& dc, const RECT& within) {
+  const Surface* surface = dcSurface(dc);
+  if (surface == nullptr) return {};
+  return withOwnClip(dc, dc.targetClip.intersected(intersectRects(within, surface->bounds())));
 }
 
 int scaleX(const Dc& dc, int logicalWidth) {

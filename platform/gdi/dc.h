@@ -74,6 +74,8 @@ Surface* dcSurface(const Dc& dc);
 // Where drawing lands, in surface coordinates: the owner's clip, the program's clip and the
 // surface itself.
 Region dcClip(const Dc& dc);
+// The part of it inside `within` (surface coordinates), for a call that draws only there.
+Region dcClip(const Dc& dc, const RECT& within);
 
 // Logical to surface coordinates and back; sizes scale without the origin.
 POINT toSurface(const Dc& dc, int x, int y);

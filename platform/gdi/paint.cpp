@@ -48,8 +48,16 @@ void inkRow(const Ink& ink, int y, int left, std::span<Pixel> pattern, std::span
   }
 }
 
-void fillSpan(Surface& target, int y, int left, int right, const Ink& ink, Rop3 rop, std::vector<Pixel>& pattern,
-              std::vector<Pixel>& scratch) {
+// Scratch rows of one fill, kept across its spans.
+struct SpanScratch {
+  std::vector<Pixel> pattern;
+  std::vector<Pixel> pixels;
+  std::vector<std::uint8_t> mask;
+};
+
+void fillSpan(Surface& target, int y, int left, int right, const Ink& ink, Rop3 rop, SpanScratch& work) {
+  std::vector<Pixel>& pattern = work.pattern;
+  std::vector<Pixel>& scratch = work.pixels;
   std::span<Pixel> dest = target.row(y).subspan(left, right - left);
   if (ink.solid) {
     if (rop == kPatCopy) {
@@ -61,7 +69,8 @@ void fillSpan(Surface& target, int y, int left, int right, const Ink& ink, Rop3 
     return;
   }
   pattern.resize(dest.size());
-  std::vector<std::uint8_t> mask(dest.size());
+  std::vector<std::uint8_t>& mask = work.mask;
+  mask.resize(dest.size());
   inkRow(ink, y, left, pattern, mask);
   if (ink.allInk) {
     ropRow(rop, dest, {}, pattern);
@@ -80,14 +89,22 @@ void patternRow(const Ink& ink, int y, int left, std::span<Pixel> out) {
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = ink.pixels[row + wrap(left + static_cast<int>(i) - ink.origin.x)];
 }
 
-Drawable drawable(HDC hdc, std::string_view api) {
+namespace {
+
+Drawable findDrawable(HDC hdc, std::string_view api, const RECT* area) {
   Drawable d;
   d.dc = findDc(hdc, api);
   if (d.dc == nullptr) return d;
   d.surface = dcSurface(*d.dc);
-  if (d.surface != nullptr) d.clip = dcClip(*d.dc);
+  if (d.surface != nullptr) d.clip = area != nullptr ? dcClip(*d.dc, toSurfaceRect(*d.dc, *area)) : dcClip(*d.dc);
   return d;
 }
+
+}  // namespace
+
+Drawable drawable(HDC hdc, std::string_view api) { return findDrawable(hdc, api, nullptr); }
+
+Drawable drawable(HDC hdc, std::string_view api, const RECT& area) { return findDrawable(hdc, api, &area); }
 
 Ink solidInk(Pixel color) {
   Ink ink;
@@ -116,11 +133,10 @@ Ink brushInk(const Dc& dc, HBRUSH brush, const Surface& target) {
 void fillArea(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop) {
   if (ink.none) return;
   const Region visible = area.intersected(clip).intersected(target.bounds());
-  std::vector<Pixel> pattern;
-  std::vector<Pixel> scratch;
+  SpanScratch work;
   for (const Band& band : visible.bands())
     for (int y = band.top; y < band.bottom; ++y)
-      for (const Span& span : band.spans) fillSpan(target, y, span.left, span.right, ink, rop, pattern, scratch);
+      for (const Span& span : band.spans) fillSpan(target, y, span.left, span.right, ink, rop, work);
 }
 
 void fillRectangle(Surface& target, const Region& clip, const RECT& rect, const Ink& ink, Rop3 rop) {

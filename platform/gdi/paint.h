@@ -46,5 +46,8 @@ struct Drawable {
   explicit operator bool() const { return dc != nullptr && surface != nullptr; }
 };
 Drawable drawable(HDC hdc, std::string_view api);
+// The same with the clip only where `area` (logical coordinates) lies, for a call that fills
+// that one rectangle.
+Drawable drawable(HDC hdc, std::string_view api, const RECT& area);
 
 }  // namespace px::gdi

@@ -180,6 +180,25 @@ void Region::offset(int dx, int dy) {
 
 Region Region::combined(const Region& other, RegionOp op) const {
   if (op == RegionOp::Copy) return *this;
+  if (op == RegionOp::And && (isRectangle() || other.isRectangle())) {
+    // Clipping to a rectangle, the common case of every drawing call: band by band, each
+    // band cut to the rectangle, in the same canonical form as below.
+    const Region& shape = other.isRectangle() ? *this : other;
+    const RECT rect = other.isRectangle() ? other.bounds() : bounds();
+    Region out;
+    for (const Band& band : shape.bands_) {
+      if (band.bottom <= rect.top) continue;
+      if (band.top >= rect.bottom) break;
+      std::vector<Span> spans;
+      for (const Span& s : band.spans) {
+        const int left = std::max(s.left, rect.left);
+        const int right = std::min(s.right, rect.right);
+        if (left < right) spans.push_back({left, right});
+      }
+      out.appendBand(std::max(band.top, rect.top), std::min(band.bottom, rect.bottom), std::move(spans));
+    }
+    return out;
+  }
   std::vector<int> edges;
   addBandEdges(bands_, edges);
   addBandEdges(other.bands_, edges);

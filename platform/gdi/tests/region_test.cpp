@@ -2,6 +2,8 @@
 
 #include "platform/gdi/tests/gdi_fixture.h"
 
+#include <random>
+
 namespace px::gdi::testing {
 namespace {
 
@@ -48,6 +50,33 @@ TEST(RegionValue, SamePixelsCompareEqualWhateverTheWayTheyWereBuilt) {
   EXPECT_FALSE(hole == whole);
   EXPECT_EQ(hole.united(Region::fromRect(4, 4, 6, 6)), whole);
   EXPECT_TRUE(whole.subtracted(whole).empty());
+}
+
+// Clipping to a rectangle (a drawing call's usual case) has its own quick way; it must give
+// the pixels and the canonical form the general combination gives (here by a double difference).
+TEST(RegionValue, ClippingToARectangleMatchesTheGeneralCombination) {
+  std::mt19937 random(26);
+  const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const auto someRect = [&] {
+    const int left = between(-5, 30);
+    const int top = between(-5, 30);
+    return RECT{left, top, left + between(0, 20), top + between(0, 20)};
+  };
+  for (int round = 0; round < 300; ++round) {
+    Region shape = Region::ellipse(someRect());
+    for (int i = between(0, 4); i > 0; --i)
+      shape = between(0, 1) == 0 ? shape.united(Region(someRect())) : shape.combined(Region(someRect()), RegionOp::Xor);
+    const RECT rect = someRect();
+    const Region general = shape.subtracted(shape.subtracted(Region(rect)));
+    SCOPED_TRACE(round);
+    EXPECT_EQ(shape.intersected(rect), general);
+    EXPECT_EQ(Region(rect).intersected(shape), general);
+    for (int y = -6; y < 52; ++y)
+      for (int x = -6; x < 52; ++x) {
+        const bool inRect = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+        ASSERT_EQ(general.contains(x, y), shape.contains(x, y) && inRect) << x << "," << y;
+      }
+  }
 }
 
 TEST(RegionValue, BoundsOffsetAndRectangleTests) {
