@@ -62,19 +62,22 @@ void Scheduler::waitForBaton(Context* self) {
   self->wakeup.wait(lock, [&] { return holder_ == self; });
 }
 
+// The receiver is woken after the lock is let go: woken under it, it would wake only to wait
+// for the lock again.
 void Scheduler::transfer(Context* to) {
   Context* self = holder_;
-  {
-    std::unique_lock lock(mutex_);
-    holder_ = to;
-    to->wakeup.notify_one();
-    self->wakeup.wait(lock, [&] { return holder_ == self; });
-  }
+  std::unique_lock lock(mutex_);
+  holder_ = to;
+  lock.unlock();
+  to->wakeup.notify_one();
+  lock.lock();
+  self->wakeup.wait(lock, [&] { return holder_ == self; });
 }
 
 void Scheduler::handoff(Context* to) {
   std::unique_lock lock(mutex_);
   holder_ = to;
+  lock.unlock();
   to->wakeup.notify_one();
 }
 
