@@ -1,7 +1,8 @@
 // The rack controls' speed on the sample skin, against the goals the design sets (no outside
 // tool draws these controls): a level meter update, a 256-cell display repaint, a panel of 40
 // face buttons and 4 knobs repainted, a knob turned by one mouse move, a 60-control panel made,
-// and 100,000 text changes that must keep the live global blocks constant.
+// and 100,000 text changes that must keep the live global blocks constant. The controls run in
+// the client task's thread, so the CPU column is the whole process's.
 #include "rack/controls/protocol.h"
 #include "rack/server/server.h"
 
@@ -78,7 +79,7 @@ void BM_MeterUpdate(benchmark::State& state) {
     ++tick;
   }
 }
-BENCHMARK(BM_MeterUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeterUpdate)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SmallDisplayRepaint256Cells(benchmark::State& state) {
   HWND display = 0;
@@ -88,7 +89,7 @@ void BM_SmallDisplayRepaint256Cells(benchmark::State& state) {
     UpdateWindow(display);
   }
 }
-BENCHMARK(BM_SmallDisplayRepaint256Cells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallDisplayRepaint256Cells)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_PanelRepaint40FaceButtons4Knobs(benchmark::State& state) {
   std::vector<HWND> controls;
@@ -104,7 +105,7 @@ void BM_PanelRepaint40FaceButtons4Knobs(benchmark::State& state) {
     for (HWND c : controls) UpdateWindow(c);
   }
 }
-BENCHMARK(BM_PanelRepaint40FaceButtons4Knobs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelRepaint40FaceButtons4Knobs)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_KnobTurnMove(benchmark::State& state) {
   HWND knob = 0;
@@ -122,7 +123,7 @@ void BM_KnobTurnMove(benchmark::State& state) {
     UpdateWindow(knob);
   }
 }
-BENCHMARK(BM_KnobTurnMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KnobTurnMove)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Make60ControlPanel(benchmark::State& state) {
   RackBench bench([](HWND) {});
@@ -141,7 +142,7 @@ void BM_Make60ControlPanel(benchmark::State& state) {
     px::scheduler().runUntilIdle();
   }
 }
-BENCHMARK(BM_Make60ControlPanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Make60ControlPanel)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_TextChanges(benchmark::State& state) {
   HWND meter = 0;
@@ -158,7 +159,7 @@ void BM_TextChanges(benchmark::State& state) {
   state.counters["live_blocks_added"] =
       static_cast<double>(px::handles().liveCount(px::HandleType::Global)) - static_cast<double>(before);
 }
-BENCHMARK(BM_TextChanges)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TextChanges)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
