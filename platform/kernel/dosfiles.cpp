@@ -9,7 +9,9 @@
 #include "platform/kernel/fileio.h"
 #include "platform/kernel/shortnames.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,7 +39,36 @@ int failWith(int dosError) {
 
 int result(int dosError) { return dosError == 0 ? 0 : failWith(dosError); }
 
+// The host folder whose entries a find call last read, kept open so that each entry is read
+// by its name alone rather than by its whole path. Find-first opens its folder afresh.
+class OpenFolder {
+ public:
+  OpenFolder() = default;
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder() { close(); }
+
+  // A descriptor of search directory `id` (at `host`), or -1 when it cannot be opened.
+  int descriptor(std::uint32_t id, const fs::path& host) {
+    if (fd_ < 0 || id_ != id) {
+      close();
+      fd_ = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      id_ = id;
+    }
+    return fd_;
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  std::uint32_t id_ = 0;
+};
+
 struct FindState {
+  OpenFolder folder;                                 // of the last entry handed out
   std::vector<fs::path> directories;                 // search directory ids
   std::unordered_map<std::string, std::uint32_t> idOf;
   std::map<std::string, std::string> environment;    // what getenv handed out
@@ -98,59 +130,71 @@ unsigned attributesOf(const fs::path& host, bool isDirectory, bool hidden) {
   return attributes;
 }
 
-struct Candidate {
+// Where a find-next resumes: after the name it handed out last.
+struct ResumePoint {
   int rank;                     // 0 ".", 1 "..", 2 an entry
   std::string name;
-  fs::path host;
-  unsigned attributes;
-  bool operator<(const Candidate& o) const { return rank != o.rank ? rank < o.rank : name < o.name; }
 };
 
-bool wanted(const SearchKey& key, const Candidate& c) {
-  if ((c.attributes & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~key.attributes) != 0) return false;
-  const auto name = shortnames::toFcb(c.name);
+bool wanted(const SearchKey& key, std::string_view dosName, unsigned attributes) {
+  if ((attributes & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~key.attributes) != 0) return false;
+  const auto name = shortnames::toFcb(dosName);
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (key.pattern[i] != '?' && key.pattern[i] != name[i]) return false;
   }
   return true;
 }
 
-void fill(find_t& f, const Candidate& c) {
-  struct stat st {};
-  const bool known = ::stat(c.host.c_str(), &st) == 0;
-  unsigned attributes = c.attributes;
-  if (known && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) attributes |= _A_RDONLY;
+// What the host says of an entry: by its name in the search's open folder, or by its path
+// when the folder cannot be opened.
+bool hostStatus(const SearchKey& key, const fs::path& dir, const std::string& hostName, struct stat& st) {
+  const int folder = findState().folder.descriptor(key.directory, dir);
+  if (folder >= 0) return ::fstatat(folder, hostName.c_str(), &st, 0) == 0;
+  return ::stat((dir / hostName).c_str(), &st) == 0;
+}
+
+void fill(find_t& f, const struct stat* st, std::string_view dosName, unsigned attributes) {
+  if (st != nullptr && S_ISREG(st->st_mode) && (st->st_mode & S_IWUSR) == 0) attributes |= _A_RDONLY;
   f.attrib = static_cast<char>(attributes);
-  f.size = (attributes & _A_SUBDIR) || !known ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(st.st_size, 0xFFFFFFFFu));
-  dosDateTime(known ? st.st_mtime : 0, f.wr_date, f.wr_time);
-  std::snprintf(f.name, sizeof f.name, "%s", c.name.c_str());
+  f.size = (attributes & _A_SUBDIR) || st == nullptr ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(st->st_size, 0xFFFFFFFFu));
+  dosDateTime(st != nullptr ? st->st_mtime : 0, f.wr_date, f.wr_time);
+  const std::size_t length = std::min(dosName.size(), sizeof f.name - 1);
+  std::memcpy(f.name, dosName.data(), length);
+  f.name[length] = '\0';
+}
+
+// "." (rank 0) and ".." (rank 1) of a subdirectory: handed out first when asked for.
+unsigned findDots(const SearchKey& key, find_t& f, const fs::path& dir, const ResumePoint* after) {
+  for (int rank = after == nullptr ? 0 : after->rank + 1; rank < 2; ++rank) {
+    const std::string_view name = rank == 0 ? "." : "..";
+    if (!wanted(key, name, _A_SUBDIR)) continue;
+    struct stat st {};
+    const bool known = ::stat((rank == 0 ? dir : dir.parent_path()).c_str(), &st) == 0;
+    fill(f, known ? &st : nullptr, name, _A_SUBDIR);
+    return 0;
+  }
+  return doserr::kNoMoreFiles;
 }
 
 // The next wanted entry after `after` (nullptr: from the start). Entries are sorted by DOS
 // name, so the search resumes by binary search; only the entry handed out is read from the
 // host.
-unsigned findFrom(const SearchKey& key, find_t& f, const Candidate* after) {
+unsigned findFrom(const SearchKey& key, find_t& f, const ResumePoint* after) {
   const fs::path& dir = findState().directories[key.directory];
   const std::vector<DirEntry>* entries = listDirectory(dir, after == nullptr);
   if (entries == nullptr) return doserr::kNoMoreFiles;
-  if (!key.root) {
-    for (const Candidate& dots : {Candidate{0, ".", dir, _A_SUBDIR}, Candidate{1, "..", dir.parent_path(), _A_SUBDIR}}) {
-      if ((after == nullptr || *after < dots) && wanted(key, dots)) {
-        fill(f, dots);
-        return 0;
-      }
-    }
-  }
+  if (!key.root && (after == nullptr || after->rank < 2) && findDots(key, f, dir, after) == 0) return 0;
   auto it = entries->begin();
   if (after != nullptr && after->rank == 2) {
     it = std::upper_bound(entries->begin(), entries->end(), after->name,
                           [](const std::string& name, const DirEntry& e) { return name < e.dosName; });
   }
   for (; it != entries->end(); ++it) {
-    Candidate c{2, it->dosName, {}, (it->isDirectory ? _A_SUBDIR : _A_ARCH) | (it->hidden ? _A_HIDDEN : 0u)};
-    if (!wanted(key, c)) continue;
-    c.host = dir / it->hostName;
-    fill(f, c);
+    const unsigned attributes = (it->isDirectory ? _A_SUBDIR : _A_ARCH) | (it->hidden ? _A_HIDDEN : 0u);
+    if (!wanted(key, it->dosName, attributes)) continue;
+    struct stat st {};
+    const bool known = hostStatus(key, dir, it->hostName, st);
+    fill(f, known ? &st : nullptr, it->dosName, attributes);
     return 0;
   }
   return doserr::kNoMoreFiles;
@@ -237,6 +281,7 @@ unsigned _dos_findfirst(const char* path, unsigned attributes, find_t* f) {
   key.directory = directoryId(dir.host);
   key.pattern = shortnames::toFcb(pattern);
   key.root = dir.isRoot;
+  findState().folder.close();
   store(key, *f);
   if (attributes == _A_VOLID) return doserr::kNoMoreFiles;
   return observed(findFrom(key, *f, nullptr));
@@ -247,7 +292,7 @@ unsigned _dos_findnext(find_t* f) {
   const auto key = load(*f);
   if (!key) return doserr::kNoMoreFiles;
   const std::string last(f->name, strnlen(f->name, sizeof f->name));
-  const Candidate after{last == "." ? 0 : last == ".." ? 1 : 2, last, {}, 0};
+  const ResumePoint after{last == "." ? 0 : last == ".." ? 1 : 2, last};
   return observed(findFrom(*key, *f, &after));
 }
 

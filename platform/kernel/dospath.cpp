@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
 #include <unordered_map>
 
@@ -34,13 +35,19 @@ std::optional<HostStamp> signatureOf(const fs::path& dir) {
   return stamp;
 }
 
+// One directory as DOS sees it, its entries sorted by DOS name. Lookups by name search
+// the sorted entries, so a listing costs its entries and nothing more.
 struct Listing {
   HostStamp signature;
   bool racy = false;
   std::vector<DirEntry> entries;
-  std::unordered_map<std::string, std::size_t> byDosName;
-  std::unordered_map<std::string, std::size_t> byHostName;
+  std::list<std::string>::iterator lastUse;  // its place in PathState::recentlyUsed
 };
+
+// The listings kept: the most recently used ones, enough for every folder on the longest
+// path (127 characters hold at most 63 levels) twice over. A scan of a large tree keeps the
+// folders it is in, not every folder it has been through.
+constexpr std::size_t kKeptListings = 128;
 
 struct CurrentDirectories {
   bool ready = false;
@@ -50,7 +57,9 @@ struct CurrentDirectories {
 
 struct PathState {
   std::unordered_map<std::string, Listing> listings;
-  std::unordered_map<std::string, std::map<std::string, std::string>> aliases;  // kept across re-reads
+  std::list<std::string> recentlyUsed;  // listing keys, the most recent first
+  // The aliases of directories that have any, kept across re-reads and evictions.
+  std::unordered_map<std::string, std::map<std::string, std::string>> aliases;
   CurrentDirectories machineWide{true, 'C', {}};
   std::uint64_t scans = 0;
 };
@@ -101,39 +110,71 @@ Listing scan(const fs::path& dir, const HostStamp& signature) {
     }
     ::closedir(d);
   }
-  auto& memory = state().aliases[dir.string()];
-  const std::vector<std::string> dosNames = shortnames::assignShortNames(names, memory);
-  memory.clear();
+  auto& aliases = state().aliases;
+  const std::string key = dir.string();
+  const auto remembered = aliases.find(key);
+  std::vector<std::string> dosNames =
+      shortnames::assignShortNames(names, remembered == aliases.end() ? std::map<std::string, std::string>{} : remembered->second);
+  std::map<std::string, std::string> memory;
+  listing.entries.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (dosNames[i] != shortnames::upper(names[i])) memory[names[i]] = dosNames[i];
-    listing.entries.push_back({names[i], dosNames[i], directories[i], names[i].front() == '.'});
+    const bool hidden = names[i].front() == '.';
+    listing.entries.push_back({std::move(names[i]), std::move(dosNames[i]), directories[i], hidden});
+  }
+  if (memory.empty()) {
+    if (remembered != aliases.end()) aliases.erase(remembered);
+  } else {
+    aliases[key] = std::move(memory);
   }
   std::sort(listing.entries.begin(), listing.entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.dosName < b.dosName; });
-  for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-    listing.byDosName.emplace(listing.entries[i].dosName, i);
-    listing.byHostName.emplace(listing.entries[i].hostName, i);
-  }
   return listing;
+}
+
+void forget(std::unordered_map<std::string, Listing>::iterator it) {
+  PathState& s = state();
+  s.recentlyUsed.erase(it->second.lastUse);
+  s.listings.erase(it);
+}
+
+void markUsed(Listing& listing) {
+  auto& recent = state().recentlyUsed;
+  recent.splice(recent.begin(), recent, listing.lastUse);
+}
+
+// Keeps `fresh` as the listing of `key`, dropping the least recently used one when the cache
+// is full.
+Listing& keep(const std::string& key, Listing fresh) {
+  PathState& s = state();
+  if (auto old = s.listings.find(key); old != s.listings.end()) forget(old);
+  s.recentlyUsed.push_front(key);
+  fresh.lastUse = s.recentlyUsed.begin();
+  Listing& kept = s.listings[key] = std::move(fresh);
+  while (s.listings.size() > kKeptListings) forget(s.listings.find(s.recentlyUsed.back()));
+  return kept;
 }
 
 const Listing* listingOf(const fs::path& dir) {
   auto& listings = state().listings;
   const std::string key = dir.string();
   const auto signature = signatureOf(dir);
+  auto it = listings.find(key);
   if (!signature) {
-    listings.erase(key);
+    if (it != listings.end()) forget(it);
     return nullptr;
   }
-  auto it = listings.find(key);
-  if (it != listings.end() && it->second.signature == *signature && !it->second.racy) return &it->second;
-  Listing fresh = scan(dir, *signature);
-  return &(listings[key] = std::move(fresh));
+  if (it != listings.end() && it->second.signature == *signature && !it->second.racy) {
+    markUsed(it->second);
+    return &it->second;
+  }
+  return &keep(key, scan(dir, *signature));
 }
 
 const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
-  auto it = listing.byDosName.find(dosName);
-  return it == listing.byDosName.end() ? nullptr : &listing.entries[it->second];
+  auto it = std::lower_bound(listing.entries.begin(), listing.entries.end(), dosName,
+                             [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
+  return it == listing.entries.end() || it->dosName != dosName ? nullptr : &*it;
 }
 
 std::vector<std::string> splitComponents(std::string_view path) {
@@ -279,15 +320,18 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
     if (parts.size() == 1 && parts[0] == ".") parts.clear();
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const Listing* listing = listingOf(dir);
-      const bool found = listing != nullptr && listing->byHostName.count(parts[i].string()) > 0;
-      if (!found) {
+      const std::string hostName = parts[i].string();
+      const auto entry = listing == nullptr ? std::vector<DirEntry>::const_iterator{}
+                                            : std::find_if(listing->entries.begin(), listing->entries.end(),
+                                                           [&](const DirEntry& e) { return e.hostName == hostName; });
+      if (listing == nullptr || entry == listing->entries.end()) {
         if (i + 1 < parts.size()) return std::nullopt;
         auto name = shortnames::truncate83(parts[i].string());
         if (!name) return std::nullopt;
         names.push_back(*name);
         break;
       }
-      names.push_back(listing->entries[listing->byHostName.at(parts[i].string())].dosName);
+      names.push_back(entry->dosName);
       dir /= parts[i];
     }
     return joinDos(letter, names);
@@ -298,15 +342,25 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
 const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool revalidate) {
   if (!revalidate) {
     auto it = state().listings.find(hostDirectory.string());
-    if (it != state().listings.end()) return &it->second.entries;
+    if (it != state().listings.end()) {
+      markUsed(it->second);
+      return &it->second.entries;
+    }
   }
   const Listing* listing = listingOf(hostDirectory);
   return listing ? &listing->entries : nullptr;
 }
 
-void invalidateDirectory(const fs::path& hostDirectory) { state().listings.erase(hostDirectory.string()); }
+void invalidateDirectory(const fs::path& hostDirectory) {
+  auto& listings = state().listings;
+  if (auto it = listings.find(hostDirectory.string()); it != listings.end()) forget(it);
+}
 
-void invalidateDirectoryCache() { state().listings.clear(); }
+void invalidateDirectoryCache() {
+  PathState& s = state();
+  s.listings.clear();
+  s.recentlyUsed.clear();
+}
 
 std::uint64_t directoryScans() { return state().scans; }
 

@@ -7,8 +7,9 @@
 // upper-cased is seen as is, any other through a "NAME~n.EXT" alias). Typed components are
 // cut to 8.3 as DOS does. A path over 127 characters fails as "path not found".
 //
-// Directory listings are cached per host directory and re-read only when the directory
-// changes through the file calls or its host modification time changes.
+// Directory listings of the most recently used directories are cached per host directory and
+// re-read only when the directory changes through the file calls or its host modification
+// time changes, or when the cache dropped them; a directory's aliases outlive its listing.
 //
 // Current directories: a current drive and one current directory per drive, kept per task
 // (inherited from the starting task through inheritDirectories); with no task running (the

@@ -116,19 +116,19 @@ std::array<char, 11> toFcb(std::string_view nameOrPattern) {
     for (std::size_t i = 0; i < nameOrPattern.size(); ++i) fcb[i] = '.';
     return fcb;
   }
-  const std::string u = upper(nameOrPattern);
-  const auto dot = u.find('.');
+  const auto dot = nameOrPattern.find('.');
   auto fill = [&fcb](std::string_view field, std::size_t start, std::size_t width) {
     for (std::size_t i = 0; i < field.size() && i < width; ++i) {
       if (field[i] == '*') {
         for (std::size_t k = i; k < width; ++k) fcb[start + k] = '?';
         return;
       }
-      fcb[start + i] = field[i];
+      const char c = field[i];
+      fcb[start + i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
   };
-  fill(std::string_view(u).substr(0, dot), 0, 8);
-  if (dot != std::string::npos) fill(std::string_view(u).substr(dot + 1), 8, 3);
+  fill(nameOrPattern.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) fill(nameOrPattern.substr(dot + 1), 8, 3);
   return fcb;
 }
 

@@ -202,6 +202,38 @@ TEST_F(DriveTest, DirectoryListingsAreCachedAndFollowHostChanges) {
   EXPECT_FALSE(resolveDosPath("C:\\DATA\\ONE.TXT").exists);
 }
 
+TEST_F(DriveTest, AWideTreeKeepsOnlyRecentListingsAndEveryAliasAsItWas) {
+  writeHost("C/FIRST/Long Name One.wav", "1");
+  writeHost("C/FIRST/Long Name Two.wav", "2");
+  ageHost("C/FIRST");
+  EXPECT_TRUE(resolveDosPath("C:\\FIRST\\LONGNA~2.WAV").exists);
+  // A hundred and fifty folders of one file, each listed once: more than the cache keeps.
+  for (int d = 0; d < 150; ++d) {
+    const std::string folder = "C/WIDE/D" + std::to_string(d);
+    writeHost(folder + "/F.WAV", "");
+    ageHost(folder);
+  }
+  ageHost("C/WIDE");
+  ageHost("C");
+  for (int d = 0; d < 150; ++d) {
+    const std::string pattern = "C:\\WIDE\\D" + std::to_string(d) + "\\*.WAV";
+    int count = 0;
+    dos::find_t f;
+    for (unsigned r = dos::_dos_findfirst(pattern.c_str(), 0, &f); r == 0; r = dos::_dos_findnext(&f)) ++count;
+    EXPECT_EQ(count, 1) << pattern;
+  }
+  // The first folder's listing was dropped: it is read again though nothing changed.
+  const auto scans = directoryScans();
+  EXPECT_TRUE(resolveDosPath("C:\\FIRST\\LONGNA~2.WAV").exists);
+  EXPECT_EQ(directoryScans(), scans + 1);
+  // Its aliases were not: the name that had ~2 keeps it after the one with ~1 is gone.
+  std::filesystem::remove(hostPath("C/FIRST/Long Name One.wav"));
+  const DosPath kept = resolveDosPath("C:\\FIRST\\LONGNA~2.WAV");
+  EXPECT_TRUE(kept.exists);
+  EXPECT_EQ(kept.host.filename(), "Long Name Two.wav");
+  EXPECT_FALSE(resolveDosPath("C:\\FIRST\\LONGNA~1.WAV").exists);
+}
+
 TEST_F(DriveTest, DirectorySymlinksAreNotFollowed) {
   writeHost("C/REAL/FILE.TXT", "x");
   std::filesystem::create_directory_symlink(hostPath("C/REAL"), hostPath("C/LOOP"));

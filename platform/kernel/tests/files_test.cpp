@@ -292,6 +292,26 @@ TEST_F(FileTest, FindFirstListsInEightDotThreeOrderWithDosAttributeRules) {
   EXPECT_EQ(dos::_dos_findfirst("C:\\SND\\*.MID", 0, &f), 18u);
 }
 
+TEST_F(FileTest, InterleavedSearchesEachReadTheirOwnFolder) {
+  writeHost("C/A/ONE.WAV", "1");
+  writeHost("C/A/THREE.WAV", "333");
+  writeHost("C/B/TWO.WAV", "22");
+  writeHost("C/B/FOUR.WAV", "4444");
+  std::filesystem::create_directories(hostPath("C/A/SUB"));
+  dos::find_t a, b;
+  ASSERT_EQ(dos::_dos_findfirst("C:\\A\\*.*", dos::_A_SUBDIR, &a), 0u);  // "."
+  ASSERT_EQ(dos::_dos_findfirst("C:\\B\\*.WAV", 0, &b), 0u);
+  std::vector<std::pair<std::string, DWORD>> seen{{b.name, b.size}};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(dos::_dos_findnext(&a), 0u);
+    seen.emplace_back(a.name, a.size);
+    if (dos::_dos_findnext(&b) == 0) seen.emplace_back(b.name, b.size);
+  }
+  EXPECT_EQ(dos::_dos_findnext(&a), 18u);
+  using Seen = std::vector<std::pair<std::string, DWORD>>;
+  EXPECT_EQ(seen, (Seen{{"FOUR.WAV", 4}, {"..", 0}, {"TWO.WAV", 2}, {"ONE.WAV", 1}, {"SUB", 0}, {"THREE.WAV", 3}}));
+}
+
 TEST_F(FileTest, FindDatesComeFromHostTimesClampedToDosRange) {
   writeHost("C/OLD.TXT", "x");
   writeHost("C/NEW.TXT", "x");
