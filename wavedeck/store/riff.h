@@ -18,9 +18,9 @@ namespace wavedeck {
 UINT LoadWaveFile(HWND owner, LPCSTR path);
 // Writes buffer `index` (closed) to `path` as a RIFF WAVE file. 1 or 0. An in-place buffer
 // saved to its own file writes nothing and answers 1; other in-place buffers reading `path`
-// first get copies of their frames (DetachInPlaceReaders). This program writes PCM only: a
-// compressed (`adpcm`) save answers 0 after "Cannot create wave file.", and files of format
-// tag 2 are refused on reading as not PCM.
+// first get copies of their frames (DetachInPlaceReaders). With `adpcm` set the buffer is
+// written as Microsoft ADPCM instead (SaveAdpcmFile); files of format tag 2 are read by
+// LoadAdpcmFile into a new 8-bit PCM buffer.
 BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm);
 
 // Layout of the header the writer produces.

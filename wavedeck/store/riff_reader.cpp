@@ -1,6 +1,7 @@
 // Reading a RIFF WAVE file: the chunks are walked, the format is checked, and the PCM frames
 // stay where they lie in the file (the buffer reads them in place).
 #include "platform/kernel/files.h"
+#include "wavedeck/store/adpcm.h"
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/store_internal.h"
 #include "wavedeck/store/wave_store.h"
@@ -37,6 +38,8 @@ constexpr UINT kDetailShortFormat = 5;
 constexpr UINT kDetailNotPcm = 6;
 constexpr UINT kDetailNoData = 7;
 constexpr UINT kDetailBadFormat = 8;
+// Not a failure: the file holds Microsoft ADPCM, which its own reader decodes.
+constexpr UINT kFoundAdpcm = 0x100;
 
 struct DetailText {
   UINT detail;
@@ -60,26 +63,7 @@ UINT textOfDetail(UINT detail) {
   return IDS_WAVE_CORRUPTED;
 }
 
-constexpr WORD kTagPcm = 1;
 constexpr std::int64_t kMaxFileOffset = std::numeric_limits<LONG>::max();
-
-// The file opened for reading, closed however the reading ends.
-class ReadFile {
- public:
-  explicit ReadFile(const std::string& path) {
-    std::string copy = path;
-    file_ = mmioOpen(copy.data(), nullptr, MMIO_READ);
-  }
-  ~ReadFile() {
-    if (file_ != 0) mmioClose(file_, 0);
-  }
-  ReadFile(const ReadFile&) = delete;
-  ReadFile& operator=(const ReadFile&) = delete;
-  HMMIO handle() const { return file_; }
-
- private:
-  HMMIO file_ = 0;
-};
 
 // A PCM format the frame arithmetic can work with: no zero rate, channels or block align, and
 // a block align that holds one sample of every channel.
@@ -115,7 +99,7 @@ struct PcmData {
 };
 
 // Walks the chunks: the first RIFF chunk of form WAVE, its "fmt " chunk, then its "data" chunk
-// after that. 0, or the detail of the step that failed.
+// after that. 0, kFoundAdpcm, or the detail of the step that failed.
 UINT locatePcmData(HMMIO file, PcmData& found) {
   MMCKINFO riff{};
   riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
@@ -129,8 +113,8 @@ UINT locatePcmData(HMMIO file, PcmData& found) {
     return kDetailShortFormat;
   }
   found.format = DecodeWaveFormat(raw);
-  // Compressed formats (Microsoft ADPCM among them) are not read by this program.
-  if (found.format.wf.wFormatTag != kTagPcm) return kDetailNotPcm;
+  if (found.format.wf.wFormatTag == WAVE_FORMAT_ADPCM) return kFoundAdpcm;
+  if (found.format.wf.wFormatTag != WAVE_FORMAT_PCM) return kDetailNotPcm;
   if (!usablePcmFormat(found.format)) return kDetailBadFormat;
   found.data.ckid = mmioFOURCC('d', 'a', 't', 'a');
   if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &found.data, &riff, MMIO_FINDCHUNK) != 0) {
@@ -151,11 +135,17 @@ UINT LoadWaveFile(HWND owner, LPCSTR path) {
   if (index == 0) return 0;
   const std::string source = path != nullptr ? fullPath(path) : std::string();
   if (source.empty() || source.size() >= kWavePathChars) return refuse(owner, kDetailOpen);
-  ReadFile file(source);
+  store::MmioFile file(source, MMIO_READ);
   if (file.handle() == 0) return refuse(owner, kDetailOpen);
 
   PcmData found;
-  if (const UINT failed = locatePcmData(file.handle(), found)) return refuse(owner, failed);
+  const UINT located = locatePcmData(file.handle(), found);
+  if (located == kFoundAdpcm) {
+    // Decoded into a new PCM buffer of its own.
+    file.close();
+    return LoadAdpcmFile(source.c_str());
+  }
+  if (located != 0) return refuse(owner, located);
 
   WaveBuffer loaded;
   loaded.storage = StorageKind::InPlace;

@@ -1,6 +1,7 @@
 // Writing a buffer as a RIFF WAVE file. The file is built beside the target and moved over it
 // only when complete, so a failed save leaves the old file as it was.
 #include "platform/kernel/dospath.h"
+#include "wavedeck/store/adpcm.h"
 #include "wavedeck/store/bounce_block.h"
 #include "wavedeck/store/replacing_file.h"
 #include "wavedeck/store/riff.h"
@@ -35,7 +36,6 @@ constexpr UINT kDetailFormat = 2;          // 2015
 constexpr UINT kDetailBlock = 3;           // 2015: a full block (or a memory image) written short
 constexpr UINT kDetailLastBlock = 4;       // 2015: the last part block written short
 constexpr UINT kDetailSourceRead = 9;      // 2005: the buffer's file could not be read
-constexpr UINT kDetailCompressed = 10;     // 2013: a compressed file was asked for
 
 // Reads of the buffer's file during a save are reported under the save's own place.
 constexpr store::TransferDetails kSourceReadDetails{store::kPlaceFile, kDetailSourceRead, kDetailSourceRead,
@@ -119,8 +119,7 @@ BOOL writeWave(HMMIO file, UINT index, std::uint64_t bytes, const store::BounceB
 BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm) {
   const WaveBuffer* record = WaveBufferAt(index);
   if (record == nullptr || path == nullptr) return 0;
-  // This program writes PCM files only.
-  if (adpcm) return failSave(kDetailCompressed, IDS_CANNOT_CREATE_WAVE);
+  if (adpcm) return SaveAdpcmFile(path, index);
   // An in-place buffer is never edited: its own file already holds its frames.
   if (record->storage == StorageKind::InPlace && pxSameFile(record->path, path)) return 1;
   // A buffer in use elsewhere (sound playing from it) is not written, nor one too large for RIFF.

@@ -5,6 +5,7 @@
 #include "wavedeck/store/wave_store.h"
 
 #include <cstdint>
+#include <string>
 
 namespace wavedeck::store {
 
@@ -52,6 +53,26 @@ HWND mainWindow();
 
 // The byte a silent sample is made of: 128 for 8-bit data, 0 for wider samples.
 BYTE silenceByte(const PCMWAVEFORMAT& format);
+
+// A file opened through the multimedia file functions, closed however its use ends.
+class MmioFile {
+ public:
+  MmioFile(const std::string& path, DWORD flags) {
+    std::string copy = path;
+    file_ = mmioOpen(copy.data(), nullptr, flags);
+  }
+  ~MmioFile() { close(); }
+  MmioFile(const MmioFile&) = delete;
+  MmioFile& operator=(const MmioFile&) = delete;
+  HMMIO handle() const { return file_; }
+  void close() {
+    if (file_ != 0) mmioClose(file_, 0);
+    file_ = 0;
+  }
+
+ private:
+  HMMIO file_ = 0;
+};
 
 // Steps of a buffered file transfer and the detail each failure reports: the caller's block
 // becomes the file's I/O buffer (install), its state is fetched (get state), the buffer is

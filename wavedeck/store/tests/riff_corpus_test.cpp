@@ -21,6 +21,7 @@ class CorpusTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     placeBoxes_.answerBox("(6030.", IDOK, -1);
+    placeBoxes_.answerBox("(6031.", IDOK, -1);
   }
 };
 

@@ -124,7 +124,6 @@ std::vector<Malformed> malformedFiles() {
       {"no data", riffFile({{"fmt ", fmt}, {"LIST", listChunk("x")}}), {4, 7, 2008}},
       {"format tag 3", riffFile({{"fmt ", fmtBody(3, 1, 8000, 4, 32)}, {"data", data}}), {4, 6, 2006}},
       {"format tag 0xFFFE", riffFile({{"fmt ", fmtBody(0xFFFE, 4, 8000, 8, 16, 24)}, {"data", data}}), {4, 6, 2006}},
-      {"compressed format tag 2", riffFile({{"fmt ", fmtBody(2, 1, 8000, 256, 4, 34)}, {"data", data}}), {4, 6, 2006}},
       {"zero rate", riffFile({{"fmt ", fmtBody(1, 1, 0, 1, 8)}, {"data", data}}), {4, 8, 2003}},
       {"zero block align", riffFile({{"fmt ", fmtBody(1, 1, 8000, 0, 8)}, {"data", data}}), {4, 8, 2003}},
       {"no channels", riffFile({{"fmt ", fmtBody(1, 0, 8000, 1, 8)}, {"data", data}}), {4, 8, 2003}},

@@ -1,6 +1,7 @@
 // Wave files made and read by independent tools: sox, ffmpeg, python3's wave module and
 // libsndfile's sndfile-info.
 #include "wavedeck/store/tests/store_fixture.h"
+#include "wavedeck/store/tests/tool_run.h"
 
 #include <cstdio>
 #include <map>
@@ -8,25 +9,6 @@
 
 namespace wavedeck::testing {
 namespace {
-
-// Runs a shell command; its standard output, and whether it exited with 0.
-struct ToolRun {
-  bool ok = false;
-  std::string out;
-};
-
-ToolRun runTool(const std::string& command) {
-  ToolRun result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  result.ok = pclose(pipe) == 0;
-  return result;
-}
-
-std::string shellQuoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 // "key=value" lines as ffprobe prints them.
 std::map<std::string, std::string> keyValues(const std::string& text) {

@@ -1,0 +1,355 @@
+// The Microsoft ADPCM codec: the format record, block decoding and the encoder with its
+// predictor trial.
+#include "wavedeck/store/adpcm.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace wavedeck {
+
+namespace adpcm_codec {
+namespace {
+
+constexpr int kMinimumStep = 16;
+constexpr int kSampleMin = -32768;
+constexpr int kSampleMax = 32767;
+
+WORD le16(const BYTE* b) { return static_cast<WORD>(b[0] | b[1] << 8); }
+DWORD le32(const BYTE* b) {
+  return static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
+         static_cast<DWORD>(b[3]) << 24;
+}
+int signed16(const BYTE* b) { return static_cast<std::int16_t>(le16(b)); }
+void put16(BYTE* out, unsigned value) {
+  out[0] = static_cast<BYTE>(value);
+  out[1] = static_cast<BYTE>(value >> 8);
+}
+void put32(BYTE* out, DWORD value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+int clampSample(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, kSampleMin, kSampleMax));
+}
+
+int predict(int sample1, int sample2, const AdpcmCoefficients& pair) {
+  return (sample1 * pair.coefficient1 + sample2 * pair.coefficient2) >> 8;
+}
+
+// The step after a code. The product is formed as a 32-bit value: a file may grow its steps
+// without bound, and they then wrap as 32-bit arithmetic does.
+int nextStep(int step, int code) {
+  const auto product = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(static_cast<std::int64_t>(kAdpcmAdaptation[code & 15]) * step));
+  return std::max(product >> 8, kMinimumStep);
+}
+
+// The state of one channel between frames.
+struct ChannelState {
+  int sample1 = 0;  // the latest sample
+  int sample2 = 0;  // the one before it
+  int step = kMinimumStep;
+};
+
+// --- Decoding ---
+
+int decodeSample(ChannelState& state, const AdpcmCoefficients& pair, int nibble) {
+  const int code = (nibble ^ 8) - 8;
+  const int sample = clampSample(predict(state.sample1, state.sample2, pair) + std::int64_t{code} * state.step);
+  state.step = nextStep(state.step, nibble);
+  state.sample2 = state.sample1;
+  state.sample1 = sample;
+  return sample;
+}
+
+// Stores decoded samples as 8-bit (offset 128) or 16-bit little-endian PCM.
+class PcmOut {
+ public:
+  PcmOut(BYTE* out, bool eightBit) : out_(out), eightBit_(eightBit) {}
+  void put(int sample) {
+    if (eightBit_) {
+      *out_++ = static_cast<BYTE>((sample >> 8) + 128);
+    } else {
+      put16(out_, static_cast<unsigned>(sample));
+      out_ += 2;
+    }
+  }
+  BYTE* position() const { return out_; }
+
+ private:
+  BYTE* out_;
+  bool eightBit_;
+};
+
+// Decodes one block of `bytes` (at least the header). False for a predictor outside the pairs.
+bool decodeBlock(const AdpcmWaveFormat& format, const BYTE* block, DWORD bytes, PcmOut& out) {
+  const unsigned channels = format.wf.nChannels;
+  const unsigned pairs = std::min<unsigned>(format.wNumCoef, kAdpcmCoefficientCount);
+  ChannelState state[2];
+  const AdpcmCoefficients* pair[2] = {};
+  for (unsigned c = 0; c < channels; ++c) {
+    const unsigned predictor = block[c];
+    if (predictor >= pairs) return false;
+    pair[c] = &format.aCoef[predictor];
+    state[c].step = signed16(block + channels + 2 * c);
+    state[c].sample1 = signed16(block + 3 * channels + 2 * c);
+    state[c].sample2 = signed16(block + 5 * channels + 2 * c);
+  }
+  for (unsigned c = 0; c < channels; ++c) out.put(state[c].sample2);
+  for (unsigned c = 0; c < channels; ++c) out.put(state[c].sample1);
+
+  const BYTE* codes = block + kAdpcmHeaderBytesPerChannel * channels;
+  const DWORD codeCount = (bytes - kAdpcmHeaderBytesPerChannel * channels) * 2;
+  const DWORD frames = std::min<DWORD>(format.wSamplesPerBlock - 2u, codeCount / channels);
+  DWORD k = 0;
+  for (DWORD f = 0; f < frames; ++f) {
+    for (unsigned c = 0; c < channels; ++c, ++k) {
+      const BYTE b = codes[k >> 1];
+      const int nibble = (k & 1) ? (b & 15) : (b >> 4);
+      out.put(decodeSample(state[c], *pair[c], nibble));
+    }
+  }
+  return true;
+}
+
+// --- Encoding ---
+
+// Encodes one sample: the code, with `state` moved on to the reconstructed sample.
+int encodeSample(ChannelState& state, const AdpcmCoefficients& pair, int sample) {
+  const int prediction = predict(state.sample1, state.sample2, pair);
+  const int error = sample - prediction;
+  const int code = std::clamp(error / state.step, -8, 7);  // truncated toward zero
+  const int reconstructed = clampSample(prediction + code * state.step);
+  state.step = nextStep(state.step, code);
+  state.sample2 = state.sample1;
+  state.sample1 = reconstructed;
+  return code;
+}
+
+// One block's frames as 16-bit values, channel by channel, with at least five frames per
+// channel (frames the block does not have read as 0).
+class PcmArea {
+ public:
+  PcmArea(unsigned channels, unsigned framesPerBlock)
+      : channels_(channels), capacity_(std::max(framesPerBlock, 5u)), samples_(std::size_t{channels} * capacity_) {}
+
+  void fill(const PCMWAVEFORMAT& pcm, const BYTE* frames, unsigned n) {
+    const bool eightBit = pcm.wBitsPerSample == 8;
+    const unsigned align = pcm.wf.nBlockAlign;
+    for (unsigned c = 0; c < channels_; ++c) {
+      int* channel = this->channel(c);
+      const BYTE* source = frames + (eightBit ? c : 2 * c);
+      for (unsigned f = 0; f < n; ++f, source += align) {
+        channel[f] = eightBit ? (source[0] - 128) * 256 : signed16(source);
+      }
+      std::fill(channel + n, channel + capacity_, 0);
+    }
+  }
+  int* channel(unsigned c) { return samples_.data() + std::size_t{c} * capacity_; }
+
+ private:
+  unsigned channels_;
+  unsigned capacity_;
+  std::vector<int> samples_;
+};
+
+// The summed squared error of a trial run over frames 3 to n, wrapping in 32 bits.
+std::uint32_t trialError(const int* samples, unsigned n, const AdpcmCoefficients& pair, int step) {
+  ChannelState state{samples[1], samples[0], step};
+  std::uint32_t total = 0;
+  for (unsigned f = 2; f < n; ++f) {
+    encodeSample(state, pair, samples[f]);
+    const std::int64_t error = state.sample1 - samples[f];
+    total += static_cast<std::uint32_t>((error * error) >> 7);
+  }
+  return total;
+}
+
+struct ChannelChoice {
+  unsigned predictor = 0;
+  int step = kMinimumStep;
+};
+
+// The standard pair whose trial errs least (the lower index on equal totals).
+ChannelChoice choosePredictor(const int* samples, unsigned n) {
+  ChannelChoice best;
+  std::uint32_t bestTotal = std::numeric_limits<std::uint32_t>::max();
+  for (unsigned k = 0; k < kAdpcmCoefficientCount; ++k) {
+    const AdpcmCoefficients& pair = kAdpcmStandardPairs[k];
+    const int step = InitialAdpcmDelta(pair.coefficient1, pair.coefficient2, std::span<const int, 5>(samples, 5));
+    const std::uint32_t total = trialError(samples, n, pair, step);
+    if (k == 0 || total < bestTotal) {
+      best = {k, step};
+      bestTotal = total;
+    }
+  }
+  return best;
+}
+
+// Encodes the n frames of `area` as one block; the bytes written.
+DWORD encodeBlock(PcmArea& area, unsigned channels, unsigned n, BYTE* out) {
+  ChannelChoice choice[2];
+  ChannelState state[2];
+  for (unsigned c = 0; c < channels; ++c) {
+    const int* samples = area.channel(c);
+    choice[c] = choosePredictor(samples, n);
+    state[c] = {samples[1], samples[0], choice[c].step};
+    out[c] = static_cast<BYTE>(choice[c].predictor);
+    put16(out + channels + 2 * c, static_cast<unsigned>(choice[c].step));
+    put16(out + 3 * channels + 2 * c, static_cast<unsigned>(samples[1]));
+    put16(out + 5 * channels + 2 * c, static_cast<unsigned>(samples[0]));
+  }
+  BYTE* codes = out + kAdpcmHeaderBytesPerChannel * channels;
+  DWORD k = 0;
+  for (unsigned f = 2; f < n; ++f) {
+    for (unsigned c = 0; c < channels; ++c, ++k) {
+      const int code = encodeSample(state[c], kAdpcmStandardPairs[choice[c].predictor], area.channel(c)[f]);
+      const auto nibble = static_cast<BYTE>(code & 15);
+      // A code without its pair at the end of a mono block is not written.
+      if (k & 1) {
+        codes[k >> 1] = static_cast<BYTE>(codes[k >> 1] | nibble);
+      } else {
+        codes[k >> 1] = static_cast<BYTE>(nibble << 4);
+      }
+    }
+  }
+  return kAdpcmHeaderBytesPerChannel * channels + k / 2;
+}
+
+}  // namespace
+}  // namespace adpcm_codec
+
+void EncodeAdpcmFormat(const AdpcmWaveFormat& format, BYTE* out) {
+  using namespace adpcm_codec;
+  put16(out + 0, format.wf.wFormatTag);
+  put16(out + 2, format.wf.nChannels);
+  put32(out + 4, format.wf.nSamplesPerSec);
+  put32(out + 8, format.wf.nAvgBytesPerSec);
+  put16(out + 12, format.wf.nBlockAlign);
+  put16(out + 14, format.wBitsPerSample);
+  put16(out + 16, format.cbSize);
+  put16(out + 18, format.wSamplesPerBlock);
+  put16(out + 20, format.wNumCoef);
+  for (unsigned i = 0; i < kAdpcmCoefficientCount; ++i) {
+    put16(out + 22 + 4 * i, static_cast<unsigned>(format.aCoef[i].coefficient1));
+    put16(out + 24 + 4 * i, static_cast<unsigned>(format.aCoef[i].coefficient2));
+  }
+}
+
+AdpcmWaveFormat DecodeAdpcmFormat(const BYTE* chunk, DWORD bytes) {
+  using namespace adpcm_codec;
+  AdpcmWaveFormat format;
+  if (bytes < 22) return format;
+  format.wf.wFormatTag = le16(chunk + 0);
+  format.wf.nChannels = le16(chunk + 2);
+  format.wf.nSamplesPerSec = le32(chunk + 4);
+  format.wf.nAvgBytesPerSec = le32(chunk + 8);
+  format.wf.nBlockAlign = le16(chunk + 12);
+  format.wBitsPerSample = le16(chunk + 14);
+  format.cbSize = le16(chunk + 16);
+  format.wSamplesPerBlock = le16(chunk + 18);
+  format.wNumCoef = le16(chunk + 20);
+  for (unsigned i = 0; i < kAdpcmCoefficientCount && 26 + 4 * i <= bytes; ++i) {
+    format.aCoef[i] = {static_cast<short>(signed16(chunk + 22 + 4 * i)),
+                       static_cast<short>(signed16(chunk + 24 + 4 * i))};
+  }
+  return format;
+}
+
+BOOL IsStandardAdpcm(const AdpcmWaveFormat& format) {
+  if (format.wf.wFormatTag != WAVE_FORMAT_ADPCM) return 0;
+  if (format.wf.nChannels != 1 && format.wf.nChannels != 2) return 0;
+  if (format.wBitsPerSample != kAdpcmBitsPerSample || format.wNumCoef != kAdpcmCoefficientCount) return 0;
+  for (unsigned i = 0; i < kAdpcmCoefficientCount; ++i) {
+    if (format.aCoef[i].coefficient1 != kAdpcmStandardPairs[i].coefficient1 ||
+        format.aCoef[i].coefficient2 != kAdpcmStandardPairs[i].coefficient2) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+BOOL IsPcmFormat(const PCMWAVEFORMAT& format) {
+  return format.wf.wFormatTag == WAVE_FORMAT_PCM && (format.wBitsPerSample == 8 || format.wBitsPerSample == 16) &&
+         (format.wf.nChannels == 1 || format.wf.nChannels == 2);
+}
+
+BOOL ConvertWaveHeader(const PCMWAVEFORMAT& pcm, AdpcmWaveFormat& adpcm) {
+  using namespace adpcm_codec;
+  if (!IsPcmFormat(pcm)) return 0;
+  const std::uint64_t channels = pcm.wf.nChannels;
+  const std::uint64_t rate = pcm.wf.nSamplesPerSec;
+  std::uint64_t blockAlign = 256 * channels;
+  if (rate > 11025) blockAlign *= rate / 11000;
+  const std::uint64_t samplesPerBlock = ((blockAlign - 7 * channels) * 8) / (4 * channels) + 2;
+  // A rate so high that the block no longer fits the record's 16-bit fields has no record.
+  if (blockAlign > 0xFFFF || samplesPerBlock > 0xFFFF) return 0;
+  const std::uint64_t a = (rate * 4 * channels) / 8;
+  const std::uint64_t average = a + 7 * channels * (a / blockAlign + 1);
+
+  AdpcmWaveFormat record;
+  record.wf.wFormatTag = WAVE_FORMAT_ADPCM;
+  record.wf.nChannels = pcm.wf.nChannels;
+  record.wf.nSamplesPerSec = pcm.wf.nSamplesPerSec;
+  record.wf.nAvgBytesPerSec = static_cast<DWORD>(average);
+  record.wf.nBlockAlign = static_cast<WORD>(blockAlign);
+  record.wBitsPerSample = kAdpcmBitsPerSample;
+  record.cbSize = kAdpcmExtraBytes;
+  record.wSamplesPerBlock = static_cast<WORD>(samplesPerBlock);
+  record.wNumCoef = kAdpcmCoefficientCount;
+  record.aCoef = kAdpcmStandardPairs;
+  adpcm = record;
+  return 1;
+}
+
+DWORD DecodeAdpcmBlocks(const AdpcmWaveFormat& format, const BYTE* input, const PCMWAVEFORMAT& output, BYTE* out,
+                        DWORD inputBytes) {
+  using namespace adpcm_codec;
+  const unsigned channels = format.wf.nChannels;
+  const DWORD blockAlign = format.wf.nBlockAlign;
+  const DWORD header = kAdpcmHeaderBytesPerChannel * channels;
+  if (channels < 1 || channels > 2 || blockAlign < header || format.wSamplesPerBlock < 2) return 0;
+  PcmOut pcm(out, output.wBitsPerSample == 8);
+  DWORD position = 0;
+  while (inputBytes - position >= header) {
+    const DWORD bytes = std::min(blockAlign, inputBytes - position);
+    if (!decodeBlock(format, input + position, bytes, pcm)) return 0;
+    position += bytes;
+  }
+  return static_cast<DWORD>(pcm.position() - out);
+}
+
+int InitialAdpcmDelta(int coefficient1, int coefficient2, std::span<const int, 5> s) {
+  using namespace adpcm_codec;
+  auto p = [&](int a, int b) { return (a * coefficient1 + b * coefficient2) >> 8; };
+  const int delta = (std::abs(s[2] - p(s[1], s[0])) + std::abs(s[3] - p(s[2], s[1])) + std::abs(s[4] - p(s[3], s[2]))) / 12;
+  return std::max(delta, kMinimumStep);
+}
+
+DWORD EncodeAdpcm(const PCMWAVEFORMAT& pcm, const BYTE* frames, const AdpcmWaveFormat& format, BYTE* out,
+                  DWORD pcmBytes) {
+  using namespace adpcm_codec;
+  const unsigned channels = format.wf.nChannels;
+  const unsigned framesPerBlock = format.wSamplesPerBlock;
+  const unsigned align = pcm.wf.nBlockAlign;
+  if (!IsPcmFormat(pcm) || channels != pcm.wf.nChannels || framesPerBlock == 0 ||
+      align < channels * (pcm.wBitsPerSample / 8u)) {
+    return 0;
+  }
+  PcmArea area(channels, framesPerBlock);
+  DWORD remaining = pcmBytes / align;
+  DWORD written = 0;
+  while (remaining > 0) {
+    const unsigned n = std::min<DWORD>(framesPerBlock, remaining);
+    area.fill(pcm, frames, n);
+    written += encodeBlock(area, channels, n, out + written);
+    frames += std::size_t{n} * align;
+    remaining -= n;
+  }
+  return written;
+}
+
+}  // namespace wavedeck

@@ -1,0 +1,356 @@
+// Microsoft ADPCM wave files: loading decodes a file block by block into a new 8-bit PCM
+// buffer; saving encodes a buffer block by block into a temporary file that replaces the
+// target once complete. Working memory is a few blocks, whatever the length of the sound.
+#include "platform/common/common.h"
+#include "platform/kernel/memory.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/adpcm.h"
+#include "wavedeck/store/replacing_file.h"
+#include "wavedeck/store/store_internal.h"
+#include "wavedeck/store/wave_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace wavedeck {
+
+namespace adpcm_files {
+namespace {
+
+constexpr UINT kPlaceLoad = 4;
+constexpr UINT kPlaceSave = 8;
+constexpr UINT IDS_NOT_SUPPORTED_ADPCM = 2046;  // "File is not the type of Microsoft ADPCM wave file ..."
+constexpr UINT IDS_NOT_SAMPLE_FORMAT = 2066;    // "This command supports only 8-bit and 16-bit ..."
+
+// How a load or save ended: done, refused with a message of this file (detail and text), or
+// refused by the store, which has shown its own message.
+struct Outcome {
+  bool done = false;
+  UINT detail = 0;
+  UINT text = 0;
+};
+
+constexpr Outcome kDone{true, 0, 0};
+constexpr Outcome kShownByStore{false, 0, 0};
+constexpr Outcome failure(UINT detail, UINT text) { return {false, detail, text}; }
+
+// Loading failures.
+constexpr Outcome kOpenFailed = failure(2, IDS_FAILED_TO_OPEN);
+constexpr Outcome kNoWaveForm = failure(3, IDS_NOT_WAVE_FILE);
+constexpr Outcome kNoFormat = failure(4, IDS_WAVE_CORRUPTED);
+constexpr Outcome kShortFormat = failure(5, IDS_FAILED_TO_READ);
+constexpr Outcome kUnsupported = failure(6, IDS_NOT_SUPPORTED_ADPCM);
+constexpr Outcome kNoFact = failure(7, IDS_WAVE_CORRUPTED);
+constexpr Outcome kShortFact = failure(8, IDS_FAILED_TO_READ);
+constexpr Outcome kNoData = failure(9, IDS_NO_DATA_CHUNK);
+constexpr Outcome kNoInputArea = failure(10, IDS_OUT_OF_MEMORY);
+constexpr Outcome kNoOutputArea = failure(11, IDS_OUT_OF_MEMORY);
+constexpr Outcome kShortBlock = failure(12, IDS_FAILED_TO_READ);
+constexpr Outcome kNoFormatMemory = failure(99, IDS_OUT_OF_MEMORY);
+
+// Saving failures.
+constexpr Outcome kNoRecordArea = failure(0, IDS_OUT_OF_MEMORY);
+constexpr Outcome kNotSampleFormat = failure(1, IDS_NOT_SAMPLE_FORMAT);
+constexpr Outcome kNoPcmArea = failure(2, IDS_OUT_OF_MEMORY);
+constexpr Outcome kNoEncodedArea = failure(3, IDS_OUT_OF_MEMORY);
+constexpr Outcome kCannotCreate = failure(4, IDS_CANNOT_CREATE_WAVE);
+constexpr Outcome kHeaderWriteFailed = failure(5, IDS_CANNOT_WRITE);
+constexpr Outcome kDataWriteFailed = failure(6, IDS_CANNOT_WRITE);
+constexpr Outcome kSourceReadFailed = failure(7, IDS_FAILED_TO_READ);
+
+// Shows the box of a failure of this file (area 6031) and answers 0.
+int report(UINT place, const Outcome& outcome) {
+  if (outcome.text != 0) {
+    ShowMessageById(program().instance, program().mainWindow, IDS_APP_NAME, AREA_STORE_FILES, place, outcome.detail,
+                    outcome.text, 0, 0, BOX_ERROR);
+  }
+  return 0;
+}
+
+// A movable global block, locked while it lives; data() is nullptr when it could not be had.
+class WorkArea {
+ public:
+  explicit WorkArea(DWORD bytes) {
+    block_ = GlobalAlloc(GMEM_MOVEABLE, std::max<DWORD>(bytes, 1));
+    if (block_ != 0) data_ = static_cast<BYTE*>(GlobalLock(block_));
+  }
+  ~WorkArea() {
+    if (block_ == 0) return;
+    if (data_ != nullptr) GlobalUnlock(block_);
+    GlobalFree(block_);
+  }
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+  BYTE* data() const { return data_; }
+
+ private:
+  HGLOBAL block_ = 0;
+  BYTE* data_ = nullptr;
+};
+
+// A buffer open for reading or writing while this lives.
+class OpenBuffer {
+ public:
+  explicit OpenBuffer(UINT index) : index_(index), open_(OpenWaveBuffer(index) != 0) {}
+  ~OpenBuffer() {
+    if (open_) CloseWaveBuffer(index_);
+  }
+  OpenBuffer(const OpenBuffer&) = delete;
+  OpenBuffer& operator=(const OpenBuffer&) = delete;
+  bool opened() const { return open_; }
+
+ private:
+  UINT index_;
+  bool open_;
+};
+
+// A new buffer, freed again unless kept.
+class NewBuffer {
+ public:
+  explicit NewBuffer(UINT index) : index_(index) {}
+  ~NewBuffer() {
+    if (index_ != 0) FreeWaveBuffer(index_);
+  }
+  NewBuffer(const NewBuffer&) = delete;
+  NewBuffer& operator=(const NewBuffer&) = delete;
+  UINT keep() {
+    const UINT kept = index_;
+    index_ = 0;
+    return kept;
+  }
+
+ private:
+  UINT index_;
+};
+
+DWORD le32(const BYTE* b) {
+  return static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
+         static_cast<DWORD>(b[3]) << 24;
+}
+
+bool readAll(HMMIO file, BYTE* into, DWORD bytes) {
+  return bytes <= 0x7FFFFFFF && mmioRead(file, reinterpret_cast<char*>(into), static_cast<LONG>(bytes)) ==
+                                    static_cast<LONG>(bytes);
+}
+
+bool writeAll(HMMIO file, const BYTE* data, DWORD bytes) {
+  return bytes == 0 || mmioWrite(file, reinterpret_cast<const char*>(data), static_cast<LONG>(bytes)) ==
+                           static_cast<LONG>(bytes);
+}
+
+// --- Loading ---
+
+// The PCM format a file decodes to: its channels and rate, 8 bits.
+PCMWAVEFORMAT decodedFormat(const AdpcmWaveFormat& adpcm) {
+  PCMWAVEFORMAT pcm;
+  pcm.wf.wFormatTag = WAVE_FORMAT_PCM;
+  pcm.wf.nChannels = adpcm.wf.nChannels;
+  pcm.wf.nSamplesPerSec = adpcm.wf.nSamplesPerSec;
+  pcm.wf.nBlockAlign = adpcm.wf.nChannels;
+  pcm.wf.nAvgBytesPerSec = adpcm.wf.nSamplesPerSec * pcm.wf.nBlockAlign;
+  pcm.wBitsPerSample = 8;
+  return pcm;
+}
+
+// Where an ADPCM file's parts are: its record, its frame count and its data chunk.
+struct AdpcmFileParts {
+  AdpcmWaveFormat format;
+  DWORD frames = 0;
+  MMCKINFO data{};
+};
+
+// Reads the whole "fmt " chunk (the file positioned at its start) and judges its record.
+Outcome readFormat(HMMIO file, const MMCKINFO& fmt, AdpcmWaveFormat& format) {
+  WorkArea chunk(fmt.cksize);
+  if (chunk.data() == nullptr) return kNoFormatMemory;
+  if (!readAll(file, chunk.data(), fmt.cksize)) return kShortFormat;
+  format = DecodeAdpcmFormat(chunk.data(), fmt.cksize);
+  // A block that cannot hold its own two header frames is not decoded either.
+  if (fmt.cksize < kAdpcmFormatBytes || format.wf.nBlockAlign == 0 || !IsStandardAdpcm(format) ||
+      format.wSamplesPerBlock < 2) {
+    return kUnsupported;
+  }
+  return kDone;
+}
+
+// Walks the chunks: RIFF "WAVE", "fmt ", then "fact" after it, then "data" after that.
+Outcome locateParts(HMMIO file, AdpcmFileParts& parts) {
+  MMCKINFO riff{};
+  riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+  if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) return kNoWaveForm;
+  MMCKINFO fmt{};
+  fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
+  if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0) return kNoFormat;
+  if (const Outcome read = readFormat(file, fmt, parts.format); !read.done) return read;
+
+  MMCKINFO fact{};
+  fact.ckid = mmioFOURCC('f', 'a', 'c', 't');
+  if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &fact, &riff, MMIO_FINDCHUNK) != 0) return kNoFact;
+  BYTE count[4];
+  if (fact.cksize < sizeof count || !readAll(file, count, sizeof count)) return kShortFact;
+  parts.frames = le32(count);
+
+  parts.data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+  if (mmioAscend(file, &fact, 0) != 0 || mmioDescend(file, &parts.data, &riff, MMIO_FINDCHUNK) != 0) return kNoData;
+  return kDone;
+}
+
+// Appends frames of silence until the buffer holds `frames`; `area` holds `areaFrames`.
+bool appendSilence(UINT index, DWORD appended, DWORD frames, BYTE* area, DWORD areaFrames, unsigned channels) {
+  std::memset(area, 128, std::size_t{areaFrames} * channels);
+  while (appended < frames) {
+    const DWORD n = std::min(areaFrames, frames - appended);
+    if (!AppendFrames(index, n, area)) return false;
+    appended += n;
+  }
+  return true;
+}
+
+// Decodes the data chunk (the file positioned at its start) into buffer `index`, block by
+// block, up to the buffer's frame count; frames the data does not give are silence.
+Outcome decodeData(HMMIO file, const AdpcmFileParts& parts, UINT index) {
+  const AdpcmWaveFormat& format = parts.format;
+  const unsigned channels = format.wf.nChannels;
+  const DWORD blockAlign = format.wf.nBlockAlign;
+  const DWORD blockFrames = format.wSamplesPerBlock;
+  WorkArea input(blockAlign);
+  if (input.data() == nullptr) return kNoInputArea;
+  WorkArea output(blockFrames * channels);
+  if (output.data() == nullptr) return kNoOutputArea;
+  OpenBuffer buffer(index);
+  if (!buffer.opened()) return kShownByStore;
+
+  const PCMWAVEFORMAT pcm = decodedFormat(format);
+  DWORD left = parts.data.cksize;
+  DWORD appended = 0;
+  while (left > 0 && appended < parts.frames) {
+    const DWORD bytes = std::min(blockAlign, left);
+    if (!readAll(file, input.data(), bytes)) return kShortBlock;
+    left -= bytes;
+    const DWORD decoded = DecodeAdpcmBlocks(format, input.data(), pcm, output.data(), bytes) / channels;
+    const DWORD n = std::min(decoded, parts.frames - appended);
+    if (n > 0 && !AppendFrames(index, n, output.data())) return kShownByStore;
+    appended += n;
+  }
+  if (!appendSilence(index, appended, parts.frames, output.data(), blockFrames, channels)) return kShownByStore;
+  return kDone;
+}
+
+Outcome loadFile(const std::string& path, UINT& index) {
+  store::MmioFile file(path, MMIO_READ);
+  if (file.handle() == 0) return kOpenFailed;
+  AdpcmFileParts parts;
+  if (const Outcome located = locateParts(file.handle(), parts); !located.done) return located;
+  const UINT created = CreateWaveBuffer(decodedFormat(parts.format), parts.frames, FALSE);
+  if (created == 0) return kShownByStore;
+  NewBuffer buffer(created);
+  if (parts.frames > 0) {
+    if (const Outcome decoded = decodeData(file.handle(), parts, created); !decoded.done) return decoded;
+  }
+  index = buffer.keep();
+  return kDone;
+}
+
+// --- Saving ---
+
+bool createChunk(HMMIO file, MMCKINFO& chunk, FOURCC id, const BYTE* body, DWORD bytes) {
+  chunk.ckid = id;
+  chunk.cksize = bytes;
+  return mmioCreateChunk(file, &chunk, 0) == 0 && writeAll(file, body, bytes) && mmioAscend(file, &chunk, 0) == 0;
+}
+
+// Writes the RIFF form with its "fmt " and "fact" chunks; the file is then inside the form.
+Outcome writeHeaders(HMMIO file, MMCKINFO& riff, const BYTE* record, DWORD frames) {
+  riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+  BYTE count[4];
+  for (int i = 0; i < 4; ++i) count[i] = static_cast<BYTE>(frames >> (8 * i));
+  MMCKINFO fmt{};
+  MMCKINFO fact{};
+  if (mmioCreateChunk(file, &riff, MMIO_CREATERIFF) != 0 ||
+      !createChunk(file, fmt, mmioFOURCC('f', 'm', 't', ' '), record, kAdpcmFormatBytes) ||
+      !createChunk(file, fact, mmioFOURCC('f', 'a', 'c', 't'), count, sizeof count)) {
+    return kHeaderWriteFailed;
+  }
+  return kDone;
+}
+
+// Reads, encodes and writes the buffer's frames, one block at a time.
+Outcome writeData(HMMIO file, UINT index, const PCMWAVEFORMAT& pcm, const AdpcmWaveFormat& format,
+                  BYTE* pcmFrames, BYTE* encoded) {
+  MMCKINFO data{};
+  data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+  if (mmioCreateChunk(file, &data, 0) != 0) return kDataWriteFailed;
+  {
+    // A buffer in use elsewhere (sound playing from it) cannot be read here.
+    if (WaveBufferAt(index)->isOpen) return kSourceReadFailed;
+    OpenBuffer source(index);
+    if (!source.opened()) return kShownByStore;
+    DWORD left = WaveBufferFrames(index);
+    while (left > 0) {
+      const DWORD n = std::min<DWORD>(format.wSamplesPerBlock, left);
+      if (!ReadFrames(index, n, pcmFrames)) return kShownByStore;
+      const DWORD bytes = EncodeAdpcm(pcm, pcmFrames, format, encoded, n * pcm.wf.nBlockAlign);
+      if (!writeAll(file, encoded, bytes)) return kDataWriteFailed;
+      left -= n;
+    }
+  }
+  if (mmioAscend(file, &data, 0) != 0) return kDataWriteFailed;
+  return kDone;
+}
+
+// 8- or 16-bit PCM, one or two channels, whole samples in each frame: what the encoder takes.
+bool encodable(const PCMWAVEFORMAT& pcm) {
+  return IsPcmFormat(pcm) && pcm.wf.nBlockAlign == pcm.wf.nChannels * (pcm.wBitsPerSample / 8u);
+}
+
+Outcome saveFile(LPCSTR path, UINT index) {
+  const PCMWAVEFORMAT pcm = WaveBufferFormat(index);
+  WorkArea record(kAdpcmFormatBytes);
+  if (record.data() == nullptr) return kNoRecordArea;
+  AdpcmWaveFormat format;
+  if (!ConvertWaveHeader(pcm, format) || !encodable(pcm)) return kNotSampleFormat;
+  EncodeAdpcmFormat(format, record.data());
+  WorkArea pcmFrames(DWORD{format.wSamplesPerBlock} * pcm.wf.nBlockAlign);
+  if (pcmFrames.data() == nullptr) return kNoPcmArea;
+  WorkArea encoded(format.wf.nBlockAlign);
+  if (encoded.data() == nullptr) return kNoEncodedArea;
+
+  if (!DetachInPlaceReaders(path)) return kShownByStore;
+  ReplacingFile target(path);
+  if (!target.opened()) return kCannotCreate;
+  MMCKINFO riff{};
+  if (const Outcome headers = writeHeaders(target.handle(), riff, record.data(), WaveBufferFrames(index));
+      !headers.done) {
+    return headers;
+  }
+  if (const Outcome written = writeData(target.handle(), index, pcm, format, pcmFrames.data(), encoded.data());
+      !written.done) {
+    return written;
+  }
+  if (mmioAscend(target.handle(), &riff, 0) != 0) return kDataWriteFailed;
+  if (!target.commit()) return kCannotCreate;
+  return kDone;
+}
+
+}  // namespace
+}  // namespace adpcm_files
+
+UINT LoadAdpcmFile(LPCSTR path) {
+  using namespace adpcm_files;
+  if (path == nullptr) return report(kPlaceLoad, kOpenFailed);
+  UINT index = 0;
+  const Outcome loaded = loadFile(path, index);
+  if (!loaded.done) return report(kPlaceLoad, loaded);
+  return index;
+}
+
+BOOL SaveAdpcmFile(LPCSTR path, UINT index) {
+  using namespace adpcm_files;
+  if (WaveBufferAt(index) == nullptr || path == nullptr) return 0;
+  const Outcome saved = saveFile(path, index);
+  if (!saved.done) return report(kPlaceSave, saved);
+  return 1;
+}
+
+}  // namespace wavedeck
