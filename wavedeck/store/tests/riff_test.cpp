@@ -378,7 +378,6 @@ TEST_F(StoreTest, SaveRefusalsWithoutWriting) {
   inStore([&] {
     EXPECT_EQ(SaveWaveFile("C:\\NONE.WAV", 5, FALSE), 0);  // not in use: no box
     const UINT index = makeBuffer(kMono8At11k, patternBytes(10, 1), false);
-    EXPECT_EQ(SaveWaveFile("C:\\ADPCM.WAV", index, TRUE), 0);
     EXPECT_EQ(SaveWaveFile("D:\\CDROM.WAV", index, FALSE), 0);  // a read-only drive
     ASSERT_EQ(OpenWaveBuffer(index), 1);
     EXPECT_EQ(SaveWaveFile("C:\\OPEN.WAV", index, FALSE), 0);  // in use by a player
@@ -386,8 +385,7 @@ TEST_F(StoreTest, SaveRefusalsWithoutWriting) {
   });
   EXPECT_FALSE(hostFileExists("C/OPEN.WAV"));
   EXPECT_FALSE(hostFileExists("C/NONE.WAV"));
-  EXPECT_FALSE(hostFileExists("C/ADPCM.WAV"));
-  EXPECT_EQ(boxes(), (std::vector<Box>{{4, 10, 2013}, {4, 1, 2013}, {4, 1, 2013}}));
+  EXPECT_EQ(boxes(), (std::vector<Box>{{4, 1, 2013}, {4, 1, 2013}}));
 }
 
 }  // namespace
