@@ -89,22 +89,6 @@ class WorkArea {
   BYTE* data_ = nullptr;
 };
 
-// A buffer open for reading or writing while this lives.
-class OpenBuffer {
- public:
-  explicit OpenBuffer(UINT index) : index_(index), open_(OpenWaveBuffer(index) != 0) {}
-  ~OpenBuffer() {
-    if (open_) CloseWaveBuffer(index_);
-  }
-  OpenBuffer(const OpenBuffer&) = delete;
-  OpenBuffer& operator=(const OpenBuffer&) = delete;
-  bool opened() const { return open_; }
-
- private:
-  UINT index_;
-  bool open_;
-};
-
 // A new buffer, freed again unless kept.
 class NewBuffer {
  public:
@@ -177,11 +161,12 @@ Outcome readFormat(HMMIO file, const MMCKINFO& fmt, AdpcmWaveFormat& format) {
 // Walks the chunks: RIFF "WAVE", "fmt ", then "fact" after it, then "data" after that.
 Outcome locateParts(HMMIO file, AdpcmFileParts& parts) {
   MMCKINFO riff{};
-  riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-  if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) return kNoWaveForm;
   MMCKINFO fmt{};
-  fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
-  if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0) return kNoFormat;
+  switch (store::findWaveFormat(file, riff, fmt)) {
+    case 0: break;
+    case kNoWaveForm.detail: return kNoWaveForm;
+    default: return kNoFormat;
+  }
   if (const Outcome read = readFormat(file, fmt, parts.format); !read.done) return read;
 
   MMCKINFO fact{};
@@ -218,7 +203,7 @@ Outcome decodeData(HMMIO file, const AdpcmFileParts& parts, UINT index) {
   if (input.data() == nullptr) return kNoInputArea;
   WorkArea output(blockFrames * channels);
   if (output.data() == nullptr) return kNoOutputArea;
-  OpenBuffer buffer(index);
+  store::OpenBuffer buffer(index);
   if (!buffer.opened()) return kShownByStore;
 
   const PCMWAVEFORMAT pcm = decodedFormat(format);
@@ -284,7 +269,7 @@ Outcome writeData(HMMIO file, UINT index, const PCMWAVEFORMAT& pcm, const AdpcmW
   {
     // A buffer in use elsewhere (sound playing from it) cannot be read here.
     if (WaveBufferAt(index)->isOpen) return kSourceReadFailed;
-    OpenBuffer source(index);
+    store::OpenBuffer source(index);
     if (!source.opened()) return kShownByStore;
     DWORD left = WaveBufferFrames(index);
     while (left > 0) {

@@ -102,11 +102,8 @@ struct PcmData {
 // after that. 0, kFoundAdpcm, or the detail of the step that failed.
 UINT locatePcmData(HMMIO file, PcmData& found) {
   MMCKINFO riff{};
-  riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
-  if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) return kDetailNoWaveForm;
   MMCKINFO fmt{};
-  fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
-  if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0) return kDetailNoFormat;
+  if (const UINT failed = store::findWaveFormat(file, riff, fmt)) return failed;
   BYTE raw[kPcmFormatBytes] = {};
   const auto wanted = static_cast<LONG>(kPcmFormatBytes);
   if (fmt.cksize < kPcmFormatBytes || mmioRead(file, reinterpret_cast<char*>(raw), wanted) != wanted) {
@@ -129,6 +126,18 @@ UINT refuse(HWND owner, UINT detail) {
 }
 
 }  // namespace
+
+namespace store {
+
+UINT findWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt) {
+  riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+  if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) return kDetailNoWaveForm;
+  fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
+  if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0) return kDetailNoFormat;
+  return 0;
+}
+
+}  // namespace store
 
 UINT LoadWaveFile(HWND owner, LPCSTR path) {
   const UINT index = store::takeFreeRecord(owner, store::kPlaceFile);

@@ -43,24 +43,6 @@ constexpr store::TransferDetails kSourceReadDetails{store::kPlaceFile, kDetailSo
 
 BOOL failSave(UINT detail, UINT textId) { return store::report(store::mainWindow(), store::kPlaceFile, detail, textId); }
 
-// The source buffer, open while its frames are written and closed on every way out.
-class OpenSource {
- public:
-  explicit OpenSource(UINT index) : index_(index), open_(OpenWaveBuffer(index) != 0) {}
-  ~OpenSource() { close(); }
-  OpenSource(const OpenSource&) = delete;
-  OpenSource& operator=(const OpenSource&) = delete;
-  bool opened() const { return open_; }
-  void close() {
-    if (open_) CloseWaveBuffer(index_);
-    open_ = false;
-  }
-
- private:
-  UINT index_;
-  bool open_;
-};
-
 bool writeAll(HMMIO file, const BYTE* data, std::uint64_t bytes) {
   if (bytes == 0) return true;
   return mmioWrite(file, reinterpret_cast<const char*>(data), static_cast<LONG>(bytes)) == static_cast<LONG>(bytes);
@@ -99,7 +81,7 @@ BOOL writeWave(HMMIO file, UINT index, std::uint64_t bytes, const store::BounceB
   data.ckid = mmioFOURCC('d', 'a', 't', 'a');
   data.cksize = static_cast<DWORD>(bytes);
   if (mmioCreateChunk(file, &data, 0) != 0) return failSave(kDetailBlock, IDS_CANNOT_WRITE);
-  OpenSource source(index);
+  store::OpenBuffer source(index);
   if (!source.opened()) return 0;
   WaveBuffer& buffer = *WaveBufferAt(index);
   if (buffer.storage == StorageKind::Memory) {

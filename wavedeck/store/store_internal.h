@@ -74,6 +74,28 @@ class MmioFile {
   HMMIO file_ = 0;
 };
 
+// A buffer open for reading or writing while this lives (opened() tells whether it could be).
+class OpenBuffer {
+ public:
+  explicit OpenBuffer(UINT index) : index_(index), open_(OpenWaveBuffer(index) != 0) {}
+  ~OpenBuffer() { close(); }
+  OpenBuffer(const OpenBuffer&) = delete;
+  OpenBuffer& operator=(const OpenBuffer&) = delete;
+  bool opened() const { return open_; }
+  void close() {
+    if (open_) CloseWaveBuffer(index_);
+    open_ = false;
+  }
+
+ private:
+  UINT index_;
+  bool open_;
+};
+
+// Finds the first RIFF form "WAVE" of a file and its "fmt " chunk, the file then at the
+// chunk's first byte. 0, or the detail of the step that failed: 3 no form, 4 no "fmt ".
+UINT findWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt);
+
 // Steps of a buffered file transfer and the detail each failure reports: the caller's block
 // becomes the file's I/O buffer (install), its state is fetched (get state), the buffer is
 // advanced (filled from or written to the file).

@@ -2,3 +2,4 @@
 add_executable(wave_store_bench ${CMAKE_CURRENT_LIST_DIR}/wave_store_bench.cpp)
 target_link_libraries(wave_store_bench PRIVATE wavedeck px_outside benchmark::benchmark)
 set_target_properties(wave_store_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+

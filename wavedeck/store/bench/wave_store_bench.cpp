@@ -5,7 +5,11 @@
 //     WAVE_STORE_BENCH_FILE (a PCM wave file; compare_cp.sh makes a 1 GB one and times cp beside
 //     it) or on a 64 MB file made here; counter peak_rss_mb: the process's peak resident memory
 //     (the file-backed cases run first, before memory buffers raise it);
-//   - copying that file into a memory buffer and saving a memory buffer, in MB/s.
+//   - copying that file into a memory buffer and saving a memory buffer, in MB/s;
+//   - Microsoft ADPCM files (compare_sox_adpcm.sh makes them and times sox and ffmpeg on the
+//     same disk): loading ADPCM_BENCH_FILE through LoadAdpcmFile into a temporary-file buffer
+//     (a 4 MB heap: working memory only) and into memory, and saving ADPCM_BENCH_PCM, a 16-bit
+//     PCM file read in place, through SaveAdpcmFile.
 #include "platform/common/common.h"
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
@@ -14,6 +18,7 @@
 #include "platform/kernel/files.h"
 #include "platform/user/scripting.h"
 #include "wavedeck/program.h"
+#include "wavedeck/store/adpcm.h"
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
 
@@ -203,6 +208,68 @@ void BM_SaveTemporaryFileBuffer(benchmark::State& state) { saveBenchmark(state, 
 BENCHMARK(BM_SaveInPlaceBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveTemporaryFileBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// --- Microsoft ADPCM files ---
+
+fs::path givenFile(const char* variable) {
+  const char* given = std::getenv(variable);
+  return given != nullptr && *given != '\0' ? fs::absolute(given) : fs::path();
+}
+
+// Loading: argument 0 puts the decoded buffer in a temporary file (a 4 MB heap), 1 in memory.
+void BM_LoadAdpcmFile(benchmark::State& state) {
+  const fs::path file = givenFile("ADPCM_BENCH_FILE");
+  if (file.empty()) {
+    state.SkipWithError("ADPCM_BENCH_FILE not set");
+    return;
+  }
+  const bool inMemory = state.range(0) != 0;
+  freshMachine(file.parent_path());
+  px::machine().mutableConfig().memoryCapBytes = inMemory ? 3ull << 30 : 4ull << 20;
+  const std::string dos = dosPathOnE(file);
+  DWORD frames = 0;
+  inStore([&] {
+    for (auto _ : state) {
+      const UINT index = wavedeck::LoadAdpcmFile(dos.c_str());
+      if (index == 0) state.SkipWithError("not loaded");
+      frames = wavedeck::WaveBufferFrames(index);
+      if ((wavedeck::WaveBufferStorage(index) == wavedeck::StorageKind::Memory) != inMemory) {
+        state.SkipWithError("not in the storage asked for");
+      }
+      state.PauseTiming();
+      wavedeck::FreeWaveBuffer(index);
+      state.ResumeTiming();
+    }
+  });
+  state.counters["frames"] = frames;
+  state.counters["peak_rss_mb"] = peakRssMb();
+}
+
+// Saving a 16-bit PCM file read in place (the store reads it block by block).
+void BM_SaveAdpcmFile(benchmark::State& state) {
+  const fs::path file = givenFile("ADPCM_BENCH_PCM");
+  if (file.empty()) {
+    state.SkipWithError("ADPCM_BENCH_PCM not set");
+    return;
+  }
+  freshMachine(file.parent_path());
+  px::machine().mutableConfig().memoryCapBytes = 4ull << 20;
+  const std::string dos = dosPathOnE(file);
+  DWORD frames = 0;
+  inStore([&] {
+    const UINT index = wavedeck::LoadWaveFile(0, dos.c_str());
+    if (index == 0) state.SkipWithError("not loaded");
+    frames = wavedeck::WaveBufferFrames(index);
+    for (auto _ : state) {
+      if (!wavedeck::SaveAdpcmFile("E:\\ADPCMOUT.WAV", index)) state.SkipWithError("not saved");
+    }
+  });
+  fs::remove(file.parent_path() / "ADPCMOUT.WAV");
+  state.counters["frames"] = frames;
+  state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(BM_LoadAdpcmFile)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveAdpcmFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Memory buffers (registered last: they raise the peak resident memory of the process).
 void withMemoryBuffer(benchmark::State& state, const std::function<void(UINT source, UINT memory)>& step) {
   const fs::path file = bigWave();
@@ -237,6 +304,7 @@ void BM_SaveMemoryBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFileToMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveMemoryBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadAdpcmFile)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

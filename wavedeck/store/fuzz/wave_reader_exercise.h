@@ -49,22 +49,28 @@ inline bool exerciseLoaded() {
          WaveBufferFrames(again) == WaveBufferFrames(loaded) && allFrames(again) == frames;
 }
 
-// Runs one input on the current machine (its drives under `machineDir`). False when the
-// reader and the writer disagree.
-inline bool exerciseWaveReader(const std::filesystem::path& machineDir, const std::uint8_t* data, std::size_t size) {
+// Writes one input as C:\FUZZ.WAV on the current machine (its drives under `machineDir`) and
+// runs `checks` in a task with a store of its own. Their verdict.
+inline bool exerciseInStore(const std::filesystem::path& machineDir, const std::uint8_t* data, std::size_t size,
+                            bool (*checks)()) {
   {
     std::ofstream out(machineDir / "C" / "FUZZ.WAV", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   bool consistent = false;
-  px::scheduler().createTask("fuzz", [&consistent] {
+  px::scheduler().createTask("fuzz", [&consistent, checks] {
     if (!InitWaveStore()) return 0;
-    consistent = exerciseLoaded();
+    consistent = checks();
     FreeWaveStore();
     return 0;
   });
   px::scheduler().runUntilIdle();
   return consistent;
+}
+
+// Runs one input through the wave file reader. False when the reader and the writer disagree.
+inline bool exerciseWaveReader(const std::filesystem::path& machineDir, const std::uint8_t* data, std::size_t size) {
+  return exerciseInStore(machineDir, data, size, exerciseLoaded);
 }
 
 }  // namespace wavedeck::fuzzing

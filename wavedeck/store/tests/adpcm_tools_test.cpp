@@ -55,13 +55,6 @@ std::vector<BYTE> prefix(const std::vector<BYTE>& bytes, std::size_t count) {
 
 class AdpcmToolTest : public AdpcmTest {
  protected:
-  bool haveTools(std::initializer_list<const char*> tools) {
-    for (const char* tool : tools) {
-      if (!px::testing::requireTool(tool)) return false;
-    }
-    return true;
-  }
-
   // 16-bit decodings of a file by sox and by libsndfile.
   std::vector<BYTE> soxDecoding(const std::filesystem::path& file) {
     const auto raw = file.string() + ".sox.raw";

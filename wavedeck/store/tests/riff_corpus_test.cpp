@@ -1,4 +1,7 @@
-// The fuzz corpus of the wave file reader, run through the fuzz entry's own checks.
+// The fuzz corpora of the wave file reader and of the ADPCM file reader, each run through its
+// fuzz entry's own checks.
+#include "platform/kernel/drives.h"
+#include "wavedeck/store/fuzz/adpcm_reader_exercise.h"
 #include "wavedeck/store/fuzz/wave_reader_exercise.h"
 #include "wavedeck/store/tests/store_fixture.h"
 
@@ -8,40 +11,52 @@
 namespace wavedeck::testing {
 namespace {
 
-std::filesystem::path corpusDirectory() {
+std::filesystem::path corpusDirectory(const std::string& name) {
   const char* source = std::getenv("PX_SOURCE_DIR");
-  if (source != nullptr) return std::filesystem::path(source) / "wavedeck/store/fuzz/corpus";
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus";
+  if (source != nullptr) return std::filesystem::path(source) / "wavedeck/store/fuzz" / name;
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / name;
 }
+
+using Exercise = bool (*)(const std::filesystem::path&, const std::uint8_t*, std::size_t);
 
 class CorpusTest : public StoreTest {
  protected:
-  // The fuzz entry runs without the recorder's strings: its boxes show only their place line.
+  // The fuzz entries run without the recorder's strings: their boxes show only the place line.
   px::testing::ModalScript placeBoxes_;
   void SetUp() override {
     StoreTest::SetUp();
     placeBoxes_.answerBox("(6030.", IDOK, -1);
     placeBoxes_.answerBox("(6031.", IDOK, -1);
   }
+
+  // Runs every file of a corpus; some must load cleanly, the others be refused with a box.
+  void runCorpus(const std::string& name, Exercise exercise, std::size_t atLeast, std::size_t loadingAtLeast) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(corpusDirectory(name))) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), atLeast);
+    std::size_t loaded = 0;
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::size_t before = log().count("common.box");
+      EXPECT_TRUE(exercise(machineDir(), bytes.data(), bytes.size())) << file.filename();
+      if (log().count("common.box") == before) ++loaded;
+      EXPECT_EQ(px::openFileCount(), 0u) << file.filename();
+    }
+    EXPECT_GE(loaded, loadingAtLeast);
+    EXPECT_LT(loaded, files.size());
+  }
 };
 
 TEST_F(CorpusTest, EveryCorpusFileReadsSavesAndReadsBackTheSame) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(corpusDirectory())) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  ASSERT_GE(files.size(), 10u);
-  std::size_t loaded = 0;
-  for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t before = log().count("common.box");
-    EXPECT_TRUE(fuzzing::exerciseWaveReader(machineDir(), bytes.data(), bytes.size())) << file.filename();
-    if (log().count("common.box") == before) ++loaded;
-    EXPECT_EQ(px::openFileCount(), 0u) << file.filename();
-  }
-  // Some files load cleanly, the others are refused with a box.
-  EXPECT_GE(loaded, 5u);
-  EXPECT_LT(loaded, files.size());
+  runCorpus("corpus", fuzzing::exerciseWaveReader, 10, 5);
+}
+
+TEST_F(CorpusTest, EveryAdpcmCorpusFileLoadsSavesAndLoadsBackOrIsRefused) {
+  // As on the fuzz machine: a small disk, so a huge "fact" count is refused at once.
+  px::setDriveFreeSpace('C', 32u << 20);
+  runCorpus("adpcm_corpus", fuzzing::exerciseAdpcmReader, 20, 10);
 }
 
 }  // namespace

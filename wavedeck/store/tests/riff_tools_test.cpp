@@ -29,13 +29,6 @@ std::string trimmed(std::string text) {
 
 class ToolTest : public StoreTest {
  protected:
-  bool haveTools(std::initializer_list<const char*> tools) {
-    for (const char* tool : tools) {
-      if (!px::testing::requireTool(tool)) return false;
-    }
-    return true;
-  }
-
   // What sox and ffprobe say about a file, next to what the loaded buffer holds.
   void expectPeersAgree(const std::string& relative, const char* dosPath) {
     const auto host = hostPath(relative);

@@ -1,7 +1,10 @@
 // Running the independent tools the store's files are checked against.
 #pragma once
 
+#include "platform/testing/fixture.h"
+
 #include <cstdio>
+#include <initializer_list>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +25,14 @@ inline ToolRun runTool(const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
   result.ok = pclose(pipe) == 0;
   return result;
+}
+
+// False (the test skipped, or failed under CI) when one of the tools is missing.
+inline bool haveTools(std::initializer_list<const char*> tools) {
+  for (const char* tool : tools) {
+    if (!px::testing::requireTool(tool)) return false;
+  }
+  return true;
 }
 
 inline std::string shellQuoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
