@@ -56,63 +56,82 @@ struct ChannelState {
 
 // --- Decoding ---
 
-int decodeSample(ChannelState& state, const AdpcmCoefficients& pair, int nibble) {
-  const int code = (nibble ^ 8) - 8;
-  const int sample = clampSample(predict(state.sample1, state.sample2, pair) + std::int64_t{code} * state.step);
-  state.step = nextStep(state.step, nibble);
-  state.sample2 = state.sample1;
-  state.sample1 = sample;
-  return sample;
-}
+// One channel's decoder: its state and its block's pair, kept in registers by the loops below.
+struct ChannelDecoder {
+  int sample1;
+  int sample2;
+  int step;
+  int coefficient1;
+  int coefficient2;
 
-// Stores decoded samples as 8-bit (offset 128) or 16-bit little-endian PCM.
-class PcmOut {
- public:
-  PcmOut(BYTE* out, bool eightBit) : out_(out), eightBit_(eightBit) {}
-  void put(int sample) {
-    if (eightBit_) {
-      *out_++ = static_cast<BYTE>((sample >> 8) + 128);
-    } else {
-      put16(out_, static_cast<unsigned>(sample));
-      out_ += 2;
-    }
+  int next(int nibble) {
+    const int code = (nibble ^ 8) - 8;
+    const int prediction = (sample1 * coefficient1 + sample2 * coefficient2) >> 8;
+    const int sample = clampSample(prediction + std::int64_t{code} * step);
+    step = nextStep(step, nibble);  // the old step served this sample
+    sample2 = sample1;
+    sample1 = sample;
+    return sample;
   }
-  BYTE* position() const { return out_; }
-
- private:
-  BYTE* out_;
-  bool eightBit_;
 };
 
-// Decodes one block of `bytes` (at least the header). False for a predictor outside the pairs.
-bool decodeBlock(const AdpcmWaveFormat& format, const BYTE* block, DWORD bytes, PcmOut& out) {
+// Stores a decoded sample as 8-bit (offset 128) or 16-bit little-endian PCM.
+template <bool EightBit>
+void store(BYTE*& out, int sample) {
+  if constexpr (EightBit) {
+    *out++ = static_cast<BYTE>((sample >> 8) + 128);
+  } else {
+    put16(out, static_cast<unsigned>(sample));
+    out += 2;
+  }
+}
+
+// The header frames (sample 2, then sample 1, of each channel) and `frames` frames of codes.
+template <unsigned Channels, bool EightBit>
+BYTE* decodeFrames(ChannelDecoder* decoders, const BYTE* codes, DWORD frames, BYTE* out) {
+  for (unsigned c = 0; c < Channels; ++c) store<EightBit>(out, decoders[c].sample2);
+  for (unsigned c = 0; c < Channels; ++c) store<EightBit>(out, decoders[c].sample1);
+  if constexpr (Channels == 1) {
+    ChannelDecoder mono = decoders[0];
+    DWORD f = 0;
+    for (; f + 1 < frames; f += 2, ++codes) {
+      store<EightBit>(out, mono.next(*codes >> 4));
+      store<EightBit>(out, mono.next(*codes & 15));
+    }
+    if (f < frames) store<EightBit>(out, mono.next(*codes >> 4));
+  } else {
+    ChannelDecoder left = decoders[0];
+    ChannelDecoder right = decoders[1];
+    for (DWORD f = 0; f < frames; ++f, ++codes) {
+      store<EightBit>(out, left.next(*codes >> 4));
+      store<EightBit>(out, right.next(*codes & 15));
+    }
+  }
+  return out;
+}
+
+// Decodes one block of `bytes` (at least the header) to `out`. The end of the output, or
+// nullptr for a predictor outside the pairs.
+BYTE* decodeBlock(const AdpcmWaveFormat& format, const BYTE* block, DWORD bytes, bool eightBit, BYTE* out) {
   const unsigned channels = format.wf.nChannels;
   const unsigned pairs = std::min<unsigned>(format.wNumCoef, kAdpcmCoefficientCount);
-  ChannelState state[2];
-  const AdpcmCoefficients* pair[2] = {};
+  ChannelDecoder decoders[2] = {};
   for (unsigned c = 0; c < channels; ++c) {
     const unsigned predictor = block[c];
-    if (predictor >= pairs) return false;
-    pair[c] = &format.aCoef[predictor];
-    state[c].step = signed16(block + channels + 2 * c);
-    state[c].sample1 = signed16(block + 3 * channels + 2 * c);
-    state[c].sample2 = signed16(block + 5 * channels + 2 * c);
+    if (predictor >= pairs) return nullptr;
+    decoders[c] = {signed16(block + 3 * channels + 2 * c), signed16(block + 5 * channels + 2 * c),
+                   signed16(block + channels + 2 * c), format.aCoef[predictor].coefficient1,
+                   format.aCoef[predictor].coefficient2};
   }
-  for (unsigned c = 0; c < channels; ++c) out.put(state[c].sample2);
-  for (unsigned c = 0; c < channels; ++c) out.put(state[c].sample1);
-
   const BYTE* codes = block + kAdpcmHeaderBytesPerChannel * channels;
   const DWORD codeCount = (bytes - kAdpcmHeaderBytesPerChannel * channels) * 2;
   const DWORD frames = std::min<DWORD>(format.wSamplesPerBlock - 2u, codeCount / channels);
-  DWORD k = 0;
-  for (DWORD f = 0; f < frames; ++f) {
-    for (unsigned c = 0; c < channels; ++c, ++k) {
-      const BYTE b = codes[k >> 1];
-      const int nibble = (k & 1) ? (b & 15) : (b >> 4);
-      out.put(decodeSample(state[c], *pair[c], nibble));
-    }
+  if (channels == 1) {
+    return eightBit ? decodeFrames<1, true>(decoders, codes, frames, out)
+                    : decodeFrames<1, false>(decoders, codes, frames, out);
   }
-  return true;
+  return eightBit ? decodeFrames<2, true>(decoders, codes, frames, out)
+                  : decodeFrames<2, false>(decoders, codes, frames, out);
 }
 
 // --- Encoding ---
@@ -312,14 +331,16 @@ DWORD DecodeAdpcmBlocks(const AdpcmWaveFormat& format, const BYTE* input, const 
   const DWORD blockAlign = format.wf.nBlockAlign;
   const DWORD header = kAdpcmHeaderBytesPerChannel * channels;
   if (channels < 1 || channels > 2 || blockAlign < header || format.wSamplesPerBlock < 2) return 0;
-  PcmOut pcm(out, output.wBitsPerSample == 8);
+  const bool eightBit = output.wBitsPerSample == 8;
+  BYTE* end = out;
   DWORD position = 0;
   while (inputBytes - position >= header) {
     const DWORD bytes = std::min(blockAlign, inputBytes - position);
-    if (!decodeBlock(format, input + position, bytes, pcm)) return 0;
+    end = decodeBlock(format, input + position, bytes, eightBit, end);
+    if (end == nullptr) return 0;
     position += bytes;
   }
-  return static_cast<DWORD>(pcm.position() - out);
+  return static_cast<DWORD>(end - out);
 }
 
 int InitialAdpcmDelta(int coefficient1, int coefficient2, std::span<const int, 5> s) {

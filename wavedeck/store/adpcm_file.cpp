@@ -192,33 +192,47 @@ bool appendSilence(UINT index, DWORD appended, DWORD frames, BYTE* area, DWORD a
   return true;
 }
 
-// Decodes the data chunk (the file positioned at its start) into buffer `index`, block by
-// block, up to the buffer's frame count; frames the data does not give are silence.
+// Blocks are read, decoded and appended about this many file bytes at a time.
+constexpr DWORD kReadBytes = 65536;
+
+// Decodes the blocks of `bytes` of input one by one (a block with a predictor outside the pairs
+// gives nothing, the others their frames). The frames written to `out`.
+DWORD decodeEachBlock(const AdpcmWaveFormat& format, const BYTE* input, DWORD bytes, BYTE* out) {
+  const PCMWAVEFORMAT pcm = decodedFormat(format);
+  const DWORD blockAlign = format.wf.nBlockAlign;
+  DWORD written = 0;
+  for (DWORD at = 0; at < bytes; at += blockAlign) {
+    written += DecodeAdpcmBlocks(format, input + at, pcm, out + written, std::min(blockAlign, bytes - at));
+  }
+  return written / format.wf.nChannels;
+}
+
+// Decodes the data chunk (the file positioned at its start) into buffer `index` up to the
+// buffer's frame count; frames the data does not give are silence.
 Outcome decodeData(HMMIO file, const AdpcmFileParts& parts, UINT index) {
   const AdpcmWaveFormat& format = parts.format;
   const unsigned channels = format.wf.nChannels;
   const DWORD blockAlign = format.wf.nBlockAlign;
-  const DWORD blockFrames = format.wSamplesPerBlock;
-  WorkArea input(blockAlign);
+  const DWORD blocksPerRead = std::max<DWORD>(1, kReadBytes / blockAlign);
+  const DWORD areaFrames = blocksPerRead * format.wSamplesPerBlock;
+  WorkArea input(blocksPerRead * blockAlign);
   if (input.data() == nullptr) return kNoInputArea;
-  WorkArea output(blockFrames * channels);
+  WorkArea output(areaFrames * channels);
   if (output.data() == nullptr) return kNoOutputArea;
   store::OpenBuffer buffer(index);
   if (!buffer.opened()) return kShownByStore;
 
-  const PCMWAVEFORMAT pcm = decodedFormat(format);
   DWORD left = parts.data.cksize;
   DWORD appended = 0;
   while (left > 0 && appended < parts.frames) {
-    const DWORD bytes = std::min(blockAlign, left);
+    const DWORD bytes = std::min(blocksPerRead * blockAlign, left);
     if (!readAll(file, input.data(), bytes)) return kShortBlock;
     left -= bytes;
-    const DWORD decoded = DecodeAdpcmBlocks(format, input.data(), pcm, output.data(), bytes) / channels;
-    const DWORD n = std::min(decoded, parts.frames - appended);
+    const DWORD n = std::min(decodeEachBlock(format, input.data(), bytes, output.data()), parts.frames - appended);
     if (n > 0 && !AppendFrames(index, n, output.data())) return kShownByStore;
     appended += n;
   }
-  if (!appendSilence(index, appended, parts.frames, output.data(), blockFrames, channels)) return kShownByStore;
+  if (!appendSilence(index, appended, parts.frames, output.data(), areaFrames, channels)) return kShownByStore;
   return kDone;
 }
 
