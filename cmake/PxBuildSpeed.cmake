@@ -35,7 +35,20 @@ set(PX_UNITY_TARGETS
   px_core core_tests px_lzexpand px_shell shell_tests px_ole ole_tests
   px_common common_tests px_frontend px_testing px_programs kernel_tests
   wavedeck wavedeck_testsupport wavedeck_tests wavedeck_app_tests wavedeck_commands_tests
-  wavedeck_documents_tests wavedeck_panel_tests wavedeck_store_tests wavedeck_transport_tests)
+  wavedeck_documents_tests wavedeck_panel_tests wavedeck_store_tests wavedeck_transport_tests
+  px_user user_tests px_gdi px_hw px_kernel px_mmsystem px_outside px_dos
+  discdeck discdeck_tests filescan px_install_engine px_install_arj
+  frontend_tests wavecard faderlib_tests mmsystem_tests discdeck_database_tests)
+# Files of those targets that stay out of the batches: each has a file-local helper whose name
+# another file of its target also uses (paths from the source root).
+set(PX_UNITY_SKIP
+  platform/user/controls/listbox.cpp platform/outside/progman.cpp platform/dos/int21files.cpp platform/hw/wavfile.cpp
+  platform/mmsystem/mmiochunks.cpp platform/mmsystem/mmiostore.cpp platform/mmsystem/waveout.cpp
+  discdeck/app/window.cpp discdeck/drive/polling.cpp discdeck/dialogs/maintain_dialog.cpp discdeck/dialogs/program_dialog.cpp
+  discdeck/panel/panel_mouse.cpp discdeck/transport/play_modes.cpp
+  discdeck/transport/transport_commands.cpp install/arj/decode_static.cpp
+  install/engine/install_engine.cpp install/engine/program_groups.cpp
+  platform/frontend/tests/sdl_audio_test.cpp)
 
 # px_unity(TARGET)
 #   Replaces the target's C++ files by batch files that include them. The batch files name
@@ -55,6 +68,10 @@ function(px_unity target)
   foreach(source ${sources})
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
     get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+    file(RELATIVE_PATH from_root ${PROJECT_SOURCE_DIR} ${path})
+    if(from_root IN_LIST PX_UNITY_SKIP)
+      set(skip ON)
+    endif()
     if(NOT path MATCHES "\\.cpp$" OR skip)
       continue()
     endif()
