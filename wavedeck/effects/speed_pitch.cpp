@@ -371,7 +371,12 @@ BOOL SpeedSlower(WORD a) {
   return 1;
 }
 
-BOOL PitchHigher(WORD a) {
+namespace {
+
+// Pitch: the range's frames resampled into a temporary buffer t (higher: the last frame of
+// every group of a + 2 dropped; lower: the last frame of every group of a + 1 written twice),
+// then spliced back to the range's length, lengthening or shortening.
+BOOL changePitch(WORD a, bool higher) {
   const int index = spliceDocument();
   if (index < 0) return 0;
   const Document& doc = document(index);
@@ -384,7 +389,8 @@ BOOL PitchHigher(WORD a) {
   WaitCursor wait;
   ScratchBlocks blocks;
   if (!blocks.locked()) return 0;
-  const DWORD l = a + 2u;
+  // With a selection its copy is read and the splice goes back into the document's buffer;
+  // without one the whole buffer is read and the splice goes to a new buffer.
   const UINT source = range.selection ? copyOf(c, range) : c;
   const UINT dest = range.selection ? c : CreateWaveBuffer(format, n, FALSE);
   const UINT owned = range.selection ? source : dest;
@@ -392,22 +398,26 @@ BOOL PitchHigher(WORD a) {
     if (owned) FreeWaveBuffer(owned);
     return 0;
   }
-  const DWORD tFrames = n - n / l;
+  const DWORD group = higher ? a + 2u : a + 1u;
+  const DWORD blockFrames = kBlockDataBytes / g.align;
+  const DWORD tFrames = higher ? n - n / group : n + n / group;
+  const DWORD chunk = higher ? group * (blockFrames / group) : group * (a + 2u) * ((blockFrames / (a + 2u)) / group);
   const UINT t = CreateWaveBuffer(format, tFrames, FALSE);
-  const DWORD chunk = l * ((kBlockDataBytes / g.align) / l);
-  bool ok = t && resample(source, 0, n, t, chunk, l, a + 1u, false, g, blocks);
+  bool ok = t && resample(source, 0, n, t, chunk, group, higher ? a + 1u : group, !higher, g, blocks);
+  const SpliceJob job{t, 0, tFrames, dest, range.first, n, a};
   SpliceResult r;
   if (ok) {
-    r = lengthenSplice({t, 0, tFrames, dest, range.first, n, a}, g, blocks, true);
+    r = higher ? lengthenSplice(job, g, blocks, true) : shortenSplice(job, g, blocks);
     ok = r.ok;
   }
   if (ok && !range.selection && r.written < n) {
-    // The shortfall is made up from the end of the decimated frames (from frame 0 at the
-    // earliest); whatever is still missing is silence.
+    // Higher: the shortfall is made up from the end of the decimated frames (from frame 0 at
+    // the earliest). Whatever is still missing, and all of it for lower, is silence.
     const DWORD q = n - r.written;
     const DWORD start = tFrames > q ? tFrames - q - 1 : 0;
-    const DWORD copied = std::min(q, tFrames - start);
-    ok = CopyFrames(dest, r.written, t, start, copied) && (copied == q || FillSilence(dest, r.written + copied, q - copied));
+    const DWORD copied = higher ? std::min(q, tFrames - start) : 0;
+    ok = (copied == 0 || CopyFrames(dest, r.written, t, start, copied)) &&
+         (copied == q || FillSilence(dest, r.written + copied, q - copied));
   }
   if (t) FreeWaveBuffer(t);
   if (!ok) {
@@ -415,53 +425,17 @@ BOOL PitchHigher(WORD a) {
     FreeWaveBuffer(owned);
     return 0;
   }
+  const int setting = higher ? 9 - static_cast<int>(a) : static_cast<int>(a) - 9;
   commitSpliced(CMD_PITCH, index, range.selection ? source : c, range.selection ? 0 : dest,
-                static_cast<std::int16_t>(9 - static_cast<int>(a)));
+                static_cast<std::int16_t>(setting));
   return 1;
 }
 
-BOOL PitchLower(WORD a) {
-  const int index = spliceDocument();
-  if (index < 0) return 0;
-  const Document& doc = document(index);
-  const UINT c = doc.buffer;
-  const PCMWAVEFORMAT format = WaveBufferFormat(c);
-  const FrameRange range = DocumentRange(doc);
-  const Geometry g = geometryOf(format);
-  const DWORD n = range.frames;
-  if (n == 0) return 0;
-  WaitCursor wait;
-  ScratchBlocks blocks;
-  if (!blocks.locked()) return 0;
-  const DWORD r = a + 1u;
-  const UINT source = range.selection ? copyOf(c, range) : c;
-  const UINT dest = range.selection ? c : CreateWaveBuffer(format, n, FALSE);
-  const UINT owned = range.selection ? source : dest;
-  if (!source || !dest) {
-    if (owned) FreeWaveBuffer(owned);
-    return 0;
-  }
-  const DWORD tFrames = n + n / r;
-  const UINT t = CreateWaveBuffer(format, tFrames, FALSE);
-  const DWORD chunk = r * (a + 2u) * (((kBlockDataBytes / g.align) / (a + 2u)) / r);
-  bool ok = t && resample(source, 0, n, t, chunk, r, r, true, g, blocks);
-  SpliceResult result;
-  if (ok) {
-    result = shortenSplice({t, 0, tFrames, dest, range.first, n, a}, g, blocks);
-    ok = result.ok;
-  }
-  // Frames the splice did not reach hold silence.
-  if (ok && !range.selection && result.written < n) ok = FillSilence(dest, result.written, n - result.written);
-  if (t) FreeWaveBuffer(t);
-  if (!ok) {
-    if (range.selection) CopyFrames(c, range.first, source, 0, n);
-    FreeWaveBuffer(owned);
-    return 0;
-  }
-  commitSpliced(CMD_PITCH, index, range.selection ? source : c, range.selection ? 0 : dest,
-                static_cast<std::int16_t>(static_cast<int>(a) - 9));
-  return 1;
-}
+}  // namespace
+
+BOOL PitchHigher(WORD a) { return changePitch(a, true); }
+
+BOOL PitchLower(WORD a) { return changePitch(a, false); }
 
 BOOL ChangeSpeed(std::int16_t setting) {
   if (setting < 0) return SpeedFaster(static_cast<WORD>(setting + 9));
