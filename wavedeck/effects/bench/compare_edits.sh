@@ -1,58 +1,64 @@
 #!/usr/bin/env bash
-# The Fade, Pan, Echo, Speed, Pitch, Remove Noise, Trim Silence, Split and Convert To
-# benchmarks beside sox's nearest effects on a 16-bit stereo file of the same size, on the same
-# disk: fade t, echo with the presets' delays and levels, tempo and pitch by the same factors,
-# silence, remix and rate with -b 8. One sox run each (SIZE_MB, default 100), then the
-# recorder's benchmark.
-# Usage: compare_edits.sh <effects_bench binary> [folder, default /tmp] [size in MB]
+# The effects and edits beside sox's nearest jobs on 16-bit stereo files of the same size, on
+# the same disk: fade t, tempo and pitch by the same factors, echo with the presets' delays and
+# levels, silence, remix (Split), -M of two mono halves (Merge), -m of two files (Mix), rate with
+# remix and -b 8 (Convert To). The best of RUNS (default 3) sox runs each with its peak memory,
+# then RUNS repetitions of the recorder's benchmark of the same size.
+# Usage: [RUNS=n] compare_edits.sh <effects_bench binary> [folder, default /tmp] [size in MB, default 100]
 set -euo pipefail
-bench=${1:?usage: compare_edits.sh <effects_bench> [folder] [MB]}
+bench=$(realpath "${1:?usage: compare_edits.sh <effects_bench> [folder] [MB]}")
+here=$(cd "$(dirname "$0")" && pwd)
 folder=${2:-/tmp}/edits-sox-$$
 mb=${3:-100}
+runs=${RUNS:-3}
 mkdir -p "$folder"
 trap 'rm -rf "$folder"' EXIT
-file=$folder/BIG.WAV
 bytes=$((mb * 1024 * 1024))
-python3 - "$file" "$bytes" <<'PY'
-import struct, sys
-path, n = sys.argv[1], int(sys.argv[2])
-with open(path, 'wb') as f:
-    f.write(b'RIFF' + struct.pack('<I', 36 + n) + b'WAVEfmt ' +
-            struct.pack('<IHHIIHH', 16, 1, 2, 44100, 176400, 4, 16) + b'data' + struct.pack('<I', n))
-    block = bytes((i * 7 + (i >> 9)) & 0xFF for i in range(1 << 20))
-    for _ in range(n >> 20):
-        f.write(block)
-PY
+cd "$folder"
+python3 "$here/make_wave.py" BIG.WAV "$bytes"
+python3 "$here/make_wave.py" BIG2.WAV "$bytes"
+python3 "$here/make_wave.py" HALF1.WAV $((bytes / 2)) 1
+python3 "$here/make_wave.py" HALF2.WAV $((bytes / 2)) 1
 sync
 seconds=$((bytes / 176400))
-timed() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" 2>/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
+# The best wall time of the runs (s) and the largest peak resident memory (KB).
+best() {
+  local best='' peak=0
+  for _ in $(seq "$runs"); do
+    rm -f OUT.WAV
+    /usr/bin/time -f "%e %M" -o time.txt "$@" 2>/dev/null
+    read -r took kb < time.txt
+    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
+    if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
+  done
+  rm -f OUT.WAV
+  echo "$best s, peak $((peak / 1024)) MB"
 }
+in=BIG.WAV
+out=OUT.WAV
 jobs=(
-  "fade:fade t $seconds"
-  "long echo:echo 1 1 340 0.39 680 0.15 1020 0.05"
-  "resonance:echo 1 1 20 0.77 40 0.59 60 0.45 80 0.34 100 0.26"
-  "stadium:echo 1 1 100 0.44 200 0.19 300 0.08 400 0.03"
-  "speed -5:tempo 1.2"
-  "speed +5:tempo 0.8333"
-  "pitch +5:pitch 316"
-  "pitch -5:pitch -316"
-  "trim silence:silence -l 1 0.01 0 -1 0.01 0"
-  "split (left):remix 1"
-  "split (right):remix 2"
+  "fade|$in $out fade t $seconds"
+  "long echo|$in $out echo 1 1 340 0.39 680 0.15 1020 0.05"
+  "resonance|$in $out echo 1 1 20 0.77 40 0.59 60 0.45 80 0.34 100 0.26"
+  "stadium|$in $out echo 1 1 100 0.44 200 0.19 300 0.08 400 0.03"
+  "speed -5|$in $out tempo 1.2"
+  "speed +5|$in $out tempo 0.8333"
+  "pitch +5|$in $out pitch 316"
+  "pitch -5|$in $out pitch -316"
+  "trim silence|$in $out silence -l 1 0.01 0 -1 0.01 0"
+  "split (left)|$in $out remix 1"
+  "split (right)|$in $out remix 2"
+  "merge|-M HALF1.WAV HALF2.WAV $out"
+  "mix|-m $in BIG2.WAV $out"
+  "convert|$in -b 8 $out remix 1v0.5,2v0.5 rate -q 11025"
 )
 for entry in "${jobs[@]}"; do
-  name=${entry%%:*}
-  job=${entry#*:}
+  name=${entry%%|*}
+  job=${entry#*|}
   # shellcheck disable=SC2086
-  echo "sox $name ($job) of $mb MB: $(timed sox -D "$file" "$folder/OUT.WAV" $job) s"
-  rm -f "$folder/OUT.WAV"
+  echo "sox $name (sox -D $job) of $mb MB: $(best sox -D $job)"
 done
-echo "sox convert (-b 8 remix 1v0.5,2v0.5 rate -q 11025) of $mb MB: $(timed sox -D "$file" -b 8 "$folder/OUT.WAV" remix 1v0.5,2v0.5 rate -q 11025) s"
-rm -f "$file" "$folder/OUT.WAV"
-EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true \
-  --benchmark_filter='Fade|Pan|Echo|Resonance|Stadium|Speed|Pitch|Noise|Trim|Convert|Split'
+rm -f ./*.WAV
+cd - >/dev/null
+EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true --benchmark_repetitions="$runs" \
+  --benchmark_filter="(Fade|Pan|Echo|Resonance|Stadium|Speed|Pitch|Noise|Trim|Convert|Split|Merge|Mix)[A-Za-z0-9]*/$mb/"

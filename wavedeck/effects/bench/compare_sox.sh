@@ -10,16 +10,7 @@ mkdir -p "$folder"
 trap 'rm -rf "$folder"' EXIT
 file=$folder/BIG.WAV
 bytes=$((1024 * 1024 * 1024))
-python3 - "$file" "$bytes" <<'PY'
-import struct, sys
-path, n = sys.argv[1], int(sys.argv[2])
-with open(path, 'wb') as f:
-    f.write(b'RIFF' + struct.pack('<I', 36 + n) + b'WAVEfmt ' +
-            struct.pack('<IHHIIHH', 16, 1, 2, 44100, 176400, 4, 16) + b'data' + struct.pack('<I', n))
-    block = bytes((i * 7 + (i >> 9)) & 0xFF for i in range(1 << 20))
-    for _ in range(n >> 20):
-        f.write(block)
-PY
+python3 "$(dirname "$0")/make_wave.py" "$file" "$bytes"
 sync
 
 best() {
@@ -41,4 +32,5 @@ for job in "vol 1.5" "vol -1" "reverse" "dcshift 0.25"; do
   echo "sox $job of 1 GB: $(best sox -D "$file" "$folder/OUT.WAV" $job 2>/dev/null) s"
 done
 rm -f "$file"
-EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true
+EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true \
+  --benchmark_filter='Amplify|Inverse|Reverse|DcOffset'

@@ -1,7 +1,8 @@
 // The effects and edits over a whole 16-bit stereo buffer held in a temporary file
-// (range(0) MB), as the recorder runs them: every frame read through the
-// transfer blocks and written to a new temporary-file buffer. Counters: MB/s of sound and the
-// process's peak resident memory, which must not grow with the buffer's length.
+// (range(0) MB), as the recorder runs them: every frame read through the transfer blocks and
+// written to a new buffer (memory when it fits, else a temporary file). Merge reads two mono
+// buffers of half the size, Mix two stereo buffers of the full size. Counters: MB/s of sound
+// and the process's peak resident memory, which must not grow with the buffer's length.
 // compare_sox.sh and compare_edits.sh run the nearest jobs with sox on the same disk.
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
@@ -39,10 +40,10 @@ double PeakRssMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// A machine with the recorder running and one document whose buffer is a temporary file of
-// `bytes` bytes of 16-bit stereo sound.
+// A machine with the recorder running and `documents` documents, each with a temporary-file
+// buffer of `bytes` bytes of 16-bit sound of `channels` channels; the last one is current.
 struct RecorderWithBuffer {
-  explicit RecorderWithBuffer(std::uint64_t bytes) {
+  explicit RecorderWithBuffer(std::uint64_t bytes, WORD channels = 2, int documents = 1) {
     const char* folder = std::getenv("EFFECTS_BENCH_DIR");
     dir = fs::path(folder && *folder ? folder : fs::temp_directory_path().string()) /
           ("pxbench-effects-" + std::to_string(std::random_device{}()));
@@ -58,7 +59,7 @@ struct RecorderWithBuffer {
     px::scheduler().runUntilIdle();
     for (px::Task* t : px::scheduler().tasks())
       if (t->name == "WAVEDECK" && t->state != px::Task::State::Ended) task = t;
-    inRecorder([&] { fill(bytes); });
+    for (int i = 0; i < documents; ++i) inRecorder([&] { fill(bytes, channels); });
   }
   ~RecorderWithBuffer() {
     px::machine().shutdown();
@@ -72,22 +73,22 @@ struct RecorderWithBuffer {
     });
     px::scheduler().runUntilIdle();
   }
-  void fill(std::uint64_t bytes) {
+  void fill(std::uint64_t bytes, WORD channels) {
     PCMWAVEFORMAT format{};
     format.wf.wFormatTag = WAVE_FORMAT_PCM;
-    format.wf.nChannels = 2;
+    format.wf.nChannels = channels;
     format.wf.nSamplesPerSec = 44100;
-    format.wf.nAvgBytesPerSec = 44100 * 4;
-    format.wf.nBlockAlign = 4;
+    format.wf.nBlockAlign = static_cast<WORD>(2 * channels);
+    format.wf.nAvgBytesPerSec = 44100 * format.wf.nBlockAlign;
     format.wBitsPerSample = 16;
     wavedeck::NewWaveDocument(format);
-    const auto frames = static_cast<DWORD>(bytes / 4);
+    const auto frames = static_cast<DWORD>(bytes / format.wf.nBlockAlign);
     const UINT buffer = wavedeck::CreateWaveBuffer(format, frames, TRUE);
     std::vector<std::uint8_t> piece(1 << 20);
     for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
     wavedeck::OpenWaveBuffer(buffer);
     for (DWORD left = frames; left > 0;) {
-      const DWORD n = std::min<DWORD>(left, static_cast<DWORD>(piece.size() / 4));
+      const DWORD n = std::min<DWORD>(left, static_cast<DWORD>(piece.size() / format.wf.nBlockAlign));
       wavedeck::AppendFrames(buffer, n, piece.data());
       left -= n;
     }
@@ -100,9 +101,9 @@ struct RecorderWithBuffer {
   px::Task* task = nullptr;
 };
 
-void RunEffect(benchmark::State& state, const std::function<BOOL()>& effect) {
+void RunEffect(benchmark::State& state, const std::function<BOOL()>& effect, WORD channels = 2, int documents = 1) {
   const std::uint64_t bytes = static_cast<std::uint64_t>(state.range(0)) << 20;
-  RecorderWithBuffer m(bytes);
+  RecorderWithBuffer m(channels == 2 ? bytes : bytes / 2, channels, documents);
   double seconds = 0;
   for (auto _ : state) {
     BOOL done = 0;
@@ -162,22 +163,45 @@ void BM_ConvertTo(benchmark::State& state) {
     return wavedeck::ConvertTo();
   });
 }
-// The split makes two new documents; they are closed again after each run.
+// Split makes two new documents, Merge and Mix one; they stay open.
 void BM_Split(benchmark::State& state) { RunEffect(state, [] { return wavedeck::SplitStereo(); }); }
 
-BENCHMARK(BM_Fade)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pan)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongEcho)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Resonance)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stadium)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpeedFaster5)->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpeedSlower5)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PitchHigher5)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PitchLower5)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveNoise)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrimSilence)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertTo)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Split)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Merge and Mix with the MERGE dialog answered OK on its first line (the other document).
+BOOL WithPartner(const std::function<BOOL(HWND)>& command) {
+  px::user::scripting::ModalHandler handler;
+  handler.kind = px::user::scripting::ModalKind::Dialog;
+  handler.matches = px::user::scripting::dialogNamed("MERGE");
+  handler.onIdle = [](const px::user::scripting::ModalUi& ui) { SendMessage(ui.window, WM_COMMAND, IDOK, 0); };
+  const int id = px::user::scripting::addModalHandler(std::move(handler));
+  const BOOL done = command(wavedeck::program().mainWindow);
+  px::user::scripting::removeModalHandler(id);
+  return done;
+}
+void BM_Merge(benchmark::State& state) {
+  RunEffect(state, [] { return WithPartner(wavedeck::MergeMono); }, 1, 2);
+}
+void BM_Mix(benchmark::State& state) {
+  RunEffect(state, [] { return WithPartner(wavedeck::MixDocuments); }, 2, 2);
+}
+
+// Every job of the sox comparison on 100 MB and 1 GB buffers.
+void Sizes(benchmark::internal::Benchmark* b) { b->Arg(100)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond); }
+
+BENCHMARK(BM_Fade)->Apply(Sizes);
+BENCHMARK(BM_Pan)->Apply(Sizes);
+BENCHMARK(BM_LongEcho)->Apply(Sizes);
+BENCHMARK(BM_Resonance)->Apply(Sizes);
+BENCHMARK(BM_Stadium)->Apply(Sizes);
+BENCHMARK(BM_SpeedFaster5)->Apply(Sizes);
+BENCHMARK(BM_SpeedSlower5)->Apply(Sizes);
+BENCHMARK(BM_PitchHigher5)->Apply(Sizes);
+BENCHMARK(BM_PitchLower5)->Apply(Sizes);
+BENCHMARK(BM_RemoveNoise)->Apply(Sizes);
+BENCHMARK(BM_TrimSilence)->Apply(Sizes);
+BENCHMARK(BM_ConvertTo)->Apply(Sizes);
+BENCHMARK(BM_Split)->Apply(Sizes);
+BENCHMARK(BM_Merge)->Apply(Sizes);
+BENCHMARK(BM_Mix)->Apply(Sizes);
 
 }  // namespace
 

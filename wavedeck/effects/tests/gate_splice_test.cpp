@@ -12,6 +12,7 @@
 #include "wavedeck/testsupport/recorder_fixture.h"
 #include "wavedeck/undo/undo.h"
 
+#include <cstdlib>
 #include <random>
 
 namespace wavedeck::testing {
@@ -230,6 +231,36 @@ TEST_F(GateSpliceTest, PitchOnARangeShorterThanASegmentStaysInsideIt) {
   const auto got = Values16(currentBytes());
   for (int i = 0; i < 10; ++i) EXPECT_EQ(got[i], i);
   for (int i = 20; i < 30; ++i) EXPECT_EQ(got[i], i);
+}
+
+// sox's tempo and pitch stretch time another way, so only the lengths can agree: Speed within
+// a segment (1/120 s) of tempo by the same factor, Pitch keeping the length as sox's pitch does.
+TEST_F(GateSpliceTest, LengthsAgreeWithSoxTempoAndPitch) {
+  if (!px::testing::requireTool("sox")) return;
+  const std::string in = hostFile("C:\\SOUNDS\\TWO.WAV");
+  const std::string out = hostFile("C:\\SOUNDS\\PEER.WAV");
+  ASSERT_EQ(std::system(("sox -D -n -r 22050 -c 1 -b 16 " + in + " synth 2 sine 300 sine 500 gain -3").c_str()), 0);
+  struct Case {
+    UINT effect;
+    int setting;
+    const char* sox;
+  };
+  for (const Case& c : {Case{CMD_SPEED, -9, "tempo 2"}, Case{CMD_SPEED, -5, "tempo 1.2"}, Case{CMD_SPEED, 5, "tempo 0.8333"},
+                        Case{CMD_SPEED, 9, "tempo 0.5"}, Case{CMD_PITCH, 5, "pitch 316"}, Case{CMD_PITCH, -5, "pitch -316"}}) {
+    SCOPED_TRACE(c.sox);
+    ASSERT_EQ(std::system(("sox -D " + in + " " + out + " " + c.sox).c_str()), 0);
+    ASSERT_GE(openDocument("C:\\SOUNDS\\PEER.WAV"), 0);
+    const auto peer = static_cast<long>(currentBytes().size() / 2);
+    closeWithoutSaving();
+    ASSERT_GE(openDocument("C:\\SOUNDS\\TWO.WAV"), 0);
+    spliceWith(c.effect, c.setting);
+    const auto ours = static_cast<long>(currentBytes().size() / 2);
+    EXPECT_NEAR(ours, peer, 183);
+    if (c.effect == CMD_PITCH) {
+      EXPECT_EQ(ours, 44100);
+    }
+    closeWithoutSaving();
+  }
 }
 
 TEST_F(GateSpliceTest, RatesTooLowForASegmentAreRefused) {
