@@ -169,6 +169,43 @@ TEST_F(ShapingEffectsTest, FadeRedoUsesTheValuesItRanWith) {
   EXPECT_EQ(currentBytes(), faded);
 }
 
+// Undo brings back the original bytes and length, the redo the command's own result.
+TEST_F(ShapingEffectsTest, PanEchoAndPitchUndoToTheOriginalAndRedoToTheirResult) {
+  auto pitch = [](int steps) {
+    return [steps](ShapingEffectsTest& t) {
+      t.withDialog(CMD_PITCH, "HIGHERLOWER", [steps](HWND dialog) {
+        for (int i = 0; i < std::abs(steps); ++i) scroll(dialog, 101, steps < 0 ? SB_LINEUP : SB_LINEDOWN);
+      });
+    };
+  };
+  struct Row {
+    const char* name;
+    Marks marks;
+    std::function<void(ShapingEffectsTest&)> run;
+  };
+  const Row rows[] = {
+      {"Pan", {0, -1, 0}, [](ShapingEffectsTest& t) { t.withDialog(CMD_PAN, "PAN", [](HWND) {}); }},
+      {"Long Echo on a selection", {0, 500, 2499}, [](ShapingEffectsTest& t) { t.command(CMD_LONG_ECHO); }},
+      {"Long Echo past the end", {0, -1, 0}, [](ShapingEffectsTest& t) { t.command(CMD_LONG_ECHO); }},
+      {"Pitch higher", {0, -1, 0}, pitch(5)},
+      {"Pitch lower on a selection", {0, 300, 7299}, pitch(-5)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes original = noise(4 * 9000, 7);
+    documentWith(PcmFormat(22050, 2, 16), original);
+    setMarks(row.marks);
+    row.run(*this);
+    const Bytes result = currentBytes();
+    ASSERT_NE(result, original);
+    command(CMD_UNDO);
+    EXPECT_EQ(currentBytes(), original);
+    command(CMD_UNDO);
+    EXPECT_EQ(currentBytes(), result);
+    closeWithoutSaving();
+  }
+}
+
 TEST_F(ShapingEffectsTest, EchoTailsGrowTheBufferOnlyPastItsEnd) {
   // Long Echo at 11025 Hz: three echoes 3748 frames apart.
   documentWith(PcmFormat(11025, 1, 8), noise(1000, 4));
