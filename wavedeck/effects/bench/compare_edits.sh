@@ -3,7 +3,7 @@
 # the same disk: fade t, tempo and pitch by the same factors, echo with the presets' delays and
 # levels, silence, remix (Split), -M of two mono halves (Merge), -m of two files (Mix), rate with
 # remix and -b 8 (Convert To). The best of RUNS (default 3) sox runs each with its peak memory,
-# then RUNS repetitions of the recorder's benchmark of the same size.
+# then RUNS repetitions of the recorder's benchmark of the same size, a process per job.
 # Usage: [RUNS=n] compare_edits.sh <effects_bench binary> [folder, default /tmp] [size in MB, default 100]
 set -euo pipefail
 bench=$(realpath "${1:?usage: compare_edits.sh <effects_bench> [folder] [MB]}")
@@ -60,5 +60,9 @@ for entry in "${jobs[@]}"; do
 done
 rm -f ./*.WAV
 cd - >/dev/null
-EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true --benchmark_repetitions="$runs" \
-  --benchmark_filter="(Fade|Pan|Echo|Resonance|Stadium|Speed|Pitch|Noise|Trim|Convert|Split|Merge|Mix)[A-Za-z0-9]*/$mb/"
+# One process per job, so that each row's peak memory is its own.
+for job in Fade Pan LongEcho Resonance Stadium SpeedFaster5 SpeedSlower5 PitchHigher5 PitchLower5 RemoveNoise \
+           TrimSilence ConvertTo Split Merge Mix; do
+  EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true --benchmark_repetitions="$runs" \
+    --benchmark_filter="BM_$job/$mb/" | grep "^BM_"
+done
