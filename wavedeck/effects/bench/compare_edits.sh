@@ -64,5 +64,5 @@ cd - >/dev/null
 for job in Fade Pan LongEcho Resonance Stadium SpeedFaster5 SpeedSlower5 PitchHigher5 PitchLower5 RemoveNoise \
            TrimSilence ConvertTo Split Merge Mix; do
   EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true --benchmark_repetitions="$runs" \
-    --benchmark_filter="BM_$job/$mb/" | grep "^BM_"
+    --benchmark_filter="BM_$job/$mb/" 2>/dev/null | grep "^BM_"
 done
