@@ -22,7 +22,9 @@
 //
 // The template must hold the standard controls it wants to use (edt1 name, lst1 files, lst2
 // directories, cmb1 types, cmb2 drives, stc1 the current directory, IDOK, IDCANCEL); any
-// missing one is left out, any extra control belongs to the hook. The hook sees every message
+// missing one is left out, any extra control belongs to the hook. As on Windows, the lists
+// need LBS_NOTIFY for their selection and double clicks to reach the dialog, and lst1 needs
+// LBS_EXTENDEDSEL (or LBS_MULTIPLESEL) for several names. The hook sees every message
 // first, from WM_INITDIALOG on (sent after the dialog filled its controls; its lParam is the
 // OPENFILENAME*): a non-zero return means "processed" and the dialog does nothing more with
 // it. So the hook sees WM_COMMAND IDOK before the dialog acts on OK, LBN_SELCHANGE of the
@@ -122,5 +124,5 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
-// Why the last call of the current task returned FALSE; 0 after OK or Cancel.
+// Why the last GetOpenFileName or GetSaveFileName returned FALSE; 0 after OK or Cancel.
 DWORD CommDlgExtendedError();

@@ -9,6 +9,7 @@
 #include "platform/kernel/strings.h"
 #include "platform/user/boxes/messagebox.h"
 #include "platform/user/controls/controls.h"
+#include "platform/user/controls/itemtext.h"
 #include "platform/user/dialogs/dialogs.h"
 
 #include <algorithm>
@@ -27,15 +28,6 @@ FileDialogState* stateOf(HWND dialog) {
   auto& map = px::machine().state<OpenFileDialogs>().byWindow;
   const auto found = map.find(dialog);
   return found == map.end() ? nullptr : found->second;
-}
-
-std::string itemText(HWND control, UINT getLength, UINT getText, int index) {
-  const LRESULT length = SendMessage(control, getLength, static_cast<WPARAM>(index), 0);
-  if (length < 0) return "";
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  SendMessage(control, getText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(std::char_traits<char>::length(text.c_str()));
-  return text;
 }
 
 std::string driveItem(char letter) {
@@ -99,11 +91,11 @@ void nameFromSelection(HWND dialog) {
     for (int i = 0; i < count; ++i) {
       if (SendMessage(files, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
       if (!names.empty()) names += ' ';
-      names += itemText(files, LB_GETTEXTLEN, LB_GETTEXT, i);
+      names += px::user::listBoxItemText(files, i);
     }
   } else {
     const LRESULT index = SendMessage(files, LB_GETCURSEL, 0, 0);
-    if (index >= 0) names = itemText(files, LB_GETTEXTLEN, LB_GETTEXT, static_cast<int>(index));
+    if (index >= 0) names = px::user::listBoxItemText(files, static_cast<int>(index));
   }
   if (!names.empty()) SetDlgItemText(dialog, edt1, names.c_str());
 }
@@ -127,7 +119,7 @@ void onDrive(HWND dialog, FileDialogState& state) {
   const HWND drives = GetDlgItem(dialog, cmb2);
   const LRESULT index = SendMessage(drives, CB_GETCURSEL, 0, 0);
   if (index < 0) return;
-  const std::string item = itemText(drives, CB_GETLBTEXTLEN, CB_GETLBTEXT, static_cast<int>(index));
+  const std::string item = px::user::comboBoxItemText(drives, static_cast<int>(index));
   if (item.empty()) return;
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
   const DosPath root = resolveDosPath(std::string(1, letter) + ":");
@@ -144,7 +136,7 @@ void onDirectory(HWND dialog, FileDialogState& state) {
   const HWND directories = GetDlgItem(dialog, lst2);
   const LRESULT index = SendMessage(directories, LB_GETCURSEL, 0, 0);
   if (index < 0) return;
-  std::string item = itemText(directories, LB_GETTEXTLEN, LB_GETTEXT, static_cast<int>(index));
+  std::string item = px::user::listBoxItemText(directories, static_cast<int>(index));
   if (item.size() >= 2 && item.front() == '[' && item.back() == ']') item = item.substr(1, item.size() - 2);
   if (item.empty() || changeDirectory(item) != 0) return;
   refreshLists(dialog, state);

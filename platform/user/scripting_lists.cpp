@@ -4,6 +4,7 @@
 #include "platform/user/scripting.h"
 
 #include "platform/user/controls/controls.h"
+#include "platform/user/controls/itemtext.h"
 #include "platform/user/dialogs/dialogs.h"
 
 #include <algorithm>
@@ -33,14 +34,7 @@ ListKind listKindOf(HWND control) {
 }
 
 std::string itemAt(HWND control, ListKind kind, int index) {
-  const UINT getLength = kind == ListKind::List ? UINT{LB_GETTEXTLEN} : UINT{CB_GETLBTEXTLEN};
-  const UINT getText = kind == ListKind::List ? UINT{LB_GETTEXT} : UINT{CB_GETLBTEXT};
-  const LRESULT length = SendMessage(control, getLength, static_cast<WPARAM>(index), 0);
-  if (length < 0) return "";
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  SendMessage(control, getText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(std::char_traits<char>::length(text.c_str()));
-  return text;
+  return kind == ListKind::List ? listBoxItemText(control, index) : comboBoxItemText(control, index);
 }
 
 int findItem(HWND control, ListKind kind, const std::string& item) {

@@ -183,6 +183,13 @@ TEST_F(FileDialogTest, SeveralNamesGiveTheDirectoryAndTheNames) {
   EXPECT_EQ(ofn.nFileOffset, 7);
 }
 
+TEST_F(FileDialogTest, ADoubleClickOnAFileIsOkWithThatFile) {
+  OPENFILENAME ofn = record(OFN_FILEMUSTEXIST);
+  script.onDialog("FILEOPEN", [](HWND dlg) { EXPECT_TRUE(FileDialog(dlg).openFile("b.wav")); });
+  ASSERT_TRUE(run(ofn));
+  EXPECT_STREQ(file.data(), "c:\\snd\\b.wav");
+}
+
 TEST_F(FileDialogTest, AResultThatDoesNotFitActsAsCancelWithBufferTooSmall) {
   struct Case {
     DWORD flags;
