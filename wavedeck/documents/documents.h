@@ -120,9 +120,17 @@ int FindOpenDocument(LPCSTR path);
 // Save: an embedded object tells its client; a new document goes to Save As; others are
 // written to their file. 1 when saved.
 BOOL SaveDocument(HWND owner, int index);
-// Save As names a new file in its dialog; until the dialog exists the answer is 0 (as if
-// cancelled).
+// Save As: the Save As dialog names the file, which is written in the document's format (or
+// as 4-bit ADPCM when the options ask for it; the document stays PCM). 1 when saved.
 BOOL SaveDocumentAs(HWND owner, int index);
+// The hooks of the common Open and Save As dialogs, and the Save As options dialog.
+UINT FILEOPENHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+UINT FILESAVEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SAVEOPTIONDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Browse: "filescan.dll" from the program's directory, its zfdFindFile called over `dialog`
+// with the 256-byte `name`. The library's result (1 chosen, the path in `name`; 0 cancelled
+// or failed; -1 no dialog), 0 when the library or its entry is missing.
+int BrowseForFiles(HINSTANCE instance, HWND dialog, LPSTR name);
 
 // --- Embedded documents ---
 // The OLE server tells the documents how an embedded document's server document is revoked

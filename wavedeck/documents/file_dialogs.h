@@ -4,6 +4,7 @@
 
 #include "wavedeck/documents/documents.h"
 
+#include "platform/commdlg/commdlg.h"
 #include "platform/mmsystem/wave.h"
 #include "wavedeck/transport/midi.h"
 
@@ -57,9 +58,7 @@ struct Preview {
   int count = 0;                   // names counted (0 for a single name that is no file)
   std::size_t next = 0;            // the next name to play
   std::string directory;           // where plain names are looked for, with its "\"
-  BOOL running = FALSE;            // Play started a run of items that has not ended
-  BOOL previewing = FALSE;         // an item plays (Play shows "&Stop")
-  BOOL deviceOpen = FALSE;         // an item's device is open, until its close message
+  BOOL deviceOpen = FALSE;         // an item plays: its device is open, until its close message
   WORD kind = DOC_WAVE;            // of the item playing
   WORD buffer = 0;                 // wave: the item's buffer
   MCIDEVICEID midiDevice = 0;      // MIDI: the item's sequencer
@@ -81,9 +80,61 @@ struct FileDialogState {
   BOOL infoFromOpen = FALSE;     // the information dialog describes `info`
   InfoFile info;
   Preview preview;
+  HGLOBAL openFileBlock = 0;     // the Open record's file buffer while the dialog runs
+  OPENFILENAME* openRecord = nullptr;  // the Open dialog's record while it runs
 };
 
 FileDialogState& fileDialogs();
+
+// --- Opening ---
+enum class OpenOutcome { Opened, AlreadyOpen, NotLoaded, NoSlot };
+// One file as a document: an open one becomes current; else a new slot with the file's
+// buffer (a MIDI file's length and tempo are read when `readMidi`). The view is not refreshed.
+OpenOutcome OpenDocumentFile(HWND owner, LPCSTR path, BOOL readMidi);
+// The Open dialog, then the files chosen there. 1 when a document was opened or was open.
+BOOL OpenWithDialog(HWND owner, BOOL forEmbedding);
+
+// --- The Open dialog's preview ---
+// The path a typed name plays from: the name lower-cased, in `directory` (with its "\\")
+// unless it holds a directory of its own.
+std::string PreviewPath(const std::string& name, const std::string& directory);
+// Plays the next name that starts (wave or MIDI, each to the dialog); with none left the
+// preview is over.
+void StartNextPreviewItem(HWND dialog);
+// Stops the item playing: a wave's device is reset with nothing more to queue, a MIDI
+// sequencer stopped with a notification to the dialog. Its end messages follow.
+void StopPreview(HWND dialog);
+// MM_WOM_DONE, MM_WOM_CLOSE and MM_MCINOTIFY of a preview's device (true when it was one).
+bool OnPreviewDeviceMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// --- Names ---
+// The file-name part of a path: after its last "\" or ":".
+const char* FileNamePart(LPCSTR path);
+// MIDI when the extension of the file-name part is "mid" or "rmi", else wave.
+WORD KindFromExtension(LPCSTR path);
+// Whether the file-name part has a '.'.
+bool HasExtension(LPCSTR path);
+std::string LowerCased(const std::string& text);
+std::string UpperCased(const std::string& text);
+// The working directory with a trailing "\".
+std::string WorkingDirectoryWithSlash();
+// A filter text of the string table with its separator (the text's last character) turned
+// into NULs, ending in two NULs; empty when the string is missing.
+std::string LoadFilter(UINT id);
+// The paths the Open dialog gave back in the first `size` bytes of `result` (up to its NUL):
+// one full path, or "dir name1 name2 ..." as the directory joined to each upper-cased name.
+std::vector<std::string> OpenedPaths(const char* result, std::size_t size);
+
+// --- The dialogs' shared handling ---
+// WM_MOVE, WM_NCLBUTTONDOWN, WM_LBUTTONDOWN: a combo box that has the focus (the system's or
+// ZV_ComboBox) closes its list.
+void CloseComboDropDown();
+// The messages both hooks handle alike (colours, combo lists, Browse); answers whether the
+// message was one of them and `result` what the hook returns.
+bool CommonHookMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT& result);
+// Browse (103): the name field's text (a pattern cut at its first ';') goes to the browse
+// library; a chosen file's path replaces it.
+void BrowseIntoNameField(HWND dialog);
 
 // Runs a common file dialog (`run` calls GetOpenFileName or GetSaveFileName) with the busy
 // and dialog-open flags set and the host told (15 before, 16 after). Answers what `run` did;

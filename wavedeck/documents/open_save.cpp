@@ -1,5 +1,6 @@
 // Opening a named file as a document, making a new empty one, and saving.
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/documents/file_dialogs.h"
 #include "wavedeck/documents/state.h"
 #include "wavedeck/wait_cursor.h"
 
@@ -16,20 +17,9 @@
 
 namespace wavedeck {
 
+using namespace documents_detail;
+
 namespace {
-
-
-// MIDI when the extension of the file name (not of a directory) is "mid" or "rmi".
-WORD KindFromExtension(LPCSTR path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p) {
-    if (*p == '\\' || *p == ':') name = p + 1;
-  }
-  const char* dot = std::strrchr(name, '.');
-  if (!dot) return DOC_WAVE;
-  if (lstrcmpi(dot + 1, "mid") == 0 || lstrcmpi(dot + 1, "rmi") == 0) return DOC_MIDI;
-  return DOC_WAVE;
-}
 
 // The file's full DOS path: a name relative to the working directory is made absolute, so the
 // same file is one document and Restore and Save find it after the directory changes. A name
@@ -40,37 +30,20 @@ std::string FullPath(LPCSTR path) {
   return info.szPathName;
 }
 
-std::string upperCased(LPCSTR text) {
-  std::string copy = text;
-  AnsiUpperBuff(copy.data(), static_cast<UINT>(copy.size()));
-  return copy;
-}
-
 }  // namespace
 
-int FindOpenDocument(LPCSTR path) {
-  const std::string wanted = upperCased(path);
-  const OpenOrder& order = openOrder();
-  for (int position = 0; position < order.count; ++position) {
-    const int index = order.order[position];
-    if (upperCased(document(index).path) == wanted) return index;
-  }
-  return -1;
-}
+namespace documents_detail {
 
-BOOL OpenDocuments(HWND owner, LPCSTR name, BOOL forEmbedding) {
-  (void)forEmbedding;  // only the Open dialog's filter depends on it
-  // Without a name the Open dialog asks for the files; it is not part of this program yet.
-  if (!name || !*name) return FALSE;
+OpenOutcome OpenDocumentFile(HWND owner, LPCSTR name, BOOL readMidi) {
   const std::string fullPath = FullPath(name);
   LPCSTR path = fullPath.c_str();
 
   const int open = FindOpenDocument(path);
   if (open >= 0) {
     ActivateDocument(FindOrderIndex(open));
-    return TRUE;
+    return OpenOutcome::AlreadyOpen;
   }
-  if (!NewDocument(DOC_WAVE, FALSE, path)) return FALSE;
+  if (!NewDocument(DOC_WAVE, FALSE, path)) return OpenOutcome::NoSlot;
   Document& doc = document(currentDocumentIndex());
   doc.kind = KindFromExtension(path);
   if (doc.kind == DOC_WAVE) {
@@ -81,13 +54,33 @@ BOOL OpenDocuments(HWND owner, LPCSTR name, BOOL forEmbedding) {
     }
     if (!buffer) {
       DropNewDocument();
-      return FALSE;
+      return OpenOutcome::NotLoaded;
     }
     doc.buffer = static_cast<WORD>(buffer);
-  } else if (!OpenMidiDocument(owner, path, midi())) {
+  } else if (readMidi && !OpenMidiDocument(owner, path, midi())) {
     DropNewDocument();
-    return FALSE;
+    return OpenOutcome::NotLoaded;
   }
+  return OpenOutcome::Opened;
+}
+
+}  // namespace documents_detail
+
+int FindOpenDocument(LPCSTR path) {
+  const std::string wanted = UpperCased(path);
+  const OpenOrder& order = openOrder();
+  for (int position = 0; position < order.count; ++position) {
+    const int index = order.order[position];
+    if (UpperCased(document(index).path) == wanted) return index;
+  }
+  return -1;
+}
+
+BOOL OpenDocuments(HWND owner, LPCSTR name, BOOL forEmbedding) {
+  if (!name || !*name) return OpenWithDialog(owner, forEmbedding);
+  const OpenOutcome outcome = OpenDocumentFile(owner, name, TRUE);
+  if (outcome == OpenOutcome::AlreadyOpen) return TRUE;
+  if (outcome != OpenOutcome::Opened) return FALSE;
   RefreshDocumentView();
   return TRUE;
 }
@@ -123,14 +116,6 @@ BOOL SaveDocument(HWND owner, int index) {
   if (!saved) return FALSE;
   document(index).modified = 0;
   return TRUE;
-}
-
-BOOL SaveDocumentAs(HWND owner, int index) {
-  // The Save As dialog names the new file; it is not part of this program yet, so nothing is
-  // saved (as when the user cancels).
-  (void)owner;
-  (void)index;
-  return FALSE;
 }
 
 }  // namespace wavedeck

@@ -90,6 +90,27 @@ std::vector<BYTE> waveFile(const PCMWAVEFORMAT& format, const std::vector<BYTE>&
   return riffFile({{"fmt ", fmtBody(format)}, {"data", data}});
 }
 
+std::vector<BYTE> SmfFile(unsigned microsPerQuarter, unsigned ticks, unsigned division) {
+  std::vector<BYTE> track = {0x00, 0xFF, 0x51, 0x03, static_cast<BYTE>(microsPerQuarter >> 16),
+                             static_cast<BYTE>(microsPerQuarter >> 8), static_cast<BYTE>(microsPerQuarter),
+                             0x00, 0x90, 60, 100};
+  // The delta time as a variable-length quantity.
+  std::vector<BYTE> delta;
+  unsigned value = ticks;
+  delta.insert(delta.begin(), static_cast<BYTE>(value & 0x7F));
+  while ((value >>= 7) != 0) delta.insert(delta.begin(), static_cast<BYTE>(0x80 | (value & 0x7F)));
+  track.insert(track.end(), delta.begin(), delta.end());
+  track.insert(track.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+  std::vector<BYTE> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
+                           static_cast<BYTE>(division >> 8), static_cast<BYTE>(division & 0xFF),
+                           'M', 'T', 'r', 'k'};
+  const auto size = static_cast<DWORD>(track.size());
+  out.insert(out.end(), {static_cast<BYTE>(size >> 24), static_cast<BYTE>(size >> 16), static_cast<BYTE>(size >> 8),
+                         static_cast<BYTE>(size)});
+  out.insert(out.end(), track.begin(), track.end());
+  return out;
+}
+
 void writeBytes(const std::filesystem::path& path, const std::vector<BYTE>& bytes) {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

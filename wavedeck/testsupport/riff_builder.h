@@ -41,6 +41,10 @@ std::vector<BYTE> pcmWave(WORD channels, DWORD rate, WORD bits, const std::vecto
 // A wave file of a format chunk holding `format` as given and a data chunk.
 std::vector<BYTE> waveFile(const PCMWAVEFORMAT& format, const std::vector<BYTE>& data);
 
+// A format-0 Standard MIDI File of `division` ticks per quarter: one tempo, one note held
+// for `ticks`.
+std::vector<BYTE> SmfFile(unsigned microsPerQuarter, unsigned ticks, unsigned division);
+
 // Writes `bytes` as the whole of the host file `path`.
 void writeBytes(const std::filesystem::path& path, const std::vector<BYTE>& bytes);
 

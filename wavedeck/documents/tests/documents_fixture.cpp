@@ -51,6 +51,12 @@ int programMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
 }  // namespace
 
+std::string controlText(HWND dialog, int id) {
+  char text[300] = {};
+  GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
+}
+
 void DocumentsTest::SetUp() {
   MachineTest::SetUp();
   registerRecorderModule();
@@ -71,11 +77,19 @@ void DocumentsTest::TearDown() {
 }
 
 void DocumentsTest::asRecorder(std::function<void()> body) {
+  startRecorder(std::move(body));
+  EXPECT_TRUE(g_finished) << "the program did not run to its end (a dialog left open?)";
+}
+
+void DocumentsTest::startRecorder(std::function<void()> body) {
   g_body = std::move(body);
   g_finished = false;
   ASSERT_NE(px::startProgram("DOCTEST"), 0);
   runUntilIdle();
-  EXPECT_TRUE(g_finished) << "the program did not run to its end (a dialog left open?)";
+}
+
+void DocumentsTest::finishRecorder() {
+  EXPECT_TRUE(runUntil([] { return g_finished; }, 60'000)) << "the program did not run to its end";
 }
 
 std::string DocumentsTest::hostFile(const std::string& dosPath) {

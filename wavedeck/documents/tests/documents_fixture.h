@@ -23,6 +23,9 @@ struct WaveContent {
   std::vector<std::uint8_t> data;
 };
 
+// The text of control `id` of a dialog.
+std::string controlText(HWND dialog, int id);
+
 class DocumentsTest : public px::testing::MachineTest {
  protected:
   void SetUp() override;
@@ -31,6 +34,10 @@ class DocumentsTest : public px::testing::MachineTest {
   // Runs `body` inside the program's task, with the main window made and the tables ready;
   // afterwards every document is closed and the tables freed.
   void asRecorder(std::function<void()> body);
+  // Starts the program with `body` and runs until idle, without waiting for the body's end
+  // (it may sit in a dialog the test then drives); finishRecorder runs until it has ended.
+  void startRecorder(std::function<void()> body);
+  void finishRecorder();
 
   // Writes a RIFF WAVE file at the DOS path ("C:\\SOUNDS\\A.WAV").
   void writeWave(const std::string& dosPath, const WaveContent& content);

@@ -15,12 +15,6 @@ namespace {
 using px::user::scripting::dialogClick;
 using px::user::scripting::dialogSet;
 
-std::string itemText(HWND dialog, int id) {
-  char text[300] = {};
-  GetDlgItemText(dialog, id, text, sizeof text);
-  return text;
-}
-
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != 0; }
 
 using NewFileTest = DocumentsTest;
@@ -32,7 +26,7 @@ TEST_F(NewFileTest, TheChosenFormatMakesAnEmptyDocumentAndIsOfferedNextTime) {
   px::testing::ModalScript script;
   script.onDialog("NEW", [&](HWND dialog) {
     // The first New offers 8-bit mono 11.025 kHz; setting the rate text does not pick the user rate.
-    rateShown = itemText(dialog, 107);
+    rateShown = controlText(dialog, 107);
     rate11Checked = checked(dialog, 101);
     rateUserChecked = checked(dialog, 104);
     monoChecked = checked(dialog, 105);
@@ -136,8 +130,8 @@ TEST_F(FileInformationTest, AWaveDocumentShowsItsNameFormatAndLength) {
     bool nameGroupEnabled = false;
   };
   auto read = [](HWND dialog, Shown& shown) {
-    shown = {itemText(dialog, 105), itemText(dialog, 101), itemText(dialog, 102), itemText(dialog, 103),
-             itemText(dialog, 104), IsWindowEnabled(GetDlgItem(dialog, 109)) != FALSE};
+    shown = {controlText(dialog, 105), controlText(dialog, 101), controlText(dialog, 102), controlText(dialog, 103),
+             controlText(dialog, 104), IsWindowEnabled(GetDlgItem(dialog, 109)) != FALSE};
     dialogClick(IDOK);
   };
   Shown opened, created;

@@ -119,6 +119,9 @@ TEST_F(EmbeddedTest, SaveAsOfAModifiedEmbeddedObjectAsksFirst) {
     g_revoked.clear();
     px::testing::ModalScript script;
     script.answerBox("This command ends the connection", c.answer);
+    // The Save As dialog that follows Yes or No is cancelled.
+    if (c.answer != IDCANCEL)
+      script.onDialog("WDFILESAVE", [](HWND) { px::user::scripting::dialogClick(IDCANCEL); });
     int index = -1;
     asRecorder([&] {
       newDocuments(1);

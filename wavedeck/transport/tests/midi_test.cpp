@@ -6,6 +6,7 @@
 #include "platform/user/winuser.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
+#include "wavedeck/testsupport/riff_builder.h"
 #include "wavedeck/transport/midi.h"
 
 #include <cstdlib>
@@ -16,32 +17,10 @@ namespace {
 
 constexpr unsigned kDivision = 480;
 
-// A format-0 Standard MIDI File: one tempo, one note held for `ticks`.
-std::vector<std::uint8_t> SmfBytes(unsigned microsPerQuarter, unsigned ticks) {
-  std::vector<std::uint8_t> track = {0x00, 0xFF, 0x51, 0x03, static_cast<std::uint8_t>(microsPerQuarter >> 16),
-                                     static_cast<std::uint8_t>(microsPerQuarter >> 8),
-                                     static_cast<std::uint8_t>(microsPerQuarter), 0x00, 0x90, 60, 100};
-  // The delta time as a variable-length quantity.
-  std::vector<std::uint8_t> delta;
-  unsigned value = ticks;
-  delta.insert(delta.begin(), static_cast<std::uint8_t>(value & 0x7F));
-  while ((value >>= 7) != 0) delta.insert(delta.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
-  track.insert(track.end(), delta.begin(), delta.end());
-  track.insert(track.end(), {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
-  std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                                   static_cast<std::uint8_t>(kDivision >> 8), static_cast<std::uint8_t>(kDivision & 0xFF),
-                                   'M', 'T', 'r', 'k'};
-  const auto size = static_cast<std::uint32_t>(track.size());
-  out.insert(out.end(), {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
-                         static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
-  out.insert(out.end(), track.begin(), track.end());
-  return out;
-}
-
 class MidiTest : public TransportTest {
  protected:
   void writeSmf(const std::string& dosPath, unsigned microsPerQuarter, unsigned ticks) {
-    const auto bytes = SmfBytes(microsPerQuarter, ticks);
+    const auto bytes = SmfFile(microsPerQuarter, ticks, kDivision);
     std::ofstream file(hostFile(dosPath), std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }

@@ -1,0 +1,229 @@
+// Open through the common Open dialog with the recorder's hook: several names, the type
+// remembered, the result parsed from the buffer, Info and Browse.
+#include "wavedeck/documents/tests/documents_fixture.h"
+
+#include "filescan/filescan.h"
+#include "platform/commdlg/commdlg.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/modules.h"
+#include "platform/testing/filedialog.h"
+#include "platform/user/winuser.h"
+#include "wavedeck/documents/file_dialogs.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/riff_builder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace wavedeck::testing {
+namespace {
+
+using px::testing::FileDialog;
+
+class OpenDialogTest : public DocumentsTest {
+ protected:
+  void writeSounds() {
+    WaveContent content;
+    content.data = {128, 130, 140, 150, 160, 170};
+    writeWave("C:\\SOUNDS\\A.WAV", content);
+    writeWave("C:\\SOUNDS\\B.WAV", content);
+    std::FILE* f = std::fopen(hostFile("C:\\SOUNDS\\BAD.WAV").c_str(), "wb");
+    std::fputs("this is no RIFF file at all", f);
+    std::fclose(f);
+  }
+  static BOOL openFromDialog() {
+    px::changeDirectory("C:\\SOUNDS");
+    return OpenDocuments(program().mainWindow, nullptr, FALSE);
+  }
+};
+
+TEST_F(OpenDialogTest, TwoNamesWithTheSecondCorruptOpenTheFirst) {
+  writeSounds();
+  BOOL busyDuring = FALSE, openDuring = FALSE, okEnabled = TRUE, playEnabled = TRUE;
+  px::testing::ModalScript script;
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    busyDuring = program().fileDialogBusy;
+    openDuring = program().dialogOpen;
+    okEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+    playEnabled = IsWindowEnabled(GetDlgItem(dialog, 101));
+    FileDialog files(dialog);
+    EXPECT_TRUE(files.select({"a.wav", "bad.wav"}));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 101)));
+    files.ok();
+  });
+  script.answerBox("This is not a wave file.", IDOK);
+  BOOL result = FALSE;
+  asRecorder([&] {
+    result = openFromDialog();
+    EXPECT_EQ(openDocumentCount(), 1);
+    EXPECT_EQ(pathOf(currentDocumentIndex()), "C:\\SOUNDS\\A.WAV");
+    EXPECT_FALSE(program().fileDialogBusy);
+    EXPECT_FALSE(program().dialogOpen);
+  });
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(busyDuring);
+  EXPECT_TRUE(openDuring);
+  EXPECT_FALSE(okEnabled);
+  EXPECT_FALSE(playEnabled);
+  EXPECT_EQ(boxesWithText(2002), 1);
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(OpenDialogTest, AResultTooLongForTheBufferActsAsCancel) {
+  writeSounds();
+  px::testing::ModalScript script;
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    FileDialog files(dialog);
+    files.type(std::string(150, 'a') + ".wav " + std::string(150, 'b') + ".wav");
+    files.ok();
+  });
+  BOOL result = TRUE;
+  DWORD error = 0;
+  asRecorder([&] {
+    result = openFromDialog();
+    error = CommDlgExtendedError();
+  });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(error, FNERR_BUFFERTOOSMALL);
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST(OpenedPathsTest, TheResultIsReadUpToItsEndAndNoFurther) {
+  using documents_detail::OpenedPaths;
+  const std::string one = "c:\\sounds\\a.wav";
+  EXPECT_EQ(OpenedPaths(one.c_str(), one.size() + 1), std::vector<std::string>{one});
+  const std::string several = "c:\\sounds a.wav  b.wav";
+  EXPECT_EQ(OpenedPaths(several.c_str(), several.size() + 1),
+            (std::vector<std::string>{"c:\\sounds\\A.WAV", "c:\\sounds\\B.WAV"}));
+  const std::string root = "c:\\ a.wav b.mid";
+  EXPECT_EQ(OpenedPaths(root.c_str(), root.size() + 1), (std::vector<std::string>{"c:\\A.WAV", "c:\\B.MID"}));
+  // A buffer without its NUL is read to its end only (the sanitizer sees any byte beyond).
+  const std::string unterminated = "c:\\s a.wav b.wav";
+  std::vector<char> exact(unterminated.begin(), unterminated.end());
+  EXPECT_EQ(OpenedPaths(exact.data(), exact.size()), (std::vector<std::string>{"c:\\s\\A.WAV", "c:\\s\\B.WAV"}));
+  EXPECT_TRUE(OpenedPaths("", 1).empty());
+}
+
+TEST_F(OpenDialogTest, AllFilesIsNotKeptForTheNextOpenButTheWaveTypeIs) {
+  writeSounds();
+  std::vector<std::string> typesOffered;
+  std::string typeAtSecondOpen;
+  px::testing::ModalScript script;
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    FileDialog files(dialog);
+    typesOffered = files.types();
+    EXPECT_TRUE(files.chooseType("All Files (*.*)"));
+    files.type("a.wav");
+    files.ok();
+  });
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    char text[64] = {};
+    const HWND types = GetDlgItem(dialog, 1136);
+    SendMessage(types, CB_GETLBTEXT, static_cast<WPARAM>(SendMessage(types, CB_GETCURSEL, 0, 0)),
+                reinterpret_cast<LPARAM>(text));
+    typeAtSecondOpen = text;
+    FileDialog(dialog).cancel();
+  });
+  asRecorder([&] {
+    EXPECT_TRUE(openFromDialog());
+    EXPECT_FALSE(openFromDialog());
+    EXPECT_EQ(openDocumentCount(), 1);
+  });
+  EXPECT_EQ(typesOffered,
+            (std::vector<std::string>{"Wave Files (*.wav)", "MIDI Sequencer (*.mid;*.rmi)", "All Files (*.*)"}));
+  EXPECT_EQ(typeAtSecondOpen, "Wave Files (*.wav)");
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(OpenDialogTest, AMidiFileInADottedDirectoryOpensAsMidi) {
+  std::filesystem::create_directories(hostPath("C/X.DIR"));
+  writeBytes(hostPath("C/X.DIR/SONG.MID"), SmfFile(500000, 4 * 480, 480));
+  asRecorder([&] {
+    ASSERT_TRUE(OpenDocuments(program().mainWindow, "c:\\x.dir\\song.mid", FALSE));
+    EXPECT_EQ(document(currentDocumentIndex()).kind, DOC_MIDI);
+  });
+}
+
+TEST_F(OpenDialogTest, InfoDescribesTheTypedFileNotTheCurrentDocument) {
+  writeSounds();
+  WaveContent stereo;
+  stereo.channels = 2;
+  stereo.rate = 22050;
+  stereo.bits = 16;
+  stereo.data.assign(400, 0);
+  writeWave("C:\\SOUNDS\\S.WAV", stereo);
+  std::string name, rate, channels;
+  px::testing::ModalScript script;
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    FileDialog files(dialog);
+    files.type("s.wav");
+    files.press(102);
+    files.cancel();
+  });
+  script.onDialog("FILEWAVEINFO", [&](HWND dialog) {
+    name = controlText(dialog, 105);
+    rate = controlText(dialog, 101);
+    channels = controlText(dialog, 103);
+    px::user::scripting::dialogClick(IDOK);
+  });
+  asRecorder([&] {
+    ASSERT_TRUE(OpenDocuments(program().mainWindow, "C:\\SOUNDS\\A.WAV", FALSE));
+    EXPECT_FALSE(openFromDialog());
+    EXPECT_EQ(WaveBuffersInUse(), 1u);
+  });
+  EXPECT_EQ(name, "c:\\sounds\\s.wav");
+  EXPECT_EQ(rate, "22.050 kHz\t");
+  EXPECT_EQ(channels, "Stereo\t");
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(OpenDialogTest, BrowseWithoutTheLibraryDoesNothing) {
+  writeSounds();
+  std::filesystem::remove(hostPath("C/PX4100/FILESCAN.DLL"));
+  std::string nameAfter;
+  px::testing::ModalScript script;
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    FileDialog files(dialog);
+    files.type("*.wav");
+    files.press(103);
+    nameAfter = files.name();
+    files.cancel();
+  });
+  asRecorder([&] { EXPECT_FALSE(openFromDialog()); });
+  EXPECT_EQ(nameAfter, "*.wav");
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(OpenDialogTest, BrowsePutsTheChosenFileIntoTheNameField) {
+  writeSounds();
+  filescan::registerModule();
+  px::installModuleFiles();
+  std::string listed, nameAfter;
+  px::testing::ModalScript script;
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    FileDialog files(dialog);
+    files.type("*.wav;*.mid");
+    files.press(103);
+    nameAfter = files.name();
+    files.ok();
+  });
+  script.onDialog("#102", [&](HWND dialog) {
+    listed = controlText(dialog, 125);
+    SetDlgItemText(dialog, 125, "b");
+    px::user::scripting::dialogClick(IDOK);
+  });
+  asRecorder([&] {
+    EXPECT_TRUE(openFromDialog());
+    EXPECT_EQ(pathOf(currentDocumentIndex()), "C:\\SOUNDS\\B.WAV");
+  });
+  EXPECT_EQ(listed, "*.wav");
+  EXPECT_EQ(nameAfter, "c:\\sounds\\b.wav");
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
