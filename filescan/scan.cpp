@@ -34,9 +34,10 @@ std::string shortPattern(const std::string& searchPath) {
 
 int Scanner::scan(const std::string& searchPath, bool recursive) { return scanPath(searchPath, recursive); }
 
-int Scanner::addEntry(const std::string& searchPath, const std::string& foundName, DWORD size, WORD date, WORD time) {
+int Scanner::addEntry(const std::string& searchPath, const std::string& directory, const std::string& foundName,
+                      DWORD size, WORD date, WORD time) {
   FileEntry e;
-  e.directory = directoryOf(searchPath);
+  e.directory = directory;
   total_ += searchPath.size() + foundName.size();
   const std::size_t dot = foundName.rfind('.');
   if (dot == std::string::npos) {
@@ -67,7 +68,8 @@ int Scanner::scanPath(const std::string& searchPath, bool recursive) {
   for (unsigned error = px::dos::_dos_findfirst(searchPath.c_str(), kOrdinaryFiles, &found); error == 0;
        error = px::dos::_dos_findnext(&found)) {
     if (escape()) return 1;
-    if (const int stop = addEntry(searchPath, foundName(found), found.size, found.wr_date, found.wr_time)) return stop;
+    if (const int stop = addEntry(searchPath, directory, foundName(found), found.size, found.wr_date, found.wr_time))
+      return stop;
   }
   if (!recursive) return 0;
 

@@ -43,7 +43,8 @@ class Scanner {
 
  private:
   int scanPath(const std::string& searchPath, bool recursive);
-  int addEntry(const std::string& searchPath, const std::string& foundName, DWORD size, WORD date, WORD time);
+  int addEntry(const std::string& searchPath, const std::string& directory, const std::string& foundName, DWORD size,
+               WORD date, WORD time);
   bool escape() const { return hooks_.escapePressed && hooks_.escapePressed(); }
 
   ScanHooks hooks_;

@@ -4,11 +4,12 @@
 # the first line (the largest file), checks its size and date labels and presses OK. The
 # caller's window must show the chosen path; the screenshot of the sorted list must show the
 # dialog's grey face. The tree is made with truncate and touch -d on the machine's C drive.
-# Headless, then the same steps under Xvfb in the SDL2 window.
+# Headless with the machine's own WIN.INI, then the same steps under Xvfb in the SDL2 window
+# with a WIN.INI whose [intl] section python3's configparser wrote (day first, 24-hour clock).
 #   programs/filescan-browse.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in convert truncate touch; do
+for tool in convert truncate touch python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "filescan-browse: $tool is missing" >&2; exit 77; }
 done
 work="$(mktemp -d)"
@@ -26,12 +27,27 @@ make_tree() {  # C_DRIVE
   touch -d "2001-06-15 12:30:08" "$c/TREE/SUB/big.wav"
 }
 
+# WIN.INI of the machine C_DRIVE with only an [intl] section: dates "dd.MM.yyyy", 24-hour
+# times with two-digit hours and '.' between the fields.
+write_intl() {  # C_DRIVE
+  mkdir -p "$1/WINDOWS"
+  python3 - "$1/WINDOWS/WIN.INI" <<'PY'
+import configparser, sys
+ini = configparser.ConfigParser()
+ini.optionxform = str
+ini["intl"] = {"sShortDate": "dd.MM.yyyy", "iTime": "1", "iTLzero": "1", "sTime": "."}
+with open(sys.argv[1], "w") as out:
+    ini.write(out, space_around_delimiters=False)
+PY
+}
+
 # The dialog is centred over FINDFILE's window: the list's first line at (170, 189).
-run() {  # MODE
-  local mode="$1"
+run() {  # MODE DATE_AND_TIME_TEXT
+  local mode="$1" when="$2"
   local dir="$work/$mode"
   mkdir -p "$dir/machine/C"
   make_tree "$dir/machine/C"
+  [ "$mode" = headless ] || write_intl "$dir/machine/C"
   cat >"$dir/script.txt" <<SCRIPT
 start FINDFILE C:\\TREE\\*.WAV
 wait idle
@@ -46,7 +62,7 @@ screenshot $dir/sorted.png
 click 170 189
 wait idle
 expect-log 244 KB
-expect-text 6/15/01  12:30:08 PM
+expect-text $when
 dialog-click 1
 wait idle
 expect-no-window #32770
@@ -72,10 +88,10 @@ SCRIPT
   echo "filescan-browse ($mode): the largest file chosen"
 }
 
-run headless
+run headless "6/15/01  12:30:08 PM"
 if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  run window
+  run window "15.06.2001  12.30.08"
 elif [ "${CI:-}" = true ]; then
   echo "filescan-browse: xvfb-run is missing" >&2
   exit 1

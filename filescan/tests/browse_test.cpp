@@ -402,6 +402,27 @@ TEST_F(BrowseTest, SortButtonsReorderTheListAndTheSelectionShowsItsDetails) {
   EXPECT_EQ(names(byTypeUp)[1], "voice.voc");
 }
 
+TEST_F(BrowseTest, AFileOfFiveGibibytesSortsLargestAndShowsTheClampedSize) {
+  soundTree();
+  std::filesystem::resize_file(hostPath("C/SND/drum.wav"), 5ULL << 30);  // sparse, as truncate makes it
+  std::array<char, 256> buffer = pathBuffer("c:\\snd\\*.wav");
+  std::string first, size;
+  px::testing::ModalScript script;
+  script.onDialog("#102", [&](HWND dialog) {
+    CheckRadioButton(dialog, IDC_BY_NAME, IDC_BY_DATE, IDC_BY_SIZE);
+    CheckRadioButton(dialog, IDC_ASCENDING, IDC_DESCENDING, IDC_DESCENDING);
+    command(dialog, IDC_BY_SIZE);
+    first = listLines(dialog).at(0);
+    SendDlgItemMessage(dialog, IDC_FILES, LB_SETCURSEL, 0, 0);
+    command(dialog, IDC_FILES, LBN_SELCHANGE);
+    size = itemText(dialog, IDC_SIZE);
+    command(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(call(buffer), 0);
+  EXPECT_EQ(first.substr(0, first.find('\t')), "drum.wav");
+  EXPECT_EQ(size, "4,194,304 KB");
+}
+
 TEST_F(BrowseTest, SortControlsAreOffForOneEntryAndTheFocusGoesToTheEdit) {
   soundTree();
   std::array<char, 256> buffer = pathBuffer("c:\\snd\\*.wav");
