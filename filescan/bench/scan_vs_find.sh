@@ -2,8 +2,12 @@
 # The browse library's recursive scan beside `find`, in one run on one tree of 100,000 files
 # (1,000 directories, half of the files *.wav): the best of three wall times of
 # `find TREE -iname '*.wav'` and of the scan engine (cap lifted) over the same tree on the C
-# drive, their ratio, and the peak memory of a scan that finds 50,000 entries against one
-# that finds none on the same tree (and of the sort alone, the process without any scan).
+# drive, and their ratio. Each DOS find record carries the entry's size and date, so the
+# scan asks the host for the status of every entry it is handed (every file and directory
+# in the subdirectory pass, the matching files again in the file pass); plain find never
+# does. For comparison, find doing that host work too: the size and date of each *.wav, and
+# of every entry. Then the peak memory of the process without a scan, of a scan that finds
+# 50,000 entries and of one that finds none on the same tree, and of the sort alone.
 #   filescan/bench/scan_vs_find.sh BUILD_BENCH_DIR   (a Release build with -DPX_BENCH=ON)
 set -euo pipefail
 bench="$1/bench/filescan_scan_bench"
@@ -35,12 +39,19 @@ best_ms() {  # COMMAND...: the best of three wall times in ms
 
 found=$(find "$work/C/TREE" -iname '*.wav' | wc -l)
 find_ms=$(best_ms find "$work/C/TREE" -iname '*.wav')
+find_wav_stat_ms=$(best_ms find "$work/C/TREE" -iname '*.wav' -printf '%s %TY-%Tm-%Td %TT\n')
+find_all_stat_ms=$(best_ms find "$work/C/TREE" -printf '%s %TY-%Tm-%Td %TT\n')
 scan_ms=$(FILESCAN_BENCH_MACHINE="$work" "$bench" --benchmark_filter=BM_ScanForWaves --benchmark_format=json |
   python3 -c 'import json,sys; print(int(round(min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))))')
 echo "find -iname '*.wav': $found files, best $find_ms ms"
 echo "scan engine, cap lifted: best $scan_ms ms"
 python3 -c "print('ratio scan / find: %.2f' % ($scan_ms / max($find_ms, 1)))"
-for filter in BM_SortFullIndex/150 BM_ScanForWaves BM_ScanForNothing; do
-  FILESCAN_BENCH_MACHINE="$work" /usr/bin/time -f "$filter peak RSS: %M KB" "$bench" --benchmark_filter=$filter >/dev/null
+echo "find -iname '*.wav' -printf size and date: best $find_wav_stat_ms ms"
+echo "find -printf size and date of every entry: best $find_all_stat_ms ms"
+python3 -c "print('ratio scan / find with size and date of every entry: %.2f' % ($scan_ms / max($find_all_stat_ms, 1)))"
+for filter in NoBenchmark BM_SortFullIndex/150 BM_ScanForWaves BM_ScanForNothing; do
+  FILESCAN_BENCH_MACHINE="$work" /usr/bin/time -o "$work/rss" -f "$filter peak RSS: %M KB" "$bench" \
+    --benchmark_filter="$filter" >/dev/null 2>&1 || true
+  cat "$work/rss"
 done
 "$bench" --benchmark_filter=BM_Sort
