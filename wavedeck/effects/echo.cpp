@@ -64,24 +64,43 @@ WORD EchoCount(WORD decay, WORD bound) {
   return n;
 }
 
+namespace {
+
+std::int16_t saturate16(std::int32_t v) { return static_cast<std::int16_t>(saturate(v, -32768, 32767)); }
+
+// The mixing of MixEchoSamples, one loop for each sample form; `divide` is x / divisor
+// truncated toward zero.
+template <typename Divide>
+void mixEcho(BYTE* dst, const BYTE* src, std::int32_t divisor, WORD level, DWORD frames, bool sixteenBit, bool mono,
+             Divide divide) {
+  if (!sixteenBit) {
+    for (DWORD i = 0; i < (mono ? frames : frames * 2); ++i) {
+      const std::int32_t v = divide((src[i] - 128) * level) + dst[i] - 128;
+      dst[i] = static_cast<BYTE>(saturate(v, -128, 127) + 128);
+    }
+    return;
+  }
+  auto* d = reinterpret_cast<std::int16_t*>(dst);
+  const auto* s = reinterpret_cast<const std::int16_t*>(src);
+  if (mono) {
+    for (DWORD i = 0; i < frames; ++i) d[i] = saturate16(d[i] + divide(s[i] * level));
+    return;
+  }
+  // Stereo: the left samples as the mono ones, the right ones as one quotient.
+  const std::size_t samples = std::size_t{frames} * 2;
+  for (std::size_t i = 0; i < samples; i += 2) d[i] = saturate16(d[i] + divide(s[i] * level));
+  for (std::size_t i = 1; i < samples; i += 2) d[i] = saturate16(divide(d[i] * divisor + s[i] * level));
+}
+
+}  // namespace
+
 void MixEchoSamples(BYTE* dst, std::int32_t divisor, const BYTE* src, WORD level, DWORD frames, bool sixteenBit,
                     bool mono) {
-  const DWORD samples = mono ? frames : frames * 2;
-  for (DWORD i = 0; i < samples; ++i) {
-    if (!sixteenBit) {
-      const std::int32_t v = (src[i] - 128) * level / divisor + dst[i] - 128;
-      dst[i] = static_cast<BYTE>(saturate(v, -128, 127) + 128);
-      continue;
-    }
-    std::int16_t d = 0;
-    std::int16_t s = 0;
-    std::memcpy(&d, dst + i * 2, 2);
-    std::memcpy(&s, src + i * 2, 2);
-    const bool right = !mono && (i % 2) == 1;
-    // The right sample is computed as one quotient; both truncate toward zero.
-    const std::int32_t v = right ? (d * divisor + s * level) / divisor : d + s * level / divisor;
-    const auto out = static_cast<std::int16_t>(saturate(v, -32768, 32767));
-    std::memcpy(dst + i * 2, &out, 2);
+  // The echoes always divide by 100: that division is left to the compiler as a constant.
+  if (divisor == kEchoDivisor) {
+    mixEcho(dst, src, divisor, level, frames, sixteenBit, mono, [](std::int32_t x) { return x / kEchoDivisor; });
+  } else {
+    mixEcho(dst, src, divisor, level, frames, sixteenBit, mono, [divisor](std::int32_t x) { return x / divisor; });
   }
 }
 
