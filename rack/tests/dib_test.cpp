@@ -112,28 +112,39 @@ const char* kPicture =
     " print(' '.join('%d %d %d' % (cols[11] if x == y else cols[(x + 2 * y) % 11]) for x in range(13)))\n"
     "\" > pic.ppm";
 
+// The same size with 91 colours, one a pixel: more than a 4-bit table holds.
+const char* kManyColours =
+    "python3 -c \"\n"
+    "print('P3 13 7 255')\n"
+    "for y in range(7):\n"
+    " print(' '.join('%d %d %d' % (x * 19, y * 36, (x * 7 + y * 11) % 256) for x in range(13)))\n"
+    "\" > many.ppm";
+
 struct PeerFile {
   const char* name;
-  const char* make;       // run in C:\, from pic.ppm (or bw.ppm)
+  const char* make;       // run in C:\, from pic.ppm (or bw.ppm, p16.ppm, many.ppm)
   int headerBytes;        // 40 or 12, as the file holds it
+  int bitCount;
 };
 
 TEST_F(DibTest, FilesFromImageMagickAndNetpbmGiveThePixelsTheToolsRead) {
   for (const char* tool : {"convert", "mogrify", "ppmtobmp", "bmptopnm", "ppmtoppm", "python3"})
     if (!px::testing::requireTool(tool)) return;
   ASSERT_EQ(shell(kPicture), 0);
+  ASSERT_EQ(shell(kManyColours), 0);
   ASSERT_EQ(shell("convert pic.ppm -monochrome bw.ppm && convert pic.ppm -colors 8 p16.ppm"), 0);
   const PeerFile files[] = {
-      {"M24.BMP", "convert pic.ppm BMP3:M24.BMP", 40},
-      {"MPAL.BMP", "convert pic.ppm -type palette BMP3:MPAL.BMP", 40},
-      {"MBI.BMP", "convert bw.ppm -type bilevel BMP3:MBI.BMP", 40},
-      {"MCORE.BMP", "convert pic.ppm BMP2:MCORE.BMP", 12},
-      {"N1.BMP", "ppmtobmp -windows -bpp=1 bw.ppm > N1.BMP", 40},
-      {"N4.BMP", "ppmtobmp -windows -bpp=4 p16.ppm > N4.BMP", 40},
-      {"N8.BMP", "ppmtobmp -windows -bpp=8 pic.ppm > N8.BMP", 40},
-      {"N24.BMP", "ppmtobmp -windows -bpp=24 pic.ppm > N24.BMP", 40},
-      {"O4.BMP", "ppmtobmp -os2 -bpp=4 p16.ppm > O4.BMP", 12},
-      {"O8.BMP", "ppmtobmp -os2 -bpp=8 pic.ppm > O8.BMP", 12},
+      {"M24.BMP", "convert pic.ppm BMP3:M24.BMP", 40, 24},
+      {"MPAL.BMP", "convert pic.ppm -type palette BMP3:MPAL.BMP", 40, 4},
+      {"M8.BMP", "convert many.ppm -type palette -compress none BMP3:M8.BMP", 40, 8},
+      {"MBI.BMP", "convert bw.ppm -type bilevel BMP3:MBI.BMP", 40, 1},
+      {"MCORE.BMP", "convert pic.ppm BMP2:MCORE.BMP", 12, 24},
+      {"N1.BMP", "ppmtobmp -windows -bpp=1 bw.ppm > N1.BMP", 40, 1},
+      {"N4.BMP", "ppmtobmp -windows -bpp=4 p16.ppm > N4.BMP", 40, 4},
+      {"N8.BMP", "ppmtobmp -windows -bpp=8 pic.ppm > N8.BMP", 40, 8},
+      {"N24.BMP", "ppmtobmp -windows -bpp=24 pic.ppm > N24.BMP", 40, 24},
+      {"O4.BMP", "ppmtobmp -os2 -bpp=4 p16.ppm > O4.BMP", 12, 4},
+      {"O8.BMP", "ppmtobmp -os2 -bpp=8 pic.ppm > O8.BMP", 12, 8},
   };
   // Made all at once, then read by both tools in two passes: ImageMagick's raw RGB and
   // netpbm's PPM.
@@ -146,6 +157,7 @@ TEST_F(DibTest, FilesFromImageMagickAndNetpbmGiveThePixelsTheToolsRead) {
     const Bytes file = readHost(hostPath(std::string("C/") + f.name));
     ASSERT_GT(file.size(), 30u);
     EXPECT_EQ(file[14], f.headerBytes);
+    EXPECT_EQ(file[f.headerBytes == 12 ? 24 : 28], f.bitCount);
     const std::string base = std::string(f.name).substr(0, std::string(f.name).size() - 4);
     const Bytes magick = readHost(hostPath("C/" + base + ".rgb"));
     EXPECT_EQ(ppmPixels(readHost(hostPath(std::string("C/") + f.name + ".ppm"))), magick) << "the tools agree";
