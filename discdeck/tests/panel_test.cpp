@@ -463,6 +463,58 @@ TEST_F(PanelTest, DrawerDoorFramesAndItsKeys) {
   EXPECT_TRUE(waits55(gapsOf(closed)));
 }
 
+// The drawer's keys pressed at their centres while the disc plays: the command each gives and
+// the sign it lights (the keypad's keys light none).
+TEST_F(PanelTest, DrawerKeysGiveTheirCommandsAndLightTheirSigns) {
+  insertDisc(writeDisc("KEYS", std::vector<TrackSpec>(12, minutes(0, 30))));
+  startPlayer();
+  advance(2100);
+  command(CMD_PLAY);
+  mouseDown(283, 100);   // open the drawer
+  mouseUp(283, 100);
+  ASSERT_EQ(player().DrawerOpen, 1);
+  player().Program[0] = 3;
+  player().Program[1] = 1;
+  player().ProgramLength = 2;
+  constexpr int kNoSign = -1;
+  struct Case {
+    const char* name;
+    int x, y;
+    int command;
+    int sign;   // the element lit afterwards
+  };
+  const Case cases[] = {
+      {"time", 255, 107, TIME_TRACK_ELAPSED + 1, kNoSign},
+      {"repeat track", 255, 129, CMD_REPEAT_TRACK, 27},
+      {"repeat all", 286, 129, CMD_REPEAT_ALL, 26},
+      {"intro scan", 215, 129, MODE_INTRO, 38},
+      {"shuffle", 215, 107, MODE_SHUFFLE, 39},
+      {"program play", 167, 107, MODE_PROGRAM, 24},
+      {"key 2", 110, 101, 102, kNoSign},
+      {"+10", 119, 135, 110, kNoSign},
+      {"key 0", 92, 135, 100, kNoSign},
+      {"PGM", 167, 129, 111, 40},
+      {"key 1 in the entry", 92, 101, 101, kNoSign},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    advance(600);   // presses apart: no double click
+    recordCommands();
+    mouseDown(c.x, c.y);
+    mouseUp(c.x, c.y);
+    const std::vector<int> given = recordedCommands();
+    ASSERT_FALSE(given.empty());
+    EXPECT_EQ(given.front(), c.command);
+    if (c.sign != kNoSign) {
+      EXPECT_EQ(pixelsUnlike(c.sign), 0);
+    }
+  }
+  EXPECT_EQ(player().CurrentTrack, 1);   // the track entered last is also the current one
+  EXPECT_EQ(player().ProgramEntry, 1);
+  EXPECT_EQ(player().KeypadCount, 1);
+  EXPECT_EQ(player().KeypadProgram[0], 1);
+}
+
 // Fast forward held on the panel repeats every 500 ms; when the cursor leaves the button the
 // next tick ends the repeat: released picture, step back to 3, play resumed.
 TEST_F(PanelTest, SeekRepeatEndsWhenTheCursorLeaves) {
