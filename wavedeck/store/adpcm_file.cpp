@@ -20,8 +20,8 @@ namespace {
 
 constexpr UINT kPlaceLoad = 4;
 constexpr UINT kPlaceSave = 8;
-constexpr UINT IDS_NOT_SUPPORTED_ADPCM = 2046;  // "File is not the type of Microsoft ADPCM wave file ..."
-constexpr UINT IDS_NOT_SAMPLE_FORMAT = 2066;    // "This command supports only 8-bit and 16-bit ..."
+// The text sample-level code shows for a format it cannot take.
+constexpr UINT IDS_NOT_SAMPLE_FORMAT = 2066;  // "This command supports only 8-bit and 16-bit ..."
 
 // How a load or save ended: done, refused with a message of this file (detail and text), or
 // refused by the store, which has shown its own message.

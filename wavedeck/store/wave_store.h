@@ -68,6 +68,7 @@ inline constexpr UINT IDS_CANNOT_CREATE_WAVE = 2013;    // "Cannot create wave f
 inline constexpr UINT IDS_CANNOT_WRITE = 2015;          // "Cannot write to the file."
 inline constexpr UINT IDS_DISK_SPACE = 2018;            // "Not enough disk space or disk is write-protected."
 inline constexpr UINT IDS_MEMORY_BOUNDARY = 2027;       // "Exceeds memory boundary."
+inline constexpr UINT IDS_NOT_SUPPORTED_ADPCM = 2046;   // "File is not the type of Microsoft ADPCM wave file ..."
 
 // --- Operations ---
 
