@@ -14,14 +14,14 @@ void ProgressTicker::finishMember(DWORD produced_bytes) { account(produced_bytes
 void ProgressTicker::account(DWORD produced_bytes) {
   const DWORD fresh = produced_bytes - counted_bytes_;
   counted_bytes_ = produced_bytes;
-  since_call_bytes_ += fresh;
+  progress_.extractor_since_call_bytes += fresh;
   progress_.bytes_done += fresh;
 }
 
 void ProgressTicker::call(DWORD produced_bytes) {
   account(produced_bytes);
-  if (progress_.progress_step > 0 && since_call_bytes_ >= progress_.progress_step) {
-    since_call_bytes_ = 0;
+  if (progress_.progress_step > 0 && progress_.extractor_since_call_bytes >= progress_.progress_step) {
+    progress_.extractor_since_call_bytes = 0;
     const int answer = progress_.routine ? progress_.routine(progress_.bytes_done / progress_.progress_step) : 0;
     if (answer == kProgressCancel) cancel_requested_ = true;
   }
@@ -33,7 +33,8 @@ void ProgressTicker::planNextCall(DWORD produced_bytes) {
     next_call_at_ = std::numeric_limits<DWORD>::max();
     return;
   }
-  const DWORD missing = since_call_bytes_ >= progress_.progress_step ? 0 : progress_.progress_step - since_call_bytes_;
+  const DWORD since_call = progress_.extractor_since_call_bytes;
+  const DWORD missing = since_call >= progress_.progress_step ? 0 : progress_.progress_step - since_call;
   const DWORD headroom = std::numeric_limits<DWORD>::max() - produced_bytes;
   next_call_at_ = produced_bytes + (missing < headroom ? missing : headroom);
 }

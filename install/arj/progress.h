@@ -1,8 +1,9 @@
 // Progress during extraction. The copy engine owns the progress state (its routine,
 // ProgressStep and BytesDone); the extractor adds every output byte to BytesDone and to its
 // own count of bytes since the last call, and calls the routine with
-// BytesDone / ProgressStep when that count reaches ProgressStep. No calls while
-// ProgressStep is 0. A routine result of 2 asks for a cancel.
+// BytesDone / ProgressStep when that count reaches ProgressStep. That count lives with the
+// progress state, so members smaller than ProgressStep move the bar as they add up. No calls
+// while ProgressStep is 0. A routine result of 2 asks for a cancel.
 #pragma once
 
 #include "platform/core/types.h"
@@ -17,6 +18,7 @@ struct CopyProgress {
   std::function<int(DWORD value)> routine;
   DWORD progress_step = 0;
   DWORD bytes_done = 0;
+  DWORD extractor_since_call_bytes = 0;  // the extractor's bytes since its last call
 };
 
 class ProgressTicker {
@@ -40,7 +42,6 @@ class ProgressTicker {
   void planNextCall(DWORD produced_bytes);
 
   CopyProgress& progress_;
-  DWORD since_call_bytes_ = 0;
   DWORD counted_bytes_ = 0;       // of this member, already added to BytesDone
   DWORD next_call_at_ = 0;        // produced count at which the next call is due
   bool cancel_requested_ = false;

@@ -106,6 +106,7 @@ void InstallEngine::StartProgress(std::function<int(DWORD percent)> routine, DWO
   progress_.routine = std::move(routine);
   progress_.progress_step = progress_step;
   progress_.bytes_done = 0;
+  progress_.extractor_since_call_bytes = 0;
   bytes_since_call_ = 0;
 }
 

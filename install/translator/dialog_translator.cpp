@@ -147,6 +147,7 @@ HGLOBAL DialogTranslator::LoadTranslatedDialog(LPCSTR dialog_name, HINSTANCE ins
   if (bytes == nullptr) return 0;
   const auto translated = TranslateDialogTemplate(std::span(bytes, SizeofResource(instance, resource)),
                                                   [this](std::string_view text) { return TranslateText(text); });
+  UnlockResource(loaded);
   FreeResource(loaded);
   if (!translated) return 0;
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(translated->size()));

@@ -118,6 +118,25 @@ TEST_F(ArjExtractorTest, ProgressIsCalledPerStepAndCancelFinishesTheMember) {
   EXPECT_TRUE(values.empty());
 }
 
+// The engine extracts one member per extractor; members smaller than ProgressStep still move
+// the bar as their bytes add up over the copy step.
+TEST_F(ArjExtractorTest, SmallMembersAddUpToProgressCalls) {
+  ArchiveBuilder archive;
+  for (int n = 0; n < 10; ++n) archive.add(storedMember("M" + std::to_string(n) + ".BIN", std::vector<BYTE>(1000, 'm')));
+  files_.files["TEST.ARJ"] = archive.finish();
+  std::vector<DWORD> values;
+  progress_.progress_step = 4000;
+  progress_.routine = [&](DWORD value) {
+    values.push_back(value);
+    return 0;
+  };
+  for (int n = 0; n < 10; ++n) ASSERT_EQ(extract("M" + std::to_string(n) + ".BIN"), kArjOk);
+  // The count reaches 4000 at the end of the fourth and the eighth member: called as the
+  // fifth and the ninth start.
+  EXPECT_EQ(values, (std::vector<DWORD>{1, 2}));
+  EXPECT_EQ(progress_.bytes_done, 10000u);
+}
+
 // Records the size of every read.
 class CountingInput final : public ArchiveInput {
  public:

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     last_percent = percent;
     return 0;
   };
-  const install::script::LineFilter filter{1, 1, 1};
+  const install::script::LineFilter filter{0x4000, 0x0001, 0x0100};  // English, the one package, the board
   const double megabytes = engine.SumInstallSize(filter, false) / (1024.0 * 1024.0);
   const auto start = std::chrono::steady_clock::now();
   const int result = engine.InstallArchiveSection(filter, routines);

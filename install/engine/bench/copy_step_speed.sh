@@ -3,8 +3,14 @@
 # change): 100 plain files copied, 100 members of an ARJ archive (arj a -m1) extracted, and an
 # archive of 100 members (arj a -m4) compressed with mscompress, staged into the Windows
 # directory and extracted from there. The peers do the same work in one run: cp of the plain
-# files, arj x of the first archive, msexpand and arj x of the second. Builds the engine
-# optimised in build-engine-speed/ (BUILD=dir to use another).
+# files, arj x of the first archive, msexpand and arj x of the second.
+# The medium then goes through the engine alone (copy_step_speed, with a progress routine that
+# counts its calls) and through INSTALL under pxrun as a user runs it, the progress dialog
+# drawn: headless, and in the SDL2 window under Xvfb when xvfb-run is there. The installer's
+# copy step is read from pxrun's event log on the real clock: from the end of the package
+# dialog to the final box, with the time of each third (plain, ARJ, staged ARJ) taken at the
+# repaint the progress dialog gets before each file.
+# Builds the engine and pxrun optimised in build-engine-speed/ (BUILD=dir to use another).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 size_mb=${MB:-50}
@@ -13,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 build="${BUILD:-$root/build-engine-speed}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target px_install_engine >/dev/null
+cmake --build "$build" --target px_install_engine pxrun >/dev/null
 libs=("$build"/install/libpx_install_engine.a "$build"/install/libpx_install_arj.a
       "$build"/platform/lzexpand/libpx_lzexpand.a "$build"/platform/kernel/libpx_kernel.a
       "$build"/platform/core/libpx_core.a)
@@ -21,7 +27,7 @@ c++ -std=c++20 -O2 -DNDEBUG -I"$root" "$root/install/engine/bench/copy_step_spee
     -lpthread -o "$work/copy_step_speed"
 
 medium="$work/medium"
-mkdir -p "$medium" "$work/plain" "$work/arj1" "$work/arj4" "$work/machine"
+mkdir -p "$medium" "$work/plain" "$work/arj1" "$work/arj4"
 python3 - "$work" "$size_mb" <<'PY'
 import sys, os
 work, total = sys.argv[1], int(sys.argv[2]) * 1024 * 1024
@@ -35,25 +41,30 @@ def text(size):
         out += words[(state >> 16) % 8]
     return bytes(out[:size])
 each = total // 300
-lines = ["[Install Options]", "1=main,Main,default,C:\\APP", "[Disks]", "Disk1=Disk 1,INSTALL", "[Archive]",
-         "1=Disk1,,,main,,1"]
+lines = ["[Product Info]", "Company=tarvo AG", "Package=PX-4100", "Version=1.20", "Date=Dec 1995", "Disks=1",
+         "Maindisk=Disk 1", "[Default]", "language=English", "Packages=0x0001", "Board=0x0100", "[Language]",
+         "English=0x4000", "[English]", "CancelKey=C", "[Settings]", "Windows31Packages=Packages",
+         "Windows95Packages=Packages", "[Packages]", "Main=0x0001,1.20,Main files",
+         "[Install Options]", "0xFFFF=main,Program directory,default,C:\\APP", "[Disks]", "Disk 1=Disk 1,DISK",
+         "[Archive]", "0xC101=Disk 1,,,main,,0"]
 for group, folder in (("P", "plain"), ("A", "arj1"), ("S", "arj4")):
     for n in range(100):
         name = "%s%03d.TXT" % (group, n)
         open(os.path.join(work, folder, name), "wb").write(text(each))
 for n in range(100):
-    lines.append("1=Disk1,P%03d.TXT,P%03d.TXT,main,P%03d.TXT,%d" % (n, n, n, each))
+    lines.append("0xC101=Disk 1,P%03d.TXT,P%03d.TXT,main,P%03d.TXT,%d" % (n, n, n, each))
 for n in range(100):
-    lines.append("1=Disk1,A1.ARJ,A%03d.TXT,main,A%03d.TXT,%d" % (n, n, each))
-lines.append("1=Disk1,S4.ARJ,,,,1")
+    lines.append("0xC101=Disk 1,A1.ARJ,A%03d.TXT,main,A%03d.TXT,%d" % (n, n, each))
+lines.append("0xC101=Disk 1,S4.ARJ,,,,0")
 for n in range(100):
-    lines.append("1=TEMP,S4.ARJ,S%03d.TXT,main,S%03d.TXT,%d" % (n, n, each))
+    lines.append("0xC101=TEMP,S4.ARJ,S%03d.TXT,main,S%03d.TXT,%d" % (n, n, each))
 open(os.path.join(work, "medium", "INSTALL.INI"), "w", newline="\r\n").write("\n".join(lines) + "\n")
 PY
 cp "$work"/plain/* "$medium/"
 (cd "$work/arj1" && arj a -y -m1 "$medium/A1.ARJ" '*.TXT' >/dev/null)
 (cd "$work/arj4" && arj a -y -m4 "$work/S4.ARJ" '*.TXT' >/dev/null)
 (cd "$work" && mscompress S4.ARJ >/dev/null && mv S4.ARJ_ "$medium/S4.ARJ")
+printf 'PXMODULE INSTALL\r\n' >"$medium/INSTALL.EXE"
 
 ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
 mkdir -p "$work/peer"
@@ -61,11 +72,66 @@ peer_cp=$(ms sh -c "cp '$work'/plain/*.TXT '$work/peer/'")
 peer_arj1=$(ms arj x -y "$medium/A1.ARJ" "$work/peer/")
 peer_lz=$(ms sh -c "msexpand < '$medium/S4.ARJ' > '$work/peer/S4.ARJ'")
 peer_arj4=$(ms arj x -y "$work/peer/S4.ARJ" "$work/peer/")
+peers=$((peer_cp + peer_arj1 + peer_lz + peer_arj4))
 echo "peers: cp ${peer_cp} ms, arj x -m1 ${peer_arj1} ms, msexpand ${peer_lz} ms, arj x -m4 ${peer_arj4} ms," \
-     "together $((peer_cp + peer_arj1 + peer_lz + peer_arj4)) ms"
-/usr/bin/time -f "peak RSS of the engine run: %M KB" "$work/copy_step_speed" "$medium" "$work/machine"
-same=1
-for f in "$work"/plain/*.TXT "$work"/arj1/*.TXT "$work"/arj4/*.TXT; do
-  cmp -s "$f" "$work/machine/C/APP/$(basename "$f")" || { same=0; echo "differs: $(basename "$f")"; break; }
-done
-[[ $same == 1 ]] && echo "all 300 installed files equal the originals"
+     "together ${peers} ms"
+
+# same_tree DIR: the 300 installed files equal the originals.
+same_tree() {
+  local f
+  for f in "$work"/plain/*.TXT "$work"/arj1/*.TXT "$work"/arj4/*.TXT; do
+    cmp -s "$f" "$1/$(basename "$f")" || { echo "differs: $(basename "$f")"; return 1; }
+  done
+  echo "all 300 installed files equal the originals"
+}
+
+mkdir -p "$work/engine"
+/usr/bin/time -f "peak RSS of the engine run: %M KB" "$work/copy_step_speed" "$medium" "$work/engine"
+same_tree "$work/engine/C/APP"
+
+cat >"$work/install.txt" <<'SCRIPT'
+start A:\INSTALL.EXE
+wait idle
+expect-window INSTALL
+key enter
+wait idle
+expect-text Select software packages
+dialog-click 1011
+wait idle
+expect-box Installation Ok
+answer ok
+wait idle
+expect-no-window INSTALL
+SCRIPT
+
+# installer NAME PXRUN-PREFIX...: INSTALL from the medium in A:, the copy step read from the log.
+installer() {
+  local name="$1" dir="$work/$1"
+  shift
+  mkdir -p "$dir/machine/C"
+  /usr/bin/time -o "$dir/rss.txt" -f "%M" "$@" --clock real --machine "$dir/machine" --drive "A=$medium" \
+    --log "$dir/log.jsonl" --script "$work/install.txt" >/dev/null 2>"$dir/stderr.txt" ||
+    { cat "$dir/stderr.txt" >&2; echo "installer ($name): pxrun failed"; return 1; }
+  python3 - "$name" "$dir/log.jsonl" "$peers" "$peer_cp" "$peer_arj1" "$((peer_lz + peer_arj4))" "$(cat "$dir/rss.txt")" <<'PY'
+import json, sys
+name, log, peers, cp, arj1, staged, rss = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
+entries = [json.loads(line) for line in open(log)]
+start = [e["time"] for e in entries if e["kind"] == "dialog"][-1]
+end = [e["time"] for e in entries if e["kind"] == "msgbox" and e.get("text") == "Installation Ok"][0]
+repaints = [e["time"] for e in entries if e["kind"] == "text" and e.get("text") == "Help: install progress"]
+whole = end - start
+print("INSTALL %s, progress drawn: copy step %d ms (%.2fx the peers), %d repaints; plain %d ms (cp %d), "
+      "ARJ -m1 %d ms (arj x %d), staged ARJ -m4 %d ms (msexpand + arj x %d); peak RSS %d KB"
+      % (name, whole, whole / max(peers, 1), len(repaints), repaints[100] - repaints[0], cp,
+         repaints[200] - repaints[100], arj1, end - repaints[200], staged, rss))
+PY
+  same_tree "$dir/machine/C/APP"
+}
+
+installer headless "$build/bin/pxrun" --headless
+if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+  SDL_AUDIODRIVER=dummy installer window xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/pxrun"
+  if grep -q "running headless" "$work/window/stderr.txt"; then echo "installer (window): pxrun fell back to headless"; fi
+else
+  echo "xvfb-run is missing: the run in the SDL2 window is left out"
+fi

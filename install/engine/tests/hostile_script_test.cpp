@@ -65,10 +65,11 @@ struct HostileCase {
   std::string archive;                            // the [Archive] section's lines
   std::vector<std::string> questions;             // the failure questions asked, in order
   std::map<std::string, std::string> changes;     // what appears or changes below the machine
+  int group_folders = 0;                          // C:\APP\Gnnn folders made beforehand
 };
 
 HostileCase longSection() {
-  HostileCase c{"a 40 KB section of 2,000 directory lines", "", {}, {}};
+  HostileCase c{"a 40 KB section of 2,000 directory lines", "", {}, {}, kGroupFolders};
   for (int number = 0; number < kGroupFolders * kDirectoriesPerGroup; ++number) {
     c.archive += directoryLine(number);
     c.changes[directoryName(number)] = kDirectory;
@@ -116,7 +117,7 @@ std::vector<HostileCase> hostileCases() {
 class HostileScriptTest : public EngineTest {
  protected:
   // The medium: the script and its files in A:\SETUP; tempting files just outside it.
-  void makeMachine(const std::string& archive) {
+  void makeMachine(const std::string& archive, int group_folders) {
     writeText(hostPath("A/SETUP/INSTALL.INI"),
               "[Install Options]\r\n0xFFFF=main,Main,default,C:\\APP\r\n"
               "[Disks]\r\nDisk1=First disk,INSTALL\r\n[Archive]\r\n" + archive);
@@ -130,8 +131,9 @@ class HostileScriptTest : public EngineTest {
     writeText(hostPath("A/SETUP/MEDIUM.ARJ"), archive_bytes("medium archive"));
     writeText(hostPath("A/EVIL.ARJ"), archive_bytes("evil"));
     writeText(hostPath("C/EVIL.ARJ"), archive_bytes("evil"));
-    for (int group = 0; group < kGroupFolders; ++group) {
-      char name[16];
+    std::filesystem::create_directories(hostPath("C/APP"));
+    for (int group = 0; group < group_folders; ++group) {
+      char name[24];
       std::snprintf(name, sizeof name, "C/APP/G%03d", group);
       std::filesystem::create_directories(hostPath(name));
     }
@@ -150,7 +152,7 @@ TEST_F(HostileScriptTest, EveryLineIsCarriedOutWholeOrNotAtAllAndStaysInside) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    makeMachine(c.archive);
+    makeMachine(c.archive, c.group_folders);
     const auto before = snapshot(machineDir());
     std::vector<std::string> questions;
     int prompts = 0;
