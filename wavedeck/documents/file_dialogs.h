@@ -116,7 +116,9 @@ WORD KindFromExtension(LPCSTR path);
 bool HasExtension(LPCSTR path);
 std::string LowerCased(const std::string& text);
 std::string UpperCased(const std::string& text);
-// The working directory with a trailing "\".
+// The working directory ("C:\" at the root, else without a trailing "\"), and the same
+// always with a trailing "\".
+std::string WorkingDirectory();
 std::string WorkingDirectoryWithSlash();
 // A filter text of the string table with its separator (the text's last character) turned
 // into NULs, ending in two NULs; empty when the string is missing.

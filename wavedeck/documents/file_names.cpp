@@ -45,10 +45,14 @@ std::string UpperCased(const std::string& text) {
   return copy;
 }
 
-std::string WorkingDirectoryWithSlash() {
+std::string WorkingDirectory() {
   char directory[DOCUMENT_PATH_CHARS] = {};
   GetWorkingDirectory(directory);
-  std::string text = directory;
+  return directory;
+}
+
+std::string WorkingDirectoryWithSlash() {
+  std::string text = WorkingDirectory();
   if (text.empty() || text.back() != '\\') text += '\\';
   return text;
 }

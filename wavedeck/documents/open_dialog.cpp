@@ -69,7 +69,7 @@ BOOL OpenWithDialog(HWND owner, BOOL forEmbedding) {
   if (filter.empty()) return FALSE;
   DWORD index = s.openFilterIndex;
   if (!forEmbedding && index >= kFirstIndexNotKept) index = 1;
-  const std::string directory = WorkingDirectoryWithSlash();
+  const std::string directory = WorkingDirectory();
 
   OPENFILENAME record{};
   record.lStructSize = sizeof record;

@@ -14,6 +14,7 @@
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wavedeck {
@@ -55,6 +56,14 @@ void rebuildNameList(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_INFO), p.count > 0);
 }
 
+// The list goes with OK and Cancel (the dialog may stay, as when OK entered a directory).
+void freeNameList() {
+  Preview& p = fileDialogs().preview;
+  p.names.clear();
+  p.count = 0;
+  p.next = 0;
+}
+
 void onNameChanged(HWND dialog) {
   Preview& p = fileDialogs().preview;
   if (p.deviceOpen) {
@@ -87,7 +96,7 @@ UINT onOk(HWND dialog) {
     return 1;
   }
   growFileBuffer(s.openRecord, p.count);
-  p.names.clear();
+  freeNameList();
   s.openFilterIndex = static_cast<DWORD>(SendDlgItemMessage(dialog, IDC_FILE_TYPES, CB_GETCURSEL, 0, 0) + 1);
   return 0;
 }
@@ -99,7 +108,7 @@ UINT onCancel(HWND dialog) {
     p.pendingCancel = TRUE;
     return 1;
   }
-  p.names.clear();
+  freeNameList();
   return 0;
 }
 
@@ -120,7 +129,8 @@ void showInformation(HWND dialog) {
   FileDialogState& s = fileDialogs();
   Preview& p = s.preview;
   const std::string directory = WorkingDirectoryWithSlash();
-  const std::vector<std::string> names(p.names.begin(), p.names.begin() + p.count);
+  const std::size_t count = std::min(p.names.size(), static_cast<std::size_t>(p.count));
+  const std::vector<std::string> names(p.names.begin(), p.names.begin() + static_cast<std::ptrdiff_t>(count));
   for (const std::string& name : names) {
     s.info = InfoFile{};
     s.info.path = LowerCased(PreviewPath(name, directory));
@@ -204,7 +214,7 @@ void onInitDialog(HWND dialog, LPARAM lParam) {
 void onDestroy() {
   FileDialogState& s = fileDialogs();
   s.infoFromOpen = FALSE;
-  s.preview.names.clear();
+  freeNameList();
   s.openRecord = nullptr;
 }
 

@@ -60,7 +60,7 @@ std::string WithoutFinalSlash(std::string directory) {
 // the working directory; a file that is open as a document is refused. Answers 1 to keep the
 // dialog open.
 UINT onSaveOk(HWND dialog) {
-  const std::string directory = LowerCased(WithoutFinalSlash(WorkingDirectoryWithSlash()));
+  const std::string directory = LowerCased(WithoutFinalSlash(WorkingDirectory()));
   char text[kNameChars] = {};
   GetDlgItemText(dialog, IDC_FILE_NAME, text, sizeof text);
   std::string name = text;
@@ -157,7 +157,7 @@ BOOL SaveDocumentAs(HWND owner, int index) {
   if (!doc.inUse) return FALSE;
   std::string filter = LoadFilter(IDS_SAVE_FILTER);
   if (filter.empty()) filter.assign(2, '\0');
-  const std::string directory = WorkingDirectoryWithSlash();
+  const std::string directory = WorkingDirectory();
   char name[kNameChars] = {};
   OPENFILENAME record{};
   record.lStructSize = sizeof record;

@@ -325,30 +325,6 @@ TEST_F(FilesTest, SaveWritesTheEditedSoundAsAWaveFileOthersCanRead) {
   EXPECT_EQ(std::string(line), "1 1 11025 5 004080c0ff\n");
 }
 
-// A host window that notes the WAVD_IAC sub-commands it receives.
-std::vector<std::pair<WPARAM, LPARAM>> g_hostReceived;
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == program().iacMessage && message != 0) g_hostReceived.emplace_back(wParam, lParam);
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-HWND makeHost() {
-  WNDCLASS wc;
-  wc.lpfnWndProc = HostProc;
-  wc.hInstance = program().instance;
-  wc.lpszClassName = "zvAsmWClass";
-  RegisterClass(&wc);
-  return CreateWindow("zvAsmWClass", "Host", WS_POPUP, 0, 0, 100, 100, 0, 0, program().instance, nullptr);
-}
-
-void pumpMessages() {
-  MSG msg;
-  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
-
 using HostTest = DocumentsTest;
 
 TEST_F(HostTest, TheDialogsAreLightGrey) {
@@ -388,7 +364,7 @@ TEST_F(HostTest, TheDialogsAreLightGrey) {
 }
 
 TEST_F(HostTest, EveryDialogIsReportedToTheHostWhileHosted) {
-  g_hostReceived.clear();
+  hostReceived().clear();
   BOOL openDuring = FALSE;
   px::testing::ModalScript script;
   script.onDialog("ABOUTBOX", [&](HWND) {
@@ -408,7 +384,7 @@ TEST_F(HostTest, EveryDialogIsReportedToTheHostWhileHosted) {
   });
   EXPECT_TRUE(openDuring);
   const std::vector<std::pair<WPARAM, LPARAM>> expected = {{15, 3}, {16, 3}};
-  EXPECT_EQ(g_hostReceived, expected);
+  EXPECT_EQ(hostReceived(), expected);
   EXPECT_EQ(script.unscripted(), 0);
 }
 

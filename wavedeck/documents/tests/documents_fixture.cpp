@@ -51,6 +51,37 @@ int programMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
 }  // namespace
 
+namespace {
+
+LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == program().iacMessage && message != 0) hostReceived().emplace_back(wParam, lParam);
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::vector<std::pair<WPARAM, LPARAM>>& hostReceived() {
+  static std::vector<std::pair<WPARAM, LPARAM>> received;
+  return received;
+}
+
+HWND makeHost() {
+  WNDCLASS wc;
+  wc.lpfnWndProc = HostProc;
+  wc.hInstance = program().instance;
+  wc.lpszClassName = "zvAsmWClass";
+  RegisterClass(&wc);
+  return CreateWindow("zvAsmWClass", "Host", WS_POPUP, 0, 0, 100, 100, 0, 0, program().instance, nullptr);
+}
+
+void pumpMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
 std::string controlText(HWND dialog, int id) {
   char text[300] = {};
   GetDlgItemText(dialog, id, text, sizeof text);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wavedeck::testing {
@@ -22,6 +23,12 @@ struct WaveContent {
   WORD bits = 8;
   std::vector<std::uint8_t> data;
 };
+
+// A host window (class zvAsmWClass) that notes the WAVD_IAC sub-commands it receives.
+HWND makeHost();
+std::vector<std::pair<WPARAM, LPARAM>>& hostReceived();
+// Dispatches the messages waiting in the task's queue.
+void pumpMessages();
 
 // The text of control `id` of a dialog.
 std::string controlText(HWND dialog, int id);

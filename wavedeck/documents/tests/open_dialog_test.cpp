@@ -8,6 +8,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/testing/filedialog.h"
 #include "platform/user/winuser.h"
+#include "wavedeck/app/iac.h"
 #include "wavedeck/documents/file_dialogs.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
@@ -70,6 +71,27 @@ TEST_F(OpenDialogTest, TwoNamesWithTheSecondCorruptOpenTheFirst) {
   EXPECT_FALSE(okEnabled);
   EXPECT_FALSE(playEnabled);
   EXPECT_EQ(boxesWithText(2002), 1);
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(OpenDialogTest, WhileHostedTheHostIsToldAndFindsTheRecorderBusy) {
+  writeSounds();
+  hostReceived().clear();
+  px::testing::ModalScript script;
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    // The host asks to connect while the file dialog is up: the recorder answers busy.
+    OnIacMessage(program().mainWindow, IAC_CONNECT, MAKELONG(0, program().hostWindow));
+    FileDialog(dialog).cancel();
+  });
+  asRecorder([&] {
+    program().hostWindow = makeHost();
+    program().hosted = TRUE;
+    EXPECT_FALSE(openFromDialog());
+    pumpMessages();
+    program().hosted = FALSE;
+  });
+  const std::vector<std::pair<WPARAM, LPARAM>> expected = {{15, 3}, {21, 0}, {16, 3}};
+  EXPECT_EQ(hostReceived(), expected);
   EXPECT_EQ(script.unscripted(), 0);
 }
 

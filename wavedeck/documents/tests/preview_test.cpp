@@ -78,6 +78,31 @@ TEST_F(PreviewTest, AWaveAndAMidiFilePlayInTurn) {
   EXPECT_EQ(script_.unscripted(), 0);
 }
 
+TEST_F(PreviewTest, APreviewEndingInAnEmbeddingStartWithNoDocumentLeavesTheProgramRunning) {
+  writeWave("C:\\SOUNDS\\A.WAV", PcmFormat(11025, 1, 8), Bytes(3000, 128));
+  startRecorder();
+  inRecorder([] { program().embedding = TRUE; });
+  script_.onDialog("WDFILEOPEN", [this](HWND dialog) {
+    dialog_ = dialog;
+    FileDialog files(dialog);
+    files.type("a.wav");
+    files.press(101);
+  });
+  inRecorder([] { px::changeDirectory("C:\\SOUNDS"); });
+  PostMessage(mainWindow(), WM_COMMAND, CMD_OPEN, 0);
+  runUntilIdle();
+  ASSERT_TRUE(runUntil([&] { return waveCalls("close") == 1; }, 5'000));
+  runUntilIdle();
+  EXPECT_TRUE(IsWindow(mainWindow()));
+  EXPECT_TRUE(dialogOpen());
+  EXPECT_EQ(playText(), "&Play");
+  FileDialog(dialog_).cancel();
+  runUntilIdle();
+  EXPECT_TRUE(IsWindow(mainWindow()));
+  inRecorder([] { program().embedding = FALSE; });
+  EXPECT_EQ(script_.unscripted(), 0);
+}
+
 TEST_F(PreviewTest, OkDuringALongPreviewStopsTheDeviceAndOpensTheFileOnceItHasClosed) {
   writeWave("C:\\SOUNDS\\LONG.WAV", PcmFormat(11025, 1, 8), Bytes(10 * kBlockBytes, 100));
   previewInOpenDialog("long.wav");

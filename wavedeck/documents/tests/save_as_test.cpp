@@ -10,7 +10,10 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace wavedeck::testing {
@@ -111,6 +114,47 @@ TEST_F(SaveAsTest, TheHookAsksOnlyAboutFilesInTheWorkingDirectoryOrTypedWithADir
   EXPECT_EQ(boxesWithText(2022), 2);
   EXPECT_EQ(boxesWithText(2063), 1);
   EXPECT_EQ(fileBytes("C:\\WINDOWS\\W.WAV"), windowsFile);
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(SaveAsTest, TheAdpcmOptionWritesAdpcmWhileTheDocumentStaysPcm) {
+  if (!px::testing::requireTool("sox")) return;
+  WaveContent content;
+  content.bits = 16;
+  for (int i = 0; i < 1000; ++i) {
+    const auto sample = static_cast<std::int16_t>((i % 50) * 600 - 15000);
+    content.data.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+    content.data.push_back(static_cast<std::uint8_t>((sample >> 8) & 0xFF));
+  }
+  writeWave("C:\\SOUNDS\\A.WAV", content);
+  px::testing::ModalScript script;
+  script.onDialog("SAVEAS_OPTIONS", [](HWND) {
+    px::user::scripting::dialogClick(102);
+    px::user::scripting::dialogClick(IDOK);
+  });
+  script.onDialog("WDFILESAVE", [](HWND dialog) {
+    FileDialog files(dialog);
+    files.type("packed");
+    files.press(101);
+    files.ok();
+  });
+  asRecorder([&] {
+    ASSERT_TRUE(OpenDocuments(program().mainWindow, "C:\\SOUNDS\\A.WAV", FALSE));
+    ASSERT_TRUE(saveCurrentAs());
+    const PCMWAVEFORMAT format = WaveBufferFormat(currentDocument()->buffer);
+    EXPECT_EQ(format.wf.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(format.wBitsPerSample, 16);
+    EXPECT_EQ(WaveBufferFrames(currentDocument()->buffer), 1000);
+  });
+  const std::vector<std::uint8_t> saved = fileBytes("C:\\SOUNDS\\PACKED.WAV");
+  ASSERT_GT(saved.size(), 22u);
+  EXPECT_EQ(saved[20] | (saved[21] << 8), 2);  // WAVE_FORMAT_ADPCM
+  const std::string command = "sox -D '" + hostFile("C:\\SOUNDS\\PACKED.WAV") + "' -t raw -e signed -b 16 - | wc -c";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, pipe.get()), nullptr);
+  EXPECT_EQ(std::stoi(line), 2000);
   EXPECT_EQ(script.unscripted(), 0);
 }
 
