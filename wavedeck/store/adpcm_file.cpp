@@ -192,8 +192,17 @@ bool appendSilence(UINT index, DWORD appended, DWORD frames, BYTE* area, DWORD a
   return true;
 }
 
-// Blocks are read, decoded and appended about this many file bytes at a time.
+// Blocks are read, decoded and appended up to this many file bytes at a time.
 constexpr DWORD kReadBytes = 65536;
+
+// Blocks a read takes: up to kReadBytes of them, as long as their input and output areas stay
+// within a quarter of the free heap (a buffer that just fitted in memory leaves only its 50 KB
+// of headroom); at least one.
+DWORD blocksPerRead(const AdpcmWaveFormat& format) {
+  const DWORD areaBytes = format.wf.nBlockAlign + DWORD{format.wSamplesPerBlock} * format.wf.nChannels;
+  const DWORD byHeap = GlobalCompact(0) / 4 / areaBytes;
+  return std::max<DWORD>(1, std::min<DWORD>(kReadBytes / format.wf.nBlockAlign, byHeap));
+}
 
 // Decodes the blocks of `bytes` of input one by one (a block with a predictor outside the pairs
 // gives nothing, the others their frames). The frames written to `out`.
@@ -213,9 +222,9 @@ Outcome decodeData(HMMIO file, const AdpcmFileParts& parts, UINT index) {
   const AdpcmWaveFormat& format = parts.format;
   const unsigned channels = format.wf.nChannels;
   const DWORD blockAlign = format.wf.nBlockAlign;
-  const DWORD blocksPerRead = std::max<DWORD>(1, kReadBytes / blockAlign);
-  const DWORD areaFrames = blocksPerRead * format.wSamplesPerBlock;
-  WorkArea input(blocksPerRead * blockAlign);
+  const DWORD blocks = blocksPerRead(format);
+  const DWORD areaFrames = blocks * format.wSamplesPerBlock;
+  WorkArea input(blocks * blockAlign);
   if (input.data() == nullptr) return kNoInputArea;
   WorkArea output(areaFrames * channels);
   if (output.data() == nullptr) return kNoOutputArea;
@@ -225,7 +234,7 @@ Outcome decodeData(HMMIO file, const AdpcmFileParts& parts, UINT index) {
   DWORD left = parts.data.cksize;
   DWORD appended = 0;
   while (left > 0 && appended < parts.frames) {
-    const DWORD bytes = std::min(blocksPerRead * blockAlign, left);
+    const DWORD bytes = std::min(blocks * blockAlign, left);
     if (!readAll(file, input.data(), bytes)) return kShortBlock;
     left -= bytes;
     const DWORD n = std::min(decodeEachBlock(format, input.data(), bytes, output.data()), parts.frames - appended);

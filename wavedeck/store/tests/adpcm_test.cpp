@@ -472,6 +472,24 @@ TEST_F(AdpcmFileTest, LoadFailuresInsideTheDataFreeTheNewBuffer) {
   }
 }
 
+TEST_F(AdpcmFileTest, ABufferThatJustFitsInMemoryStillLoads) {
+  // 44.1 kHz stereo blocks of 2048 bytes and 2036 frames.
+  const auto pcm = sineBytes(20000, 2, 44100, 16);
+  inStore([&] {
+    const UINT index = makeBuffer(pcmFormat(2, 44100, 16), pcm, true);
+    ASSERT_EQ(SaveAdpcmFile("C:\\FIT.WAV", index), 1);
+    FreeWaveBuffer(index);
+    // Room for the "fmt " chunk and the buffer with its 51,200 bytes of headroom, no more.
+    px::machine().mutableConfig().memoryCapBytes = px::globalBytesInUse() + 50 + 2 * 20000 + 51200;
+    const UINT loaded = LoadAdpcmFile("C:\\FIT.WAV");
+    ASSERT_NE(loaded, 0u);
+    EXPECT_EQ(WaveBufferStorage(loaded), StorageKind::Memory);
+    EXPECT_EQ(WaveBufferFrames(loaded), 20000u);
+    px::machine().mutableConfig().memoryCapBytes = 64ull << 20;
+  });
+  EXPECT_EQ(adpcmBoxes(), std::vector<AreaBox>{});
+}
+
 struct SaveFailure {
   const char* name;
   std::function<void()> arm;
