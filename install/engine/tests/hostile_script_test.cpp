@@ -65,11 +65,10 @@ struct HostileCase {
   std::string archive;                            // the [Archive] section's lines
   std::vector<std::string> questions;             // the failure questions asked, in order
   std::map<std::string, std::string> changes;     // what appears or changes below the machine
-  int group_folders = 0;                          // C:\APP\Gnnn folders made beforehand
 };
 
 HostileCase longSection() {
-  HostileCase c{"a 40 KB section of 2,000 directory lines", "", {}, {}, kGroupFolders};
+  HostileCase c{"a 40 KB section of 2,000 directory lines", "", {}, {}};
   for (int number = 0; number < kGroupFolders * kDirectoriesPerGroup; ++number) {
     c.archive += directoryLine(number);
     c.changes[directoryName(number)] = kDirectory;
@@ -117,7 +116,7 @@ std::vector<HostileCase> hostileCases() {
 class HostileScriptTest : public EngineTest {
  protected:
   // The medium: the script and its files in A:\SETUP; tempting files just outside it.
-  void makeMachine(const std::string& archive, int group_folders) {
+  void makeMachine(const std::string& archive) {
     writeText(hostPath("A/SETUP/INSTALL.INI"),
               "[Install Options]\r\n0xFFFF=main,Main,default,C:\\APP\r\n"
               "[Disks]\r\nDisk1=First disk,INSTALL\r\n[Archive]\r\n" + archive);
@@ -131,9 +130,8 @@ class HostileScriptTest : public EngineTest {
     writeText(hostPath("A/SETUP/MEDIUM.ARJ"), archive_bytes("medium archive"));
     writeText(hostPath("A/EVIL.ARJ"), archive_bytes("evil"));
     writeText(hostPath("C/EVIL.ARJ"), archive_bytes("evil"));
-    std::filesystem::create_directories(hostPath("C/APP"));
-    for (int group = 0; group < group_folders; ++group) {
-      char name[24];
+    for (int group = 0; group < kGroupFolders; ++group) {
+      char name[16];
       std::snprintf(name, sizeof name, "C/APP/G%03d", group);
       std::filesystem::create_directories(hostPath(name));
     }
@@ -152,7 +150,7 @@ TEST_F(HostileScriptTest, EveryLineIsCarriedOutWholeOrNotAtAllAndStaysInside) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    makeMachine(c.archive, c.group_folders);
+    makeMachine(c.archive);
     const auto before = snapshot(machineDir());
     std::vector<std::string> questions;
     int prompts = 0;
