@@ -130,11 +130,21 @@ TEST(OpenedPathsTest, TheResultIsReadUpToItsEndAndNoFurther) {
   EXPECT_TRUE(OpenedPaths("", 1).empty());
 }
 
-TEST_F(OpenDialogTest, AllFilesIsNotKeptForTheNextOpenButTheWaveTypeIs) {
+// The type the combo shows.
+std::string chosenType(HWND dialog) {
+  char text[64] = {};
+  const HWND types = GetDlgItem(dialog, 1136);
+  SendMessage(types, CB_GETLBTEXT, static_cast<WPARAM>(SendMessage(types, CB_GETCURSEL, 0, 0)),
+              reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST_F(OpenDialogTest, TheTypeIsRememberedButAllFilesRestartsOnWaveFiles) {
   writeSounds();
-  std::vector<std::string> typesOffered;
-  std::string typeAtSecondOpen;
+  std::vector<std::string> typesOffered, embeddingTypes;
+  std::string afterAllFiles, embeddingType;
   px::testing::ModalScript script;
+  // OK with All Files (3).
   script.onDialog("WDFILEOPEN", [&](HWND dialog) {
     FileDialog files(dialog);
     typesOffered = files.types();
@@ -142,22 +152,31 @@ TEST_F(OpenDialogTest, AllFilesIsNotKeptForTheNextOpenButTheWaveTypeIs) {
     files.type("a.wav");
     files.ok();
   });
+  // The next Open starts on Wave Files; OK with the MIDI type (2).
   script.onDialog("WDFILEOPEN", [&](HWND dialog) {
-    char text[64] = {};
-    const HWND types = GetDlgItem(dialog, 1136);
-    SendMessage(types, CB_GETLBTEXT, static_cast<WPARAM>(SendMessage(types, CB_GETCURSEL, 0, 0)),
-                reinterpret_cast<LPARAM>(text));
-    typeAtSecondOpen = text;
+    afterAllFiles = chosenType(dialog);
+    FileDialog files(dialog);
+    EXPECT_TRUE(files.chooseType("MIDI Sequencer (*.mid;*.rmi)"));
+    files.type("b.wav");
+    files.ok();
+  });
+  // The Open for embedding offers its own two types and takes index 2 as it is.
+  script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+    embeddingTypes = FileDialog(dialog).types();
+    embeddingType = chosenType(dialog);
     FileDialog(dialog).cancel();
   });
   asRecorder([&] {
     EXPECT_TRUE(openFromDialog());
-    EXPECT_FALSE(openFromDialog());
-    EXPECT_EQ(openDocumentCount(), 1);
+    EXPECT_TRUE(openFromDialog());
+    EXPECT_FALSE(OpenDocuments(program().mainWindow, nullptr, TRUE));
+    EXPECT_EQ(openDocumentCount(), 2);
   });
   EXPECT_EQ(typesOffered,
             (std::vector<std::string>{"Wave Files (*.wav)", "MIDI Sequencer (*.mid;*.rmi)", "All Files (*.*)"}));
-  EXPECT_EQ(typeAtSecondOpen, "Wave Files (*.wav)");
+  EXPECT_EQ(afterAllFiles, "Wave Files (*.wav)");
+  EXPECT_EQ(embeddingTypes, (std::vector<std::string>{"Wave Files (*.wav)", "All Files (*.*)"}));
+  EXPECT_EQ(embeddingType, "All Files (*.*)");
   EXPECT_EQ(script.unscripted(), 0);
 }
 
@@ -178,11 +197,12 @@ TEST_F(OpenDialogTest, InfoDescribesTheTypedFileNotTheCurrentDocument) {
   stereo.bits = 16;
   stereo.data.assign(400, 0);
   writeWave("C:\\SOUNDS\\S.WAV", stereo);
-  std::string name, rate, channels;
+  writeBytes(hostFile("C:\\SOUNDS\\T.MID"), SmfFile(500000, 4 * 480, 480));
+  std::string name, rate, channels, midiName, midiLength, midiTempo;
   px::testing::ModalScript script;
   script.onDialog("WDFILEOPEN", [&](HWND dialog) {
     FileDialog files(dialog);
-    files.type("s.wav");
+    files.type("s.wav t.mid");
     files.press(102);
     files.cancel();
   });
@@ -190,6 +210,12 @@ TEST_F(OpenDialogTest, InfoDescribesTheTypedFileNotTheCurrentDocument) {
     name = controlText(dialog, 105);
     rate = controlText(dialog, 101);
     channels = controlText(dialog, 103);
+    px::user::scripting::dialogClick(IDOK);
+  });
+  script.onDialog("FILEMIDIINFO", [&](HWND dialog) {
+    midiName = controlText(dialog, 105);
+    midiLength = controlText(dialog, 104);
+    midiTempo = controlText(dialog, 108);
     px::user::scripting::dialogClick(IDOK);
   });
   asRecorder([&] {
@@ -200,6 +226,9 @@ TEST_F(OpenDialogTest, InfoDescribesTheTypedFileNotTheCurrentDocument) {
   EXPECT_EQ(name, "c:\\sounds\\s.wav");
   EXPECT_EQ(rate, "22.050 kHz\t");
   EXPECT_EQ(channels, "Stereo\t");
+  EXPECT_EQ(midiName, "c:\\sounds\\t.mid");
+  EXPECT_EQ(midiLength, "00:02.000");
+  EXPECT_EQ(midiTempo, "120");
   EXPECT_EQ(script.unscripted(), 0);
 }
 
