@@ -1,17 +1,21 @@
 // The recorder as an OLE 1 server, driven by the platform's OLE client from another task:
 // the class entries in the registration database, Edit with Native data in and out, the
-// formats and verbs, Create refused while a dialog is up, revoking with the wait for the
-// release, and the document the client's release leaves.
+// formats and verbs, Create through the Open dialog (and refused while a dialog is up),
+// revoking with the wait for the release, and the document the client's release leaves.
 #include "wavedeck/ole/ole_server.h"
 
 #include "platform/core/failures.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/dospath.h"
 #include "platform/ole/client.h"
+#include "platform/testing/filedialog.h"
 #include "platform/shell/shellapi.h"
 #include "platform/user/clipboard/clipboard.h"
+#include "platform/user/menus/menus.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/editview/edit_view.h"
 #include "wavedeck/ole/ole_start.h"
 #include "wavedeck/ole/presentation.h"
 #include "wavedeck/program.h"
@@ -23,11 +27,16 @@
 #include "platform/hw/endpoint.h"
 #include "platform/mmsystem/wave.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 
 namespace wavedeck::testing {
 namespace {
+
+using px::testing::FileDialog;
 
 constexpr char kClass[] = "PX-4100DigitalRecorder";
 
@@ -278,6 +287,231 @@ TEST_F(OleServerTest, ReleaseWhileRecordingStopsAndMergesTheTakeBeforeTheDocumen
   for (const auto& e : log().ofKind("wave"))
     if (e["call"] == "close" && e["direction"] == "in" && e.number("result") == 0) closedIn = true;
   EXPECT_TRUE(closedIn);
+}
+
+// Create runs the recorder's Open dialog for embedding: the file the user picks there becomes
+// the embedded document. Files are made by sox (and a song by python3's mido) in C:\SOUNDS.
+class OleCreateTest : public OleServerTest {
+ public:
+  void SetUp() override {
+    OleServerTest::SetUp();
+    std::filesystem::create_directories(hostPath("C/SOUNDS"));
+    inRecorder([] { px::changeDirectory("C:\\SOUNDS"); });
+  }
+  // A 16-bit mono sox-made WAV file in C:\SOUNDS and the frames sox reads from it.
+  Bytes soxWave(const std::string& name, const std::string& synth) {
+    const std::string wav = hostFile("C:\\SOUNDS\\" + name);
+    const std::string raw = hostPath("frames.raw").string();
+    EXPECT_TRUE(run("sox -D -R -n -r 11025 -c 1 -b 16 " + wav + " synth " + synth));
+    EXPECT_TRUE(run("sox -D " + wav + " -t raw " + raw));
+    std::ifstream file(raw, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  // A Create whose Open dialog is answered by `pick`; the types the dialog offered.
+  OLESTATUS createPicking(const std::function<void(FileDialog&)>& pick, LHSERVERDOC* doc,
+                          std::vector<std::string>* types = nullptr) {
+    OLESTATUS status = OLE_ERROR_GENERIC;
+    px::testing::ModalScript script;
+    script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+      FileDialog files(dialog);
+      if (types) *types = files.types();
+      pick(files);
+    });
+    asClient([&] { status = client.create("Letter.doc", doc); });
+    EXPECT_EQ(script.unscripted(), 0);
+    return status;
+  }
+  static std::function<void(FileDialog&)> choosing(const std::string& name) {
+    return [name](FileDialog& files) {
+      EXPECT_TRUE(files.select({name}));
+      files.ok();
+    };
+  }
+  // The texts of the items of the File popup of the edit view.
+  std::map<UINT, std::string> filePopup() {
+    std::map<UINT, std::string> texts;
+    px::testing::ModalScript script;
+    script.chooseMenuItem(0, [&](HMENU menu) {
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[128] = {};
+        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        texts[GetMenuItemID(menu, i)] = text;
+      }
+    });
+    inRecorder([] { TrackProMenu(program().mainWindow, POINT{100, 300}, 0); });
+    runUntilIdle();
+    return texts;
+  }
+  struct Shown {
+    std::string path;
+    int embedded = -1;
+    int modified = -1;
+    bool hasRecord = false;
+  };
+  Shown current() {
+    Shown shown;
+    inRecorder([&] {
+      const Document* d = currentDocument();
+      if (!d) return;
+      shown = {d->path, d->isEmbedded, d->modified, d->oleDoc != nullptr};
+    });
+    return shown;
+  }
+  static bool run(const std::string& commandLine) { return std::system(commandLine.c_str()) == 0; }
+};
+
+TEST_F(OleCreateTest, CreatePickingASoxMadeWaveEmbedsItModifiedWithItsFrames) {
+  if (!px::testing::requireTool("sox")) return;
+  const Bytes frames = soxWave("TONE.WAV", "0.25 sine 440 gain -3");
+  ASSERT_FALSE(frames.empty());
+  LHSERVERDOC doc = 0;
+  std::vector<std::string> types;
+  EXPECT_EQ(createPicking(choosing("tone.wav"), &doc, &types), OLE_OK);
+  EXPECT_EQ(types, (std::vector<std::string>{"Wave Files (*.wav)", "All Files (*.*)"}));
+  ASSERT_EQ(openCount(), 1);
+  const Shown shown = current();
+  EXPECT_EQ(shown.path, "C:\\SOUNDS\\TONE.WAV");
+  EXPECT_EQ(shown.embedded, 1);
+  EXPECT_EQ(shown.modified, 1);
+  EXPECT_TRUE(shown.hasRecord);
+  EXPECT_EQ(currentBytes(), frames);
+  inRecorder([] {
+    EXPECT_NE(oleServer()->document, nullptr);
+    EXPECT_FALSE(program().dialogOpen);
+  });
+  // The client gets the file's frames as Native data.
+  px::ole::ClientData native;
+  asClient([&] {
+    ASSERT_EQ(client.getObject(doc), OLE_OK);
+    native = client.getData(doc, static_cast<OLECLIPFORMAT>(formats.native));
+  });
+  ASSERT_EQ(native.status, OLE_OK);
+  ASSERT_EQ(native.bytes.size(), frames.size() + 129);
+  const auto data = native.bytes.begin() + 45;
+  EXPECT_TRUE(Bytes(data, data + static_cast<long>(frames.size())) == frames);
+}
+
+TEST_F(OleCreateTest, CreatePickingAMidiFileIsRefused) {
+  if (!px::testing::requireTool("python3")) return;
+  std::string python;
+  for (const char* candidate : {"python3", "/usr/bin/python3"})
+    if (python.empty() && run(std::string(candidate) + " -c 'import mido' >/dev/null 2>&1")) python = candidate;
+  if (python.empty()) GTEST_SKIP() << "python3-mido is not installed";
+  {
+    std::ofstream script(hostPath("make_song.py"));
+    script << "import mido\n"
+              "f = mido.MidiFile(ticks_per_beat=480)\n"
+              "t = mido.MidiTrack(); f.tracks.append(t)\n"
+              "t.append(mido.Message('note_on', note=64, velocity=90, time=0))\n"
+              "t.append(mido.Message('note_off', note=64, velocity=0, time=480))\n"
+              "f.save('" << hostFile("C:\\SOUNDS\\SONG.MID") << "')\n";
+  }
+  ASSERT_TRUE(run(python + " '" + hostPath("make_song.py").string() + "'"));
+  LHSERVERDOC doc = 0;
+  OLESTATUS status = OLE_OK;
+  {
+    px::testing::ModalScript boxes;
+    boxes.answerBox("(C:\\SOUNDS\\SONG.MID) is not a wave files. Only wave file can be embedded.", IDOK);
+    status = createPicking(
+        [](FileDialog& files) {
+          EXPECT_TRUE(files.chooseType("All Files (*.*)"));
+          EXPECT_TRUE(files.select({"song.mid"}));
+          files.ok();
+        },
+        &doc);
+  }
+  EXPECT_EQ(status, OLE_ERROR_NEW);
+  EXPECT_EQ(boxesWithText(2062), 1);
+  inRecorder([] { EXPECT_EQ(oleServer()->document, nullptr); });
+  const Shown shown = current();
+  EXPECT_EQ(shown.embedded, 0);
+  EXPECT_FALSE(shown.hasRecord);
+}
+
+// The user has the File menu's Open dialog up when the client asks for a new object.
+TEST_F(OleCreateTest, CreateWhileTheOpenDialogIsUpIsRefused) {
+  HWND dialog = 0;
+  px::testing::ModalScript script;
+  script.onDialog("WDFILEOPEN", [&](HWND shown) { dialog = shown; });
+  script.answerBox("Before performing this operation, please close server's dialog box.", IDOK);
+  command(CMD_OPEN);
+  ASSERT_NE(dialog, static_cast<HWND>(0));
+  OLESTATUS status = OLE_OK;
+  asClient([&] {
+    LHSERVERDOC doc = 0;
+    status = client.create("Letter.doc", &doc);
+  });
+  EXPECT_EQ(status, OLE_ERROR_NEW);
+  const auto boxes = log().ofKind("msgbox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["text"], "Before performing this operation, please close server's dialog box.");
+  EXPECT_EQ(boxes[0]["caption"], "PX-4100 Recorder");
+  inRecorder([&] {
+    EXPECT_TRUE(IsWindow(dialog));
+    FileDialog(dialog).cancel();
+  });
+  runUntilIdle();
+  EXPECT_EQ(openCount(), 0);
+  inRecorder([] {
+    EXPECT_EQ(oleServer()->document, nullptr);
+    EXPECT_FALSE(program().dialogOpen);
+  });
+}
+
+// A document the user had open and edited is embedded; the client's release leaves it open
+// with its edits under its own name, while a document opened for an embedding closes.
+TEST_F(OleCreateTest, ReleaseLeavesADocumentThatWasOpenWithItsEditsAndClosesOneOpenedForIt) {
+  if (!px::testing::requireTool("sox")) return;
+  const Bytes original = soxWave("A.WAV", "0.2 sine 300 gain -6");
+  soxWave("B.WAV", "0.1 square 500 gain -9");
+  const Bytes fileBefore = fileBytes("C:\\SOUNDS\\A.WAV");
+  ASSERT_GE(openDocument("C:\\SOUNDS\\A.WAV"), 0);
+  setMarks({0, 100, 1099});
+  command(CMD_CUT);
+  const Bytes edited = currentBytes();
+  ASSERT_EQ(edited.size(), original.size() - 2000);
+
+  LHSERVERDOC embeddedA = 0;
+  LHSERVERDOC embeddedB = 0;
+  ASSERT_EQ(createPicking(choosing("a.wav"), &embeddedA), OLE_OK);
+  EXPECT_EQ(openCount(), 1);
+  asClient([&] { EXPECT_EQ(client.setHostNames(embeddedA, "Writer", "Letter.doc"), OLE_OK); });
+  EXPECT_EQ(current().path, "Letter.doc in Writer");
+  EXPECT_EQ(currentBytes(), edited);
+  ASSERT_EQ(createPicking(choosing("b.wav"), &embeddedB), OLE_OK);
+  EXPECT_EQ(openCount(), 2);
+  EXPECT_EQ(current().path, "C:\\SOUNDS\\B.WAV");
+
+  asClient([&] { EXPECT_LE(client.close(embeddedB), OLE_WAIT_FOR_RELEASE); });
+  runUntilIdle();
+  EXPECT_EQ(openCount(), 1);
+  asClient([&] { EXPECT_LE(client.close(embeddedA), OLE_WAIT_FOR_RELEASE); });
+  runUntilIdle();
+  ASSERT_EQ(openCount(), 1);
+  const Shown shown = current();
+  EXPECT_EQ(shown.path, "C:\\SOUNDS\\A.WAV");
+  EXPECT_EQ(shown.embedded, 0);
+  EXPECT_EQ(shown.modified, 1);
+  EXPECT_FALSE(shown.hasRecord);
+  EXPECT_EQ(currentBytes(), edited);
+  EXPECT_EQ(fileBytes("C:\\SOUNDS\\A.WAV"), fileBefore);
+  // Its File popup is a plain document's again.
+  EXPECT_EQ(filePopup()[CMD_SAVE].rfind("&Update", 0), std::string::npos);
+}
+
+TEST_F(OleCreateTest, TheEmbeddedDocumentsFilePopupOffersUpdateAndSaveCopyAs) {
+  if (!px::testing::requireTool("sox")) return;
+  soxWave("TONE.WAV", "0.1 sine 880");
+  ASSERT_GE(openDocument("C:\\SOUNDS\\TONE.WAV"), 0);
+  const auto plain = filePopup();
+  LHSERVERDOC doc = 0;
+  ASSERT_EQ(createPicking(choosing("tone.wav"), &doc), OLE_OK);
+  asClient([&] { EXPECT_EQ(client.setHostNames(doc, "Writer", "Letter.doc"), OLE_OK); });
+  const auto embedded = filePopup();
+  EXPECT_EQ(embedded.at(CMD_SAVE), "&Update Letter.doc");
+  EXPECT_EQ(embedded.at(CMD_SAVE_AS), "S&ave Copy As");
+  EXPECT_NE(plain.at(CMD_SAVE), embedded.at(CMD_SAVE));
+  EXPECT_NE(plain.at(CMD_SAVE_AS), embedded.at(CMD_SAVE_AS));
 }
 
 using OleClassTest = RecorderEditTest;
