@@ -5,18 +5,18 @@
 #include "platform/core/handles.h"
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
+#include "platform/kernel/blockbytes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <string_view>
-#include <vector>
 
 namespace px {
 namespace {
 
 struct MemoryBlock final : HandleObject {
-  std::vector<std::byte> bytes;  // its size is the block's size; capacity may be larger
+  BlockBytes bytes;  // its size is the block's size; filled only when first locked
   UINT flags = 0;
   unsigned lockCount = 0;
   unsigned pageLockCount = 0;
@@ -123,7 +123,6 @@ HANDLE reallocateBlock(const Heap& heap, HANDLE handle, std::uint64_t size_bytes
     if (!block->moveable() || block->lockCount > 0) return 0;
     account(heap, *block, -static_cast<std::int64_t>(old_bytes));
     block->bytes.clear();
-    block->bytes.shrink_to_fit();
     block->discarded = true;
     return handle;
   }
@@ -139,7 +138,7 @@ void* lockBlock(const Heap& heap, HANDLE handle, std::string_view api) {
   MemoryBlock* block = findBlock(heap, handle, api);
   if (block == nullptr || block->discarded) return nullptr;
   ++block->lockCount;
-  return block->bytes.data();
+  return block->bytes.expose();
 }
 
 BOOL unlockBlock(const Heap& heap, HANDLE handle, std::string_view api) {
@@ -191,8 +190,8 @@ HGLOBAL allocateUncountedGlobal(const void* bytes, std::size_t size_bytes) {
   auto block = std::make_unique<MemoryBlock>();
   block->flags = GMEM_MOVEABLE | GMEM_DISCARDABLE;
   block->counted = false;
-  block->bytes.resize(size_bytes);
-  if (size_bytes > 0) std::memcpy(block->bytes.data(), bytes, size_bytes);
+  block->bytes.resize(size_bytes, std::byte{0});
+  if (size_bytes > 0) std::memcpy(block->bytes.expose(), bytes, size_bytes);
   block->discarded = size_bytes == 0;
   return handles().allocate(HandleType::Global, std::move(block));
 }
@@ -221,7 +220,7 @@ HGLOBAL GlobalHandle(const void* pointer) {
   const auto* wanted = static_cast<const std::byte*>(pointer);
   for (WORD handle : px::handles().liveHandles(px::HandleType::Global)) {
     const auto* block = px::handles().get<px::MemoryBlock>(handle, px::HandleType::Global);
-    const std::byte* start = block->bytes.data();
+    const std::byte* start = block->bytes.address();
     if (!block->bytes.empty() && std::less_equal<>()(start, wanted) && std::less<>()(wanted, start + block->bytes.size())) {
       return handle;
     }

@@ -1,5 +1,6 @@
 #include "platform/kernel/memory.h"
 
+#include "platform/kernel/blockbytes.h"
 #include "platform/testing/fixture.h"
 
 #include <cstring>
@@ -196,6 +197,77 @@ TEST_F(MemoryTest, HmemcpyCopiesOverlappingRangesAndIgnoresNonsense) {
   hmemcpy(text, nullptr, 3);
   hmemcpy(text, "zz", -1);
   EXPECT_STREQ(text, "aabcdf");
+}
+
+
+// Blocks of many megabytes, as a recorder's sound buffers are (the default 64 MB cap).
+class LargeBlockTest : public testing::MachineTest {
+ protected:
+  static constexpr std::size_t kMegabyte = 1024 * 1024;
+};
+
+TEST_F(LargeBlockTest, BytesAreWrittenOnlyWhenALockExposesThem) {
+  const std::uint64_t before = blockBytesWritten();
+  // A probe for room, made and freed, and a block grown while nobody looks, touch no memory.
+  EXPECT_EQ(GlobalFree(GlobalAlloc(GMEM_MOVEABLE, 40 * kMegabyte)), 0);
+  const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 3 * kMegabyte);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(GlobalReAlloc(h, 30 * kMegabyte, GMEM_MOVEABLE), h);
+  EXPECT_EQ(blockBytesWritten(), before);
+
+  // The first lock writes the filler over the whole block, once.
+  auto* bytes = static_cast<unsigned char*>(GlobalLock(h));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(blockBytesWritten(), before + 30 * kMegabyte);
+  for (std::size_t at : {std::size_t{0}, 3 * kMegabyte - 1, 3 * kMegabyte, 30 * kMegabyte - 1}) {
+    EXPECT_EQ(bytes[at], 0xCC) << at;
+  }
+  EXPECT_EQ(GlobalHandle(bytes + 20 * kMegabyte), h);
+  GlobalUnlock(h);
+  EXPECT_NE(GlobalLock(h), nullptr);
+  EXPECT_EQ(blockBytesWritten(), before + 30 * kMegabyte);
+  EXPECT_EQ(GlobalFree(h), 0);
+
+  // Fresh large storage already reads as zero: a zero-initialised block needs no writing.
+  const HGLOBAL zeroed = GlobalAlloc(GHND, 8 * kMegabyte);
+  bytes = static_cast<unsigned char*>(GlobalLock(zeroed));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[8 * kMegabyte - 1], 0);
+  EXPECT_EQ(blockBytesWritten(), before + 30 * kMegabyte);
+}
+
+TEST_F(LargeBlockTest, GrowingAndShrinkingKeepContentAndFillOnlyTheGrowth) {
+  const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 100);
+  auto* bytes = static_cast<unsigned char*>(GlobalLock(h));
+  std::memcpy(bytes, "abcd", 4);
+  bytes[99] = 'z';
+  GlobalUnlock(h);
+
+  // From a small block to a large one, then larger still without GMEM_ZEROINIT.
+  EXPECT_EQ(GlobalReAlloc(h, kMegabyte, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+  EXPECT_EQ(GlobalReAlloc(h, 5 * kMegabyte, GMEM_MOVEABLE), h);
+  bytes = static_cast<unsigned char*>(GlobalLock(h));
+  EXPECT_EQ(std::memcmp(bytes, "abcd", 4), 0);
+  EXPECT_EQ(bytes[4], 0xCC);
+  EXPECT_EQ(bytes[99], 'z');
+  EXPECT_EQ(bytes[100], 0);
+  EXPECT_EQ(bytes[kMegabyte - 1], 0);
+  EXPECT_EQ(bytes[kMegabyte], 0xCC);
+  EXPECT_EQ(bytes[5 * kMegabyte - 1], 0xCC);
+  bytes[4 * kMegabyte] = 0x11;
+  GlobalUnlock(h);
+
+  // Bytes given up by shrinking come back as the new growth's filler, never as old content.
+  EXPECT_EQ(GlobalReAlloc(h, 2 * kMegabyte, 0), h);
+  EXPECT_EQ(GlobalReAlloc(h, 5 * kMegabyte, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+  bytes = static_cast<unsigned char*>(GlobalLock(h));
+  EXPECT_EQ(bytes[4 * kMegabyte], 0);
+  EXPECT_EQ(bytes[2 * kMegabyte - 1], 0xCC);
+  EXPECT_EQ(std::memcmp(bytes, "abcd", 4), 0);
+  std::memset(bytes, 0x5A, 5 * kMegabyte);  // the whole range is writable
+  GlobalUnlock(h);
+  EXPECT_EQ(GlobalFree(h), 0);
 }
 
 }  // namespace
