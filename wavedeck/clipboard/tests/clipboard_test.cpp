@@ -289,7 +289,11 @@ TEST_F(ClipboardTest, ForeignImagesThatDoNotFitAreRefusedAndTheClipboardIsClosed
     UINT detail;
     UINT text2;
   };
+  if (!px::testing::requireTool("sox")) return;
+  const std::string soxMade = hostPath("fast.wav").string();
+  ASSERT_TRUE(run("sox -D -R -n -r 22050 -c 1 -b 16 " + soxMade + " synth 0.05 sine 440"));
   const Case cases[] = {
+      {"22050 Hz made by sox", readHostFile(soxMade), 7, 2030},
       {"22050 Hz", waveFile(PcmFormat(22050, 1, 16), Samples16({5, 6})), 7, 2030},
       {"stereo", waveFile(PcmFormat(11025, 2, 16), Samples16({5, 6})), 7, 2030},
       {"block align 0", withField(32, 0, 2), 7, 2030},
