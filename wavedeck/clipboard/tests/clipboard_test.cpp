@@ -436,28 +436,35 @@ TEST_F(ClipboardTest, CutClearAndThePastesUndoAndRedo) {
   const PCMWAVEFORMAT format = PcmFormat(8000, 1, 16);
   const std::vector<std::int16_t> original = {1, 2, 3, 4, 5, 6, 7};
   struct Case {
-    const char* what;
+    const char* name;
     UINT command;
     Marks marks;
     std::vector<std::int16_t> after;
   };
   const Case cases[] = {
-      {"cut", CMD_CUT, {0, 1, 2}, {1, 4, 5, 6, 7}},
-      {"clear", CMD_CLEAR, {6, 5, 6}, {1, 2, 3, 4, 5}},
-      {"paste insert", CMD_PASTE_INSERT, {3, -1, 0}, {1, 2, 3, 4, -1, -2, 5, 6, 7}},
-      {"paste replace", CMD_PASTE_REPLACE, {2, -1, 0}, {1, 2, -1, -2, 5, 6, 7}},
-      {"paste mix", CMD_PASTE_MIX, {5, -1, 0}, {1, 2, 3, 4, 5, 3, 2}},
-      {"paste fill", CMD_PASTE_FILL, {0, 0, 2}, {-1, -2, -1, 4, 5, 6, 7}},
+      {"Cut", CMD_CUT, {0, 1, 2}, {1, 4, 5, 6, 7}},
+      {"Clear", CMD_CLEAR, {6, 5, 6}, {1, 2, 3, 4, 5}},
+      {"Paste Insert", CMD_PASTE_INSERT, {3, -1, 0}, {1, 2, 3, 4, -1, -2, 5, 6, 7}},
+      {"Paste Replace", CMD_PASTE_REPLACE, {2, -1, 0}, {1, 2, -1, -2, 5, 6, 7}},
+      {"Paste Mix", CMD_PASTE_MIX, {5, -1, 0}, {1, 2, 3, 4, 5, 3, 2}},
+      {"Paste Fill", CMD_PASTE_FILL, {0, 0, 2}, {-1, -2, -1, 4, 5, 6, 7}},
+  };
+  const auto undoText = [this] {
+    std::string text;
+    inRecorder([&] { text = CurrentUndoState().menuText; });
+    return text;
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.name);
     copyFrames(format, Samples16({-1, -2}));
     documentWith(format, Samples16(original), true);
     setMarks(c.marks);
     command(c.command);
     ASSERT_EQ(Values16(currentBytes()), c.after);
+    EXPECT_EQ(undoText(), std::string("&Undo ") + c.name + "\tCtrl+Z");
     command(CMD_UNDO);
     EXPECT_EQ(Values16(currentBytes()), original);
+    EXPECT_EQ(undoText(), std::string("&Redo ") + c.name + "\tCtrl+Z");
     command(CMD_UNDO);
     EXPECT_EQ(Values16(currentBytes()), c.after);
     closeWithoutSaving();
