@@ -12,6 +12,7 @@ for tool in convert cmp; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 prepare() {
   mkdir -p "$1/machine/C"
@@ -45,27 +46,10 @@ check_run() {
   echo "cdline-menu ($name): menu drawn, config.sys rewritten as expected"
 }
 
-# Headless, manual clock.
-prepare "$work/headless"
-"$pxrun" --headless --machine "$work/headless/machine" --script "$work/headless/menu.txt"
-check_run headless "$work/headless"
+run_mode() {  # MODE DIR
+  prepare "$2"
+  run_pxrun cdline-menu "$1" "$2" --script "$2/menu.txt"
+  check_run "$1" "$2"
+}
 
-# The SDL2 window under Xvfb, the same script.
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  prepare "$work/window"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$pxrun" --clock manual --machine "$work/window/machine" --script "$work/window/menu.txt" \
-    2>"$work/window/stderr.txt" || {
-      cat "$work/window/stderr.txt" >&2
-      exit 1
-    }
-  if grep -q "running headless" "$work/window/stderr.txt"; then
-    echo "cdline-menu: pxrun fell back to headless under Xvfb" >&2
-    exit 1
-  fi
-  check_run window "$work/window"
-elif [ "${CI:-}" = true ]; then
-  echo "cdline-menu: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode cdline-menu run_mode

@@ -10,20 +10,10 @@ pxrun="$1"
 for tool in sox python3 convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "discdeck-dialogs: $tool is missing" >&2; exit 77; }
 done
-here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-. "$(dirname "$0")/discdeck-modes.sh"
-
-make_disc() {
-  local d="$1/discs"
-  mkdir -p "$d"
-  : >"$d/THREE.CUE"
-  for t in 1 2 3; do
-    sox -R -r 44100 -c 2 -n -b 16 "$d/T$t.WAV" synth $((588 * 75 * (30 + t)))s sine $((330 * t)) vol 0.2
-    printf 'FILE "T%d.WAV" WAVE\n  TRACK %02d AUDIO\n    INDEX 01 00:00:00\n' "$t" "$t" >>"$d/THREE.CUE"
-  done
-}
+. "$(dirname "$0")/pxrun-modes.sh"
+. "$(dirname "$0")/discdeck-discs.sh"
 
 write_script() {
   cat >"$1/dialogs.txt" <<SCRIPT
@@ -66,16 +56,15 @@ check_run() {
   # Edit Titles lies centred on the 640 x 480 screen; (450, 356) is its face beside the buttons.
   face="$(convert "$dir/titles.png" -format "%[hex:p{450,356}]" info: | cut -c1-6)"
   [ "$face" = C0C0C0 ] || { echo "discdeck-dialogs ($name): no light grey dialog face in the screenshot ($face)" >&2; exit 1; }
-  python3 "$here/../discdeck/database/tests/cddb_peer.py" query "$dir/machine/C/WINDOWS/CD.DB" \
-    "[(r['title'], r['id'], r['program'], [t[3] for t in r['tracks']], [t[:2] for t in r['tracks']]) for r in d['records'] if not r['deleted']] == [('Three Sines', 'SOX-3', [1], ['The low one', 'The middle one', ''], [[0, 31], [0, 32], [0, 33]])] and d['stored'] == d['computed']" \
-    >"$dir/db.txt"
-  [ "$(cat "$dir/db.txt")" = True ] || { echo "discdeck-dialogs ($name): CD.DB does not hold the edited record" >&2; exit 1; }
+  expect_cd_db "discdeck-dialogs ($name)" "$dir" \
+    "[(r['title'], r['id'], r['program'], [t[3] for t in r['tracks']], [t[:2] for t in r['tracks']]) for r in d['records'] if not r['deleted']] == [('Three Sines', 'SOX-3', [1], ['The low one', 'The middle one', ''], [[0, 31], [0, 32], [0, 33]])]" \
+    "the edited record"
   echo "discdeck-dialogs ($name): CD.DB holds the titles, descriptions, lengths and program"
 }
 
 run_mode() {
   local mode="$1" dir="$2"
-  make_disc "$dir"
+  make_sine_disc "$dir" THREE.CUE 3 30 330
   write_script "$dir"
   run_pxrun discdeck-dialogs "$mode" "$dir" --script "$dir/dialogs.txt"
   check_run "$mode" "$dir"

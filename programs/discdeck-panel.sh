@@ -10,24 +10,13 @@ pxrun="$1"
 for tool in sox python3 convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "discdeck-panel: $tool is missing" >&2; exit 77; }
 done
-here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-. "$(dirname "$0")/discdeck-modes.sh"
+. "$(dirname "$0")/pxrun-modes.sh"
+. "$(dirname "$0")/discdeck-discs.sh"
 
 # The panel lies at (30, 142) on the screen; points below are panel points moved there.
 at() { echo "$((30 + $1)) $((142 + $2))"; }
-
-make_disc() {
-  local d="$1/discs"
-  mkdir -p "$d"
-  local cue="$d/FOUR.CUE"
-  : >"$cue"
-  for t in 1 2 3 4; do
-    sox -R -r 44100 -c 2 -n -b 16 "$d/T$t.WAV" synth $((588 * 75 * (20 + t)))s sine $((220 * t)) vol 0.2
-    printf 'FILE "T%d.WAV" WAVE\n  TRACK %02d AUDIO\n    INDEX 01 00:00:00\n' "$t" "$t" >>"$cue"
-  done
-}
 
 write_script() {
   cat >"$1/panel.txt" <<SCRIPT
@@ -83,16 +72,15 @@ check_run() {
     030004 | 030005 | 030006) ;;
     *) echo "discdeck-panel ($name): the LEDs read $leds, not track 03 at 0:04-0:06" >&2; exit 1 ;;
   esac
-  python3 "$here/../discdeck/database/tests/cddb_peer.py" query "$dir/machine/C/WINDOWS/CD.DB" \
-    "[(r['title'], r['program'], len(r['tracks'])) for r in d['records'] if not r['deleted']] == [('Untitled', [1, 2], 4)] and d['stored'] == d['computed']" \
-    >"$dir/db.txt"
-  [ "$(cat "$dir/db.txt")" = True ] || { echo "discdeck-panel ($name): CD.DB does not hold the program 1, 2" >&2; exit 1; }
+  expect_cd_db "discdeck-panel ($name)" "$dir" \
+    "[(r['title'], r['program'], len(r['tracks'])) for r in d['records'] if not r['deleted']] == [('Untitled', [1, 2], 4)]" \
+    "the program 1, 2"
   echo "discdeck-panel ($name): the LEDs read $leds; CD.DB holds the program 1, 2"
 }
 
 run_mode() {
   local mode="$1" dir="$2"
-  make_disc "$dir"
+  make_sine_disc "$dir" FOUR.CUE 4 20 220
   write_script "$dir"
   run_pxrun discdeck-panel "$mode" "$dir" --script "$dir/panel.txt"
   check_run "$mode" "$dir"

@@ -13,7 +13,7 @@ for tool in sox python3 convert; do
 done
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-. "$(dirname "$0")/discdeck-modes.sh"
+. "$(dirname "$0")/pxrun-modes.sh"
 
 make_discs() {
   local d="$1/discs"

@@ -12,6 +12,7 @@ for tool in convert cmp; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 # The dialog is centred on the 640 x 480 screen: the list's drop button at (350, 219), the
 # first entry of the dropped list at (260, 239).
@@ -34,19 +35,7 @@ screenshot $dir/dialog.png
 $steps
 expect-no-window #32770
 SCRIPT
-  if [ "$mode" = headless ]; then
-    "$pxrun" --headless --machine "$dir/machine" --script "$dir/script.txt"
-  else
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-      "$pxrun" --clock manual --machine "$dir/machine" --script "$dir/script.txt" 2>"$dir/stderr.txt" || {
-        cat "$dir/stderr.txt" >&2
-        exit 1
-      }
-    if grep -q "running headless" "$dir/stderr.txt"; then
-      echo "drvpick-dialog: pxrun fell back to headless under Xvfb" >&2
-      exit 1
-    fi
-  fi
+  run_pxrun drvpick-dialog "$mode" "$dir" --script "$dir/script.txt"
   printf "$expected" >"$dir/expected.sys"
   cmp "$dir/machine/C/CONFIG.SYS" "$dir/expected.sys"
   # The dialog's face at (300, 300) is light grey.
@@ -56,18 +45,14 @@ SCRIPT
   echo "drvpick-dialog ($mode $name): config.sys as expected"
 }
 
-all_runs() {
+# Every choice headless; in the window the choice of "(Kein)".
+all_runs() {  # MODE DIR
   local mode="$1"
-  run ok "$mode" "$steps_ok" 'DEVICE=ROMGATE.SYS /T:I\r\nFILES=30\r\nSet Temp=C:\\Temp\r\n'
   run kein "$mode" "$steps_kein" 'DEVICE=ROMGATE.SYS /T:X\r\nFILES=30\r\nSet Temp=C:\\Temp\r\n'
-  run cancel "$mode" "$steps_cancel" 'FILES=30\r\nDEVICEHIGH = ROMGATE.SYS /T:I /P:330 /I:7\r\nSet Temp=C:\\Temp\r\n'
+  if [ "$mode" = headless ]; then
+    run ok "$mode" "$steps_ok" 'DEVICE=ROMGATE.SYS /T:I\r\nFILES=30\r\nSet Temp=C:\\Temp\r\n'
+    run cancel "$mode" "$steps_cancel" 'FILES=30\r\nDEVICEHIGH = ROMGATE.SYS /T:I /P:330 /I:7\r\nSet Temp=C:\\Temp\r\n'
+  fi
 }
 
-all_runs headless
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  run kein window "$steps_kein" 'DEVICE=ROMGATE.SYS /T:X\r\nFILES=30\r\nSet Temp=C:\\Temp\r\n'
-elif [ "${CI:-}" = true ]; then
-  echo "drvpick-dialog: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode drvpick-dialog all_runs

@@ -14,6 +14,7 @@ for tool in convert truncate touch python3; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 make_tree() {  # C_DRIVE
   local c="$1"
@@ -42,12 +43,15 @@ PY
 }
 
 # The dialog is centred over FINDFILE's window: the list's first line at (170, 189).
-run() {  # MODE DATE_AND_TIME_TEXT
-  local mode="$1" when="$2"
-  local dir="$work/$mode"
+# Headless with the machine's default date and time formats; the window run writes its own.
+run() {  # MODE DIR
+  local mode="$1" dir="$2" when="6/15/01  12:30:08 PM"
   mkdir -p "$dir/machine/C"
   make_tree "$dir/machine/C"
-  [ "$mode" = headless ] || write_intl "$dir/machine/C"
+  if [ "$mode" = window ]; then
+    write_intl "$dir/machine/C"
+    when="15.06.2001  12.30.08"
+  fi
   cat >"$dir/script.txt" <<SCRIPT
 start FINDFILE C:\\TREE\\*.WAV
 wait idle
@@ -68,19 +72,7 @@ wait idle
 expect-no-window #32770
 expect-text Result 1: c:\\tree\\sub\\big.wav
 SCRIPT
-  if [ "$mode" = headless ]; then
-    "$pxrun" --headless --machine "$dir/machine" --script "$dir/script.txt"
-  else
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-      "$pxrun" --clock manual --machine "$dir/machine" --script "$dir/script.txt" 2>"$dir/stderr.txt" || {
-        cat "$dir/stderr.txt" >&2
-        exit 1
-      }
-    if grep -q "running headless" "$dir/stderr.txt"; then
-      echo "filescan-browse: pxrun fell back to headless under Xvfb" >&2
-      exit 1
-    fi
-  fi
+  run_pxrun filescan-browse "$mode" "$dir" --script "$dir/script.txt"
   # The dialog's face beside the Scan button is light grey.
   local face
   face="$(convert "$dir/sorted.png" -format "%[hex:p{500,250}]" info: | cut -c1-6)"
@@ -88,11 +80,4 @@ SCRIPT
   echo "filescan-browse ($mode): the largest file chosen"
 }
 
-run headless "6/15/01  12:30:08 PM"
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  run window "15.06.2001  12.30.08"
-elif [ "${CI:-}" = true ]; then
-  echo "filescan-browse: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode filescan-browse run

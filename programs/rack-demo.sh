@@ -12,6 +12,7 @@ for tool in python3 convert; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 # The screen rectangle RACKDEMO logged for a control: "left top right bottom".
 rect_of() {
@@ -90,32 +91,12 @@ check_run() {
   echo "rack-demo ($name): notifications logged; meter, tray and power lamp checked on the screen"
 }
 
-run_headless() {
-  mkdir -p "$work/headless/machine"
-  write_script "$work/headless"
-  "$pxrun" --headless --machine "$work/headless/machine" --log "$work/headless/log.jsonl" --script "$work/headless/script.txt"
-  check_run headless "$work/headless"
+run_mode() {  # MODE DIR
+  mkdir -p "$2/machine"
+  write_script "$2"
+  run_pxrun rack-demo "$1" "$2" --log "$2/log.jsonl" --script "$2/script.txt"
+  check_run "$1" "$2"
 }
 
 layout_run
-run_headless
-
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  mkdir -p "$work/window/machine"
-  write_script "$work/window"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$pxrun" --clock manual --machine "$work/window/machine" --log "$work/window/log.jsonl" \
-    --script "$work/window/script.txt" 2>"$work/window/stderr.txt" || {
-      cat "$work/window/stderr.txt" >&2
-      exit 1
-    }
-  if grep -q "running headless" "$work/window/stderr.txt"; then
-    echo "rack-demo: pxrun fell back to headless under Xvfb" >&2
-    exit 1
-  fi
-  check_run window "$work/window"
-elif [ "${CI:-}" = true ]; then
-  echo "rack-demo: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode rack-demo run_mode

@@ -13,6 +13,7 @@ for tool in sox python3; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 # Sets the cursor and the selection through the Cursor & Selection dialog.
 marks() {
@@ -81,32 +82,13 @@ print(f"recorder-clipboard ({name}): {len(saved)} frames: insert and mix as expe
 PY
 }
 
-run_all() {
+run_all() {  # MODE DIR
   local name="$1" dir="$2"
-  shift 2
   prepare "$dir"
   write_script "$dir/script.txt"
-  "$@" --machine "$dir/machine" --script "$dir/script.txt" --screenshot "$dir/screen.png"
+  run_pxrun recorder-clipboard "$name" "$dir" --script "$dir/script.txt" --screenshot "$dir/screen.png"
   check "$name" "$dir"
   [ -s "$dir/screen.png" ] || { echo "recorder-clipboard ($name): no screenshot" >&2; exit 1; }
 }
 
-run_all headless "$work/headless" "$pxrun" --headless
-
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  window() {
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual "$@" 2>"$work/stderr.txt" || {
-      cat "$work/stderr.txt" >&2
-      return 1
-    }
-    if grep -q "running headless" "$work/stderr.txt"; then
-      echo "recorder-clipboard: pxrun fell back to headless under Xvfb" >&2
-      return 1
-    fi
-  }
-  run_all window "$work/window" window
-elif [ "${CI:-}" = true ]; then
-  echo "recorder-clipboard: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode recorder-clipboard run_all

@@ -12,6 +12,7 @@ for tool in sox python3; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 write_script() {
   local file="$1"
@@ -85,12 +86,11 @@ print(f"recorder-edits ({name}): {len(got[3])} bytes equal the {edit} reference"
 PY
 }
 
-run_all() {
+run_all() {  # MODE DIR
   local name="$1" dir="$2"
-  shift 2
   prepare "$dir/echo" -n -r 11025 -c 1 -b 16 "$dir/echo/original.wav" synth 0.4 sine 440 gain -1
   write_script "$dir/echo/script.txt" "${echo_steps[@]}"
-  "$@" --machine "$dir/echo/machine" --script "$dir/echo/script.txt"
+  run_pxrun recorder-edits "$name" "$dir/echo" --script "$dir/echo/script.txt"
   check "$name, long echo" "$dir/echo" echo
 
   # Sound, 0.05 s of silence (removed), sound, 0.005 s of silence (kept: not above 220 frames), sound.
@@ -102,31 +102,13 @@ run_all() {
   prepare "$dir/trim" "$dir/trim/a.wav" "$dir/trim/long.wav" "$dir/trim/a.wav" "$dir/trim/short.wav" "$dir/trim/a.wav" \
     "$dir/trim/original.wav"
   write_script "$dir/trim/script.txt" "${trim_steps[@]}"
-  "$@" --machine "$dir/trim/machine" --script "$dir/trim/script.txt"
+  run_pxrun recorder-edits "$name" "$dir/trim" --script "$dir/trim/script.txt"
   check "$name, trim silence" "$dir/trim" trim
 
   prepare "$dir/convert" -n -r 44100 -c 2 -b 16 "$dir/convert/original.wav" synth 0.3 sine 440 sine 1250 gain -2
   write_script "$dir/convert/script.txt" "${convert_steps[@]}"
-  "$@" --machine "$dir/convert/machine" --script "$dir/convert/script.txt"
+  run_pxrun recorder-edits "$name" "$dir/convert" --script "$dir/convert/script.txt"
   check "$name, convert to" "$dir/convert" convert
 }
 
-run_all headless "$work/headless" "$pxrun" --headless
-
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  window() {
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual "$@" 2>"$work/stderr.txt" || {
-      cat "$work/stderr.txt" >&2
-      return 1
-    }
-    if grep -q "running headless" "$work/stderr.txt"; then
-      echo "recorder-edits: pxrun fell back to headless under Xvfb" >&2
-      return 1
-    fi
-  }
-  run_all window "$work/window" window
-elif [ "${CI:-}" = true ]; then
-  echo "recorder-edits: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode recorder-edits run_all

@@ -12,6 +12,7 @@ for tool in sox python3 convert; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 # The view "Pro" lies at (100, 298) of the screen; its waveform area is (3, 20)-(320, 115).
 # 44100 frames show 140 to a column: x 50 is frame 47 x 140, x 150 frame 147 x 140.
@@ -71,34 +72,14 @@ PY
   echo "recorder-editview ($name): position line and inverted band in the screenshot"
 }
 
-# $1 run name, $2 directory, then the pxrun command.
-run_one() {
+run_one() {  # MODE DIR
   local name="$1" dir="$2"
-  shift 2
   mkdir -p "$dir/machine/C/SND"
   sox -D -n -r 22050 -c 1 -b 16 "$dir/original.wav" synth 2 sine 440 sine 1330 gain -3
   cp "$dir/original.wav" "$dir/machine/C/SND/TEST.WAV"
   write_script "$dir/script.txt" "$dir/shot.png"
-  "$@" --machine "$dir/machine" --wave-out "$dir/sink.wav" --script "$dir/script.txt"
+  run_pxrun recorder-editview "$name" "$dir" --wave-out "$dir/sink.wav" --script "$dir/script.txt"
   check "$name" "$dir"
 }
 
-run_one headless "$work/headless" "$pxrun" --headless
-
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  window() {
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual "$@" 2>"$work/stderr.txt" || {
-      cat "$work/stderr.txt" >&2
-      return 1
-    }
-    if grep -q "running headless" "$work/stderr.txt"; then
-      echo "recorder-editview: pxrun fell back to headless under Xvfb" >&2
-      return 1
-    fi
-  }
-  run_one window "$work/window" window
-elif [ "${CI:-}" = true ]; then
-  echo "recorder-editview: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode recorder-editview run_one

@@ -13,6 +13,7 @@ for tool in sox python3; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 # $1 script file, then the lines after opening the file and before quitting.
 write_script() {
@@ -68,45 +69,23 @@ print(f"recorder-effects ({name}): {len(after)} samples saved {expect}")
 PY
 }
 
-# $1 run name, $2 directory; the pxrun options come from run_pxrun's caller.
-run_all() {
+run_all() {  # MODE DIR
   local name="$1" dir="$2"
-  shift 2
   prepare "$dir/amplify"
   write_script "$dir/amplify/script.txt" "${amplify[@]}"
-  "$@" --machine "$dir/amplify/machine" --script "$dir/amplify/script.txt"
+  run_pxrun recorder-effects "$name" "$dir/amplify" --script "$dir/amplify/script.txt"
   check "$name, amplify" "$dir/amplify" amplified
 
   prepare "$dir/undo"
   write_script "$dir/undo/script.txt" "${amplify[@]}" 'key ctrl+z' 'wait idle' 'key ctrl+s' 'wait idle'
-  "$@" --machine "$dir/undo/machine" --script "$dir/undo/script.txt"
+  run_pxrun recorder-effects "$name" "$dir/undo" --script "$dir/undo/script.txt"
   check "$name, undo" "$dir/undo" original
 
   prepare "$dir/inverse"
   sox -D "$dir/inverse/original.wav" "$dir/inverse/inverted.wav" vol -1
   write_script "$dir/inverse/script.txt" 'command "PX-4100 Recorder" 3040' 'wait idle' 'key ctrl+s' 'wait idle'
-  "$@" --machine "$dir/inverse/machine" --script "$dir/inverse/script.txt"
+  run_pxrun recorder-effects "$name" "$dir/inverse" --script "$dir/inverse/script.txt"
   check "$name, inverse" "$dir/inverse" inverted
 }
 
-# Headless, manual clock.
-run_all headless "$work/headless" "$pxrun" --headless
-
-# The SDL2 window under Xvfb, the same scripts.
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  window() {
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual "$@" 2>"$work/stderr.txt" || {
-      cat "$work/stderr.txt" >&2
-      return 1
-    }
-    if grep -q "running headless" "$work/stderr.txt"; then
-      echo "recorder-effects: pxrun fell back to headless under Xvfb" >&2
-      return 1
-    fi
-  }
-  run_all window "$work/window" window
-elif [ "${CI:-}" = true ]; then
-  echo "recorder-effects: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode recorder-effects run_all

@@ -16,8 +16,8 @@ for tool in sox soxi python3 convert identify; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The headless and Xvfb runs the player's scripts use too.
-. "$(dirname "$0")/discdeck-modes.sh"
+# The headless and Xvfb runs every pxrun script shares.
+. "$(dirname "$0")/pxrun-modes.sh"
 
 write_script() {  # SCRIPT SCREENSHOT
   cat >"$1" <<SCRIPT

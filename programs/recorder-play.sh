@@ -12,6 +12,7 @@ for tool in sox python3 convert; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 # Play sits at (486, 121)-(558, 152) on the panel, the panel at (30, 291) on the screen.
 write_script() {
@@ -51,28 +52,10 @@ prepare() {
   write_script "$1/play.txt" "$1/playing.png"
 }
 
-# Headless, manual clock.
-prepare "$work/headless"
-"$pxrun" --headless --machine "$work/headless/machine" --wave-out "$work/headless/out.wav" \
-  --script "$work/headless/play.txt"
-check_run headless "$work/headless"
+run_mode() {  # MODE DIR
+  prepare "$2"
+  run_pxrun recorder-play "$1" "$2" --wave-out "$2/out.wav" --script "$2/play.txt"
+  check_run "$1" "$2"
+}
 
-# The SDL2 window under Xvfb, the same script.
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  prepare "$work/window"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$pxrun" --clock manual --machine "$work/window/machine" --wave-out "$work/window/out.wav" \
-    --script "$work/window/play.txt" 2>"$work/window/stderr.txt" || {
-      cat "$work/window/stderr.txt" >&2
-      exit 1
-    }
-  if grep -q "running headless" "$work/window/stderr.txt"; then
-    echo "recorder-play: pxrun fell back to headless under Xvfb" >&2
-    exit 1
-  fi
-  check_run window "$work/window"
-elif [ "${CI:-}" = true ]; then
-  echo "recorder-play: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode recorder-play run_mode

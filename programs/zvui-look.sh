@@ -12,6 +12,7 @@ for tool in python3 convert compare; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pxrun-modes.sh"
 
 # The dialog sits at (10, 10); its client area starts 4 + 19 pixels in, at (14, 33).
 write_script() {
@@ -98,25 +99,10 @@ check_run() {
 
 prepare() { mkdir -p "$1/machine"; write_script "$1"; }
 
-prepare "$work/headless"
-"$pxrun" --headless --machine "$work/headless/machine" --log "$work/headless/log.jsonl" --script "$work/headless/look.txt"
-check_run headless "$work/headless"
+run_mode() {  # MODE DIR
+  prepare "$2"
+  run_pxrun zvui-look "$1" "$2" --log "$2/log.jsonl" --script "$2/look.txt"
+  check_run "$1" "$2"
+}
 
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  prepare "$work/window"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$pxrun" --clock manual --machine "$work/window/machine" --log "$work/window/log.jsonl" \
-    --script "$work/window/look.txt" 2>"$work/window/stderr.txt" || {
-      cat "$work/window/stderr.txt" >&2
-      exit 1
-    }
-  if grep -q "running headless" "$work/window/stderr.txt"; then
-    echo "zvui-look: pxrun fell back to headless under Xvfb" >&2
-    exit 1
-  fi
-  check_run window "$work/window"
-elif [ "${CI:-}" = true ]; then
-  echo "zvui-look: xvfb-run is missing" >&2
-  exit 1
-fi
+for_each_mode zvui-look run_mode

@@ -1,5 +1,5 @@
-# Sourced by the CD player's pxrun scripts: each runs its steps headless (manual clock), then
-# under Xvfb in the SDL2 window with SDL's dummy audio driver.
+# Sourced by the pxrun scripts: each runs its steps headless (manual clock), then under Xvfb in
+# the SDL2 window with SDL's dummy audio driver.
 #
 #   for_each_mode NAME STEP: runs "STEP MODE DIR" for MODE headless and, when Xvfb is there,
 #     window, each in a fresh folder DIR below $work (a missing Xvfb fails under CI=true).
