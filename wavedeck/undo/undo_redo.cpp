@@ -69,8 +69,9 @@ void flipDirection() {
 
 // What happened to the document, by kind: the direction flips unless the command ran again
 // (it set up its own state) or the undo failed; a kind that restored the marks ends at
-// position 0 without a selection.
-enum class Outcome { Flip, RanAgain, FlipKeepMarks, Failed };
+// position 0 without a selection. A faster Speed run again keeps the selection it shortened,
+// which its next undo restores.
+enum class Outcome { Flip, RanAgain, RanAgainKeepMarks, FlipKeepMarks, Failed };
 
 Outcome undoRangeEffect(Document& doc, UINT command) {
   restoreMarks(doc);
@@ -100,7 +101,7 @@ Outcome undoSpeed(Document& doc) {
   }
   if (undoing()) return RestoreUndoRange() ? Outcome::FlipKeepMarks : Outcome::Failed;
   runAgain(CMD_SPEED);
-  return Outcome::RanAgain;
+  return Outcome::RanAgainKeepMarks;
 }
 
 Outcome undoByKind(const UndoRow& row, Document& doc) {
@@ -159,7 +160,7 @@ void UndoRedo() {
     doc.position = 0;
     doc.selStart = kNoSelection;
   }
-  if (outcome != Outcome::RanAgain && outcome != Outcome::Failed) flipDirection();
+  if (outcome == Outcome::Flip || outcome == Outcome::FlipKeepMarks) flipDirection();
 }
 
 BOOL RestoreUndoRange() {

@@ -11,9 +11,11 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/effects/effects.h"
 #include "wavedeck/program.h"
+#include "wavedeck/settings.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace wavedeck::testing {
@@ -27,6 +29,13 @@ Bytes stereoRamp(int frames) {
     samples.push_back(static_cast<std::int16_t>(5000 - i * 23));
   }
   return Samples16(samples);
+}
+
+// The table's sound: the ramp with 1000 silent frames in it (for Trim Silence) from frame 30000.
+Bytes rampWithSilence(int frames) {
+  Bytes out = stereoRamp(frames);
+  std::fill(out.begin() + 30000 * 4, out.begin() + 31000 * 4, std::uint8_t{0});
+  return out;
 }
 
 // 8-bit samples in a pattern that shows a shift.
@@ -64,6 +73,31 @@ class UndoTest : public RecorderEditTest {
     });
     command(CMD_AMPLIFY);
   }
+  // Runs the command whose dialog `name` comes up: `inside` acts on it, then OK.
+  void withDialog(UINT id, const std::string& name, const std::function<void(HWND)>& inside) {
+    px::testing::ModalScript script;
+    script.onDialog(name, [&](HWND dialog) {
+      inside(dialog);
+      pressOk(dialog);
+    });
+    command(id);
+  }
+  // Speed or Pitch with the bar moved `steps` lines (negative: left).
+  void splice(UINT id, int steps) {
+    withDialog(id, id == CMD_SPEED ? "FASTERSLOWER" : "HIGHERLOWER", [steps](HWND dialog) {
+      for (int i = 0; i < std::abs(steps); ++i) {
+        SendMessage(dialog, WM_HSCROLL, steps < 0 ? SB_LINEUP : SB_LINEDOWN, MAKELPARAM(0, GetDlgItem(dialog, 101)));
+      }
+    });
+  }
+  // Copies frames 1000 to 2999, then pastes with the marks the row set.
+  void copyThenPaste(UINT paste) {
+    const Marks marks = currentMarks();
+    setMarks({0, 1000, 2999});
+    command(CMD_COPY);
+    setMarks(marks);
+    command(paste);
+  }
   void dcOffsetToTop() {
     px::testing::ModalScript script;
     script.onDialog("DCOFFSET", [](HWND dialog) {
@@ -79,9 +113,12 @@ TEST_F(UndoTest, EachCommandUndoesToTheOriginalAndRedoesToItsResult) {
     const char* name;
     Marks marks;
     std::function<void(UndoTest&)> run;
+    bool keepsMarks = false;  // undo and redo keep the marks instead of going to 0 without a selection
   };
   const Marks whole{5, -1, 0};
   const Marks selection{20, 100, 5099};
+  auto run = [](UINT id) { return [id](UndoTest& t) { t.command(id); }; };
+  auto paste = [](UINT id) { return [id](UndoTest& t) { t.copyThenPaste(id); }; };
   const Row rows[] = {
       {"Reverse", selection, [](UndoTest& t) { t.command(CMD_REVERSE); }},
       {"Reverse", whole, [](UndoTest& t) { t.command(CMD_REVERSE); }},
@@ -91,15 +128,56 @@ TEST_F(UndoTest, EachCommandUndoesToTheOriginalAndRedoesToItsResult) {
       {"Inverse", whole, [](UndoTest& t) { t.command(CMD_INVERSE); }},
       {"DC Offset", selection, [](UndoTest& t) { t.dcOffsetToTop(); }},
       {"DC Offset", whole, [](UndoTest& t) { t.dcOffsetToTop(); }},
+      {"Fade", selection, [](UndoTest& t) { t.withDialog(CMD_FADE, "FADE", [](HWND) {}); }},
+      {"Fade", whole, [](UndoTest& t) { t.withDialog(CMD_FADE, "FADE", [](HWND) {}); }},
+      {"Pan", selection, [](UndoTest& t) { t.withDialog(CMD_PAN, "PAN", [](HWND) {}); }},
+      {"Pan", whole, [](UndoTest& t) { t.withDialog(CMD_PAN, "PAN", [](HWND) {}); }},
+      {"Remove Noise", whole,
+       [](UndoTest& t) {
+         t.withDialog(CMD_REMOVE_NOISE, "REMOVENOISE", [](HWND dialog) {
+           SendMessage(dialog, WM_HSCROLL, SB_TOP, MAKELPARAM(0, GetDlgItem(dialog, 101)));
+         });
+       }},
+      {"Speed", selection, [](UndoTest& t) { t.splice(CMD_SPEED, -5); }, true},
+      {"Speed", whole, [](UndoTest& t) { t.splice(CMD_SPEED, 5); }, true},
+      {"Pitch", selection, [](UndoTest& t) { t.splice(CMD_PITCH, -5); }},
+      {"Pitch", whole, [](UndoTest& t) { t.splice(CMD_PITCH, 5); }},
+      {"Echo", selection, [](UndoTest& t) { t.withDialog(CMD_ECHO, "ECHO", [](HWND) {}); }},
+      {"Echo", whole, [](UndoTest& t) { t.withDialog(CMD_ECHO, "ECHO", [](HWND) {}); }},
+      {"Long Echo", selection, run(CMD_LONG_ECHO)},
+      {"Long Repeat", whole, run(CMD_LONG_REPEAT)},
+      {"Resonance", selection, run(CMD_RESONANCE)},
+      {"Stadium", whole, run(CMD_STADIUM)},
+      {"Mute", selection, run(CMD_MUTE)},
+      {"Retain", selection, run(CMD_RETAIN)},
+      {"Trim Silence", whole, run(CMD_TRIM_SILENCE)},
+      {"Insert Silence", whole,
+       [](UndoTest& t) {
+         t.inRecorder([] { program().settings.timeFormat = TIME_FORMAT_SAMPLES; });
+         t.withDialog(CMD_INSERT_SILENCE, "INSERTSILENCE_SAMPLE",
+                      [](HWND dialog) { SetDlgItemText(dialog, 101, "1000"); });
+       }},
+      {"Convert to", whole,
+       [](UndoTest& t) {
+         t.withDialog(CMD_CONVERT_TO, "CONVERTTO", [](HWND dialog) { CheckRadioButton(dialog, 101, 104, 101); });
+       },
+       true},
+      {"Cut", selection, run(CMD_CUT)},
+      {"Clear", selection, run(CMD_CLEAR)},
+      {"Paste Insert", whole, paste(CMD_PASTE_INSERT)},
+      {"Paste Replace", whole, paste(CMD_PASTE_REPLACE)},
+      {"Paste Fill", selection, paste(CMD_PASTE_FILL)},
+      {"Paste Mix", whole, paste(CMD_PASTE_MIX)},
   };
   startRecorder();
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.name) + (row.marks.selStart < 0 ? " without a selection" : " on a selection"));
-    const Bytes original = stereoRamp(40000);
+    const Bytes original = rampWithSilence(40000);
     documentWith(PcmFormat(22050, 2, 16), original);
     setMarks(row.marks);
     row.run(*this);
     const Bytes result = currentBytes();
+    const Marks resultMarks = currentMarks();
     ASSERT_NE(result, original);
     EXPECT_EQ(menuText(), std::string("&Undo ") + row.name + "\tCtrl+Z");
 
@@ -107,12 +185,17 @@ TEST_F(UndoTest, EachCommandUndoesToTheOriginalAndRedoesToItsResult) {
     EXPECT_EQ(currentBytes(), original);
     EXPECT_EQ(menuText(), std::string("&Redo ") + row.name + "\tCtrl+Z");
     EXPECT_EQ(direction(), -1);
-    EXPECT_EQ(currentMarks(), (Marks{0, -1, currentMarks().selEnd}));
+    if (!row.keepsMarks) {
+      EXPECT_EQ(currentMarks(), (Marks{0, -1, currentMarks().selEnd}));
+    }
 
     command(CMD_UNDO);
     EXPECT_EQ(currentBytes(), result);
     EXPECT_EQ(menuText(), std::string("&Undo ") + row.name + "\tCtrl+Z");
     EXPECT_EQ(direction(), 1);
+    if (row.keepsMarks) {
+      EXPECT_EQ(currentMarks(), resultMarks);
+    }
 
     command(CMD_UNDO);
     EXPECT_EQ(currentBytes(), original);
