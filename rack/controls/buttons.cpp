@@ -3,13 +3,11 @@
 // press, release and lamp logic.
 #include "rack/controls/controls.h"
 #include "rack/controls/protocol.h"
-#include "rack/dib/dibfile.h"
 #include "rack/draw/brush_scope.h"
 #include "rack/draw/draw.h"
 #include "rack/server/skin.h"
 
 #include "platform/gdi/gdi.h"
-#include "platform/kernel/memory.h"
 
 #include <array>
 
@@ -46,10 +44,7 @@ HBITMAP loadFace(ButtonKind kind, DWORD style) {
   const int index = static_cast<int>((style & RKS_FACEMASK) >> 8);
   const int known = kind == ButtonKind::Delay ? kDelayFaceCount : static_cast<int>(kFaceFiles.size()) - 1;
   if (index < 1 || index > known) return 0;
-  const HGLOBAL dib = OpenDIB(skinFile(kFaceFiles[static_cast<std::size_t>(index)]).c_str());
-  const HBITMAP face = BitmapFromDib(dib, 0);
-  if (dib != 0) GlobalFree(dib);
-  return face;
+  return skinPicture(kFaceFiles[static_cast<std::size_t>(index)]);
 }
 
 void onCreate(ButtonKind kind, HWND hwnd, const CREATESTRUCT* create) {
@@ -75,10 +70,7 @@ void onDestroy(ButtonKind kind, HWND hwnd) {
   const ButtonBytes& b = bytesOf(kind);
   KillTimer(hwnd, kHoverTimer);
   if (kind == ButtonKind::Delay) KillTimer(hwnd, kRepeatTimer);
-  if (b.face >= 0 && word(hwnd, b.face) != 0) {
-    DeleteObject(word(hwnd, b.face));
-    setWord(hwnd, b.face, 0);
-  }
+  if (b.face >= 0) deleteObjectWord(hwnd, b.face);
   freeBlock(hwnd, b.text);
 }
 
@@ -170,8 +162,7 @@ void onLeftUp(ButtonKind kind, HWND hwnd, LPARAM lParam) {
 void onTimer(ButtonKind kind, HWND hwnd, WPARAM id) {
   const ButtonBytes& b = bytesOf(kind);
   if (id == kHoverTimer) {
-    if (word(hwnd, b.pressing) == 0 && flag(hwnd, b.hover) && cursorInside(hwnd) && topLevelParentActive(hwnd))
-      notify(hwnd, RKN_HOVER);
+    if (word(hwnd, b.pressing) == 0) activeHoverTick(hwnd, flag(hwnd, b.hover));
     return;
   }
   if (id != kRepeatTimer || kind != ButtonKind::Delay) return;
@@ -222,10 +213,8 @@ LRESULT buttonProc(ButtonKind kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       onDestroy(kind, hwnd);
       return 1;
     case WM_SETFOCUS:
-      SetTimer(hwnd, kHoverTimer, kHoverPeriod_ms, nullptr);
-      return 0;
     case WM_KILLFOCUS:
-      KillTimer(hwnd, kHoverTimer);
+      hoverOnFocus(hwnd, msg);
       return 0;
     case WM_PAINT:
       onPaint(kind, hwnd);

@@ -20,10 +20,6 @@ namespace {
 enum class DisplaySize { Large, Small };
 
 // Window-byte offsets.
-constexpr int kLabelFlag = 4;
-constexpr int kNotifyFlag = 6;
-constexpr int kChangedFlag = 8;
-constexpr int kHoverFlag = 10;
 constexpr int kBit4Flag = 12;
 constexpr int kCells = 14;
 constexpr int kLabelText = 16;
@@ -46,10 +42,7 @@ HGLOBAL ownBlock(const char* text, DWORD bytes) {
 void onCreate(DisplaySize size, HWND hwnd, const CREATESTRUCT* create) {
   const DWORD style = static_cast<DWORD>(create->style);
   storeCreation(hwnd, create, kLabelText);
-  setFlag(hwnd, kLabelFlag, style, RKS_LABEL);
-  setFlag(hwnd, kNotifyFlag, style, RKS_NOTIFY);
-  setFlag(hwnd, kChangedFlag, style, RKS_CHANGED);
-  setFlag(hwnd, kHoverFlag, style, RKS_HOVER);
+  storeCommonFlags(hwnd, style);
   setFlag(hwnd, kBit4Flag, style, 0x0010);
   const DWORD mask = size == DisplaySize::Large ? 0x0F : 0xFF;
   setWord(hwnd, kCells, static_cast<WORD>(((style >> 8) & mask) + 1));
@@ -102,7 +95,7 @@ void onPaint(DisplaySize size, HWND hwnd) {
   const HDC hdc = paint.dc();
   BrushScope brushes(hdc);
   brushes.use(s.PAT_DISPON);
-  if (flag(hwnd, kLabelFlag)) drawLabel(hdc, word(hwnd, kLabelText), s.FON_LABEL, s.PAT_DISPLABEL, 2, 0, TA_LEFT | TA_TOP);
+  drawDisplayLabel(hwnd, hdc, kLabelText);
   const int cells = word(hwnd, kCells);
   const std::string text = displayText(hwnd, cells);
   const int w = paint.client().right;
@@ -114,7 +107,7 @@ void onPaint(DisplaySize size, HWND hwnd) {
 }
 
 LRESULT displayProc(DisplaySize size, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg != WM_DESTROY && msg != WM_NCDESTROY) restartHoverOnMessage(hwnd, flag(hwnd, kHoverFlag));
+  restartHoverOnMessage(hwnd, msg, flag(hwnd, kHoverFlag));
   switch (msg) {
     case WM_CREATE:
       onCreate(size, hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam));

@@ -19,10 +19,6 @@ namespace rack {
 namespace {
 
 // Window-byte offsets.
-constexpr int kLabelFlag = 4;
-constexpr int kNotifyFlag = 6;
-constexpr int kChangedFlag = 8;
-constexpr int kHoverFlag = 10;
 constexpr int kPointerFlag = 12;
 constexpr int kPressNotifyFlag = 14;
 constexpr int kMax = 16;         // 32 bits
@@ -70,10 +66,7 @@ void setGeometry(HWND hwnd) {
 void onCreate(HWND hwnd, const CREATESTRUCT* create) {
   const DWORD style = static_cast<DWORD>(create->style);
   storeCreation(hwnd, create, kLabelText);
-  setFlag(hwnd, kLabelFlag, style, RKS_LABEL);
-  setFlag(hwnd, kNotifyFlag, style, RKS_NOTIFY);
-  setFlag(hwnd, kChangedFlag, style, RKS_CHANGED);
-  setFlag(hwnd, kHoverFlag, style, RKS_HOVER);
+  storeCommonFlags(hwnd, style);
   setFlag(hwnd, kPointerFlag, style, RKS_POINTER);
   setFlag(hwnd, kPressNotifyFlag, style, RKS_PRESSNOTIFY);
   setFlag(hwnd, kScaleFlag, style, RKS_SCALE);
@@ -230,10 +223,8 @@ void onMouseMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 void onDestroy(HWND hwnd) {
   KillTimer(hwnd, kHoverTimer);
   if (flag(hwnd, kMoveArmed)) ClipCursor(nullptr);
-  if (word(hwnd, kLampPicture) != 0) DeleteObject(word(hwnd, kLampPicture));
-  if (word(hwnd, kRegion) != 0) DeleteObject(word(hwnd, kRegion));
-  setWord(hwnd, kLampPicture, 0);
-  setWord(hwnd, kRegion, 0);
+  deleteObjectWord(hwnd, kLampPicture);
+  deleteObjectWord(hwnd, kRegion);
   freeBlock(hwnd, kLabelText);
   SetClassLong(hwnd, kDragPoint, 0);
 }
@@ -268,17 +259,14 @@ LRESULT DreherFunction(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       onDestroy(hwnd);
       return 1;
     case WM_SETFOCUS:
-      SetTimer(hwnd, kHoverTimer, kHoverPeriod_ms, nullptr);
-      return 0;
     case WM_KILLFOCUS:
-      KillTimer(hwnd, kHoverTimer);
+      hoverOnFocus(hwnd, msg);
       return 0;
     case WM_PAINT:
       onPaint(hwnd);
       return 0;
     case WM_TIMER:
-      if (wParam == kHoverTimer && flag(hwnd, kHoverFlag) && cursorInside(hwnd) && topLevelParentActive(hwnd))
-        notify(hwnd, RKN_HOVER);
+      if (wParam == kHoverTimer) activeHoverTick(hwnd, flag(hwnd, kHoverFlag));
       return 0;
     case WM_MOUSEMOVE:
       onMouseMove(hwnd, wParam, lParam);

@@ -14,10 +14,6 @@ namespace {
 enum class MeterKind { Plain, Delay, ZeroLine };
 
 // Window-byte offsets.
-constexpr int kLabelFlag = 4;
-constexpr int kNotifyFlag = 6;
-constexpr int kChangedFlag = 8;
-constexpr int kHoverFlag = 10;
 constexpr int kMax = 12;
 constexpr int kValue = 14;
 constexpr int kAlert = 16;
@@ -33,10 +29,7 @@ short signedWord(HWND hwnd, int offset) { return static_cast<short>(word(hwnd, o
 void onCreate(HWND hwnd, const CREATESTRUCT* create) {
   const DWORD style = static_cast<DWORD>(create->style);
   storeCreation(hwnd, create, kLabelText);
-  setFlag(hwnd, kLabelFlag, style, RKS_LABEL);
-  setFlag(hwnd, kNotifyFlag, style, RKS_NOTIFY);
-  setFlag(hwnd, kChangedFlag, style, RKS_CHANGED);
-  setFlag(hwnd, kHoverFlag, style, RKS_HOVER);
+  storeCommonFlags(hwnd, style);
   setWord(hwnd, kMax, kInitialMax);
   setWord(hwnd, kValue, kInitialValue);
   setWord(hwnd, kAlert, kInitialAlert);
@@ -49,7 +42,7 @@ void onPaint(MeterKind kind, HWND hwnd) {
   const HDC hdc = paint.dc();
   BrushScope brushes(hdc);
   brushes.use(s.PAT_DISPOFF);
-  if (flag(hwnd, kLabelFlag)) drawLabel(hdc, word(hwnd, kLabelText), s.FON_LABEL, s.PAT_DISPLABEL, 2, 0, TA_LEFT | TA_TOP);
+  drawDisplayLabel(hwnd, hdc, kLabelText);
   const auto draw = kind == MeterKind::ZeroLine ? DrawZerolineLevel : DrawLevel;
   draw(hdc, 0, 0, paint.client().right, paint.client().bottom, signedWord(hwnd, kValue), signedWord(hwnd, kAlert),
        signedWord(hwnd, kMax), s.PAT_DISPON, s.PAT_DISPOFF, s.PAT_DISPALERT, word(hwnd, kRamp));
@@ -103,7 +96,7 @@ LRESULT onRackMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT meterProc(MeterKind kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg != WM_DESTROY && msg != WM_NCDESTROY) restartHoverOnMessage(hwnd, flag(hwnd, kHoverFlag));
+  restartHoverOnMessage(hwnd, msg, flag(hwnd, kHoverFlag));
   const bool repeating = kind != MeterKind::Plain;
   const bool notifying = flag(hwnd, kNotifyFlag);
   switch (msg) {

@@ -2,7 +2,6 @@
 // controls) and the transparent text label XRK_STEXT.
 #include "rack/controls/controls.h"
 #include "rack/controls/protocol.h"
-#include "rack/dib/dibfile.h"
 #include "rack/draw/brush_scope.h"
 #include "rack/draw/draw.h"
 #include "rack/server/skin.h"
@@ -17,11 +16,7 @@ namespace rack {
 
 namespace {
 
-// --- Window-byte offsets ---
-constexpr int kLabelFlag = 4;
-constexpr int kNotifyFlag = 6;
-constexpr int kChangedFlag = 8;
-constexpr int kHoverFlag = 10;
+// --- Window-byte offsets after the common flags ---
 // Frame.
 constexpr int kLogoFlag = 12;
 constexpr int kLogoPicture = 14;
@@ -35,18 +30,6 @@ constexpr int kTextColour = 18;
 constexpr int kFeetStrip = 12;
 constexpr int kFootWidth = 80;
 
-HBITMAP skinPicture(const char* file) {
-  const HGLOBAL dib = OpenDIB(skinFile(file).c_str());
-  const HBITMAP picture = BitmapFromDib(dib, 0);
-  if (dib != 0) GlobalFree(dib);
-  return picture;
-}
-
-void deletePicture(HWND hwnd, int offset) {
-  if (word(hwnd, offset) != 0) DeleteObject(word(hwnd, offset));
-  setWord(hwnd, offset, 0);
-}
-
 void copyPicture(HDC hdc, HBITMAP picture, int x, int y) {
   BITMAP bm;
   if (picture == 0 || GetObject(picture, sizeof bm, &bm) == 0) return;
@@ -57,19 +40,12 @@ void copyPicture(HDC hdc, HBITMAP picture, int x, int y) {
   DeleteDC(memory);
 }
 
-void setCommonFlags(HWND hwnd, DWORD style) {
-  setFlag(hwnd, kLabelFlag, style, RKS_LABEL);
-  setFlag(hwnd, kNotifyFlag, style, RKS_NOTIFY);
-  setFlag(hwnd, kChangedFlag, style, RKS_CHANGED);
-  setFlag(hwnd, kHoverFlag, style, RKS_HOVER);
-}
-
 // --- Frame ---
 
 void onFrameCreate(HWND hwnd, const CREATESTRUCT* create) {
   const DWORD style = static_cast<DWORD>(create->style);
   storeCreation(hwnd, create, kFrameText);
-  setCommonFlags(hwnd, style);
+  storeCommonFlags(hwnd, style);
   setFlag(hwnd, kLogoFlag, style, RKS_LOGO);
   setWord(hwnd, kLogoPicture, (style & 0x00F0) == 0 ? skinPicture("logopic.bmp") : 0);
   setWord(hwnd, kFootPicture, skinPicture("footing.bmp"));
@@ -177,15 +153,13 @@ LRESULT FrameMessages(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       KillTimer(hwnd, kHoverTimer);
       freeBlock(hwnd, kFrameText);
-      deletePicture(hwnd, kLogoPicture);
-      deletePicture(hwnd, kFootPicture);
+      deleteObjectWord(hwnd, kLogoPicture);
+      deleteObjectWord(hwnd, kFootPicture);
       SetClassLong(hwnd, 0, 0);
       return 1;
     case WM_SETFOCUS:
-      SetTimer(hwnd, kHoverTimer, kHoverPeriod_ms, nullptr);
-      return 0;
     case WM_KILLFOCUS:
-      KillTimer(hwnd, kHoverTimer);
+      hoverOnFocus(hwnd, msg);
       return 0;
     case WM_PAINT:
       onFramePaint(hwnd);
@@ -194,8 +168,7 @@ LRESULT FrameMessages(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       onChildCommand(hwnd, wParam, lParam);
       return 0;
     case WM_TIMER:
-      if (wParam == kHoverTimer && flag(hwnd, kHoverFlag) && cursorInside(hwnd) && topLevelParentActive(hwnd))
-        notify(hwnd, RKN_HOVER);
+      if (wParam == kHoverTimer) activeHoverTick(hwnd, flag(hwnd, kHoverFlag));
       return 0;
     case WM_LBUTTONUP:
       if (flag(hwnd, kNotifyFlag)) notify(hwnd, RKN_RELEASED);
@@ -230,7 +203,7 @@ COLORREF textColour(unsigned index) { return skin().PAT_TEXTCOLOR[index <= 3 ? i
 void onTextCreate(HWND hwnd, const CREATESTRUCT* create) {
   const DWORD style = static_cast<DWORD>(create->style);
   storeCreation(hwnd, create, kLabelText);
-  setCommonFlags(hwnd, style);
+  storeCommonFlags(hwnd, style);
   setWord(hwnd, kLook, static_cast<WORD>(style & RKS_LOOKMASK));
   SetWindowLong(hwnd, kTextColour, static_cast<LONG>(textColour((style & RKS_COLORMASK) >> 8)));
 }
@@ -263,7 +236,7 @@ void onTextPaint(HWND hwnd) {
 }
 
 LRESULT TextMessages(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg != WM_DESTROY && msg != WM_NCDESTROY) restartHoverOnMessage(hwnd, flag(hwnd, kHoverFlag));
+  restartHoverOnMessage(hwnd, msg, flag(hwnd, kHoverFlag));
   switch (msg) {
     case WM_CREATE:
       onTextCreate(hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam));

@@ -1,5 +1,6 @@
 #include "rack/controls/protocol.h"
 
+#include "rack/dib/dibfile.h"
 #include "rack/server/skin.h"
 
 #include "platform/gdi/gdi.h"
@@ -32,6 +33,25 @@ HGLOBAL textBlock(const char* text) {
     GlobalUnlock(block);
   }
   return block;
+}
+
+void storeCommonFlags(HWND hwnd, DWORD style) {
+  setFlag(hwnd, kLabelFlag, style, RKS_LABEL);
+  setFlag(hwnd, kNotifyFlag, style, RKS_NOTIFY);
+  setFlag(hwnd, kChangedFlag, style, RKS_CHANGED);
+  setFlag(hwnd, kHoverFlag, style, RKS_HOVER);
+}
+
+void deleteObjectWord(HWND hwnd, int offset) {
+  if (word(hwnd, offset) != 0) DeleteObject(word(hwnd, offset));
+  setWord(hwnd, offset, 0);
+}
+
+HBITMAP skinPicture(const char* file) {
+  const HGLOBAL dib = OpenDIB(skinFile(file).c_str());
+  const HBITMAP picture = BitmapFromDib(dib, 0);
+  if (dib != 0) GlobalFree(dib);
+  return picture;
 }
 
 void storeCreation(HWND hwnd, const CREATESTRUCT* create, int textOffset) {
@@ -111,7 +131,19 @@ bool topLevelParentActive(HWND hwnd) {
   return top != 0 && top != hwnd && GetActiveWindow() == top;
 }
 
-void restartHoverOnMessage(HWND hwnd, bool hover) {
+void hoverOnFocus(HWND hwnd, UINT msg) {
+  if (msg == WM_SETFOCUS)
+    SetTimer(hwnd, kHoverTimer, kHoverPeriod_ms, nullptr);
+  else if (msg == WM_KILLFOCUS)
+    KillTimer(hwnd, kHoverTimer);
+}
+
+void activeHoverTick(HWND hwnd, bool hover) {
+  if (hover && cursorInside(hwnd) && topLevelParentActive(hwnd)) notify(hwnd, RKN_HOVER);
+}
+
+void restartHoverOnMessage(HWND hwnd, UINT msg, bool hover) {
+  if (msg == WM_DESTROY || msg == WM_NCDESTROY) return;
   if (hover && cursorInside(hwnd)) SetTimer(hwnd, kHoverTimer, kHoverPeriod_ms, nullptr);
 }
 
@@ -141,6 +173,11 @@ void drawLabel(HDC hdc, HGLOBAL block, HFONT font, COLORREF colour, int x, int y
   SetBkMode(hdc, oldMode);
   SetTextColor(hdc, oldColour);
   if (oldFont != 0) SelectObject(hdc, oldFont);
+}
+
+void drawDisplayLabel(HWND hwnd, HDC hdc, int textOffset) {
+  if (!flag(hwnd, kLabelFlag)) return;
+  drawLabel(hdc, word(hwnd, textOffset), skin().FON_LABEL, skin().PAT_DISPLABEL, 2, 0, TA_LEFT | TA_TOP);
 }
 
 }  // namespace rack

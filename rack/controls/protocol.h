@@ -1,7 +1,8 @@
 // What every rack control shares: the private messages, the notification codes and style
-// bits, the class table's registration, the copied window text, notifications to the parent,
-// position and size messages and the two hover schemes. A control keeps its whole state in
-// its window extra bytes; the creation style lies at offset 0.
+// bits, the class table's registration, the common flag words, the copied window text,
+// notifications to the parent, position and size messages, the two hover schemes and the
+// label drawing. A control keeps its whole state in its window extra bytes; the creation
+// style lies at offset 0.
 #pragma once
 
 #include "platform/core/types.h"
@@ -55,6 +56,12 @@ inline constexpr DWORD RKS_POINTER = 0x0010;      // knob
 inline constexpr DWORD RKS_SCALE = 0x0020;        // knob
 
 inline constexpr int RKW_STYLE = 0;
+// The flag words every class but the buttons and the power switch keeps after the style:
+// RKS_LABEL, RKS_NOTIFY, RKS_CHANGED and RKS_HOVER, each 1 or 0.
+inline constexpr int kLabelFlag = 4;
+inline constexpr int kNotifyFlag = 6;
+inline constexpr int kChangedFlag = 8;
+inline constexpr int kHoverFlag = 10;
 
 // --- Timers ---
 inline constexpr UINT kHoverTimer = 1;
@@ -82,6 +89,12 @@ inline void setFlag(HWND hwnd, int offset, DWORD style, DWORD bit) {
   SetWindowWord(hwnd, offset, (style & bit) != 0 ? 1 : 0);
 }
 inline DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, RKW_STYLE)); }
+// Sets the four common flag words from the creation style.
+void storeCommonFlags(HWND hwnd, DWORD style);
+// Deletes the GDI object (picture, region) held at `offset`, if any, and clears the word.
+void deleteObjectWord(HWND hwnd, int offset);
+// The picture of a skin file (the server's bitmap from its DIB), 0 when it cannot be read.
+HBITMAP skinPicture(const char* file);
 
 // --- Creation and text ---
 // Stores the creation style at offset 0 and copies the window name into a new block (0 when
@@ -115,9 +128,16 @@ bool pointInside(HWND hwnd, LPARAM lParam);
 // dialog that holds the frame).
 bool topLevelParentActive(HWND hwnd);
 
-// Hover by scheme 2: on every message, while the cursor is inside and the hover bit is set,
-// timer 1 is (re)started.
-void restartHoverOnMessage(HWND hwnd, bool hover);
+// Hover by scheme 1: timer 1 runs while the control has the focus (WM_SETFOCUS starts it,
+// WM_KILLFOCUS stops it).
+void hoverOnFocus(HWND hwnd, UINT msg);
+// A hover tick by scheme 1: RKN_HOVER while the hover bit is set, the cursor is inside and
+// the control's top-level window is active.
+void activeHoverTick(HWND hwnd, bool hover);
+
+// Hover by scheme 2: on every message but WM_DESTROY and WM_NCDESTROY, while the cursor is
+// inside and the hover bit is set, timer 1 is (re)started.
+void restartHoverOnMessage(HWND hwnd, UINT msg, bool hover);
 // A hover tick by scheme 2: RKN_HOVER while the cursor is inside and the hover bit is set.
 void hoverTick(HWND hwnd, bool hover);
 
@@ -143,5 +163,8 @@ class PaintScope {
 // (TA_LEFT | TA_TOP, or TA_CENTER for a label centred on x); nothing without a block. An empty
 // font keeps the DC's font. The DC's font, colour, mode and alignment are put back.
 void drawLabel(HDC hdc, HGLOBAL block, HFONT font, COLORREF colour, int x, int y, UINT align);
+// The label of a display-look control (level meters, dot-matrix displays): the text at
+// `textOffset` at (2, 0) in the label font and display label colour, when RKS_LABEL is set.
+void drawDisplayLabel(HWND hwnd, HDC hdc, int textOffset);
 
 }  // namespace rack

@@ -18,10 +18,6 @@ namespace rack {
 namespace {
 
 // Window-byte offsets.
-constexpr int kLabelFlag = 4;
-constexpr int kNotifyFlag = 6;
-constexpr int kChangedFlag = 8;
-constexpr int kHoverFlag = 10;
 constexpr int kOpen = 12;
 constexpr int kLogoPicture = 14;
 constexpr int kButtonPicture = 18;
@@ -125,10 +121,7 @@ void animate(HWND hwnd, bool opening) {
 void onCreate(HWND hwnd, const CREATESTRUCT* create) {
   const DWORD style = static_cast<DWORD>(create->style);
   storeCreation(hwnd, create, kText);
-  setFlag(hwnd, kLabelFlag, style, RKS_LABEL);
-  setFlag(hwnd, kNotifyFlag, style, RKS_NOTIFY);
-  setFlag(hwnd, kChangedFlag, style, RKS_CHANGED);
-  setFlag(hwnd, kHoverFlag, style, RKS_HOVER);
+  storeCommonFlags(hwnd, style);
   setWord(hwnd, kOpen, 0);
   setWord(hwnd, kPressPending, 0);
   setWord(hwnd, kLogoPicture, LoadBitmap(skin().hInst, "CDLOGO"));
@@ -137,10 +130,8 @@ void onCreate(HWND hwnd, const CREATESTRUCT* create) {
 }
 
 void onDestroy(HWND hwnd) {
-  for (int offset : {kLogoPicture, kButtonPicture}) {
-    if (word(hwnd, offset) != 0) DeleteObject(word(hwnd, offset));
-    setWord(hwnd, offset, 0);
-  }
+  deleteObjectWord(hwnd, kLogoPicture);
+  deleteObjectWord(hwnd, kButtonPicture);
   freeBlock(hwnd, kText);
   SetClassLong(hwnd, 0, 0);
   if (offsets().animating == hwnd) offsets().animating = 0;
