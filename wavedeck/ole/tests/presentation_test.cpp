@@ -209,7 +209,9 @@ TEST_F(PresentationTest, ThePictureIsAnAnisotropicMetafileBlittingTheBitmap) {
   const int yExt = picture[4] | picture[5] << 8;
   EXPECT_EQ(xExt, std::abs(himetric.x));
   EXPECT_EQ(yExt, std::abs(himetric.y));
-  EXPECT_GT(xExt, 32);
+  // 32 pixels of the VGA screen (640 x 480 pixels over 208 x 156 mm) are 10.4 mm.
+  EXPECT_EQ(xExt, 1040);
+  EXPECT_EQ(yExt, 1040);
   EXPECT_EQ(bitmap.bmWidth, 32);
   EXPECT_EQ(bitmap.bmHeight, 32);
   // The records after the 18-byte header: function and first parameters.
