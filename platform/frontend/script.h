@@ -31,6 +31,8 @@ enum class CommandKind {
   InsertDisc,      // insert-disc FILE.cue
   Eject,           // eject
   ChangeDisk,      // change-disk DRIVE DIR
+  DriveFree,       // drive-free DRIVE BYTES
+  StopAtPixel,     // stop-at-pixel X Y RRGGBB
   Screenshot,      // screenshot FILE.png [CLASS]
   ExpectWindow,    // expect-window CLASS [TITLE]
   ExpectNoWindow,  // expect-no-window CLASS

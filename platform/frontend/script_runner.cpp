@@ -13,6 +13,10 @@
 #include "platform/user/winuser.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
+#include <sstream>
+#include <utility>
 #include <cstdlib>
 #include <fstream>
 
@@ -60,6 +64,19 @@ std::string insertDisc(const std::string& file) {
     return e.what();
   }
   return "";
+}
+
+std::optional<std::uint64_t> parseUnsigned(std::string_view text, int base) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string setFreeSpace(Session& session, const ScriptCommand& c) {
+  const auto bytes = parseUnsigned(c.rest, 10);
+  if (!bytes) return "drive-free needs a drive and a number of bytes";
+  return session.setFreeSpace(c.word, *bytes);
 }
 
 std::string startProgram(Session& session, const ScriptCommand& c) {
@@ -140,7 +157,25 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
 }
 
 std::string ScriptRunner::settle() {
-  return session_.runUntilIdle() ? "" : kNeverIdle;
+  if (!stopAt_) return session_.runUntilIdle() ? "" : kNeverIdle;
+  const auto reached = std::exchange(stopAt_, nullptr);
+  if (session_.runUntil(reached)) return "";
+  return "every program waits and " + stopWhat_ + " never showed";
+}
+
+// stop-at-pixel X Y RRGGBB: the next line's run stops once the pixel has the colour, so the
+// line after it (a key, say) lands while a long operation is still under way.
+std::string ScriptRunner::armStop(const std::string& args) {
+  std::istringstream in(args);
+  int x = 0;
+  int y = 0;
+  std::string hex;
+  const auto rgb = (in >> x >> y >> hex) && hex.size() == 6 ? parseUnsigned(hex, 16) : std::nullopt;
+  if (!rgb || !(in >> std::ws).eof()) return "usage: stop-at-pixel X Y RRGGBB";
+  const COLORREF wanted = RGB((*rgb >> 16) & 0xFF, (*rgb >> 8) & 0xFF, *rgb & 0xFF);
+  stopAt_ = [x, y, wanted] { return gdi::screenPixel(x, y) == wanted; };
+  stopWhat_ = "the colour " + hex + " at " + std::to_string(x) + " " + std::to_string(y);
+  return "";
 }
 
 std::string ScriptRunner::runInput(const ScriptCommand& c) {
@@ -217,6 +252,11 @@ std::string ScriptRunner::runMachine(const ScriptCommand& c) {
     case CommandKind::ChangeDisk:
       why = c.rest.empty() ? "change-disk needs a drive and a folder" : session_.changeDisk(c.word, c.rest);
       break;
+    case CommandKind::DriveFree:
+      why = setFreeSpace(session_, c);
+      break;
+    case CommandKind::StopAtPixel:
+      return armStop(c.word);
     case CommandKind::Screenshot:
       if (auto idle = settle(); !idle.empty()) return idle;
       return screenshot(c.word, c.rest);

@@ -6,6 +6,7 @@
 #include "platform/frontend/session.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace px::frontend {
@@ -30,9 +31,13 @@ class ScriptRunner {
   std::string runExpect(const ScriptCommand& command);
   std::string runModal(const ScriptCommand& command);
   std::string settle();
+  std::string armStop(const std::string& args);
 
   Session& session_;
   std::uint64_t textMark_ = 0;   // expect-text looks at text entries after this sequence
+  // Set by stop-at-pixel: the next settle runs only until this holds.
+  std::function<bool()> stopAt_;
+  std::string stopWhat_;
 };
 
 }  // namespace px::frontend

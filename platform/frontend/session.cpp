@@ -136,6 +136,14 @@ std::string Session::changeDisk(const std::string& drive, const std::filesystem:
   return "";
 }
 
+std::string Session::setFreeSpace(const std::string& drive, std::uint64_t bytes) {
+  const char letter = drive.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+  const bool letterOnly = drive.size() == 1 || (drive.size() == 2 && drive[1] == ':');
+  if (!letterOnly || findDrive(letter) == nullptr) return "drive-free: " + drive + " is not a drive";
+  setDriveFreeSpace(letter, bytes);
+  return "";
+}
+
 UINT Session::start(const std::string& program, const std::string& args) {
   // A program named by a DOS path starts in its own directory, as from a DOS prompt.
   if (program.size() > 2 && program[1] == ':') {
@@ -157,6 +165,16 @@ bool Session::runUntilIdle() {
   const bool idle = scheduler().runUntilIdle();
   showDosConsole();
   return idle;
+}
+
+bool Session::runUntil(const std::function<bool()>& reached) {
+  while (!reached()) {
+    if (scheduler().runUntilIdle(1)) {
+      showDosConsole();
+      return reached();
+    }
+  }
+  return true;
 }
 
 bool Session::advance(TimeMs ms) {

@@ -10,6 +10,7 @@
 #include "platform/core/types.h"
 #include "platform/frontend/endsession.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,10 +65,16 @@ class Session {
   // A disk change in a removable drive: `drive` ("A") now reads the host folder. An error
   // text, or "" when done.
   std::string changeDisk(const std::string& drive, const std::filesystem::path& folder);
+  // From now on `drive` ("C") has `bytes` free; writes beyond fail as on a full disk. An
+  // error text, or "" when done.
+  std::string setFreeSpace(const std::string& drive, std::uint64_t bytes);
 
   // Runs ready tasks until none is ready (real time: firing what falls due). False when a
   // task never goes idle.
   bool runUntilIdle();
+  // Runs ready tasks one switch at a time until `reached` holds (true) or every task waits
+  // (false unless `reached` holds then).
+  bool runUntil(const std::function<bool()>& reached);
   // Moves the clock on by `ms`: manual mode from event to event, running the tasks at each;
   // real time by waiting (through the pump when there is one). False as runUntilIdle.
   bool advance(TimeMs ms);

@@ -242,10 +242,11 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     return TRUE;
   }
   if (flags & PM_NOYIELD) return FALSE;
-  // Nothing waits. A program that peeks twice in a row without reading the clock is idle:
-  // park it until something arrives or time moves on. Otherwise let the others run.
+  // Nothing waits. A program that peeks twice in a row without reading the clock, and has no
+  // other message either, is idle: park it until something arrives or time moves on.
+  // Otherwise let the others (and the driver) run.
   Clock& c = px::clock();
-  if (q.lastPeekEmpty && q.lastPeekReads == c.readSerial()) {
+  if (q.lastPeekEmpty && q.lastPeekReads == c.readSerial() && !taskHasWork(task)) {
     const TimeMs parkedAt = c.now();
     scheduler().block([task, parkedAt] { return taskHasWork(task) || px::clock().now() != parkedAt; });
   } else {

@@ -9,6 +9,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/modules.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,32 @@ TEST_F(SessionDrivesTest, ChangeDiskSwapsTheMediumInTheDrive) {
   EXPECT_NE(run("change-disk C " + (dir_ / "disk1").string() + "\n"), "");   // not removable
   EXPECT_NE(run("change-disk A " + (dir_ / "nowhere").string() + "\n"), "");
   EXPECT_NE(run("change-disk A\n"), "");
+}
+
+TEST_F(SessionDrivesTest, DriveFreeLeavesRoomForThatManyBytes) {
+  open(std::nullopt, {{'A', dir_ / "disk1"}});
+  EXPECT_EQ(run("drive-free C 5000\n"), "");
+  EXPECT_EQ(driveFreeBytes('C'), 5000u);
+  const HFILE file = _lcreat("C:\\FILL.DAT", 0);
+  ASSERT_NE(file, HFILE_ERROR);
+  const std::string bytes(4000, 'x');
+  EXPECT_EQ(_lwrite(file, bytes.data(), 4000), 4000u);
+  EXPECT_EQ(driveFreeBytes('C'), 1000u);
+  EXPECT_NE(_lwrite(file, bytes.data(), 4000), 4000u);   // more than is left
+  _lclose(file);
+  EXPECT_NE(run("drive-free Q 5000\n"), "");     // no such drive
+  EXPECT_NE(run("drive-free C lots\n"), "");
+  EXPECT_NE(run("drive-free C\n"), "");
+}
+
+TEST_F(SessionDrivesTest, StopAtPixelFailsWhenTheColourNeverShows) {
+  open(std::nullopt, {});
+  EXPECT_NE(run("stop-at-pixel 10 10\n"), "");
+  EXPECT_NE(run("stop-at-pixel 10 10 red\n"), "");
+  // Nothing runs, nothing draws: the next line's run ends idle without the colour.
+  const std::string failure = run("stop-at-pixel 5 5 123456\nwait idle\n");
+  EXPECT_NE(failure.find("never showed"), std::string::npos) << failure;
+  EXPECT_EQ(run("wait idle\n"), "");   // the stop is used up by one line
 }
 
 TEST_F(SessionDrivesTest, AProgramStartedByItsDosPathRunsInItsDirectory) {
