@@ -22,6 +22,12 @@ namespace px::frontend {
 
 namespace {
 
+// The mapped drive a script names ("A" or "A:"), upper case; nullptr for anything else.
+Drive* scriptDrive(const std::string& drive) {
+  const bool letterOnly = drive.size() == 1 || (drive.size() == 2 && drive[1] == ':');
+  return letterOnly ? findDrive(drive[0]) : nullptr;
+}
+
 std::filesystem::path absolutePath(const std::filesystem::path& p) {
   std::error_code ec;
   auto a = std::filesystem::absolute(p, ec);
@@ -126,10 +132,10 @@ void Session::mapExtraDrives() {
 }
 
 std::string Session::changeDisk(const std::string& drive, const std::filesystem::path& folder) {
-  const char letter = drive.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
-  const bool letterOnly = drive.size() == 1 || (drive.size() == 2 && drive[1] == ':');
-  if (!letterOnly || findDrive(letter) == nullptr || GetDriveType(letter - 'A') != DRIVE_REMOVABLE)
+  const Drive* d = scriptDrive(drive);
+  if (d == nullptr || GetDriveType(d->letter - 'A') != DRIVE_REMOVABLE)
     return "change-disk: " + drive + " is not a removable drive";
+  const char letter = d->letter;
   const auto host = absolutePath(folder);
   if (!std::filesystem::is_directory(host)) return "change-disk: no folder " + folder.string();
   mapDrive(letter, host, DRIVE_REMOVABLE);
@@ -137,10 +143,9 @@ std::string Session::changeDisk(const std::string& drive, const std::filesystem:
 }
 
 std::string Session::setFreeSpace(const std::string& drive, std::uint64_t bytes) {
-  const char letter = drive.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
-  const bool letterOnly = drive.size() == 1 || (drive.size() == 2 && drive[1] == ':');
-  if (!letterOnly || findDrive(letter) == nullptr) return "drive-free: " + drive + " is not a drive";
-  setDriveFreeSpace(letter, bytes);
+  const Drive* d = scriptDrive(drive);
+  if (d == nullptr) return "drive-free: " + drive + " is not a drive";
+  setDriveFreeSpace(d->letter, bytes);
   return "";
 }
 

@@ -313,7 +313,9 @@ LRESULT comboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: Combos::get().drop(combo); return 0;
     case WM_CREATE: return onCreate(combo, *s, reinterpret_cast<const CREATESTRUCT*>(lParam));
     case WM_DESTROY:
-      if (s->list && comboKind(combo) != CBS_SIMPLE) DestroyWindow(s->list);
+      // The dropped list is a popup owned by the combo's top-level window: destroying that
+      // window has already destroyed it.
+      if (s->list && comboKind(combo) != CBS_SIMPLE && IsWindow(s->list)) DestroyWindow(s->list);
       s->list = 0;
       return 0;
     case WM_PAINT: paintCombo(combo, *s); return 0;

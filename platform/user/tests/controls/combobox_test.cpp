@@ -168,6 +168,31 @@ TEST_F(ComboBoxTest, ShowDropDownOpensAndClosesWithNotifications) {
   EXPECT_EQ(notifications(combo), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
 }
 
+// The dropped list goes with the combo, once: alone, or with the window holding the combo
+// (which destroys its owned popups, the list among them, first).
+TEST_F(ComboBoxTest, DestroyingTheComboOrItsParentDestroysTheListOnce) {
+  HWND alone = 0, combo = 0;
+  start([&] {
+    alone = child("ComboBox", "", CBS_DROPDOWN, 20, 20, 150, 120, 6);
+    combo = child("ComboBox", "", CBS_DROPDOWNLIST, 20, 60, 150, 120, 7);
+  });
+  HWND lists[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const HWND c = i == 0 ? alone : combo;
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    lists[i] = droppedList(c);
+    ASSERT_TRUE(IsWindow(lists[i]));
+    SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+  DestroyWindow(alone);
+  EXPECT_FALSE(IsWindow(lists[0]));
+  EXPECT_TRUE(IsWindow(lists[1]));
+  DestroyWindow(parent);
+  EXPECT_FALSE(IsWindow(combo));
+  EXPECT_FALSE(IsWindow(lists[1]));
+  EXPECT_EQ(log().count("badhandle"), 0u);
+}
+
 // The scan ZVUI makes: along the row six below the edit's top, from just right of the edit,
 // the first black pixel within the distance to the combo's right edge is the button's outline.
 TEST_F(ComboBoxTest, DropButtonOutlineIsFoundRightOfTheEdit) {
