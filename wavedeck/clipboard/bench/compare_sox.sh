@@ -17,23 +17,11 @@ sox -D -n -r 44100 -c 2 -b 16 "$folder/A.WAV" synth 60 sine 300 gain -3
 sox -D -n -r 44100 -c 2 -b 16 "$folder/B.WAV" synth 60 sine 500 gain -3
 sync
 
-best() {
-  local best=
-  for _ in 1 2 3; do
-    rm -f "$folder/OUT.WAV"
-    local start end took
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
-  done
-  rm -f "$folder/OUT.WAV"
-  echo "$best"
-}
-echo "sox trim 0 =300 =301 of 10 minutes: $(best sox -D "$folder/TEN.WAV" "$folder/OUT.WAV" trim 0 =300 =301) s"
-echo "sox -m of two 1-minute files: $(best sox -D -m "$folder/A.WAV" "$folder/B.WAV" "$folder/OUT.WAV") s"
-echo "cp of 10 minutes: $(best cp "$folder/TEN.WAV" "$folder/OUT.WAV") s"
+. "$(dirname "$0")/../../testsupport/best_of_three.sh"
+out=$folder/OUT.WAV
+echo "sox trim 0 =300 =301 of 10 minutes: $(best_of_three "$out" sox -D "$folder/TEN.WAV" "$out" trim 0 =300 =301) s"
+echo "sox -m of two 1-minute files: $(best_of_three "$out" sox -D -m "$folder/A.WAV" "$folder/B.WAV" "$out") s"
+echo "cp of 10 minutes: $(best_of_three "$out" cp "$folder/TEN.WAV" "$out") s"
 rm -f "$folder"/*.WAV
 # One process per benchmark: the peak resident memory of one does not hide another's growth.
 for name in BM_CutOneSecondFromTenMinutes BM_PasteMixOneMinuteIntoTen BM_CopySelection BM_RenderImage; do

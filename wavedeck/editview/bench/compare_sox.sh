@@ -11,25 +11,10 @@ mkdir -p "$folder/machine/C"
 trap 'rm -rf "$folder"' EXIT
 for pair in "MID.WAV $((100 * 1024 * 1024))" "BIG.WAV $((1024 * 1024 * 1024))"; do
   set -- $pair
-  python3 - "$folder/machine/C/$1" "$2" <<'PY'
-import struct, sys
-path, n = sys.argv[1], int(sys.argv[2])
-with open(path, 'wb') as f:
-    f.write(b'RIFF' + struct.pack('<I', 36 + n) + b'WAVEfmt ' +
-            struct.pack('<IHHIIHH', 16, 1, 2, 44100, 176400, 4, 16) + b'data' + struct.pack('<I', n))
-    block = bytes((i * 7 + (i >> 9)) & 0xFF for i in range(1 << 20))
-    for _ in range(n >> 20):
-        f.write(block)
-PY
+  python3 "$(dirname "$0")/../../testsupport/make_wave.py" "$folder/machine/C/$1" "$2"
 done
 sync
-best=
-for _ in 1 2 3; do
-  start=$(date +%s.%N)
-  sox "$folder/machine/C/BIG.WAV" -n trim 60 100 stat 2>/dev/null
-  end=$(date +%s.%N)
-  took=$(echo "$end - $start" | bc)
-  if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
-done
+. "$(dirname "$0")/../../testsupport/best_of_three.sh"
+best=$(best_of_three "" sox "$folder/machine/C/BIG.WAV" -n trim 60 100 stat 2>/dev/null)
 echo "sox trim 60 100 stat of the 1 GB file: $best s"
 EDITVIEW_BENCH_MACHINE="$folder/machine" "$bench" --benchmark_counters_tabular=true

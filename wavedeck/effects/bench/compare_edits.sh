@@ -15,10 +15,10 @@ mkdir -p "$folder"
 trap 'rm -rf "$folder"' EXIT
 bytes=$((mb * 1024 * 1024))
 cd "$folder"
-python3 "$here/make_wave.py" BIG.WAV "$bytes"
-python3 "$here/make_wave.py" BIG2.WAV "$bytes"
-python3 "$here/make_wave.py" HALF1.WAV $((bytes / 2)) 1
-python3 "$here/make_wave.py" HALF2.WAV $((bytes / 2)) 1
+python3 "$here/../../testsupport/make_wave.py" BIG.WAV "$bytes"
+python3 "$here/../../testsupport/make_wave.py" BIG2.WAV "$bytes"
+python3 "$here/../../testsupport/make_wave.py" HALF1.WAV $((bytes / 2)) 1
+python3 "$here/../../testsupport/make_wave.py" HALF2.WAV $((bytes / 2)) 1
 sync
 seconds=$((bytes / 176400))
 # The best wall time of the runs (s) and the largest peak resident memory (KB).

@@ -10,26 +10,13 @@ mkdir -p "$folder"
 trap 'rm -rf "$folder"' EXIT
 file=$folder/BIG.WAV
 bytes=$((1024 * 1024 * 1024))
-python3 "$(dirname "$0")/make_wave.py" "$file" "$bytes"
+python3 "$(dirname "$0")/../../testsupport/make_wave.py" "$file" "$bytes"
 sync
 
-best() {
-  local best=
-  for _ in 1 2 3; do
-    rm -f "$folder/OUT.WAV"
-    local start end took
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
-  done
-  rm -f "$folder/OUT.WAV"
-  echo "$best"
-}
+. "$(dirname "$0")/../../testsupport/best_of_three.sh"
 for job in "vol 1.5" "vol -1" "reverse" "dcshift 0.25"; do
   # shellcheck disable=SC2086
-  echo "sox $job of 1 GB: $(best sox -D "$file" "$folder/OUT.WAV" $job 2>/dev/null) s"
+  echo "sox $job of 1 GB: $(best_of_three "$folder/OUT.WAV" sox -D "$file" "$folder/OUT.WAV" $job 2>/dev/null) s"
 done
 rm -f "$file"
 EFFECTS_BENCH_DIR=${2:-/tmp} "$bench" --benchmark_counters_tabular=true \
