@@ -91,6 +91,40 @@ TEST(FadeSteps, GainsMoveFromTheStartTowardTheEnd) {
   EXPECT_EQ(out[2], 128);
 }
 
+// 25 M frames of 8-bit mono in a temporary file, faded 0 to 100 over all but the last 10
+// frames. Every sample is 228 (100 above the middle), so a faded sample reads 128 plus its
+// gain: frame i gets i x 100 / 25 M, whose product outgrows 32 bits from frame 21,474,837 on.
+TEST_F(ShapingEffectsTest, AFadeOver25MillionFramesInAFileKeepsToItsLine) {
+  constexpr DWORD kFaded = 25'000'000;
+  documentWith(PcmFormat(11025, 1, 8), Bytes(kFaded + 10, 228), true);
+  const auto buffer = static_cast<UINT>(currentBuffer());
+  StorageKind storage = StorageKind::Free;
+  inRecorder([&] { storage = WaveBufferStorage(buffer); });
+  ASSERT_EQ(storage, StorageKind::TempFile);
+  setMarks({0, 0, kFaded - 1});
+  withDialog(CMD_FADE, "FADE", [](HWND) {});  // 0 to 100
+  auto sampleAt = [&](DWORD frame) {
+    BYTE sample = 0;
+    inRecorder([&] {
+      const UINT now = static_cast<UINT>(document(currentDocumentIndex()).buffer);
+      OpenWaveBuffer(now);
+      ReadFramesAt(now, frame, 1, &sample);
+      CloseWaveBuffer(now);
+    });
+    return static_cast<int>(sample);
+  };
+  struct Frame {
+    DWORD frame;
+    int sample;
+  };
+  for (const Frame& f : {Frame{0, 128}, Frame{249'999, 128}, Frame{250'000, 129}, Frame{21'474'836, 213},
+                         Frame{21'474'837, 213}, Frame{21'500'000, 214}, Frame{kFaded - 1, 227},
+                         Frame{kFaded, 228}, Frame{kFaded + 9, 228}}) {
+    EXPECT_EQ(sampleAt(f.frame), f.sample) << "frame " << f.frame;
+  }
+  EXPECT_EQ(currentMarks(), (Marks{0, 0, static_cast<long>(kFaded - 1)}));
+}
+
 TEST(EchoSteps, CountsAndMixing) {
   struct Count {
     WORD decay;
