@@ -80,7 +80,8 @@ BOOL OpenWithDialog(HWND owner, BOOL forEmbedding) {
   record.lpstrFile = buffer.text();
   record.nMaxFile = kOpenFileBufferBytes;
   record.lpstrInitialDir = directory.c_str();
-  record.Flags = kOpenFlags;
+  // An embedding takes one file.
+  record.Flags = forEmbedding ? kOpenFlags & ~OFN_ALLOWMULTISELECT : kOpenFlags;
   record.lpfnHook = FILEOPENHOOKPROC;
   record.lpTemplateName = kOpenTemplateName;
   s.openFileBlock = buffer.block();

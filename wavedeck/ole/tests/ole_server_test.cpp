@@ -499,6 +499,35 @@ TEST_F(OleCreateTest, ReleaseLeavesADocumentThatWasOpenWithItsEditsAndClosesOneO
   EXPECT_EQ(filePopup()[CMD_SAVE].rfind("&Update", 0), std::string::npos);
 }
 
+// An embedding takes one file: two names chosen in its Open dialog are refused there, and the
+// one chosen next is the only document opened.
+TEST_F(OleCreateTest, TheOpenDialogOfAnEmbeddingTakesOneFile) {
+  if (!px::testing::requireTool("sox")) return;
+  soxWave("A.WAV", "0.1 sine 300");
+  const Bytes b = soxWave("B.WAV", "0.1 sine 600");
+  LHSERVERDOC doc = 0;
+  OLESTATUS status = OLE_OK;
+  {
+    px::testing::ModalScript boxes;
+    boxes.answerBox("The file name is not valid.", IDOK);
+    status = createPicking(
+        [](FileDialog& files) {
+          files.select({"a.wav", "b.wav"});
+          files.ok();
+          const auto refusals = px::eventLog().ofKind("msgbox");
+          ASSERT_EQ(refusals.size(), 1u);
+          EXPECT_NE(refusals[0]["text"].find("The file name is not valid."), std::string::npos);
+          EXPECT_TRUE(files.select({"b.wav"}));
+          files.ok();
+        },
+        &doc);
+  }
+  EXPECT_EQ(status, OLE_OK);
+  EXPECT_EQ(openCount(), 1);
+  EXPECT_EQ(current().path, "C:\\SOUNDS\\B.WAV");
+  EXPECT_EQ(currentBytes(), b);
+}
+
 TEST_F(OleCreateTest, TheEmbeddedDocumentsFilePopupOffersUpdateAndSaveCopyAs) {
   if (!px::testing::requireTool("sox")) return;
   soxWave("TONE.WAV", "0.1 sine 880");
