@@ -102,6 +102,18 @@ run full
 check_clean full
 printf 'old samples' | cmp -s - "$work/full/machine/C/SAMPLES/SAMPLES.DAT" || fail full "the old samples file was changed"
 cmp -s "$work/full/machine/C/WINDOWS/DATA.ARJ" "$work/peer/DATA.ARJ" || fail full "the stage differs from msexpand's"
+# tarvo.log names only the files completed: the samples file that failed is not in it, though
+# its backup was made; the files that were installed are.
+python3 - "$work/full/machine/C/TARVO/TARVO.LOG" <<'PY' || fail full "tarvo.log names the failed file"
+import configparser, sys
+c = configparser.ConfigParser(interpolation=None, strict=False, delimiters=('=',))
+c.optionxform = str
+c.read(sys.argv[1], encoding='cp1252')
+files = dict(c['Files'])
+assert 'C:\\SAMPLES\\SAMPLES.DAT' not in files, files
+assert 'C:\\PX4100\\HELP.TXT' in files, files
+assert not c.has_section('Samples') or 'C:\\SAMPLES\\SAMPLES.DAT' not in c['Samples'], dict(c['Samples'])
+PY
 echo "install-faults (full): drive C: full inside the samples member, the old file kept"
 
 # Esc at 40 %: the run stops as the bar's pixel at 40 % turns red, Esc goes in there.
@@ -122,4 +134,13 @@ dir="$work/esc/machine"
 # The member under way is finished (as arj x makes it), the old one in the backup.
 cmp -s "$dir/C/SAMPLES/SAMPLES.DAT" "$work/peer/SAMPLES.DAT" || fail esc "SAMPLES.DAT is not the whole member"
 printf 'old samples' | cmp -s - "$dir/C/TARVO/BACKUP/00000000.BAK" || fail esc "the old samples' backup"
+# The finished member replaced the old file, so the log keeps it with its backup.
+python3 - "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail esc "tarvo.log lost the replaced samples file"
+import configparser, sys
+c = configparser.ConfigParser(interpolation=None, strict=False, delimiters=('=',))
+c.optionxform = str
+c.read(sys.argv[1], encoding='cp1252')
+assert c['Files']['C:\\SAMPLES\\SAMPLES.DAT'] == '1', dict(c['Files'])
+assert c['Samples']['C:\\SAMPLES\\SAMPLES.DAT'] == 'replace, 00000000', dict(c['Samples'])
+PY
 echo "install-faults (esc): Esc at 40 % finished the samples member and stopped"

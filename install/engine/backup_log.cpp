@@ -131,6 +131,22 @@ int BackupLog::BackupFile(std::string_view path, std::uint32_t line_mask, Backup
   return 0;
 }
 
+BackupLog::FileEntries BackupLog::FileEntriesOf(std::string_view path, std::uint32_t line_mask) const {
+  const script::PackageRecord* package = packageFor(line_mask);
+  return {read("Files", path, ""), package ? read(package->name, path, "") : std::string()};
+}
+
+void BackupLog::RestoreFileEntries(std::string_view path, std::uint32_t line_mask, const FileEntries& before) {
+  writeOrErase("Files", path, before.files);
+  if (const script::PackageRecord* package = packageFor(line_mask)) writeOrErase(package->name, path, before.entry);
+}
+
+void BackupLog::writeOrErase(std::string_view section, std::string_view key, const std::string& value) {
+  if (section.empty()) return;
+  WritePrivateProfileString(std::string(section).c_str(), std::string(key).c_str(), value.empty() ? nullptr : value.c_str(),
+                            log_path_.c_str());
+}
+
 int BackupLog::LogIniWrite(std::string_view section, std::string_view key, std::string_view value,
                            std::string_view ini_file, std::uint32_t line_mask, IniLogKind kind) {
   // An empty key stands for a whole section; such a write is not recorded at all.

@@ -26,6 +26,15 @@ class BackupLog {
   void SetBackupLogPaths(std::string_view directory);
   // Before a file is copied or extracted over (Replace) or deleted (Delete). Always 0.
   int BackupFile(std::string_view path, std::uint32_t line_mask, BackupKind kind);
+  // What the log says of one installed file: its [Files] count and its package's entry (empty
+  // when the key is not there).
+  struct FileEntries {
+    std::string files;
+    std::string entry;
+  };
+  FileEntries FileEntriesOf(std::string_view path, std::uint32_t line_mask) const;
+  // Puts a file's entries back as they were, for a file whose copy left the target as it was.
+  void RestoreFileEntries(std::string_view path, std::uint32_t line_mask, const FileEntries& before);
   // Before an ini value is written or deleted. Always 0.
   int LogIniWrite(std::string_view section, std::string_view key, std::string_view value, std::string_view ini_file,
                   std::uint32_t line_mask, IniLogKind kind);
@@ -40,6 +49,7 @@ class BackupLog {
   std::string read(std::string_view section, std::string_view key, std::string_view fallback) const;
   int readInt(std::string_view section, std::string_view key, int fallback) const;
   void write(std::string_view section, std::string_view key, const std::string& value);
+  void writeOrErase(std::string_view section, std::string_view key, const std::string& value);
   bool saveCopy(std::string_view path, std::uint32_t number);
 
   const std::vector<script::PackageRecord>& packages_;

@@ -188,16 +188,54 @@ int InstallEngine::stageArchive(const ArchiveEntry& entry, const std::string&, c
   }
 }
 
+namespace {
+
+// A failure that leaves the target file as it was: nothing was written over it.
+bool leavesTargetAsItWas(int result) {
+  return result == kResultArchiveErrors || result == kResultSourceMissing || result == kResultTargetFailed ||
+         result == kResultWriteFailed;
+}
+
+// The log entries a file's backup writes stand once something was written over the file; a
+// copy that fails before that, or that leaves the old file in place, puts them back.
+class PendingFileEntries {
+ public:
+  PendingFileEntries(BackupLog* log, const std::string& path, std::uint32_t mask) : log_(log), path_(path), mask_(mask) {
+    if (!log_) return;
+    before_ = log_->FileEntriesOf(path_, mask_);
+    log_->BackupFile(path_, mask_, BackupKind::Replace);
+  }
+  PendingFileEntries(const PendingFileEntries&) = delete;
+  PendingFileEntries& operator=(const PendingFileEntries&) = delete;
+  ~PendingFileEntries() {
+    if (log_ && !kept_) log_->RestoreFileEntries(path_, mask_, before_);
+  }
+  // Called with each copy's result: any result but one that left the target alone keeps them.
+  void settle(int result) {
+    if (!leavesTargetAsItWas(result)) kept_ = true;
+  }
+
+ private:
+  BackupLog* log_;
+  std::string path_;
+  std::uint32_t mask_;
+  BackupLog::FileEntries before_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
 int InstallEngine::extractMember(const ArchiveEntry& entry, const std::string& target_path,
                                  const EngineRoutines& routines) {
   if (!StaysInsideDirectory(entry.file)) {
     return askAfterFailure(kInstallError, target_path, kResultArchiveErrors, routines);
   }
-  if (backup_log_) backup_log_->BackupFile(target_path, entry.mask, BackupKind::Replace);
+  PendingFileEntries logged(backup_log_, target_path, entry.mask);
   for (;;) {
     const auto archive = JoinPath(archiveDirectory(entry), "", entry.file);
     if (!archive) return askAfterFailure(kInstallError, target_path, kResultArchiveErrors, routines);
     const int result = ExtractArchive(*archive, entry.member, target_path);
+    logged.settle(result);
     if (result == kResultDone) return kResultDone;
     if (result == kResultArchiveErrors) return askAfterFailure(kInstallError, target_path, result, routines);
     if (result != kResultSourceMissing || !routines.disk_prompt) return result;
@@ -211,12 +249,13 @@ int InstallEngine::copyMember(const ArchiveEntry& entry, const std::string& targ
   if (!StaysInsideDirectory(entry.member)) {
     return askAfterFailure(kCopyError, target_path, kResultSourceMissing, routines);
   }
-  if (backup_log_) backup_log_->BackupFile(target_path, entry.mask, BackupKind::Replace);
+  PendingFileEntries logged(backup_log_, target_path, entry.mask);
   for (;;) {
     // A source path too long to join fails the line; no disk would make it shorter.
     const auto source = JoinPath(source_path, "", entry.member);
     if (!source) return askAfterFailure(kCopyError, target_path, kResultSourceMissing, routines);
     const int result = CopyFileWithProgress(*source, target_path);
+    logged.settle(result);
     if (result == kResultDone) return kResultDone;
     if (result == kResultSourceMissing && routines.disk_prompt) {
       const int prompt = PromptForDisk(entry.disk, routines);
