@@ -27,7 +27,6 @@ constexpr WORD CMD_PGM = 111;
 constexpr int kMaxTypedNumber = 255;
 constexpr int kMinutesLimit = 100;
 
-void send(HWND window, WORD command) { SendMessage(window, WM_COMMAND, command, 0); }
 
 void refuse(HWND window, UINT detail, UINT text) { ShowPlayerMessage(window, AREA_KEYPAD, 1, detail, text); }
 
@@ -41,7 +40,7 @@ void digit(HWND window, int d) {
   }
   const bool entry = p.ProgramEntry != 0;
   if (!entry) {
-    if (p.PlayMode == MODE_PROGRAM && FindProgramEntry(n) < 0) send(window, MODE_NORMAL);
+    if (p.PlayMode == MODE_PROGRAM && FindProgramEntry(n) < 0) SendPlayerCommand(window, MODE_NORMAL);
     if (p.PlayMode != MODE_PROGRAM) BlackOut(window, 92, 20, 133, 30);
   }
   if (n == 1 && p.FirstAudioTrack == 2) {
@@ -56,8 +55,8 @@ void digit(HWND window, int d) {
       return;
     }
     DrawTitleLine(window, n);
-    if (p.PlayMode == MODE_INTRO || p.PlayMode == MODE_SHUFFLE) send(window, MODE_NORMAL);
-    if (p.Playing) send(window, CMD_PLAY);
+    if (p.PlayMode == MODE_INTRO || p.PlayMode == MODE_SHUFFLE) SendPlayerCommand(window, MODE_NORMAL);
+    if (p.Playing) SendPlayerCommand(window, CMD_PLAY);
     ShowTimeDisplay(window);
   } else {
     AddProgramTrack(window, n);
@@ -68,7 +67,7 @@ void digit(HWND window, int d) {
 void pgm(HWND window) {
   PlayerState& p = player();
   if (!p.ProgramEntry) {
-    send(window, CMD_STOP);
+    SendPlayerCommand(window, CMD_STOP);
     p.ProgramEntry = 1;
     p.KeypadCount = 0;
     p.KeypadTotal = 0;
@@ -84,7 +83,7 @@ void pgm(HWND window) {
       ShowTrackStart(window);
       DrawTitleLine(window, p.CurrentTrack);
       p.OrderIndex = 0;
-      send(window, CMD_PLAY);
+      SendPlayerCommand(window, CMD_PLAY);
       DrawPanelElement(window, 0, ELEM_PLAY_SIGN);
     }
   } else {
@@ -106,12 +105,12 @@ void FinishKeypadEntry(HWND window, WORD code) {
     case MODE_PROGRAM:
     case CMD_PLAY:
       p.ProgramEntry = 0;
-      if (p.ProgramLength > 0) send(window, MODE_PROGRAM);
+      if (p.ProgramLength > 0) SendPlayerCommand(window, MODE_PROGRAM);
       break;
     case CMD_STOP: p.ProgramEntry = 0; break;
     default:
       // An eject or a close: normal mode; entry stays marked until the disc is gone.
-      send(window, MODE_NORMAL);
+      SendPlayerCommand(window, MODE_NORMAL);
       break;
   }
 }

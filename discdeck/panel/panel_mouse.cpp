@@ -88,7 +88,6 @@ void pressed(HWND window, int element) {
 }
 
 void post(HWND window, WORD command) { PostMessage(window, WM_COMMAND, command, 0); }
-void send(HWND window, WORD command) { SendMessage(window, WM_COMMAND, command, 0); }
 
 void clearRpSign(HWND window) {
   if (panelSigns().RpSignShown) BlackOut(window, 115, 48, 133, 56);
@@ -173,7 +172,7 @@ bool pressDrawer(HWND window, POINT p) {
       }
     }
     playSign(window);
-    send(window, MODE_PROGRAM);
+    SendPlayerCommand(window, MODE_PROGRAM);
     clearRpSign(window);
     return true;
   }
@@ -190,7 +189,7 @@ bool pressDrawer(HWND window, POINT p) {
     if (s.PlayMode == MODE_INTRO || entryActive()) return true;
     const WORD before = s.TimeMode;
     const WORD next = before >= TIME_LAST ? TIME_TRACK_ELAPSED : static_cast<WORD>(before + 1);
-    send(window, next);
+    SendPlayerCommand(window, next);
     if (!(before == TIME_TRACK_ELAPSED && s.TimeMode == before)) {
       BlackOut(window, 169, 15, 300, 31);
       DrawTimeModeLabel(window);
@@ -207,7 +206,7 @@ bool pressDrawer(HWND window, POINT p) {
       draw(window, 40);
       BlackOut(window, 169, 15, 300, 31);
     }
-    send(window, 111);
+    SendPlayerCommand(window, 111);
     if (entryActive()) ShowTrackTime(window, 0, 0, 0);
     return true;
   }
@@ -219,7 +218,7 @@ bool pressDrawer(HWND window, POINT p) {
     return true;
   }
   if (kRepeatTrack.contains(p)) {
-    send(window, CMD_REPEAT_TRACK);
+    SendPlayerCommand(window, CMD_REPEAT_TRACK);
     if (s.RepeatTrack) {
       draw(window, 27);
       panelSigns().RpSignShown = 1;
@@ -229,7 +228,7 @@ bool pressDrawer(HWND window, POINT p) {
     return true;
   }
   if (kRepeatAll.contains(p)) {
-    send(window, CMD_REPEAT_ALL);
+    SendPlayerCommand(window, CMD_REPEAT_ALL);
     if (s.RepeatAll) {
       draw(window, 26);
     } else {
@@ -239,7 +238,7 @@ bool pressDrawer(HWND window, POINT p) {
   }
   for (const KeypadKey& key : kKeypad) {
     if (key.area.contains(p)) {
-      send(window, key.command);
+      SendPlayerCommand(window, key.command);
       return true;
     }
   }
@@ -379,7 +378,7 @@ void endSeekRepeat(HWND window) {
   if (s.FastForwardHeld) draw(window, 7);
   if (s.RewindHeld) draw(window, 9);
   s.FastForwardHeld = s.RewindHeld = 0;
-  if (s.Playing) send(window, CMD_PLAY);
+  if (s.Playing) SendPlayerCommand(window, CMD_PLAY);
   s.SeekStep = 3;
 }
 
@@ -498,7 +497,7 @@ void OnPanelRelease(HWND window, LPARAM lParam) {
   }
   if (kPower.contains(p)) {
     ReleaseCapture();
-    if (!s.Hosted) send(window, CMD_CLOSE);
+    if (!s.Hosted) SendPlayerCommand(window, CMD_CLOSE);
     return;
   }
   if (panelSigns().ButtonDown && m.PressedElement) {
@@ -531,7 +530,7 @@ void OnSeekRepeat(HWND window) {
     endSeekRepeat(window);
     return;
   }
-  send(window, forward ? CMD_FAST_FORWARD : CMD_REWIND);
+  SendPlayerCommand(window, forward ? CMD_FAST_FORWARD : CMD_REWIND);
 }
 
 void OnVolumeRepeat(HWND window) {

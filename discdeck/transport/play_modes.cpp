@@ -22,8 +22,6 @@ constexpr UINT PLACE_MODES = 13;
 constexpr UINT PLACE_PLAY_END = 17;
 constexpr int kLeadFrames = 12;
 
-void command(HWND window, WORD id) { SendMessage(window, WM_COMMAND, id, 0); }
-void postCommand(HWND window, WORD id) { PostMessage(window, WM_COMMAND, id, 0); }
 
 // The player's own pseudo-random sequence (its values are not part of the behaviour).
 class ShuffleRandom {
@@ -49,7 +47,7 @@ BOOL shuffle(HWND window) {
   PlayerState& p = player();
   if (p.Paused && p.PlayMode == MODE_SHUFFLE) {
     p.Paused = 0;
-    postCommand(window, CMD_PLAY);
+    PostPlayerCommand(window, CMD_PLAY);
     return TRUE;
   }
   StopWait();
@@ -57,7 +55,7 @@ BOOL shuffle(HWND window) {
   if (!ProbeTrack(window, p.ShuffleOrder[0])) return FALSE;
   p.CurrentTrack = p.ShuffleOrder[0];
   ClearTitleLine(window);
-  postCommand(window, CMD_PLAY);
+  PostPlayerCommand(window, CMD_PLAY);
   AnimateShuffleDigits(window);
   ShowTrackStart(window);
   p.OrderIndex = 0;
@@ -90,7 +88,7 @@ BOOL introScan(HWND window) {
     return FALSE;
   }
   p.Playing = 1;
-  if (p.TimeMode != TIME_TRACK_ELAPSED) postCommand(window, TIME_TRACK_ELAPSED);
+  if (p.TimeMode != TIME_TRACK_ELAPSED) PostPlayerCommand(window, TIME_TRACK_ELAPSED);
   DrawTimeModeLabel(window);
   return TRUE;
 }
@@ -101,7 +99,7 @@ BOOL program(HWND window) {
   if (p.Paused && p.PlayMode == MODE_PROGRAM) {
     p.Playing = 1;
     p.Paused = 0;
-    command(window, CMD_PLAY);
+    SendPlayerCommand(window, CMD_PLAY);
     return TRUE;
   }
   if (p.ProgramLength <= 0) return FALSE;
@@ -111,7 +109,7 @@ BOOL program(HWND window) {
   }
   p.CurrentTrack = p.Program[0];
   p.OrderIndex = 0;
-  command(window, CMD_PLAY);
+  SendPlayerCommand(window, CMD_PLAY);
   ShowTrackStart(window);
   p.Playing = 1;
   DrawPanelElement(window, 0, ELEM_PROGRAM_SIGN);
@@ -132,9 +130,9 @@ void playOn(HWND window, UINT detail) {
 void endShuffle(HWND window) {
   PlayerState& p = player();
   if (p.OrderIndex >= p.TrackCount - 1 && !p.RepeatTrack) {
-    postCommand(window, CMD_STOP);
+    PostPlayerCommand(window, CMD_STOP);
     if (p.RepeatAll) {
-      postCommand(window, MODE_SHUFFLE);
+      PostPlayerCommand(window, MODE_SHUFFLE);
     } else {
       p.Playing = 0;
       ClearModeSigns(window, TRUE);
@@ -149,12 +147,12 @@ void endIntro(HWND window) {
   PlayerState& p = player();
   if (p.CurrentTrack >= p.TrackCount) {
     if (p.RepeatAll) {
-      postCommand(window, CMD_STOP);
-      postCommand(window, MODE_INTRO);
+      PostPlayerCommand(window, CMD_STOP);
+      PostPlayerCommand(window, MODE_INTRO);
     } else {
       p.Playing = 0;
-      command(window, MODE_NORMAL);
-      postCommand(window, CMD_STOP);
+      SendPlayerCommand(window, MODE_NORMAL);
+      PostPlayerCommand(window, CMD_STOP);
       ClearModeSigns(window, TRUE);
     }
     return;
@@ -175,7 +173,7 @@ void endProgram(HWND window) {
   bool restart = false;
   if ((atLast || moved) && !p.RepeatTrack) {
     if (!p.RepeatAll || p.ProgramLength <= 0) {
-      postCommand(window, CMD_STOP);
+      PostPlayerCommand(window, CMD_STOP);
       ClearModeSigns(window, TRUE);
       p.Playing = 0;
       return;
@@ -205,12 +203,12 @@ void endNormal(HWND window) {
     }
     return;
   }
-  command(window, CMD_STOP);
+  SendPlayerCommand(window, CMD_STOP);
   ClearModeSigns(window, TRUE);
   if (p.RepeatAll) {
     DrawPanelElement(window, 0, ELEM_PLAY_SIGN);
     DrawPanelElement(window, 0, ELEM_PLAY_LIT);
-    postCommand(window, CMD_PLAY);
+    PostPlayerCommand(window, CMD_PLAY);
   } else {
     p.Playing = 0;
   }

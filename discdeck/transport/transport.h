@@ -18,6 +18,9 @@ BOOL ProbeTrack(HWND window, int track);
 BOOL FindFirstAudioTrack(HWND window);
 DWORD SkipBackToPreviousTrack(HWND window);
 void DoTransportCommand(HWND window, WORD command);
+// A player command sent to (or posted for) the player window, as a menu or key gives it.
+void SendPlayerCommand(HWND window, WORD command);
+void PostPlayerCommand(HWND window, WORD command);
 // Pauses the playing disc as command 245 does, without that command's refusal during program
 // entry: entering a track while the disc still plays pauses it.
 void PauseDisc(HWND window);

@@ -19,8 +19,6 @@ constexpr int kSnippetFrames = 35;
 constexpr int kLeadFrames = 12;
 constexpr int kMaxSeekStep = 15;
 
-void command(HWND window, WORD id) { SendMessage(window, WM_COMMAND, id, 0); }
-void postCommand(HWND window, WORD id) { PostMessage(window, WM_COMMAND, id, 0); }
 
 // A failed command: the mode signs go, the mode is normal, and the box tells (unless a host
 // window runs and the player is not hosted).
@@ -43,7 +41,7 @@ void eject(HWND window) {
   if (KeypadEntryActive()) FinishKeypadEntry(window, CMD_EJECT);
   OpenDoorWait();
   p.Playing = 0;
-  if (p.PlayMode == MODE_INTRO || p.PlayMode == MODE_SHUFFLE) command(window, MODE_NORMAL);
+  if (p.PlayMode == MODE_INTRO || p.PlayMode == MODE_SHUFFLE) SendPlayerCommand(window, MODE_NORMAL);
 }
 
 void skip(HWND window, WORD id) {
@@ -66,7 +64,7 @@ void skip(HWND window, WORD id) {
     return;
   }
   if (p.Playing) {
-    postCommand(window, CMD_PLAY);
+    PostPlayerCommand(window, CMD_PLAY);
     DrawTitleLine(window, t);
   } else {
     DrawTitleLine(window, 0);
@@ -88,7 +86,7 @@ void fastForward(HWND window) {
   } else {
     const DWORD limit = MsfSubSeconds(track, length, 10);
     if (atOrBeyond(tmsfMinutes(n), tmsfSeconds(n), tmsfMinutes(limit), tmsfSeconds(limit))) {
-      command(window, CMD_NEXT);
+      SendPlayerCommand(window, CMD_NEXT);
       return;
     }
   }
@@ -98,7 +96,7 @@ void fastForward(HWND window) {
     p.SeekRepeatCount += 1;
   } else {
     if (const MciResult error = PlayWait(TmsfSubFrames(n, kLeadFrames), n)) return transportError(window, 8, error);
-    if (p.Playing) postCommand(window, CMD_PLAY);
+    if (p.Playing) PostPlayerCommand(window, CMD_PLAY);
     p.SeekRepeatCount = 0;
   }
   ShowTimeDisplay(window);
@@ -120,7 +118,7 @@ void rewind(HWND window) {
       p.SeekRepeatCount += 1;
     } else {
       if (const MciResult error = PlayWait(TmsfSubFrames(n, kLeadFrames), n)) return transportError(window, 10, error);
-      if (p.Playing) postCommand(window, CMD_PLAY);
+      if (p.Playing) PostPlayerCommand(window, CMD_PLAY);
       p.SeekRepeatCount = 0;
     }
   }
@@ -152,13 +150,13 @@ void play(HWND window) {
   }
   if (p.PlayMode == MODE_PROGRAM && p.ProgramLength == 0) return;
   if (p.PlayMode == MODE_INTRO && p.Playing) {
-    command(window, MODE_NORMAL);
+    SendPlayerCommand(window, MODE_NORMAL);
     ClearModeSigns(window, FALSE);
   } else if (p.PlayMode == MODE_INTRO && p.Paused) {
     if (const MciResult error = PlayNotify(0, makeTmsf(p.CurrentTrack, 0, 10, 0))) return transportError(window, 1, error);
     p.Playing = 1;
     p.Paused = 0;
-    if (p.TimeMode != TIME_TRACK_ELAPSED) command(window, TIME_TRACK_ELAPSED);
+    if (p.TimeMode != TIME_TRACK_ELAPSED) SendPlayerCommand(window, TIME_TRACK_ELAPSED);
     return;
   }
   if (GetTrackEndPosition(window) == 0) return;
@@ -195,9 +193,9 @@ void stop(HWND window) {
   p.Playing = p.Paused = p.RepeatTrack = 0;
   if (!FindFirstAudioTrack(window)) return;
   p.CurrentTrack = p.FirstAudioTrack;
-  if (p.PlayMode == MODE_PROGRAM || p.PlayMode == MODE_SHUFFLE) command(window, MODE_NORMAL);
+  if (p.PlayMode == MODE_PROGRAM || p.PlayMode == MODE_SHUFFLE) SendPlayerCommand(window, MODE_NORMAL);
   ShowTimeDisplay(window);
-  if (p.PlayMode == MODE_INTRO) command(window, MODE_NORMAL);
+  if (p.PlayMode == MODE_INTRO) SendPlayerCommand(window, MODE_NORMAL);
   DrawTitleLine(window, 0);
 }
 
@@ -221,7 +219,7 @@ DWORD SkipBackToPreviousTrack(HWND window) {
     error = PlayWait(point, TmsfAddFrames(point, kSnippetFrames));
   } else {
     error = PlayWait(TmsfSubFrames(point, kLeadFrames), point);
-    if (error == 0) command(window, CMD_PLAY);
+    if (error == 0) SendPlayerCommand(window, CMD_PLAY);
   }
   if (error == 0) {
     p.CurrentTrack = t;
@@ -229,6 +227,10 @@ DWORD SkipBackToPreviousTrack(HWND window) {
   }
   return error;
 }
+
+void SendPlayerCommand(HWND window, WORD command) { SendMessage(window, WM_COMMAND, command, 0); }
+
+void PostPlayerCommand(HWND window, WORD command) { PostMessage(window, WM_COMMAND, command, 0); }
 
 void DoTransportCommand(HWND window, WORD id) {
   if (player().TrackCount <= 0 && id != CMD_EJECT) return;
