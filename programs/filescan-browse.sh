@@ -4,12 +4,15 @@
 # the first line (the largest file), checks its size and date labels and presses OK. The
 # caller's window must show the chosen path; the screenshot of the sorted list must show the
 # dialog's grey face. The tree is made with truncate and touch -d on the machine's C drive.
+# Then the road a recorder user takes: the Open dialog's Browse with "c:\tree\*.wav", Scan, sort
+# by size descending, the first line taken from the keyboard, OK hands the path to the Open
+# dialog and its OK opens the largest of three sox-made files; the panel shows its name.
 # Headless with the machine's own WIN.INI, then the same steps under Xvfb in the SDL2 window
 # with a WIN.INI whose [intl] section python3's configparser wrote (day first, 24-hour clock).
 #   programs/filescan-browse.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in convert truncate touch python3; do
+for tool in convert identify sox truncate touch python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "filescan-browse: $tool is missing" >&2; exit 77; }
 done
 work="$(mktemp -d)"
@@ -80,4 +83,63 @@ SCRIPT
   echo "filescan-browse ($mode): the largest file chosen"
 }
 
-for_each_mode filescan-browse run
+# Three real waves below C:\TREE, the longest in SUB; the dot directory is never scanned.
+make_waves() {  # C_DRIVE
+  local c="$1"
+  mkdir -p "$c/TREE/SUB/DEEP" "$c/TREE/.hidden"
+  sox -D -n -r 22050 -c 1 -b 16 "$c/TREE/A.WAV" synth 0.2 sine 440
+  sox -D -n -r 22050 -c 1 -b 16 "$c/TREE/SUB/BIG.WAV" synth 1.5 sine 330
+  sox -D -n -r 22050 -c 1 -b 16 "$c/TREE/SUB/DEEP/MID.WAV" synth 0.6 sine 550
+  truncate -s 999999 "$c/TREE/.hidden/huge.wav"
+}
+
+recorder() {  # MODE DIR
+  local mode="$1" dir="$2/recorder"
+  mkdir -p "$dir/machine/C"
+  make_waves "$dir/machine/C"
+  cat >"$dir/script.txt" <<SCRIPT
+start WAVEDECK
+wait idle
+command "PX-4100 Recorder" 1020
+wait idle
+expect-text Open File
+dialog-set 1152 c:\\tree\\*.wav
+dialog-click 103
+wait idle
+expect-text Browse Disk for Files
+dialog-click 3
+wait idle
+expect-text 3 files found:
+dialog-click 150
+dialog-click 156
+wait idle
+key alt+f
+key home
+wait idle
+expect-text 66,194 bytes
+screenshot $dir/browse.png #32770
+dialog-click 1
+wait idle
+expect-text Open File
+expect-control 1152 c:\\tree\\sub\\big.wav
+dialog-click 1
+wait idle
+expect-no-window #32770
+expect-text BIG.WAV
+quit
+SCRIPT
+  run_pxrun filescan-browse "$mode" "$dir" --script "$dir/script.txt"
+  # The Browse dialog's grey face, at its lower right corner inside the frame.
+  local size face
+  size="$(identify -format "%w %h" "$dir/browse.png")"
+  face="$(convert "$dir/browse.png" -format "%[hex:p{$(( ${size% *} - 12 )),$(( ${size#* } - 12 ))}]" info: | cut -c1-6)"
+  [ "$face" = C0C0C0 ] || { echo "filescan-browse ($mode): the Browse dialog's face is $face, not grey" >&2; exit 1; }
+  echo "filescan-browse ($mode): the recorder opened the largest file found"
+}
+
+both() {  # MODE DIR
+  run "$1" "$2"
+  recorder "$1" "$2"
+}
+
+for_each_mode filescan-browse both
