@@ -5,6 +5,7 @@
 #include "platform/commdlg/filedialog.h"
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/shortnames.h"
 #include "platform/user/boxes/messagebox.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogs.h"
@@ -13,6 +14,8 @@
 #include <cstring>
 
 namespace px::commdlg {
+
+using px::shortnames::hasWildcards;
 
 namespace {
 
@@ -98,7 +101,7 @@ void invalidName(HWND dialog, const std::string& name) {
 void finishMany(HWND dialog, FileDialogState& state, const std::vector<std::string>& words) {
   OPENFILENAME& ofn = *state.ofn;
   for (const std::string& word : words) {
-    if (namesDirectory(word) || hasWildcard(word)) {
+    if (namesDirectory(word) || hasWildcards(word)) {
       invalidName(dialog, word);
       return;
     }
@@ -218,7 +221,7 @@ void onOk(HWND dialog, FileDialogState& state) {
     return;
   }
   const std::string& typed = words.front();
-  if (hasWildcard(typed)) {
+  if (hasWildcards(typed)) {
     enterPattern(dialog, state, typed);
     return;
   }

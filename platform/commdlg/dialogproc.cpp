@@ -6,6 +6,7 @@
 #include "platform/core/machine.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
+#include "platform/kernel/shortnames.h"
 #include "platform/kernel/strings.h"
 #include "platform/user/boxes/messagebox.h"
 #include "platform/user/controls/controls.h"
@@ -17,6 +18,8 @@
 #include <map>
 
 namespace px::commdlg {
+
+using px::shortnames::hasWildcards;
 
 namespace {
 
@@ -59,8 +62,8 @@ void fillDrives(HWND dialog) {
 // wildcards becomes the pattern itself, its directory entered).
 void fillName(HWND dialog, FileDialogState& state) {
   const std::string given = state.ofn->lpstrFile[0] ? std::string(state.ofn->lpstrFile) : std::string();
-  if (!given.empty() && hasWildcard(given) && enterPattern(dialog, state, given)) return;
-  SetDlgItemText(dialog, edt1, given.empty() || hasWildcard(given) ? state.pattern.c_str() : given.c_str());
+  if (!given.empty() && hasWildcards(given) && enterPattern(dialog, state, given)) return;
+  SetDlgItemText(dialog, edt1, given.empty() || hasWildcards(given) ? state.pattern.c_str() : given.c_str());
 }
 
 void initDialog(HWND dialog, FileDialogState& state) {
@@ -104,7 +107,7 @@ void nameFromSelection(HWND dialog) {
 void showPatternUnlessNamed(HWND dialog, const FileDialogState& state) {
   char text[256] = {};
   GetDlgItemText(dialog, edt1, text, sizeof text);
-  if (text[0] == '\0' || hasWildcard(text)) SetDlgItemText(dialog, edt1, state.pattern.c_str());
+  if (text[0] == '\0' || hasWildcards(text)) SetDlgItemText(dialog, edt1, state.pattern.c_str());
 }
 
 void onFileType(HWND dialog, FileDialogState& state) {
@@ -171,8 +174,6 @@ std::string lowerText(std::string text) {
   if (!text.empty()) AnsiLowerBuff(text.data(), static_cast<UINT>(text.size()));
   return text;
 }
-
-bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 void refreshLists(HWND dialog, const FileDialogState& state) {
   if (const HWND files = GetDlgItem(dialog, lst1)) {

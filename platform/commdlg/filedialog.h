@@ -63,6 +63,5 @@ int tellUser(HWND dialog, const std::string& text, UINT style);
 void onOk(HWND dialog, FileDialogState& state);
 
 std::string lowerText(std::string text);
-bool hasWildcard(const std::string& text);
 
 }  // namespace px::commdlg
