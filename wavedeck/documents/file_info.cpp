@@ -37,12 +37,6 @@ constexpr UINT IDS_8_BIT = 1022;               // "8-bit\t"
 constexpr UINT IDS_16_BIT = 1023;              // "16-bit\t"
 constexpr UINT IDS_MINUTES_SECONDS_MS = 1044;  // "%02d:%02d.%03d"
 
-std::string lowerCased(LPCSTR text) {
-  std::string copy = text;
-  AnsiLowerBuff(copy.data(), static_cast<UINT>(copy.size()));
-  return copy;
-}
-
 void showWaveAttributes(HWND dialog, WORD buffer) {
   const PCMWAVEFORMAT format = WaveBufferFormat(buffer);
   char text[64] = {};
@@ -81,7 +75,7 @@ void showCurrentDocument(HWND dialog) {
   if (doc->kind == DOC_WAVE && doc->isNew) {
     EnableWindow(GetDlgItem(dialog, IDC_INFO_NAME_GROUP), FALSE);
   } else {
-    SetDlgItemText(dialog, IDC_INFO_NAME, lowerCased(doc->path).c_str());
+    SetDlgItemText(dialog, IDC_INFO_NAME, LowerCased(doc->path).c_str());
   }
   if (doc->kind == DOC_WAVE) {
     showWaveAttributes(dialog, doc->buffer);
