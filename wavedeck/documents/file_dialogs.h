@@ -95,6 +95,8 @@ OpenOutcome OpenDocumentFile(HWND owner, LPCSTR path, BOOL readMidi);
 BOOL OpenWithDialog(HWND owner, BOOL forEmbedding);
 
 // --- The Open dialog's preview ---
+// The Play button's text: IDS_PLAY_TEXT or IDS_STOP_TEXT.
+void SetPlayText(HWND dialog, UINT id);
 // The path a typed name plays from: the name lower-cased, in `directory` (with its "\\")
 // unless it holds a directory of its own.
 std::string PreviewPath(const std::string& name, const std::string& directory);

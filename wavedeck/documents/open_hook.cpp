@@ -28,7 +28,14 @@ constexpr int kNameListChars = 4096;
 constexpr DWORD kBytesPerName = 40;
 constexpr DWORD kBufferBaseBytes = 216;
 
-void setPlayText(HWND dialog, UINT id) { SetDlgItemText(dialog, IDC_PLAY, RecorderString(id).c_str()); }
+// An action pressed while a preview's device is open waits for its close: the device is
+// stopped and `pending` set. True when the action has to wait.
+bool waitForPreviewEnd(HWND dialog, BOOL& pending) {
+  if (!fileDialogs().preview.deviceOpen) return false;
+  StopPreview(dialog);
+  pending = TRUE;
+  return true;
+}
 
 // A single name counts only when it is a file that opens for reading.
 bool isReadableFile(const std::string& name) {
@@ -65,13 +72,9 @@ void freeNameList() {
 }
 
 void onNameChanged(HWND dialog) {
-  Preview& p = fileDialogs().preview;
-  if (p.deviceOpen) {
-    // The device still sends its messages until it has closed; the preview ends then.
-    StopPreview(dialog);
-    p.pendingStop = TRUE;
-  }
-  setPlayText(dialog, IDS_PLAY_TEXT);
+  // The device still sends its messages until it has closed; the preview ends then.
+  waitForPreviewEnd(dialog, fileDialogs().preview.pendingStop);
+  SetPlayText(dialog, IDS_PLAY_TEXT);
   rebuildNameList(dialog);
 }
 
@@ -90,11 +93,7 @@ void growFileBuffer(OPENFILENAME* record, int count) {
 UINT onOk(HWND dialog) {
   FileDialogState& s = fileDialogs();
   Preview& p = s.preview;
-  if (p.deviceOpen) {
-    StopPreview(dialog);
-    p.pendingOk = TRUE;
-    return 1;
-  }
+  if (waitForPreviewEnd(dialog, p.pendingOk)) return 1;
   growFileBuffer(s.openRecord, p.count);
   freeNameList();
   s.openFilterIndex = static_cast<DWORD>(SendDlgItemMessage(dialog, IDC_FILE_TYPES, CB_GETCURSEL, 0, 0) + 1);
@@ -102,23 +101,14 @@ UINT onOk(HWND dialog) {
 }
 
 UINT onCancel(HWND dialog) {
-  Preview& p = fileDialogs().preview;
-  if (p.deviceOpen) {
-    StopPreview(dialog);
-    p.pendingCancel = TRUE;
-    return 1;
-  }
+  if (waitForPreviewEnd(dialog, fileDialogs().preview.pendingCancel)) return 1;
   freeNameList();
   return 0;
 }
 
 void onPlay(HWND dialog) {
   Preview& p = fileDialogs().preview;
-  if (p.deviceOpen) {
-    StopPreview(dialog);
-    p.pendingStop = TRUE;
-    return;
-  }
+  if (waitForPreviewEnd(dialog, p.pendingStop)) return;
   p.directory = WorkingDirectoryWithSlash();
   p.next = 0;
   StartNextPreviewItem(dialog);

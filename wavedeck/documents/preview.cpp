@@ -17,8 +17,6 @@ namespace wavedeck::documents_detail {
 
 namespace {
 
-void setPlayText(HWND dialog, UINT id) { SetDlgItemText(dialog, IDC_PLAY, RecorderString(id).c_str()); }
-
 bool startMidiItem(HWND dialog, Preview& p, const std::string& path) {
   if (!PlayMidiFile(dialog, path.c_str())) return false;
   // The sequencer is the preview's; the documents' MIDI state keeps none.
@@ -47,14 +45,14 @@ bool startWaveItem(HWND dialog, Preview& p, const std::string& path) {
 void previewOver(HWND dialog) {
   Preview& p = fileDialogs().preview;
   p.pendingStop = FALSE;
-  setPlayText(dialog, IDS_PLAY_TEXT);
+  SetPlayText(dialog, IDS_PLAY_TEXT);
 }
 
 // The item's device has closed: what was pressed meanwhile, or the next item.
 void endItem(HWND dialog) {
   Preview& p = fileDialogs().preview;
   p.deviceOpen = FALSE;
-  setPlayText(dialog, IDS_PLAY_TEXT);
+  SetPlayText(dialog, IDS_PLAY_TEXT);
   if (p.buffer) FreeWaveBuffer(p.buffer);
   p.buffer = 0;
   p.midiDevice = 0;
@@ -84,6 +82,8 @@ void endItem(HWND dialog) {
 
 }  // namespace
 
+void SetPlayText(HWND dialog, UINT id) { SetDlgItemText(dialog, IDC_PLAY, RecorderString(id).c_str()); }
+
 std::string PreviewPath(const std::string& name, const std::string& directory) {
   const std::string lower = LowerCased(name);
   return lower.find('\\') != std::string::npos ? lower : directory + lower;
@@ -97,7 +97,7 @@ void StartNextPreviewItem(HWND dialog) {
                                                                      : startWaveItem(dialog, p, path);
     if (started) {
       p.deviceOpen = TRUE;
-      setPlayText(dialog, IDS_STOP_TEXT);
+      SetPlayText(dialog, IDS_STOP_TEXT);
       return;
     }
   }
