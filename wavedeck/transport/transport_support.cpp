@@ -2,19 +2,14 @@
 #include "wavedeck/transport/transport_support.h"
 
 #include "wavedeck/app/iac.h"
-#include "wavedeck/commands/command_table.h"
+#include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
 #include "wavedeck/transport/transport_ids.h"
 
 #include "platform/common/common.h"
-#include "platform/core/machine.h"
 #include "platform/user/winuser.h"
-
-namespace wavedeck {
-
-}  // namespace wavedeck
 
 namespace wavedeck::transport_detail {
 
