@@ -19,7 +19,6 @@ void paintButton(HDC dc, int button);
 // A document's name as the panel shows it: its title in capitals.
 std::string panelTitle(int index);
 
-bool editViewOpen();
 // The panel's displays move during playback and recording (DisableAnimation off).
 bool animationRuns();
 

@@ -36,7 +36,7 @@ const Document* currentOfKind(WORD kind) {
 // A wave position step can run: nothing plays or records and the open view shows a buffer.
 bool positionStepAllowed() {
   const Document* doc = currentOfKind(DOC_WAVE);
-  return doc && !busy() && editViewOpen() && EditViewHasPicture() && WaveBufferFrames(doc->buffer) >= 1;
+  return doc && !busy() && EditViewIsOpen() && EditViewHasPicture() && WaveBufferFrames(doc->buffer) >= 1;
 }
 
 void startStepTimer(UINT id) {
@@ -236,7 +236,7 @@ void onDoubleClick(HWND window, POINT point) {
 // One position step of two view columns, within 0 .. frames - 1.
 void stepPosition(int direction) {
   Document* doc = currentDocument();
-  if (!doc || doc->kind != DOC_WAVE || !editViewOpen()) return;
+  if (!doc || doc->kind != DOC_WAVE || !EditViewIsOpen()) return;
   const LONG frames = static_cast<LONG>(WaveBufferFrames(doc->buffer));
   if (frames <= 0) return;
   const LONG step = 2 * editView().spp;

@@ -126,8 +126,6 @@ WindowDc::~WindowDc() {
   if (dc_) ReleaseDC(window_, dc_);
 }
 
-bool editViewOpen() { return EditViewIsOpen() != FALSE; }
-
 bool animationRuns() { return !program().settings.disableAnimation; }
 
 }  // namespace panel_detail
@@ -201,7 +199,7 @@ void ShowPanelTime(HWND window, long totalSeconds) {
   const int seconds = static_cast<int>(totalSeconds % 60);
   const int shown[4] = {p.shownMinutes / 10, p.shownMinutes % 10, p.shownSeconds / 10, p.shownSeconds % 10};
   const int wanted[4] = {minutes / 10, minutes % 10, seconds / 10, seconds % 10};
-  if (!editViewOpen()) {
+  if (!EditViewIsOpen()) {
     for (int position = 0; position < 4; ++position)
       if (shown[position] != wanted[position]) DrawLedDigit(window, position, BMP_DIGIT_0 + wanted[position]);
   }
@@ -321,7 +319,7 @@ PaintTarget::~PaintTarget() { EndPaint(window_, &paint_); }
 void PaintFrontPanelOn(HDC dc, const RECT& area) {
   PanelState& p = panel();
   const ProgramState& state = program();
-  const bool viewOpen = editViewOpen();
+  const bool viewOpen = EditViewIsOpen() != FALSE;
 
   // 1. The background, or only its frame around the open edit view.
   if (viewOpen) {

@@ -99,7 +99,7 @@ void waveTick(HWND window, const Document& doc) {
   long seconds = 0, samples = 0;
   ConvertMmTime(time, &seconds, &samples);
 
-  if (editViewOpen()) {
+  if (EditViewIsOpen()) {
     if (!state.playing || state.paused) return;
     const LONG start = playback().range ? playback().rangeStart : doc.position;
     const LONG position = samples + start;
