@@ -174,16 +174,22 @@ px::DialogDescription dcOffsetDialog() {
   return d;
 }
 
+// A length's edits at height `y`: one wide field for samples, or narrow ones for the parts of
+// a time, then the unit when there is one.
+void addLengthFields(px::DialogDescription& d, short y, std::initializer_list<WORD> fields, const char* unit) {
+  short x = 106;
+  for (WORD id : fields) {
+    d.items.push_back(edit(x, y, fields.size() == 1 ? 44 : 22, id));
+    x = static_cast<short>(x + (fields.size() == 1 ? 46 : 26));
+  }
+  if (unit) d.items.push_back(label(x, static_cast<short>(y + 2), 36, unit));
+}
+
 // "Insert Silence": the silence length in samples, as M:S.ms or as M:S:frame.
 px::DialogDescription insertSilenceDialog(const char* caption, std::initializer_list<WORD> fields, const char* unit) {
   px::DialogDescription d = recorderDialog(200, 58, "Insert Silence");
   d.items = {valueLabel(8, 12, 96, 0xFFFF, caption)};
-  short x = 106;
-  for (WORD id : fields) {
-    d.items.push_back(edit(x, 10, fields.size() == 1 ? 44 : 22, id));
-    x = static_cast<short>(x + (fields.size() == 1 ? 46 : 26));
-  }
-  if (unit) d.items.push_back(label(x, 12, 36, unit));
+  addLengthFields(d, 10, fields, unit);
   d.items.push_back(okButton(36, 36));
   d.items.push_back(cancelButton(120, 36));
   return d;
@@ -309,12 +315,7 @@ px::DialogDescription crossFadeDialog(const char* caption, std::initializer_list
       partnerList(8, 18, 184, 64, 106),
       valueLabel(8, 92, 96, 0xFFFF, caption),
   };
-  short x = 106;
-  for (WORD id : fields) {
-    d.items.push_back(edit(x, 90, fields.size() == 1 ? 44 : 22, id));
-    x = static_cast<short>(x + (fields.size() == 1 ? 46 : 26));
-  }
-  if (unit) d.items.push_back(label(x, 92, 36, unit));
+  addLengthFields(d, 90, fields, unit);
   d.items.push_back(okButton(40, 116));
   d.items.push_back(cancelButton(120, 116));
   return d;
