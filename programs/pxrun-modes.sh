@@ -4,6 +4,10 @@
 #   for_each_mode NAME STEP: runs "STEP MODE DIR" for MODE headless and, when Xvfb is there,
 #     window, each in a fresh folder DIR below $work (a missing Xvfb fails under CI=true).
 #   run_pxrun NAME MODE DIR ARGS...: pxrun in that mode with the machine DIR/machine.
+#   screen_pixel PNG X Y: the colour at (X, Y) of a screenshot as six hex digits (C0C0C0); a
+#     negative X or Y counts from the right or bottom edge.
+#   expect_grey_face WHAT PNG X Y: fails unless (X, Y) of the screenshot shows the light grey
+#     (C0C0C0) of a dialog's face; WHAT names the dialog in the message.
 
 run_pxrun() {
   local name="$1" mode="$2" dir="$3"
@@ -37,4 +41,20 @@ for_each_mode() {
     mkdir -p "$work/$mode"
     "$step" "$mode" "$work/$mode"
   done
+}
+
+screen_pixel() {
+  local png="$1" x="$2" y="$3" size
+  if [ "$x" -lt 0 ] || [ "$y" -lt 0 ]; then
+    size="$(identify -format "%w %h" "$png")"
+    if [ "$x" -lt 0 ]; then x=$(( ${size% *} + x )); fi
+    if [ "$y" -lt 0 ]; then y=$(( ${size#* } + y )); fi
+  fi
+  convert "$png" -format "%[hex:p{$x,$y}]" info: | cut -c1-6
+}
+
+expect_grey_face() {
+  local what="$1" face
+  face="$(screen_pixel "$2" "$3" "$4")"
+  [ "$face" = C0C0C0 ] || { echo "$what: the dialog's face is $face, not grey" >&2; exit 1; }
 }

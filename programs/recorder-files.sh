@@ -138,10 +138,7 @@ step() {  # MODE DIR
   check "$mode" "$dir"
   [ -s "$dir/open.png" ] || { echo "recorder-files ($mode): no screenshot" >&2; exit 1; }
   # The dialog's grey face, at its lower right corner inside the frame.
-  local size face
-  size="$(identify -format "%w %h" "$dir/open.png")"
-  face="$(convert "$dir/open.png" -format "%[hex:p{$(( ${size% *} - 12 )),$(( ${size#* } - 12 ))}]" info: | cut -c1-6)"
-  [ "$face" = C0C0C0 ] || { echo "recorder-files ($mode): the Open dialog's face is $face, not grey" >&2; exit 1; }
+  expect_grey_face "recorder-files ($mode): Open" "$dir/open.png" -12 -12
 }
 
 for_each_mode recorder-files step
