@@ -33,8 +33,8 @@ inline constexpr UINT IDS_OVERWRITE = 2023;      // "Do you want to overwrite it
 inline constexpr UINT IDS_ALREADY_OPEN = 2063;   // "File '%s' is already open."
 
 // Controls of the file dialogs: the common dialog's own and the recorder's.
-inline constexpr int IDC_FILE_NAME = 1152;
-inline constexpr int IDC_FILE_TYPES = 1136;
+inline constexpr int IDC_FILE_NAME = edt1;
+inline constexpr int IDC_FILE_TYPES = cmb1;
 inline constexpr int IDC_PLAY = 101;     // Open: Play / Stop
 inline constexpr int IDC_OPTIONS = 101;  // Save As: Options...
 inline constexpr int IDC_INFO = 102;
