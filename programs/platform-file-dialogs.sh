@@ -3,7 +3,8 @@
 # typed pattern enters C:\SND, the directory list goes into TAKES and back, the file type
 # becomes "All Files", two files are selected and opened ("c:\snd a.wav b.wav"); Save As over
 # an existing file asks first. The screenshot of the Open dialog shows its lists with the two
-# files selected (checked with ImageMagick at the places the event log gives).
+# files selected (checked with ImageMagick at the places the event log gives). Headless and
+# under Xvfb in the SDL2 window.
 #   programs/platform-file-dialogs.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -15,10 +16,11 @@ missing() {
 for tool in python3 convert; do command -v "$tool" >/dev/null 2>&1 || missing "$tool"; done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/machine/C/SND/TAKES"
-for name in A.WAV B.WAV NOTES.TXT TAKES/T1.WAV; do printf 'RIFF' >"$work/machine/C/SND/$name"; done
+# The headless and Xvfb runs every pxrun script shares.
+. "$(dirname "$0")/pxrun-modes.sh"
 
-cat >"$work/dialogs.txt" <<SCRIPT
+write_script() {  # SCRIPT SCREENSHOT
+  cat >"$1" <<SCRIPT
 start DEMO
 wait idle
 command PxDemo 120
@@ -38,7 +40,7 @@ expect-control 1120 notes.txt
 dialog-select 1120 a.wav b.wav
 expect-control 1152 a.wav b.wav
 wait idle
-screenshot $work/open.png
+screenshot $2
 dialog-click 1
 wait idle
 expect-no-window #32770
@@ -59,10 +61,12 @@ wait idle
 expect-text File: c:\\snd\\a.wav
 quit
 SCRIPT
-"$pxrun" --headless --machine "$work/machine" --log "$work/log.jsonl" --script "$work/dialogs.txt"
+}
 
 # Where the dialog drew the two selected names in the file list: their rows are highlighted.
-python3 - "$work/log.jsonl" >"$work/rows.txt" <<'PY'
+check() {  # MODE DIR
+  local mode="$1" dir="$2"
+  python3 - "$dir/log.jsonl" >"$dir/rows.txt" <<'PY'
 import json, sys
 last = {}
 for line in open(sys.argv[1]):
@@ -74,15 +78,27 @@ for name in ("a.wav", "b.wav", "File Name:", "[takes]"):
         sys.exit(f"platform-file-dialogs: '{name}' was never drawn")
     print(*last[name])
 PY
-counts=()
-while read -r left top; do
-  # Dark blue highlight behind a selected name; none behind the label.
-  counts+=("$(convert "$work/open.png" -crop "30x8+$left+$((top + 2))" +repage -fill black +opaque "rgb(0,0,128)" \
-    -fill white -opaque "rgb(0,0,128)" -format '%[fx:round(mean*w*h)]' info:)")
-done <"$work/rows.txt"
-echo "platform-file-dialogs: highlight pixels behind a.wav, b.wav, the name label, [takes]: ${counts[*]}"
-[ "${counts[0]}" -ge 20 ] && [ "${counts[1]}" -ge 20 ] ||
-  { echo "platform-file-dialogs: the selected files are not highlighted" >&2; exit 1; }
-[ "${counts[2]}" -eq 0 ] && [ "${counts[3]}" -eq 0 ] ||
-  { echo "platform-file-dialogs: something else is highlighted" >&2; exit 1; }
-echo "platform-file-dialogs: the Open dialog shows both files selected"
+  local counts=() left top
+  while read -r left top; do
+    # Dark blue highlight behind a selected name; none behind the label.
+    counts+=("$(convert "$dir/open.png" -crop "30x8+$left+$((top + 2))" +repage -fill black +opaque "rgb(0,0,128)" \
+      -fill white -opaque "rgb(0,0,128)" -format '%[fx:round(mean*w*h)]' info:)")
+  done <"$dir/rows.txt"
+  echo "platform-file-dialogs ($mode): highlight pixels behind a.wav, b.wav, the name label, [takes]: ${counts[*]}"
+  [ "${counts[0]}" -ge 20 ] && [ "${counts[1]}" -ge 20 ] ||
+    { echo "platform-file-dialogs ($mode): the selected files are not highlighted" >&2; exit 1; }
+  [ "${counts[2]}" -eq 0 ] && [ "${counts[3]}" -eq 0 ] ||
+    { echo "platform-file-dialogs ($mode): something else is highlighted" >&2; exit 1; }
+  echo "platform-file-dialogs ($mode): the Open dialog shows both files selected"
+}
+
+step() {  # MODE DIR
+  local mode="$1" dir="$2"
+  mkdir -p "$dir/machine/C/SND/TAKES"
+  for name in A.WAV B.WAV NOTES.TXT TAKES/T1.WAV; do printf 'RIFF' >"$dir/machine/C/SND/$name"; done
+  write_script "$dir/dialogs.txt" "$dir/open.png"
+  run_pxrun platform-file-dialogs "$mode" "$dir" --log "$dir/log.jsonl" --script "$dir/dialogs.txt"
+  check "$mode" "$dir"
+}
+
+for_each_mode platform-file-dialogs step
