@@ -22,6 +22,14 @@ class PlayingExitTest : public RecorderTest {
     post(window, WM_COMMAND, 101, 0);
     ASSERT_FALSE(waveCalls("out", "open").empty());
   }
+  // Records a short take into the open document, which leaves it modified.
+  void recordATake() {
+    post(window, WM_COMMAND, 106, 0);
+    advance(300);
+    post(window, WM_COMMAND, 107, 0);
+    runUntil([&] { return !waveCalls("in", "close").empty(); }, 5000);
+    runUntilIdle();
+  }
   std::vector<px::LogEntry> waveCalls(const char* direction, const char* call) {
     return log().matching("wave", [&](const px::LogEntry& e) { return e["direction"] == direction && e["call"] == call; });
   }
@@ -135,11 +143,7 @@ TEST_F(PlayingExitTest, YesWithAnEditNotSavedAsksToSaveOnlyAfterTheDeviceClosed)
   startRecorder("C:\\A.WAV");
   window = mainWindow();
   const std::size_t tempFilesBefore = filesIn(hostPath("C/TEMP"));
-  post(window, WM_COMMAND, 106, 0);  // a take makes the document modified
-  advance(300);
-  post(window, WM_COMMAND, 107, 0);
-  runUntil([&] { return !waveCalls("in", "close").empty(); }, 5000);
-  runUntilIdle();
+  recordATake();
   post(window, WM_COMMAND, 101, 0);
   ASSERT_FALSE(waveCalls("out", "open").empty());
   log().clear();
@@ -170,11 +174,7 @@ TEST_F(PlayingExitTest, AHostedExitThatWaitedAsksToSaveAndCancelSendsNothing) {
   writeWave("C:\\A.WAV", kLongFrames);
   startRecorder("C:\\A.WAV");
   window = mainWindow();
-  post(window, WM_COMMAND, 106, 0);  // a take makes the document modified
-  advance(300);
-  post(window, WM_COMMAND, 107, 0);
-  runUntil([&] { return !waveCalls("in", "close").empty(); }, 5000);
-  runUntilIdle();
+  recordATake();
   const HWND host = startHost();
   hostSends(window, 0, MAKELONG(0, host));
   post(window, WM_COMMAND, 101, 0);
