@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wavedeck::documents_detail {
@@ -125,6 +126,8 @@ std::string WorkingDirectoryWithSlash();
 // A filter text of the string table with its separator (the text's last character) turned
 // into NULs, ending in two NULs; empty when the string is missing.
 std::string LoadFilter(UINT id);
+// The words of a text separated by blanks (leading and repeated blanks skipped).
+std::vector<std::string> BlankSeparatedWords(std::string_view text);
 // The paths the Open dialog gave back in the first `size` bytes of `result` (up to its NUL):
 // one full path, or "dir name1 name2 ..." as the directory joined to each upper-cased name.
 std::vector<std::string> OpenedPaths(const char* result, std::size_t size);

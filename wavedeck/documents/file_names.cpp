@@ -6,7 +6,9 @@
 #include "platform/kernel/strings.h"
 #include "wavedeck/program.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace wavedeck::documents_detail {
 
@@ -68,18 +70,20 @@ std::string LoadFilter(UINT id) {
   return filter + '\0';
 }
 
-std::vector<std::string> OpenedPaths(const char* result, std::size_t size) {
+std::vector<std::string> BlankSeparatedWords(std::string_view text) {
   std::vector<std::string> words;
-  std::string word;
-  for (std::size_t i = 0; i < size && result[i] != '\0'; ++i) {
-    if (result[i] == ' ') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += result[i];
-    }
+  std::size_t start = 0;
+  while ((start = text.find_first_not_of(' ', start)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    words.emplace_back(text.substr(start, end - start));
+    start = end;
   }
-  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> OpenedPaths(const char* result, std::size_t size) {
+  const char* end = std::find(result, result + size, '\0');  // the result's NUL, or its end
+  const std::vector<std::string> words = BlankSeparatedWords(std::string_view(result, end));
   if (words.size() <= 1) return words;
   std::string directory = words.front();
   if (directory.back() != '\\') directory += '\\';

@@ -15,7 +15,6 @@
 #include "wavedeck/store/wave_store.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace wavedeck {
 
@@ -53,8 +52,7 @@ void rebuildNameList(HWND dialog) {
   char text[kNameListChars + 1] = {};
   GetDlgItemText(dialog, IDC_FILE_NAME, text, sizeof text);
   const bool fieldEmpty = text[0] == '\0';
-  p.names.clear();
-  for (const char* word = std::strtok(text, " "); word; word = std::strtok(nullptr, " ")) p.names.emplace_back(word);
+  p.names = BlankSeparatedWords(text);
   p.count = static_cast<int>(p.names.size());
   if (p.count == 1 && !isReadableFile(p.names.front())) p.count = 0;
   p.next = 0;

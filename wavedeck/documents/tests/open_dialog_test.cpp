@@ -130,6 +130,14 @@ TEST(OpenedPathsTest, TheResultIsReadUpToItsEndAndNoFurther) {
   EXPECT_TRUE(OpenedPaths("", 1).empty());
 }
 
+TEST(BlankSeparatedWordsTest, LeadingTrailingAndRepeatedBlanksMakeNoWords) {
+  using documents_detail::BlankSeparatedWords;
+  EXPECT_EQ(BlankSeparatedWords("  a.wav   b.mid "), (std::vector<std::string>{"a.wav", "b.mid"}));
+  EXPECT_EQ(BlankSeparatedWords("one"), std::vector<std::string>{"one"});
+  EXPECT_TRUE(BlankSeparatedWords("   ").empty());
+  EXPECT_TRUE(BlankSeparatedWords("").empty());
+}
+
 // The type the combo shows.
 std::string chosenType(HWND dialog) {
   char text[64] = {};
