@@ -1,6 +1,8 @@
 // The Microsoft ADPCM codec: the format record, block decoding and the encoder with its
 // predictor trial.
 #include "wavedeck/store/adpcm.h"
+#include "wavedeck/store/byte_order.h"
+#include "wavedeck/store/riff.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,19 +19,10 @@ constexpr int kMinimumStep = 16;
 constexpr int kSampleMin = -32768;
 constexpr int kSampleMax = 32767;
 
-WORD le16(const BYTE* b) { return static_cast<WORD>(b[0] | b[1] << 8); }
-DWORD le32(const BYTE* b) {
-  return static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
-         static_cast<DWORD>(b[3]) << 24;
-}
-int signed16(const BYTE* b) { return static_cast<std::int16_t>(le16(b)); }
-void put16(BYTE* out, unsigned value) {
-  out[0] = static_cast<BYTE>(value);
-  out[1] = static_cast<BYTE>(value >> 8);
-}
-void put32(BYTE* out, DWORD value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(value >> (8 * i));
-}
+using store::readLe16;
+using store::writeLe16;
+
+int signed16(const BYTE* b) { return static_cast<std::int16_t>(readLe16(b)); }
 
 int clampSample(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, kSampleMin, kSampleMax));
@@ -81,7 +74,7 @@ void store(BYTE*& out, int sample) {
   if constexpr (EightBit) {
     *out++ = static_cast<BYTE>((sample >> 8) + 128);
   } else {
-    put16(out, static_cast<unsigned>(sample));
+    writeLe16(out, static_cast<unsigned>(sample));
     out += 2;
   }
 }
@@ -217,9 +210,9 @@ DWORD encodeBlock(PcmArea& area, unsigned channels, unsigned n, BYTE* out) {
     choice[c] = choosePredictor(samples, n);
     state[c] = {samples[1], samples[0], choice[c].step};
     out[c] = static_cast<BYTE>(choice[c].predictor);
-    put16(out + channels + 2 * c, static_cast<unsigned>(choice[c].step));
-    put16(out + 3 * channels + 2 * c, static_cast<unsigned>(samples[1]));
-    put16(out + 5 * channels + 2 * c, static_cast<unsigned>(samples[0]));
+    writeLe16(out + channels + 2 * c, static_cast<unsigned>(choice[c].step));
+    writeLe16(out + 3 * channels + 2 * c, static_cast<unsigned>(samples[1]));
+    writeLe16(out + 5 * channels + 2 * c, static_cast<unsigned>(samples[0]));
   }
   BYTE* codes = out + kAdpcmHeaderBytesPerChannel * channels;
   DWORD k = 0;
@@ -243,18 +236,13 @@ DWORD encodeBlock(PcmArea& area, unsigned channels, unsigned n, BYTE* out) {
 
 void EncodeAdpcmFormat(const AdpcmWaveFormat& format, BYTE* out) {
   using namespace adpcm_codec;
-  put16(out + 0, format.wf.wFormatTag);
-  put16(out + 2, format.wf.nChannels);
-  put32(out + 4, format.wf.nSamplesPerSec);
-  put32(out + 8, format.wf.nAvgBytesPerSec);
-  put16(out + 12, format.wf.nBlockAlign);
-  put16(out + 14, format.wBitsPerSample);
-  put16(out + 16, format.cbSize);
-  put16(out + 18, format.wSamplesPerBlock);
-  put16(out + 20, format.wNumCoef);
+  EncodeWaveFormat(PCMWAVEFORMAT{format.wf, format.wBitsPerSample}, out);
+  writeLe16(out + 16, format.cbSize);
+  writeLe16(out + 18, format.wSamplesPerBlock);
+  writeLe16(out + 20, format.wNumCoef);
   for (unsigned i = 0; i < kAdpcmCoefficientCount; ++i) {
-    put16(out + 22 + 4 * i, static_cast<unsigned>(format.aCoef[i].coefficient1));
-    put16(out + 24 + 4 * i, static_cast<unsigned>(format.aCoef[i].coefficient2));
+    writeLe16(out + 22 + 4 * i, static_cast<unsigned>(format.aCoef[i].coefficient1));
+    writeLe16(out + 24 + 4 * i, static_cast<unsigned>(format.aCoef[i].coefficient2));
   }
 }
 
@@ -262,15 +250,12 @@ AdpcmWaveFormat DecodeAdpcmFormat(const BYTE* chunk, DWORD bytes) {
   using namespace adpcm_codec;
   AdpcmWaveFormat format;
   if (bytes < 22) return format;
-  format.wf.wFormatTag = le16(chunk + 0);
-  format.wf.nChannels = le16(chunk + 2);
-  format.wf.nSamplesPerSec = le32(chunk + 4);
-  format.wf.nAvgBytesPerSec = le32(chunk + 8);
-  format.wf.nBlockAlign = le16(chunk + 12);
-  format.wBitsPerSample = le16(chunk + 14);
-  format.cbSize = le16(chunk + 16);
-  format.wSamplesPerBlock = le16(chunk + 18);
-  format.wNumCoef = le16(chunk + 20);
+  const PCMWAVEFORMAT head = DecodeWaveFormat(chunk);
+  format.wf = head.wf;
+  format.wBitsPerSample = head.wBitsPerSample;
+  format.cbSize = readLe16(chunk + 16);
+  format.wSamplesPerBlock = readLe16(chunk + 18);
+  format.wNumCoef = readLe16(chunk + 20);
   for (unsigned i = 0; i < kAdpcmCoefficientCount && 26 + 4 * i <= bytes; ++i) {
     format.aCoef[i] = {static_cast<short>(signed16(chunk + 22 + 4 * i)),
                        static_cast<short>(signed16(chunk + 24 + 4 * i))};

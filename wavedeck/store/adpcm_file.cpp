@@ -5,6 +5,7 @@
 #include "platform/kernel/memory.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/adpcm.h"
+#include "wavedeck/store/byte_order.h"
 #include "wavedeck/store/replacing_file.h"
 #include "wavedeck/store/store_internal.h"
 #include "wavedeck/store/wave_store.h"
@@ -108,11 +109,6 @@ class NewBuffer {
   UINT index_;
 };
 
-DWORD le32(const BYTE* b) {
-  return static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
-         static_cast<DWORD>(b[3]) << 24;
-}
-
 bool readAll(HMMIO file, BYTE* into, DWORD bytes) {
   return bytes <= 0x7FFFFFFF && mmioRead(file, reinterpret_cast<char*>(into), static_cast<LONG>(bytes)) ==
                                     static_cast<LONG>(bytes);
@@ -174,7 +170,7 @@ Outcome locateParts(HMMIO file, AdpcmFileParts& parts) {
   if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &fact, &riff, MMIO_FINDCHUNK) != 0) return kNoFact;
   BYTE count[4];
   if (fact.cksize < sizeof count || !readAll(file, count, sizeof count)) return kShortFact;
-  parts.frames = le32(count);
+  parts.frames = store::readLe32(count);
 
   parts.data.ckid = mmioFOURCC('d', 'a', 't', 'a');
   if (mmioAscend(file, &fact, 0) != 0 || mmioDescend(file, &parts.data, &riff, MMIO_FINDCHUNK) != 0) return kNoData;
@@ -272,7 +268,7 @@ bool createChunk(HMMIO file, MMCKINFO& chunk, FOURCC id, const BYTE* body, DWORD
 Outcome writeHeaders(HMMIO file, MMCKINFO& riff, const BYTE* record, DWORD frames) {
   riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
   BYTE count[4];
-  for (int i = 0; i < 4; ++i) count[i] = static_cast<BYTE>(frames >> (8 * i));
+  store::writeLe32(count, frames);
   MMCKINFO fmt{};
   MMCKINFO fact{};
   if (mmioCreateChunk(file, &riff, MMIO_CREATERIFF) != 0 ||

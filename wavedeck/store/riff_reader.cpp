@@ -2,6 +2,7 @@
 // stay where they lie in the file (the buffer reads them in place).
 #include "platform/kernel/files.h"
 #include "wavedeck/store/adpcm.h"
+#include "wavedeck/store/byte_order.h"
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/store_internal.h"
 #include "wavedeck/store/wave_store.h"
@@ -13,18 +14,15 @@
 namespace wavedeck {
 
 PCMWAVEFORMAT DecodeWaveFormat(const BYTE* b) {
-  auto u16 = [&](int at) { return static_cast<WORD>(b[at] | b[at + 1] << 8); };
-  auto u32 = [&](int at) {
-    return static_cast<DWORD>(b[at]) | static_cast<DWORD>(b[at + 1]) << 8 | static_cast<DWORD>(b[at + 2]) << 16 |
-           static_cast<DWORD>(b[at + 3]) << 24;
-  };
+  using store::readLe16;
+  using store::readLe32;
   PCMWAVEFORMAT format;
-  format.wf.wFormatTag = u16(0);
-  format.wf.nChannels = u16(2);
-  format.wf.nSamplesPerSec = u32(4);
-  format.wf.nAvgBytesPerSec = u32(8);
-  format.wf.nBlockAlign = u16(12);
-  format.wBitsPerSample = u16(14);
+  format.wf.wFormatTag = readLe16(b + 0);
+  format.wf.nChannels = readLe16(b + 2);
+  format.wf.nSamplesPerSec = readLe32(b + 4);
+  format.wf.nAvgBytesPerSec = readLe32(b + 8);
+  format.wf.nBlockAlign = readLe16(b + 12);
+  format.wBitsPerSample = readLe16(b + 14);
   return format;
 }
 

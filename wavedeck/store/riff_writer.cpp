@@ -3,6 +3,7 @@
 #include "platform/kernel/dospath.h"
 #include "wavedeck/store/adpcm.h"
 #include "wavedeck/store/bounce_block.h"
+#include "wavedeck/store/byte_order.h"
 #include "wavedeck/store/replacing_file.h"
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/store_internal.h"
@@ -13,19 +14,12 @@ namespace wavedeck {
 using namespace store;
 
 void EncodeWaveFormat(const PCMWAVEFORMAT& format, BYTE* out) {
-  auto u16 = [&](int at, WORD v) {
-    out[at] = static_cast<BYTE>(v);
-    out[at + 1] = static_cast<BYTE>(v >> 8);
-  };
-  auto u32 = [&](int at, DWORD v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(v >> (8 * i));
-  };
-  u16(0, format.wf.wFormatTag);
-  u16(2, format.wf.nChannels);
-  u32(4, format.wf.nSamplesPerSec);
-  u32(8, format.wf.nAvgBytesPerSec);
-  u16(12, format.wf.nBlockAlign);
-  u16(14, format.wBitsPerSample);
+  writeLe16(out + 0, format.wf.wFormatTag);
+  writeLe16(out + 2, format.wf.nChannels);
+  writeLe32(out + 4, format.wf.nSamplesPerSec);
+  writeLe32(out + 8, format.wf.nAvgBytesPerSec);
+  writeLe16(out + 12, format.wf.nBlockAlign);
+  writeLe16(out + 14, format.wBitsPerSample);
 }
 
 namespace {
