@@ -4,6 +4,7 @@
 #include "wavedeck/clipboard/wave_image.h"
 #include "wavedeck/ole/ole_start.h"
 #include "wavedeck/program.h"
+#include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
 
 #include "platform/common/common.h"
@@ -41,13 +42,6 @@ UINT buildText(ImageWriteFailure failure) {
     case ImageWriteFailure::CannotOpen: return IDS_CANNOT_CREATE_WAVE;
     default: return IDS_CANNOT_WRITE;
   }
-}
-
-// Formats the sample code cannot take, as the wave file reader refuses them.
-bool formatReadable(const PCMWAVEFORMAT& f) {
-  const WORD bytes = static_cast<WORD>((f.wBitsPerSample + 7) / 8);
-  return f.wf.nBlockAlign != 0 && f.wf.nSamplesPerSec != 0 && f.wf.nChannels != 0 &&
-         f.wf.nBlockAlign >= f.wf.nChannels * bytes;
 }
 
 }  // namespace
@@ -88,7 +82,7 @@ DWORD ParseNativeData(char* data, DWORD size, PCMWAVEFORMAT* format, DWORD* fram
   }
   WaveImage image;
   UINT detail = ReadWaveImage(data + 1, size - 1, &image);
-  if (detail == 0 && !formatReadable(image.format)) detail = kImageCorrupted;
+  if (detail == 0 && !UsablePcmFormat(image.format)) detail = kImageCorrupted;
   if (detail != 0) {
     showBox(AREA_OLE_SERVER, kPlaceNativeParse, detail, IDS_CANNOT_GET_EMBEDDED, ImageReadText(detail));
     return 0;

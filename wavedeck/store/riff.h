@@ -27,6 +27,10 @@ BOOL SaveWaveFile(LPCSTR path, UINT index, BOOL adpcm);
 inline constexpr DWORD kRiffHeaderBytes = 44;   // RIFF, WAVE, fmt chunk, data chunk header
 inline constexpr DWORD kPcmFormatBytes = 16;
 
+// A PCM format the frame arithmetic can work with: no zero rate, channels or block align, and
+// a block align that holds one sample of every channel. The reader refuses the others.
+bool UsablePcmFormat(const PCMWAVEFORMAT& format);
+
 // The 16-byte format block as files store it (little-endian), and back.
 void EncodeWaveFormat(const PCMWAVEFORMAT& format, BYTE* out);
 PCMWAVEFORMAT DecodeWaveFormat(const BYTE* bytes);

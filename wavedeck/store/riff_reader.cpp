@@ -26,6 +26,12 @@ PCMWAVEFORMAT DecodeWaveFormat(const BYTE* b) {
   return format;
 }
 
+bool UsablePcmFormat(const PCMWAVEFORMAT& format) {
+  const DWORD sampleBytes = (DWORD{format.wBitsPerSample} + 7) / 8;
+  return format.wf.nBlockAlign != 0 && format.wf.nSamplesPerSec != 0 && format.wf.nChannels != 0 &&
+         format.wf.nBlockAlign >= format.wf.nChannels * sampleBytes;
+}
+
 namespace {
 
 // Details of the reader's failures (place 4). Detail 1, no free record, is the store's own.
@@ -62,14 +68,6 @@ UINT textOfDetail(UINT detail) {
 }
 
 constexpr std::int64_t kMaxFileOffset = std::numeric_limits<LONG>::max();
-
-// A PCM format the frame arithmetic can work with: no zero rate, channels or block align, and
-// a block align that holds one sample of every channel.
-bool usablePcmFormat(const PCMWAVEFORMAT& format) {
-  const DWORD sampleBytes = (DWORD{format.wBitsPerSample} + 7) / 8;
-  return format.wf.nBlockAlign != 0 && format.wf.nSamplesPerSec != 0 && format.wf.nChannels != 0 &&
-         format.wf.nBlockAlign >= format.wf.nChannels * sampleBytes;
-}
 
 // The full DOS path of the file, as the buffer keeps it (it is reopened from anywhere).
 std::string fullPath(LPCSTR path) {
@@ -110,7 +108,7 @@ UINT locatePcmData(HMMIO file, PcmData& found) {
   found.format = DecodeWaveFormat(raw);
   if (found.format.wf.wFormatTag == WAVE_FORMAT_ADPCM) return kFoundAdpcm;
   if (found.format.wf.wFormatTag != WAVE_FORMAT_PCM) return kDetailNotPcm;
-  if (!usablePcmFormat(found.format)) return kDetailBadFormat;
+  if (!UsablePcmFormat(found.format)) return kDetailBadFormat;
   found.data.ckid = mmioFOURCC('d', 'a', 't', 'a');
   if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &found.data, &riff, MMIO_FINDCHUNK) != 0) {
     return kDetailNoData;
