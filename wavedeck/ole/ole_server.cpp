@@ -5,6 +5,7 @@
 #include "wavedeck/ole/ole_internal.h"
 
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/ole/ole_start.h"
 #include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"
 #include "wavedeck/transport/playback.h"
@@ -145,7 +146,7 @@ int RegisterOleServer(int show) {
   s.server = std::make_unique<OleServerRecord>();
   s.server->lpvtbl = &s.serverTable;
   s.server->show = static_cast<WORD>(show);
-  const std::string className = RecorderString(1101);
+  const std::string className = RecorderString(IDS_OLE_CLASS);
   if (OleRegisterServer(className.c_str(), s.server.get(), &s.server->handle, program().instance, OLE_SERVER_MULTI) !=
       OLE_OK) {
     s.server.reset();
