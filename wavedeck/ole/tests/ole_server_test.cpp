@@ -22,6 +22,7 @@
 #include "wavedeck/settings.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
+#include "wavedeck/testsupport/test_bytes.h"
 #include "wavedeck/transport/playback.h"
 #include "wavedeck/transport/recording.h"
 #include "platform/hw/endpoint.h"
@@ -31,7 +32,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 
 namespace wavedeck::testing {
 namespace {
@@ -39,13 +39,6 @@ namespace {
 using px::testing::FileDialog;
 
 constexpr char kClass[] = "PX-4100DigitalRecorder";
-
-Bytes randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes out(count);
-  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
-  return out;
-}
 
 // Native data as a client keeps it: version 1 and a wave file's bytes.
 Bytes nativeOf(const PCMWAVEFORMAT& format, const Bytes& frames) {
@@ -98,7 +91,7 @@ class OleServerTest : public RecorderEditTest {
 
 TEST_F(OleServerTest, EditSetDataAndGetDataGiveTheSameNativeBytes) {
   const PCMWAVEFORMAT format = PcmFormat(22050, 2, 16);
-  const Bytes frames = randomBytes(4 * 5000, 1);
+  const Bytes frames = RandomBytes(4 * 5000, 1);
   const Bytes native = nativeOf(format, frames);
   const LHSERVERDOC doc = editWith(native);
   ASSERT_NE(doc, 0);
@@ -117,14 +110,14 @@ TEST_F(OleServerTest, EditSetDataAndGetDataGiveTheSameNativeBytes) {
   EXPECT_TRUE(Bytes(back.bytes.begin(), back.bytes.begin() + static_cast<long>(native.size())) == native);
 
   // A second SetData replaces the sound of the same document.
-  const Bytes other = randomBytes(4 * 300, 2);
+  const Bytes other = RandomBytes(4 * 300, 2);
   asClient([&] { EXPECT_EQ(client.setDataBytes(doc, static_cast<OLECLIPFORMAT>(formats.native), nativeOf(format, other)), OLE_OK); });
   EXPECT_EQ(openCount(), 1);
   EXPECT_EQ(currentBytes(), other);
 }
 
 TEST_F(OleServerTest, FormatsVerbsAndRefusals) {
-  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), randomBytes(100, 3)));
+  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), RandomBytes(100, 3)));
   std::vector<OLECLIPFORMAT> walked;
   px::ole::ClientData text;
   px::ole::ClientData picture;
@@ -145,7 +138,7 @@ TEST_F(OleServerTest, FormatsVerbsAndRefusals) {
       link = client.getData(doc, static_cast<OLECLIPFORMAT>(formats.ownerLink));
       verb2 = client.doVerb(doc, 2, TRUE, TRUE);
       textData = client.setDataBytes(doc, CF_TEXT, Bytes{'x', 0});
-      Bytes newer = nativeOf(PcmFormat(8000, 1, 8), randomBytes(10, 4));
+      Bytes newer = nativeOf(PcmFormat(8000, 1, 8), RandomBytes(10, 4));
       newer[0] = 2;
       badData = client.setDataBytes(doc, static_cast<OLECLIPFORMAT>(formats.native), newer);
       EXPECT_EQ(client.queryProtocol(doc, "StdFileEditing"), nullptr);
@@ -169,7 +162,7 @@ TEST_F(OleServerTest, FormatsVerbsAndRefusals) {
 }
 
 TEST_F(OleServerTest, HostNamesTitleTheDocumentAndTheClientsReleaseClosesIt) {
-  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), randomBytes(100, 5)));
+  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), RandomBytes(100, 5)));
   asClient([&] { EXPECT_EQ(client.setHostNames(doc, "Writer", "Letter.doc"), OLE_OK); });
   inRecorder([] {
     EXPECT_STREQ(currentDocument()->path, "Letter.doc in Writer");
@@ -217,7 +210,7 @@ TEST_F(OleServerTest, PlayVerbWithSilentPlayStaysHiddenAndRevokesAtTheEnd) {
     program().settings.silentPlay = TRUE;
     ShowWindow(program().mainWindow, SW_HIDE);
   });
-  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), randomBytes(800, 6)));
+  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), RandomBytes(800, 6)));
   asClient([&] { EXPECT_EQ(client.doVerb(doc, 0, TRUE, TRUE), OLE_OK); });
   inRecorder([&] { EXPECT_FALSE(IsWindowVisible(program().mainWindow)); });
   ASSERT_TRUE(runUntil([&] {
@@ -237,7 +230,7 @@ TEST_F(OleServerTest, PlayVerbWithSilentPlayStaysHiddenAndRevokesAtTheEnd) {
 }
 
 TEST_F(OleServerTest, ExitWaitsForTheReleaseOfALiveDocument) {
-  editWith(nativeOf(PcmFormat(8000, 1, 8), randomBytes(100, 7)));
+  editWith(nativeOf(PcmFormat(8000, 1, 8), RandomBytes(100, 7)));
   {
     px::testing::ModalScript script;
     script.answerBox("Save current editing", IDNO, -1);
@@ -258,7 +251,7 @@ TEST_F(OleServerTest, ExitWaitsForTheReleaseOfALiveDocument) {
 // document and the take's file goes with the document.
 TEST_F(OleServerTest, ReleaseWhileRecordingStopsAndMergesTheTakeBeforeTheDocumentCloses) {
   px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
-  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), randomBytes(100, 8)));
+  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), RandomBytes(100, 8)));
   command(106);
   advance(500);
   bool recordingBefore = false;

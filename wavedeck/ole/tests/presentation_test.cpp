@@ -12,31 +12,16 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
+#include "wavedeck/testsupport/test_bytes.h"
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
 namespace wavedeck::testing {
 namespace {
 
-Bytes randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes out(count);
-  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
-  return out;
-}
-
 std::uint32_t u32At(const Bytes& b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-Bytes bytesOf(HGLOBAL block) {
-  const auto* p = static_cast<const BYTE*>(GlobalLock(block));
-  if (!p) return {};
-  Bytes out(p, p + GlobalSize(block));
-  GlobalUnlock(block);
-  return out;
 }
 
 class PresentationTest : public RecorderEditTest {
@@ -57,7 +42,7 @@ class PresentationTest : public RecorderEditTest {
       WriteFramesAt(buffer, 0, frames, data.data());
       CloseWaveBuffer(buffer);
       const HGLOBAL block = BuildNativeData(buffer);
-      out = bytesOf(block);
+      out = GlobalBytes(block);
       GlobalFree(block);
       FreeWaveBuffer(buffer);
     });
@@ -76,7 +61,7 @@ class PresentationTest : public RecorderEditTest {
 };
 
 TEST_F(PresentationTest, NativeDataOfAThousandEightBitFramesIs1129Bytes) {
-  const Bytes data = randomBytes(1000, 1);
+  const Bytes data = RandomBytes(1000, 1);
   const Bytes out = native(PcmFormat(11025, 1, 8), data, false);
   ASSERT_EQ(out.size(), 1129u);
   EXPECT_EQ(out[0], 1);
@@ -98,7 +83,7 @@ TEST_F(PresentationTest, NativeDataOfAThousandEightBitFramesIs1129Bytes) {
 }
 
 TEST_F(PresentationTest, NativeFromAFileBufferOverSixteenKilobytesEqualsTheMemoryResult) {
-  const Bytes data = randomBytes(4 * 10001, 2);  // 40004 bytes: two whole pieces and a short one
+  const Bytes data = RandomBytes(4 * 10001, 2);  // 40004 bytes: two whole pieces and a short one
   const PCMWAVEFORMAT format = PcmFormat(22050, 2, 16);
   const Bytes fromMemory = native(format, data, false);
   const Bytes fromFile = native(format, data, true);
@@ -107,7 +92,7 @@ TEST_F(PresentationTest, NativeFromAFileBufferOverSixteenKilobytesEqualsTheMemor
 }
 
 TEST_F(PresentationTest, VersionBytesFromTwoTo127AreRefused) {
-  const Bytes good = native(PcmFormat(8000, 1, 8), randomBytes(10, 3), false);
+  const Bytes good = native(PcmFormat(8000, 1, 8), RandomBytes(10, 3), false);
   for (int version : {0, 1, 128, 255, 2, 127}) {
     SCOPED_TRACE(version);
     Bytes data = good;
@@ -128,7 +113,7 @@ TEST_F(PresentationTest, VersionBytesFromTwoTo127AreRefused) {
 }
 
 TEST_F(PresentationTest, MalformedNativeDataIsRefusedOrCutWithoutReadingPastTheBlock) {
-  const Bytes good = native(PcmFormat(8000, 1, 16), randomBytes(20, 4), false);
+  const Bytes good = native(PcmFormat(8000, 1, 16), RandomBytes(20, 4), false);
   auto with = [&](std::size_t at, std::uint32_t value, int bytes) {
     Bytes data = good;
     for (int i = 0; i < bytes; ++i) data[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
@@ -173,10 +158,10 @@ TEST_F(PresentationTest, LinkDataHoldsClassDocumentAndItem) {
   Bytes empty;
   inRecorder([&] {
     const HGLOBAL block = BuildLinkData("c:\\a.wav", "0 999");
-    link = bytesOf(block);
+    link = GlobalBytes(block);
     GlobalFree(block);
     const HGLOBAL none = BuildLinkData("", "");
-    empty = bytesOf(none);
+    empty = GlobalBytes(none);
     GlobalFree(none);
     EXPECT_EQ(BuildLinkData(nullptr, "x"), 0);
   });
@@ -193,10 +178,10 @@ TEST_F(PresentationTest, ThePictureIsAnAnisotropicMetafileBlittingTheBitmap) {
   inRecorder([&] {
     const HGLOBAL block = BuildMetafilePict();
     ASSERT_NE(block, 0);
-    picture = bytesOf(block);
+    picture = GlobalBytes(block);
     ASSERT_EQ(picture.size(), 8u);
     const auto handle = static_cast<HMETAFILE>(picture[6] | picture[7] << 8);
-    metafile = bytesOf(handle);
+    metafile = GlobalBytes(handle);
     DeleteMetaFile(handle);
     GlobalFree(block);
     const HBITMAP loaded = LoadBitmap(program().instance, kOleBitmapName);
