@@ -114,10 +114,7 @@ bool readAll(HMMIO file, BYTE* into, DWORD bytes) {
                                     static_cast<LONG>(bytes);
 }
 
-bool writeAll(HMMIO file, const BYTE* data, DWORD bytes) {
-  return bytes == 0 || mmioWrite(file, reinterpret_cast<const char*>(data), static_cast<LONG>(bytes)) ==
-                           static_cast<LONG>(bytes);
-}
+using store::writeAll;
 
 // --- Loading ---
 

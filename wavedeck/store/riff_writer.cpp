@@ -37,11 +37,6 @@ constexpr store::TransferDetails kSourceReadDetails{store::kPlaceFile, kDetailSo
 
 BOOL failSave(UINT detail, UINT textId) { return store::report(store::mainWindow(), store::kPlaceFile, detail, textId); }
 
-bool writeAll(HMMIO file, const BYTE* data, std::uint64_t bytes) {
-  if (bytes == 0) return true;
-  return mmioWrite(file, reinterpret_cast<const char*>(data), static_cast<LONG>(bytes)) == static_cast<LONG>(bytes);
-}
-
 // Copies the frames of a file-backed buffer in bounce-block steps.
 BOOL writeFileFrames(HMMIO file, WaveBuffer& source, std::uint64_t bytes, const store::BounceBlock& bounce) {
   const DWORD block = bounce.size();

@@ -74,6 +74,12 @@ class MmioFile {
   HMMIO file_ = 0;
 };
 
+// Writes `bytes` from `data` at the file position; true when all of them were written.
+inline bool writeAll(HMMIO file, const BYTE* data, std::uint64_t bytes) {
+  if (bytes == 0) return true;
+  return mmioWrite(file, reinterpret_cast<const char*>(data), static_cast<LONG>(bytes)) == static_cast<LONG>(bytes);
+}
+
 // A buffer open for reading or writing while this lives (opened() tells whether it could be).
 class OpenBuffer {
  public:
