@@ -1,28 +1,17 @@
 // libFuzzer entry: any bytes as a Microsoft ADPCM wave file, loaded, saved and loaded again.
-#include "platform/core/machine.h"
-#include "platform/kernel/drives.h"
-#include "platform/user/scripting.h"
 #include "wavedeck/store/fuzz/adpcm_reader_exercise.h"
+#include "wavedeck/store/fuzz/fuzz_machine.h"
 
 #include <cstdlib>
-#include <filesystem>
-
-#include <unistd.h>
 
 namespace {
 
-// One machine for the whole run; its boxes are cancelled as they come. The "fact" count of a
-// file sizes its buffer: a small disk keeps huge counts to a quick refusal.
+// One machine for the whole run. The "fact" count of a file sizes its buffer: a small disk
+// keeps huge counts to a quick refusal.
 const std::filesystem::path& fuzzMachine() {
   static const std::filesystem::path directory = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("adpcmfuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    px::MachineConfig config;
-    config.directory = dir;
-    px::machine().reset(config);
-    px::setupMachineDrives();
+    auto dir = wavedeck::fuzzing::startFuzzMachine("adpcmfuzz-");
     px::setDriveFreeSpace('C', 32u << 20);
-    px::user::scripting::setUnscriptedPolicy(px::user::scripting::UnscriptedPolicy::Fail);
     return dir;
   }();
   return directory;
