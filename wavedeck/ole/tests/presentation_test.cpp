@@ -30,21 +30,19 @@ class PresentationTest : public RecorderEditTest {
     RecorderEditTest::SetUp();
     startRecorder();
   }
-  // Native data of a buffer holding `data`.
+  // Native data of a buffer holding `data` (a new document's).
   Bytes native(const PCMWAVEFORMAT& format, const Bytes& data, bool inFile) {
     Bytes out;
+    if (documentWith(format, data, inFile) < 0) {
+      ADD_FAILURE() << "no document";
+      return out;
+    }
+    const auto buffer = static_cast<UINT>(currentBuffer());
     inRecorder([&] {
-      const auto frames = static_cast<DWORD>(data.size() / format.wf.nBlockAlign);
-      const UINT buffer = CreateWaveBuffer(format, frames, inFile ? TRUE : FALSE);
-      ASSERT_NE(buffer, 0u);
       EXPECT_EQ(WaveBufferStorage(buffer), inFile ? StorageKind::TempFile : StorageKind::Memory);
-      OpenWaveBuffer(buffer);
-      WriteFramesAt(buffer, 0, frames, data.data());
-      CloseWaveBuffer(buffer);
       const HGLOBAL block = BuildNativeData(buffer);
       out = GlobalBytes(block);
       GlobalFree(block);
-      FreeWaveBuffer(buffer);
     });
     return out;
   }
