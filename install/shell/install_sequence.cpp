@@ -163,10 +163,7 @@ void OpenProgressDialog() {
 int CopyStep() {
   InstallerState& state = Installer();
   state.cancel_requested = false;
-  state.copy_running = true;
-  const int result = state.engine->InstallArchiveSection(state.filter, InstallRoutines());
-  state.copy_running = false;
-  return result;
+  return state.engine->InstallArchiveSection(state.filter, InstallRoutines());
 }
 
 void EndWithMessage(const char* text, UINT icon) {

@@ -94,7 +94,6 @@ struct InstallerState {
   std::string requested_disk_label;   // the disk prompt's label
   std::string* prompt_path = nullptr;  // SourcePath while the disk prompt edits it
   int progress_percent = 0;
-  bool copy_running = false;
   bool cancel_requested = false;      // Cancel pressed in the progress dialog during the copy
   bool select_help = true;
   bool options_help = true;

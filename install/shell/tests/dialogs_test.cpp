@@ -56,7 +56,6 @@ class DialogTest : public ShellTest {
   HWND openProgress() {
     const HWND dialog = createFromTemplate(kProgressDialog, INSTALLPROGRESSDLGPROC);
     Installer().progress_dialog = dialog;
-    Installer().copy_running = true;
     return dialog;
   }
 };
