@@ -35,6 +35,8 @@ COLORREF ColorBarColumn(int x, int width_sum, int strip_right);
 // The progress bar's frame and, above 0 %, its red fill.
 void DrawProgressBar(HWND dialog, HDC dc, int percent);
 // Frame, strip and logo of a dialog (all but the start dialog).
+void DrawDialogDecor(HWND dialog, int help_frame, HDC dc);
+// The same as the dialog's whole paint.
 void PaintDialogDecor(HWND dialog, int help_frame);
 
 // WM_CTLCOLOR for every dialog: light grey faces, transparent black text, lists as they are.

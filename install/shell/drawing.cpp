@@ -194,12 +194,16 @@ void DrawProgressBar(HWND dialog, HDC dc, int percent) {
   DeleteObject(brush);
 }
 
-void PaintDialogDecor(HWND dialog, int help_frame) {
-  PAINTSTRUCT paint{};
-  const HDC dc = BeginPaint(dialog, &paint);
+void DrawDialogDecor(HWND dialog, int help_frame, HDC dc) {
   DrawEtchedFrame(dialog, help_frame, dc);
   DrawColorBar(dialog, kColorStrip, dc);
   DrawLogo(dialog, kLogo, dc);
+}
+
+void PaintDialogDecor(HWND dialog, int help_frame) {
+  PAINTSTRUCT paint{};
+  const HDC dc = BeginPaint(dialog, &paint);
+  DrawDialogDecor(dialog, help_frame, dc);
   EndPaint(dialog, &paint);
 }
 

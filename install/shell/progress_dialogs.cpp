@@ -70,9 +70,7 @@ void PaintProgressDialog(HWND dialog) {
   PAINTSTRUCT paint{};
   const HDC dc = BeginPaint(dialog, &paint);
   DrawProgressBar(dialog, dc, Installer().progress_percent);
-  DrawEtchedFrame(dialog, kProgressHelpFrame, dc);
-  DrawColorBar(dialog, kColorStrip, dc);
-  DrawLogo(dialog, kLogo, dc);
+  DrawDialogDecor(dialog, kProgressHelpFrame, dc);
   EndPaint(dialog, &paint);
 }
 
