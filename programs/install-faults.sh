@@ -20,12 +20,10 @@ work="$(mktemp -d)"
 [ -n "${KEEP:-}" ] && echo "install-faults: keeping $work" >&2
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "install-faults ($1): $2" >&2; exit 1; }
+. "$here/pxrun-modes.sh"
+. "$here/install-medium.sh"
 
-bash "$here/../install/shell/tests/make-medium.sh" "$work/medium"
-medium="$work/medium"
-mkdir -p "$work/peer"
-msexpand <"$medium/DISK2/DATA.ARJ" >"$work/peer/DATA.ARJ"
-(cd "$work/peer" && arj x -y DATA.ARJ >/dev/null)
+build_medium
 
 # The progress bar of INSTPROGRESS on the 640 x 480 screen: x 148..445, a row through it.
 bar_left=148
@@ -36,26 +34,7 @@ at_40=$((bar_left + bar_width * 40 / 100 - 1))
 # The start of every run: English, Tools and Samples (Drivers off), the sample directory
 # typed, the disk prompt for disk 2 answered by a disk change; the script's fault lines follow.
 script() {
-  cat <<SCRIPT
-start A:\\INSTALL.EXE
-wait idle
-key enter
-wait idle
-key tab
-key tab
-key tab
-key space
-key down
-key down
-key space
-dialog-click 1011
-wait idle
-dialog-set 1030 C:\\SAMPLES
-dialog-click 1026
-wait idle
-expect-text Put it into drive A:
-change-disk A $medium/DISK2
-SCRIPT
+  tools_and_samples_steps
   cat
 }
 
@@ -63,8 +42,8 @@ run() {  # run NAME: pxrun on a fresh machine with the user's old samples file
   local dir="$work/$1"
   mkdir -p "$dir/machine/C/SAMPLES"
   printf 'old samples' >"$dir/machine/C/SAMPLES/SAMPLES.DAT"
-  "$pxrun" --headless --machine "$dir/machine" --drive "A=$medium/DISK1" --script "$dir/script.txt" \
-    --log "$dir/log.json" || fail "$1" "pxrun failed"
+  run_pxrun install-faults headless "$dir" --drive "A=$medium/DISK1" --script "$dir/script.txt" --log "$dir/log.json" ||
+    fail "$1" "pxrun failed"
 }
 
 # What every failed run leaves: no temporary file, no working copy, no post-copy step.
@@ -104,11 +83,7 @@ printf 'old samples' | cmp -s - "$work/full/machine/C/SAMPLES/SAMPLES.DAT" || fa
 cmp -s "$work/full/machine/C/WINDOWS/DATA.ARJ" "$work/peer/DATA.ARJ" || fail full "the stage differs from msexpand's"
 # tarvo.log names only the files completed: the samples file that failed is not in it, though
 # its backup was made; the files that were installed are.
-python3 - "$work/full/machine/C/TARVO/TARVO.LOG" <<'PY' || fail full "tarvo.log names the failed file"
-import configparser, sys
-c = configparser.ConfigParser(interpolation=None, strict=False, delimiters=('=',))
-c.optionxform = str
-c.read(sys.argv[1], encoding='cp1252')
+check_tarvo_log "$work/full/machine/C/TARVO/TARVO.LOG" <<'PY' || fail full "tarvo.log names the failed file"
 files = dict(c['Files'])
 assert 'C:\\SAMPLES\\SAMPLES.DAT' not in files, files
 assert 'C:\\PX4100\\HELP.TXT' in files, files
@@ -135,11 +110,7 @@ dir="$work/esc/machine"
 cmp -s "$dir/C/SAMPLES/SAMPLES.DAT" "$work/peer/SAMPLES.DAT" || fail esc "SAMPLES.DAT is not the whole member"
 printf 'old samples' | cmp -s - "$dir/C/TARVO/BACKUP/00000000.BAK" || fail esc "the old samples' backup"
 # The finished member replaced the old file, so the log keeps it with its backup.
-python3 - "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail esc "tarvo.log lost the replaced samples file"
-import configparser, sys
-c = configparser.ConfigParser(interpolation=None, strict=False, delimiters=('=',))
-c.optionxform = str
-c.read(sys.argv[1], encoding='cp1252')
+check_tarvo_log "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail esc "tarvo.log lost the replaced samples file"
 assert c['Files']['C:\\SAMPLES\\SAMPLES.DAT'] == '1', dict(c['Files'])
 assert c['Samples']['C:\\SAMPLES\\SAMPLES.DAT'] == 'replace, 00000000', dict(c['Samples'])
 PY

@@ -7,7 +7,7 @@
 # are compared with what `arj x` and `msexpand` make of the medium, the ini edits read with
 # crudini, the Program Manager groups from its file, tarvo.log with python3's configparser.
 # The screenshots of the start dialog and of the progress dialog under the final box are
-# probed. Headless, then run 1 again under Xvfb in the SDL2 window.
+# probed. Run 1 goes headless and again under Xvfb in the SDL2 window, run 2 headless.
 #   programs/install-whole.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -19,17 +19,14 @@ work="$(mktemp -d)"
 [ -n "${KEEP:-}" ] && echo "install-whole: keeping $work" >&2
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "install-whole ($1): $2" >&2; exit 1; }
-
-bash "$here/../install/shell/tests/make-medium.sh" "$work/medium"
-medium="$work/medium"
+. "$here/pxrun-modes.sh"
+. "$here/install-medium.sh"
 
 # What the peers make of the medium.
-mkdir -p "$work/peer"
+build_medium
 (cd "$work/peer" && for a in "$medium/DISK1/DRIVERS.ARJ" "$medium/DISK1/TOOLS.ARJ" "$medium/DISK2/HELP.ARJ"; do
   arj x -y "$a" >/dev/null
 done)
-msexpand <"$medium/DISK2/DATA.ARJ" >"$work/peer/DATA.ARJ"
-(cd "$work/peer" && arj x -y DATA.ARJ >/dev/null)
 cp "$medium/DISK1/README.TXT" "$work/peer/README.TXT"
 
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
@@ -38,33 +35,22 @@ red_in_area() {
   convert "$1" -crop "$2" -format %c histogram:info: | grep -qi "#FF0000"
 }
 
-# machine NAME: a fresh machine with an old driver file and an AUTOEXEC.BAT to edit.
+# machine DIR: a fresh machine with an old driver file and an AUTOEXEC.BAT to edit.
 machine() {
-  local dir="$work/$1"
-  rm -rf "$dir"
-  mkdir -p "$dir/machine/C/PX4100"
-  printf 'old driver' >"$dir/machine/C/PX4100/OLDDRV.TXT"
-  printf '@ECHO OFF\r\nPATH C:\\DOS\r\n' >"$dir/machine/C/AUTOEXEC.BAT"
+  mkdir -p "$1/machine/C/PX4100"
+  printf 'old driver' >"$1/machine/C/PX4100/OLDDRV.TXT"
+  printf '@ECHO OFF\r\nPATH C:\\DOS\r\n' >"$1/machine/C/AUTOEXEC.BAT"
 }
 
-# run NAME MODE SCRIPT: pxrun on the machine of NAME with disk 1 in drive A:.
+# run MODE DIR SCRIPT: pxrun in that mode on the machine in DIR with disk 1 in drive A:.
 run() {
-  local name="$1" mode="$2" script="$3" dir="$work/$1"
-  if [ "$mode" = headless ]; then
-    "$pxrun" --headless --machine "$dir/machine" --drive "A=$medium/DISK1" --script "$script" ||
-      fail "$name" "pxrun failed"
-  else
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
-      "$pxrun" --clock manual --machine "$dir/machine" --drive "A=$medium/DISK1" --script "$script" \
-      2>"$dir/stderr.txt" || { cat "$dir/stderr.txt" >&2; fail "$name" "pxrun failed"; }
-    if grep -q "running headless" "$dir/stderr.txt"; then fail "$name" "pxrun fell back to headless under Xvfb"; fi
-  fi
+  run_pxrun install-whole "$1" "$2" --drive "A=$medium/DISK1" --script "$3" || fail "$1" "pxrun failed"
 }
 
 # Run 1: Deutsch (the list is sorted: one up from English), Install, the default packages,
 # the sample directory typed, disk 2 asked for and given.
 first_script() {
-  local dir="$work/$1"
+  local dir="$1"
   cat >"$dir/first.txt" <<SCRIPT
 start A:\\INSTALL.EXE
 wait idle
@@ -95,8 +81,8 @@ expect-no-window INSTALL
 SCRIPT
 }
 
-check_first() {
-  local name="$1" dir="$work/$1/machine"
+check_first() {  # MODE DIR
+  local name="$1" dir="$2/machine"
   for f in README.TXT WAVECARD.DRV MIXER.DLL RECORDER.EXE HELP.TXT; do
     cmp -s "$dir/C/PX4100/$f" "$work/peer/$f" || fail "$name" "C:\\PX4100\\$f differs from the medium"
   done
@@ -112,11 +98,7 @@ check_first() {
   printf 'old driver' | cmp -s - "$dir/C/TARVO/BACKUP/00000000.BAK" || fail "$name" "the deleted file's backup"
   [ -e "$dir/C/EXTINST/DONE.TXT" ] || fail "$name" "the outside installer did not run"
   [ ! -e "$dir/C/WINDOWS/TARVOINS.INI" ] || fail "$name" "the working copy is left"
-  python3 - "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail "$name" "tarvo.log"
-import configparser, sys
-c = configparser.ConfigParser(interpolation=None, strict=False, delimiters=('=',))
-c.optionxform = str
-c.read(sys.argv[1], encoding='cp1252')
+  check_tarvo_log "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail "$name" "tarvo.log"
 files = dict(c['Files'])
 assert sorted(files) == sorted('C:\\PX4100\\' + f for f in
     ['README.TXT', 'WAVECARD.DRV', 'MIXER.DLL', 'RECORDER.EXE', 'HELP.TXT']), files
@@ -127,37 +109,25 @@ assert c['Backup']['nextname'] == '00000001'
 PY
   # The start dialog's face, its colour strip (yellow in the middle) and, under the final box,
   # the progress dialog with its red bar.
-  [ "$(pixel "$work/$1/language.png" 320 200)" = C0C0C0 ] || fail "$name" "no start dialog face"
-  [ "$(pixel "$work/$1/language.png" 320 352)" = FFFF00 ] || fail "$name" "no colour strip"
+  [ "$(pixel "$2/language.png" 320 200)" = C0C0C0 ] || fail "$name" "no start dialog face"
+  [ "$(pixel "$2/language.png" 320 352)" = FFFF00 ] || fail "$name" "no colour strip"
   # The bar left of the box (the dialog is centred on the 640 x 480 screen).
-  red_in_area "$work/$1/progress.png" 60x20+120+228 || fail "$name" "no red progress bar"
+  red_in_area "$2/progress.png" 60x20+120+228 || fail "$name" "no red progress bar"
   echo "install-whole ($name): installed as the medium says"
 }
 
-machine first
-first_script first
-run first headless "$work/first/first.txt"
-check_first first
+# Run 1 headless and, under Xvfb, in the SDL2 window.
+first_run() {  # MODE DIR
+  machine "$2"
+  first_script "$2"
+  run "$1" "$2" "$2/first.txt"
+  check_first "$1" "$2"
+}
+for_each_mode install-whole first_run
 
-# Run 2: English, Drivers off, Samples on, the same sample directory; disk 2 again.
-cat >"$work/second.txt" <<SCRIPT
-start A:\\INSTALL.EXE
-wait idle
-key enter
-wait idle
-key tab
-key tab
-key tab
-key space
-key down
-key down
-key space
-dialog-click 1011
-wait idle
-dialog-set 1030 C:\\SAMPLES
-dialog-click 1026
-wait idle
-change-disk A $medium/DISK2
+# Run 2 on the machine of the headless run 1: English, Drivers off, Samples on, the same sample
+# directory; disk 2 again.
+{ tools_and_samples_steps; cat; } >"$work/second.txt" <<SCRIPT
 dialog-click 1056
 wait idle
 expect-box Installation Ok
@@ -165,11 +135,11 @@ answer ok
 wait idle
 SCRIPT
 # Before run 2: an old samples file of the user's, and old times on two installed files.
-dir="$work/first/machine"
+dir="$work/headless/machine"
 mkdir -p "$dir/C/SAMPLES"
 printf 'old samples' >"$dir/C/SAMPLES/SAMPLES.DAT"
 touch -d '2000-01-01' "$dir/C/PX4100/WAVECARD.DRV" "$dir/C/PX4100/RECORDER.EXE"
-run first headless "$work/second.txt"
+run headless "$work/headless" "$work/second.txt"
 old="$(date -d '2000-01-01' +%s)"
 cmp -s "$dir/C/SAMPLES/SAMPLES.DAT" "$work/peer/SAMPLES.DAT" || fail second "SAMPLES.DAT differs from arj x of the expanded stage"
 cmp -s "$dir/C/WINDOWS/DATA.ARJ" "$work/peer/DATA.ARJ" || fail second "the stage differs from msexpand's"
@@ -178,11 +148,7 @@ cmp -s "$dir/C/WINDOWS/DATA.ARJ" "$work/peer/DATA.ARJ" || fail second "the stage
 cmp -s "$dir/C/PX4100/RECORDER.EXE" "$work/peer/RECORDER.EXE" || fail second "RECORDER.EXE differs from the medium"
 printf 'old samples' | cmp -s - "$dir/C/TARVO/BACKUP/00000001.BAK" || fail second "the old samples' backup"
 [ ! -e "$dir/C/TARVO/BACKUP/00000002.BAK" ] || fail second "more backups than replaced outside files"
-python3 - "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail second "tarvo.log"
-import configparser, sys
-c = configparser.ConfigParser(interpolation=None, strict=False, delimiters=('=',))
-c.optionxform = str
-c.read(sys.argv[1], encoding='cp1252')
+check_tarvo_log "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail second "tarvo.log"
 assert c['Samples']['C:\\SAMPLES\\SAMPLES.DAT'] == 'replace, 00000001', dict(c['Samples'])
 assert c['Backup']['00000001'] == 'C:\\SAMPLES\\SAMPLES.DAT'
 assert c['Backup']['nextname'] == '00000002'
@@ -192,14 +158,3 @@ assert c['Files']['C:\\PX4100\\RECORDER.EXE'] == '1'
 assert c['Files']['C:\\PX4100\\WAVECARD.DRV'] == '1'
 PY
 echo "install-whole (second): only the chosen packages' files replaced, the user's old file backed up"
-
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  machine window
-  first_script window
-  run window window "$work/window/first.txt"
-  check_first window
-elif [ "${CI:-}" = true ]; then
-  echo "install-whole: xvfb-run is missing" >&2
-  exit 1
-fi
