@@ -40,16 +40,16 @@ bool endsWithArj(std::string_view file) {
   return upper.size() >= 3 && upper.compare(upper.size() - 3, 3, "ARJ") == 0;
 }
 
-bool pathExists(const std::string& path) {
-  const px::DosPath resolved = px::resolveDosPath(path);
-  return resolved.error == 0 && resolved.exists;
-}
-
 bool sameFile(const std::string& a, const std::string& b) {
-  return pathExists(a) && pathExists(b) && pxSameFile(a.c_str(), b.c_str());
+  return PathExists(a) && PathExists(b) && pxSameFile(a.c_str(), b.c_str());
 }
 
 }  // namespace
+
+bool PathExists(const std::string& path) {
+  const px::DosPath resolved = px::resolveDosPath(path);
+  return resolved.error == 0 && resolved.exists;
+}
 
 ArchiveEntry ParseArchiveEntry(std::string_view line) {
   EntryLine fields(line);
@@ -328,7 +328,7 @@ bool InstallEngine::wantsOemInfReuse(const std::string& target_name) const {
 }
 
 int InstallEngine::ReuseOemInfName(std::string& target_path, const std::string& target_name) {
-  if (pathExists(target_path)) return 1;
+  if (PathExists(target_path)) return 1;
   const std::string line = reader_.ReadProfileSection("Install Oemfile", target_name, "", kFieldChars, script_path_);
   profile::FieldCursor fields(line);
   const std::string section = fields.NextField(kFieldChars).value_or("");
@@ -366,7 +366,7 @@ int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRou
     const std::string disk = line.field(kDiskNameChars + 1);
     const std::string command = line.field(kFieldChars);
     auto program = JoinPath(source_path, "", command);
-    while (!program || !pathExists(*program)) {
+    while (!program || !PathExists(*program)) {
       if (!routines.disk_prompt || PromptForDisk(disk, routines) != kResultDone) return cancel();
       program = JoinPath(source_path, "", command);
     }
@@ -375,7 +375,7 @@ int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRou
   }
   source_path = start_directory_;
   if (!start_directory_.empty()) px::setCurrentDrive(start_directory_.front());
-  while (!pathExists(script_path_)) {
+  while (!PathExists(script_path_)) {
     if (!routines.disk_prompt || PromptForDisk(main_disk_name, routines) != kResultDone) return cancel();
   }
   return kResultDone;

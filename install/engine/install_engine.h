@@ -52,6 +52,9 @@ struct ArchiveEntry {
 
 ArchiveEntry ParseArchiveEntry(std::string_view line);
 
+// Whether a DOS path names an existing file or directory.
+bool PathExists(const std::string& path);
+
 class InstallEngine {
  public:
   InstallEngine(profile::ProfileReader& reader, std::string script_path, std::string start_directory);

@@ -20,16 +20,12 @@ namespace install::shell {
 
 namespace {
 
+using engine::PathExists;
 using profile::JoinPath;
 
 constexpr std::size_t kDiskNameChars = 19;
 constexpr std::size_t kPremiereDirectoryChars = 255;
 using CheckItProc = WORD (*)(LPCSTR);
-
-bool PathExists(const std::string& path) {
-  const px::DosPath resolved = px::resolveDosPath(path);
-  return resolved.error == 0 && resolved.exists;
-}
 
 // A loaded library for the length of a check.
 class LoadedLibrary {
