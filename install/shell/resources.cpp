@@ -204,10 +204,9 @@ Surface LogoPicture() {
 // A 4-bit packed DIB (the bitmap file without its file header); an icon's header names twice
 // the height (colour rows, then the mask).
 std::vector<BYTE> Packed4Bit(const Surface& picture, int stored_height) {
-  constexpr std::size_t kFileHeaderBytes = 14;
   constexpr std::size_t kHeightOffset = 8;
   const std::vector<std::uint8_t> file = px::gdi::writeBmpFile(picture, 4);
-  std::vector<BYTE> out(file.begin() + kFileHeaderBytes, file.end());
+  std::vector<BYTE> out(file.begin() + px::gdi::kFileHeaderBytes, file.end());
   for (std::size_t i = 0; i < 4; ++i) out[kHeightOffset + i] = static_cast<BYTE>(stored_height >> (8 * i));
   return out;
 }

@@ -23,7 +23,7 @@ std::vector<BYTE> StripedPicture() {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 96; ++x) picture.set(x, y, kColours[(y / 8) % 8]);
   const std::vector<std::uint8_t> file = px::gdi::writeBmpFile(picture, 4);
-  return std::vector<BYTE>(file.begin() + 14, file.end());   // without the file header
+  return std::vector<BYTE>(file.begin() + px::gdi::kFileHeaderBytes, file.end());
 }
 
 WORD CheckIT(LPCSTR argument) {
