@@ -26,7 +26,6 @@ using namespace install::script;
 using profile::JoinPath;
 using profile::ToUpperText;
 
-constexpr std::size_t kDiskNameChars = 19;
 constexpr std::size_t kFieldChars = 256;
 constexpr DWORD kChunkBytes = 256;
 constexpr DWORD kFullProgress = 100;

@@ -15,7 +15,6 @@ using profile::EqualNoCase;
 using profile::ToUpperText;
 
 constexpr std::size_t kNameChars = 256;
-constexpr std::size_t kDiskNameChars = 19;
 constexpr std::size_t kPackageNameChars = 55;
 constexpr std::size_t kVersionChars = 5;
 constexpr std::size_t kDescriptionChars = 29;

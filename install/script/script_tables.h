@@ -39,8 +39,11 @@ inline constexpr std::size_t kOptionTableRecords = 10;
 // The usable records (the table's terminating record is not kept).
 using OptionTable = std::vector<InstallOption>;
 
+// A disk name, in [Disks], [Archive], [Extern] and [Product Info], is cut at 19 characters.
+inline constexpr std::size_t kDiskNameChars = 19;
+
 struct DiskRecord {
-  std::string name;    // the line up to its first comma, at most 19 characters
+  std::string name;    // the line up to its first comma, at most kDiskNameChars
   std::string label;   // "\n" (backslash, n) breaks lines in the disk prompt
   std::string path;
 };

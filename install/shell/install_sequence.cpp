@@ -23,7 +23,6 @@ namespace {
 using engine::PathExists;
 using profile::JoinPath;
 
-constexpr std::size_t kDiskNameChars = 19;
 constexpr std::size_t kPremiereDirectoryChars = 255;
 using CheckItProc = WORD (*)(LPCSTR);
 
@@ -70,7 +69,7 @@ bool AskForDisk(const std::string& disk_name) {
 bool RunPrerequisiteInstaller(const std::string& command) {
   InstallerState& state = Installer();
   engine::InstallEngine& engine = *state.engine;
-  const std::string disk = ProductInfo("firstexterndisk", "", kDiskNameChars);
+  const std::string disk = ProductInfo("firstexterndisk", "", script::kDiskNameChars);
   auto program = JoinPath(engine.source_path, "", command);
   while (!program || !PathExists(*program)) {
     if (program) px::setCurrentDrive(program->front());

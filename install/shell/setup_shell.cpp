@@ -27,7 +27,6 @@ namespace {
 std::unique_ptr<InstallerState> g_installer;
 
 constexpr std::size_t kLanguageNameChars = 19;
-constexpr std::size_t kDiskNameChars = 19;
 constexpr std::size_t kCaptionChars = 255;
 constexpr std::size_t kLoadEntriesChars = 79;
 
@@ -149,7 +148,7 @@ void LoadInstallConfig() {
   script::LoadInstallOptions(state.script(), state.engine->options);
   engine::ResolveDirectoryKeywords(state.engine->options, VersionOf(state), state.script_path);
   state.engine->disks = script::LoadDiskTable(state.script(), state.start_directory).value_or(std::vector<script::DiskRecord>{});
-  state.engine->main_disk_name = ProductInfo("Maindisk", "", kDiskNameChars);
+  state.engine->main_disk_name = ProductInfo("Maindisk", "", script::kDiskNameChars);
   state.packages = script::LoadPackageTable(state.script(), state.is_win95);
   state.backup_enabled = ProductInfoInt("backup", 0) == 1;
 }
