@@ -340,6 +340,31 @@ TEST_F(SelectionTest, NoQueryOrDefaultOptionHidesTheOptionsButton) {
   EXPECT_FALSE(options_shown);
 }
 
+// The help line under the cursor on the Options button's place: its text while the button is
+// shown, the whole dialog's once the button is hidden.
+TEST_F(SelectionTest, HelpLineNamesOptionsOnlyWhileTheButtonIsShown) {
+  struct Case {
+    const char* type;
+    const char* help;
+  };
+  for (const Case& c : {Case{"default", "Help: Selection: Options"}, Case{"static", "Help: Selection"}}) {
+    startWith(std::string("0xFFFF=main,Program directory,") + c.type + ",C:\\PX4100\r\n",
+              "0xC101=Disk 1,README.TXT,README.TXT,main,README.TXT,1000\r\n");
+    std::string help;
+    onDialog(kPackageList, [&help](HWND dialog) {
+      const POINT button = centreOf(GetDlgItem(dialog, kSelectOptions));
+      SetCursorPos(button.x, button.y);
+      SendMessage(dialog, WM_TIMER, kSelectTimer, 0);
+      help = controlText(dialog, kSelectHelpLine);
+      scripting::dialogClick(kSelectCancel);
+    });
+    install();
+    EXPECT_EQ(help, c.help) << c.type;
+    clickControl(startDialog(), kStartCancel);
+    runUntilIdle();
+  }
+}
+
 TEST_F(SelectionTest, TwoQueryOptionsAreAskedInTurnAndOkKeepsTheTypedPath) {
   startWith("0xFFFF=main,Program directory,query,C:\\PX4100\r\n0xFFFF=data,Data directory,query,C:\\PXDATA\r\n",
             "0xC101=Disk 1,,,data,,0\r\n0xC101=Disk 1,README.TXT,README.TXT,data,README.TXT,1000\r\n");

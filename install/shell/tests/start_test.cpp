@@ -102,6 +102,30 @@ TEST_F(ShellTest, LanguageSwitchRetranslatesCaptionTitleButtonsAndAboutButNotUni
   EXPECT_STREQ(item, "\xDC&ber ...");
 }
 
+// The help line under the cursor on the Uninstall button's place: its text while the button
+// is shown, nothing once a short Uninstall entry has hidden it.
+TEST_F(ShellTest, StartHelpLineNamesUninstallOnlyWhileTheButtonIsShown) {
+  struct Case {
+    const char* product_info;
+    const char* help;
+  };
+  const Case cases[] = {{"Uninstall=C:\\PX4100\\UNINST.EXE\r\n", "Help: start: uninstall"}, {"Uninstall=NO\r\n", " "}};
+  for (const Case& c : cases) {
+    writeScript(scriptWith(c.product_info));
+    start();
+    const HWND dialog = startDialog();
+    ASSERT_NE(dialog, 0);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    const POINT button = centreOf(GetDlgItem(dialog, kUninstallButton));
+    SetCursorPos(button.x, button.y);
+    SendMessage(dialog, WM_TIMER, kStartTimer, 0);
+    EXPECT_EQ(controlText(dialog, kStartHelpLine), c.help) << c.product_info;
+    clickControl(dialog, kStartCancel);
+    runUntilIdle();
+  }
+  EXPECT_EQ(exit_codes_, (std::vector<int>{0, 0}));
+}
+
 TEST_F(ShellTest, CancelAppliesTheUnloadEntriesAndLeavesNoWorkingCopy) {
   writeScript(scriptWith("delete load entries=unload entries\r\n",
                          "[unload entries]\r\n0xC101=windows,load,main,OLDMIX.EXE,DELETE\r\n"));
