@@ -47,7 +47,8 @@ struct HelpArea {
   int control;
   const char* key;
 };
-// The help key of the last area holding `cursor` (screen coordinates), or "" for none.
+// The help key of the last area holding `cursor` (screen coordinates), or "" for none; a
+// hidden control holds nothing.
 std::string HelpKeyAt(HWND dialog, POINT cursor, std::span<const HelpArea> areas);
 // A help tick: when the dialog is active, the help line gets the translation of the key under
 // the cursor (one blank when none).

@@ -220,7 +220,7 @@ std::string HelpKeyAt(HWND dialog, POINT cursor, std::span<const HelpArea> areas
   std::string key;
   for (const HelpArea& area : areas) {
     const HWND window = area.control == 0 ? dialog : GetDlgItem(dialog, area.control);
-    if (!window) continue;
+    if (!window || !IsWindowVisible(window)) continue;
     RECT r{};
     GetWindowRect(window, &r);
     if (PtInRect(&r, cursor)) key = area.key;

@@ -75,8 +75,7 @@ void InitStartDialog(HWND dialog) {
   LoadPictureLibrary();
   FillLanguageList(dialog);
   SetCaptionAndTitle(dialog);
-  state.uninstall_help = ProductInfo("Uninstall").size() >= 5;
-  if (!state.uninstall_help) {
+  if (ProductInfo("Uninstall").size() < 5) {
     EnableWindow(GetDlgItem(dialog, kUninstallButton), FALSE);
     ShowWindow(GetDlgItem(dialog, kUninstallButton), SW_HIDE);
   }
@@ -111,15 +110,7 @@ void ShowStartHelp(HWND dialog) {
       {kUninstallButton, "Help: start: uninstall"}, {kLanguageCombo, "Help: start: language"},
       {kLogoButton, "Help: start: logo"},
   };
-  std::span<const HelpArea> areas(kAreas);
-  if (!Installer().uninstall_help) {
-    static constexpr HelpArea kWithoutUninstall[] = {
-        {kInstallButton, "Help: start: OK"}, {kStartCancel, "Help: start: cancel"},
-        {kLanguageCombo, "Help: start: language"}, {kLogoButton, "Help: start: logo"},
-    };
-    areas = kWithoutUninstall;
-  }
-  ShowHelpLine(dialog, kStartHelpLine, areas);
+  ShowHelpLine(dialog, kStartHelpLine, kAreas);
 }
 
 // A new language: its mask, its translation, and the texts that show it.

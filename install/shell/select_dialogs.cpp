@@ -77,8 +77,7 @@ void InitSelectDialog(HWND dialog) {
   ShowRequiredSize(dialog, chosen, "MB diskspace required");
   SendDlgItemMessage(dialog, kPackageList, LB_SETCARETINDEX, 0, 0);
   SetWindowText(dialog, DialogCaption().c_str());
-  state.options_help = HasQueryOrDefaultOption();
-  if (!state.options_help) {
+  if (!HasQueryOrDefaultOption()) {
     EnableWindow(GetDlgItem(dialog, kSelectOptions), FALSE);
     ShowWindow(GetDlgItem(dialog, kSelectOptions), SW_HIDE);
   }
@@ -137,18 +136,13 @@ void OpenOptions(HWND dialog) {
 void ShowSelectHelp(HWND dialog) {
   const InstallerState& state = Installer();
   if (!state.select_help || GetActiveWindow() != dialog) return;
-  static constexpr HelpArea kWithOptions[] = {
+  static constexpr HelpArea kAreas[] = {
       {0, "Help: Selection"}, {kSelectOk, "Help: Selection: Install"}, {kSelectCancel, "Help: Selection: Cancel"},
       {kSelectOptions, "Help: Selection: Options"}, {kSizeText, "Help: Selection: MB"},
   };
-  static constexpr HelpArea kWithoutOptions[] = {
-      {0, "Help: Selection"}, {kSelectOk, "Help: Selection: Install"}, {kSelectCancel, "Help: Selection: Cancel"},
-      {kSizeText, "Help: Selection: MB"},
-  };
   POINT cursor{};
   GetCursorPos(&cursor);
-  std::string text = HelpKeyAt(dialog, cursor, state.options_help ? std::span<const HelpArea>(kWithOptions)
-                                                                  : std::span<const HelpArea>(kWithoutOptions));
+  std::string text = HelpKeyAt(dialog, cursor, kAreas);
   text = text.empty() ? " " : state.translate(text);
   const HWND list = GetDlgItem(dialog, kPackageList);
   const int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));

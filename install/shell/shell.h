@@ -88,7 +88,6 @@ struct InstallerState {
   HWND progress_dialog = 0;
   HINSTANCE bitmap_library = 0;
   int bitmap_id = 1;
-  bool uninstall_help = true;
 
   // Dialog state.
   std::string requested_disk_label;   // the disk prompt's label
@@ -96,7 +95,6 @@ struct InstallerState {
   int progress_percent = 0;
   bool cancel_requested = false;      // Cancel pressed in the progress dialog during the copy
   bool select_help = true;
-  bool options_help = true;
   std::uint32_t pending_mask = 0;
   std::vector<std::pair<std::size_t, bool>> option_map;   // {option index, touched}
   std::size_t current_entry = 0;
