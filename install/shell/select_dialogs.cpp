@@ -14,7 +14,6 @@ namespace {
 
 using script::OptionType;
 
-constexpr std::size_t kMaxSelectedPackages = 20;
 constexpr int kPathChars = 255;
 
 engine::InstallEngine& Engine() { return *Installer().engine; }
@@ -25,7 +24,7 @@ std::size_t VisibleOptionCount() { return std::min(Engine().options.size(), scri
 
 std::uint32_t SelectedMask(HWND dialog) {
   const InstallerState& state = Installer();
-  std::array<int, kMaxSelectedPackages> selected{};
+  std::array<int, script::kPackageTableRecords> selected{};
   const int count = static_cast<int>(SendDlgItemMessage(dialog, kPackageList, LB_GETSELITEMS,
                                                         static_cast<WPARAM>(selected.size()),
                                                         reinterpret_cast<LPARAM>(selected.data())));
