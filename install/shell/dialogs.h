@@ -25,6 +25,8 @@ void DrawColorBar(HWND dialog, int control, HDC dc);
 void DrawLogo(HWND dialog, int control, HDC dc, HDC memory = 0);
 // A control's rectangle in the dialog's client coordinates.
 RECT ControlRect(HWND dialog, int control);
+// A path typed into an edit control (up to 255 characters).
+std::string PathText(HWND dialog, int control);
 // A bitmap centred in a rectangle of the device context.
 void DrawBitmapCentred(HDC dc, const RECT& area, HBITMAP bitmap, HDC memory = 0);
 // TARVO_LOGO centred in a rectangle of the device context.

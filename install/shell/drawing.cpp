@@ -8,6 +8,7 @@
 #include "platform/user/paint.h"
 
 #include <algorithm>
+#include <array>
 
 namespace install::shell {
 
@@ -76,6 +77,13 @@ RECT ControlRect(HWND dialog, int control) {
   POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
   MapWindowPoints(0, dialog, corners, 2);
   return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+std::string PathText(HWND dialog, int control) {
+  constexpr int kPathChars = 255;
+  std::array<char, kPathChars + 1> text{};
+  GetDlgItemText(dialog, control, text.data(), static_cast<int>(text.size()));
+  return text.data();
 }
 
 POINT PlacedOrigin(const RECT& parent, int width, int height, UINT flags) {

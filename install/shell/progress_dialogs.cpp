@@ -17,7 +17,6 @@ namespace install::shell {
 
 namespace {
 
-constexpr int kPathChars = 255;
 constexpr int kCancelKeyChars = 4;
 constexpr int kCancelResult = 2;
 constexpr WPARAM kVirtualKeyCancel = 3;   // Ctrl+Break
@@ -60,10 +59,7 @@ void ShowDiskHelp(HWND dialog) {
 
 void StoreDiskPath(HWND dialog) {
   std::string* path = Installer().prompt_path;
-  if (!path) return;
-  std::array<char, kPathChars + 1> text{};
-  GetDlgItemText(dialog, kDiskPath, text.data(), static_cast<int>(text.size()));
-  *path = text.data();
+  if (path) *path = PathText(dialog, kDiskPath);
 }
 
 void PaintProgressDialog(HWND dialog) {

@@ -14,8 +14,6 @@ namespace {
 
 using script::OptionType;
 
-constexpr int kPathChars = 255;
-
 engine::InstallEngine& Engine() { return *Installer().engine; }
 
 std::size_t VisibleOptionCount() { return std::min(Engine().options.size(), script::kOptionTableRecords); }
@@ -200,11 +198,7 @@ void ChooseOption(HWND dialog) {
 }
 
 void StoreEditedPath(HWND dialog) {
-  script::InstallOption* option = CurrentOption();
-  if (!option) return;
-  std::array<char, kPathChars + 1> text{};
-  GetDlgItemText(dialog, kOptionPath, text.data(), static_cast<int>(text.size()));
-  option->edit_path = text.data();
+  if (script::InstallOption* option = CurrentOption()) option->edit_path = PathText(dialog, kOptionPath);
 }
 
 void EndOptions(HWND dialog, bool keep) {
