@@ -189,10 +189,12 @@ int InstallEngine::stageArchive(const ArchiveEntry& entry, const std::string&, c
 
 namespace {
 
-// A failure that leaves the target file as it was: nothing was written over it.
+// A failure that leaves the target file as it was: nothing was written over it. A copy
+// cancelled mid-file (30) drops its temporary file; a cancelled extraction (2) finishes its
+// member first.
 bool leavesTargetAsItWas(int result) {
   return result == kResultArchiveErrors || result == kResultSourceMissing || result == kResultTargetFailed ||
-         result == kResultWriteFailed;
+         result == kResultWriteFailed || result == kResultUserCancelled;
 }
 
 // The log entries a file's backup writes stand once something was written over the file; a

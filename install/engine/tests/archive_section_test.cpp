@@ -1,5 +1,6 @@
 // The [Archive] walk: line kinds, sizes, disk prompts, the failure question and the lines
 // that must never write where they should not.
+#include "install/engine/backup_log.h"
 #include "install/engine/directories.h"
 #include "install/engine/tests/engine_test_support.h"
 
@@ -117,6 +118,46 @@ TEST_F(ArchiveSectionTest, MissingSourceAsksForTheDiskUntilCancel) {
   EXPECT_EQ(run(), kResultDone);
   EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\A.TXT").host), "found on the new disk");
   EXPECT_EQ(engine->disks[0].path, "D:\\NEW");
+}
+
+// The uninstall log names a plain copy over an earlier file only when the copy replaced it: a
+// copy cancelled mid-file or a source never found leaves the target and the log as they were.
+TEST_F(ArchiveSectionTest, UninstallLogNamesAPlainCopyOnlyWhenItReplacedTheTarget) {
+  struct Case {
+    const char* what;
+    bool source_there;
+    bool cancel_midway;
+    int expected;
+    const char* target;
+    const char* entry;
+    const char* files;
+  };
+  const std::string source = randomBytes(10000, 5);
+  const Case cases[] = {
+      {"copied", true, false, kResultDone, nullptr, "replace, 00000000", "1"},
+      {"cancelled mid-copy", true, true, kResultUserCancelled, "earlier", "(none)", "(none)"},
+      {"source missing, disk prompt cancelled", false, false, kResultCancelled, "earlier", "(none)", "(none)"},
+  };
+  const std::vector<PackageRecord> packages = {{"Base", 0x1, "1.0", "Base files"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(hostPath("C/TARVO"));
+    std::filesystem::remove_all(hostPath("A"));
+    if (c.source_there) writeText(hostPath("A/A.TXT"), source);
+    script("[Archive]\r\n1=Disk1,a.txt,A.TXT,main,A.TXT,10000\r\n");
+    writeText(hostPath("C/APP/A.TXT"), "earlier");
+    BackupLog log(packages, [](std::string_view name) { return std::string(name); });
+    engine->setBackupLog(&log);
+    routines.progress = [&c](DWORD value) { return c.cancel_midway && value >= 30 ? 2 : 0; };
+    routines.disk_prompt = [](const std::string&, std::string&) { return 2; };
+    EXPECT_EQ(run(), c.expected) << c.what;
+    EXPECT_TRUE(readText(hostPath("C/APP/A.TXT")) == (c.target ? std::string(c.target) : source)) << c.what;
+    char value[64] = {};
+    GetPrivateProfileString("Base", "C:\\APP\\A.TXT", "(none)", value, sizeof value, "C:\\TARVO\\TARVO.LOG");
+    EXPECT_STREQ(value, c.entry) << c.what;
+    GetPrivateProfileString("Files", "C:\\APP\\A.TXT", "(none)", value, sizeof value, "C:\\TARVO\\TARVO.LOG");
+    EXPECT_STREQ(value, c.files) << c.what;
+    engine->setBackupLog(nullptr);
+  }
 }
 
 TEST_F(ArchiveSectionTest, FailureQuestionYesEndsAndNoGoesOn) {
