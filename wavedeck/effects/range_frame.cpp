@@ -75,6 +75,15 @@ DWORD RangeBlockFrames(const PCMWAVEFORMAT& format) {
   return format.wf.nChannels == 1 ? frames / 2 : frames / 4;
 }
 
+UINT CopyOfRange(UINT buffer, const FrameRange& range) {
+  const UINT copy = CreateWaveBuffer(WaveBufferFormat(buffer), range.frames, FALSE);
+  if (copy && !CopyFrames(copy, 0, buffer, range.first, range.frames)) {
+    FreeWaveBuffer(copy);
+    return 0;
+  }
+  return copy;
+}
+
 int EffectDocument(UINT area) {
   const Document* doc = currentDocument();
   if (!doc || doc->kind != DOC_WAVE || doc->buffer == 0) return -1;

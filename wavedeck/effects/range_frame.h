@@ -6,6 +6,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/mmsystem/wave.h"
 #include "wavedeck/effects/effect_settings.h"
+#include "wavedeck/selection/selection.h"
 #include "wavedeck/transport/transfer_blocks.h"
 
 #include <algorithm>
@@ -36,6 +37,33 @@ class ScratchBlocks {
   std::array<char*, kTransferBlockCount> data_{};
 };
 
+// Frames first to last of a range, as the scans of Trim Silence and Remove Noise record them.
+struct FrameRun {
+  DWORD first;
+  DWORD last;
+};
+
+// A table of runs laid out in a transfer block: at most 8190 of them, so that the table ends
+// before the block's byte 65520.
+class FrameRunTable {
+ public:
+  static constexpr DWORD kMaxRuns = 8190;
+
+  explicit FrameRunTable(BYTE* block) : runs_(reinterpret_cast<FrameRun*>(block)) {}
+  // False when the table is full.
+  bool add(DWORD first, DWORD last) {
+    if (count_ == kMaxRuns) return false;
+    runs_[count_++] = {first, last};
+    return true;
+  }
+  DWORD count() const { return count_; }
+  const FrameRun& operator[](DWORD i) const { return runs_[i]; }
+
+ private:
+  FrameRun* runs_;
+  DWORD count_ = 0;
+};
+
 // Frames per pass through the blocks: a block of stored frames for 16-bit data; for 8-bit data
 // half of that for mono and a quarter for stereo, so the widened samples fit a block.
 DWORD RangeBlockFrames(const PCMWAVEFORMAT& format);
@@ -60,6 +88,10 @@ struct RangeEffect {
 // step. A failure on the way leaves the document as it was and the undo state untouched;
 // answers 1 when the document changed.
 BOOL RunRangeEffect(const RangeEffect& effect);
+
+// A new buffer (memory preferred) holding a copy of the range's frames of `buffer`; 0 on
+// failure.
+UINT CopyOfRange(UINT buffer, const FrameRange& range);
 
 // The current document when an effect can work on it: a wave document with a buffer in a
 // format sample code takes (else box 2066) and marks that fit the buffer. Its index, or -1.

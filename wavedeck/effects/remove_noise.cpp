@@ -25,29 +25,6 @@ constexpr UINT AREA_NOISE = 6011;
 constexpr UINT kPlaceNoiseTable = 1;
 constexpr UINT IDS_TOO_COMPLEX_FOR_NOISE = 2052;
 constexpr DWORD kNoisePieceBytes = 32765;
-// Run tables live in transfer blocks 2 and 3 and must end before their byte 65520.
-constexpr DWORD kMaxRuns = 8190;
-
-struct Run {
-  DWORD first;
-  DWORD last;
-};
-
-class RunTable {
- public:
-  explicit RunTable(BYTE* block) : runs_(reinterpret_cast<Run*>(block)) {}
-  bool add(DWORD first, DWORD last) {
-    if (count_ == kMaxRuns) return false;
-    runs_[count_++] = {first, last};
-    return true;
-  }
-  DWORD count() const { return count_; }
-  const Run& operator[](DWORD i) const { return runs_[i]; }
-
- private:
-  Run* runs_;
-  DWORD count_ = 0;
-};
 
 // The quiet band and the run length a channel's quiet stretch must pass.
 struct Gate {
@@ -62,7 +39,7 @@ Gate gateFor(const PCMWAVEFORMAT& format, std::int16_t gate) {
 }
 
 struct ChannelScan {
-  RunTable table;
+  FrameRunTable table;
   bool inRun = false;
   DWORD count = 0;
   DWORD runStart = 0;
@@ -148,7 +125,7 @@ bool silenceRuns(UINT buffer, const ScratchBlocks& blocks, const std::array<Chan
     std::memset(blocks.bytes(1), sixteenBit ? 0 : 128, kNoisePieceBytes);
   }
   for (int c = 0; ok && c < format.wf.nChannels; ++c) {
-    const RunTable& table = channels[c].table;
+    const FrameRunTable& table = channels[c].table;
     for (DWORD r = 0; ok && r < table.count(); ++r) {
       for (DWORD at = table[r].first; ok && at <= table[r].last;) {
         const DWORD k = std::min(perPiece, table[r].last - at + 1);
@@ -180,19 +157,11 @@ BOOL RemoveNoiseSelection(std::int16_t gate) {
   if (range.frames == 0) return 0;
   WaitCursor wait;
   const PCMWAVEFORMAT format = WaveBufferFormat(buffer);
-  UINT undoCopy = 0;
-  if (range.selection) {
-    undoCopy = CreateWaveBuffer(format, range.frames, FALSE);
-    if (undoCopy && !CopyFrames(undoCopy, 0, buffer, range.first, range.frames)) {
-      FreeWaveBuffer(undoCopy);
-      undoCopy = 0;
-    }
-  } else {
-    undoCopy = DuplicateWaveBuffer(buffer);
-  }
+  // The range's frames are the undo data (the whole buffer without a selection).
+  const UINT undoCopy = CopyOfRange(buffer, range);
   if (!undoCopy) return 0;
   ScratchBlocks blocks;
-  std::array<ChannelScan, 2> channels{ChannelScan{RunTable(blocks.bytes(2))}, ChannelScan{RunTable(blocks.bytes(3))}};
+  std::array<ChannelScan, 2> channels{ChannelScan{FrameRunTable(blocks.bytes(2))}, ChannelScan{FrameRunTable(blocks.bytes(3))}};
   const bool scanned = blocks.locked() && scanRuns(buffer, range, gateFor(format, gate), blocks, channels) == 1;
   if (!scanned || !silenceRuns(buffer, blocks, channels)) {
     // Runs silenced so far get their sound back.

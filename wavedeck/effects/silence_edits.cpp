@@ -24,8 +24,6 @@ namespace {
 constexpr DWORD kFillBlockBytes = 16382;
 constexpr DWORD kPieceBytes = 32765;
 constexpr BYTE kSilence8 = 128;
-// Piece tables live in a transfer block and must end before its byte 65520.
-constexpr DWORD kMaxPieces = 8190;
 constexpr UINT kPlaceTrimTable = 4;
 constexpr UINT kDetailTrimFinalPiece = 5;
 
@@ -55,38 +53,7 @@ void commit(UINT command, int index, UINT undoBuffer, UINT newBuffer) {
   CommitUndo(step);
 }
 
-// A new buffer holding a copy of the document's selection; 0 on failure.
-UINT copyOfSelection(const Document& doc, const FrameRange& range) {
-  const UINT copy = CreateWaveBuffer(WaveBufferFormat(doc.buffer), range.frames, FALSE);
-  if (copy && !CopyFrames(copy, 0, doc.buffer, range.first, range.frames)) {
-    FreeWaveBuffer(copy);
-    return 0;
-  }
-  return copy;
-}
-
 // --- Trim Silence's scan ---
-
-struct Piece {
-  DWORD first;
-  DWORD last;
-};
-
-class PieceTable {
- public:
-  explicit PieceTable(BYTE* block) : pieces_(reinterpret_cast<Piece*>(block)) {}
-  bool add(DWORD first, DWORD last) {
-    if (count_ == kMaxPieces) return false;
-    pieces_[count_++] = {first, last};
-    return true;
-  }
-  DWORD count() const { return count_; }
-  const Piece& operator[](DWORD i) const { return pieces_[i]; }
-
- private:
-  Piece* pieces_;
-  DWORD count_ = 0;
-};
 
 constexpr LONG kNoPiece = -1;
 
@@ -99,7 +66,7 @@ struct TrimScan {
   LONG pieceStart = kNoPiece;
 
   // One frame at index idx; false when the table is full.
-  bool frame(PieceTable& table, DWORD idx, bool silent) {
+  bool frame(FrameRunTable& table, DWORD idx, bool silent) {
     if (silent) {
       ++count;
       if (!inRun) {
@@ -121,7 +88,7 @@ struct TrimScan {
   }
 
   // The last piece at the end of the range, whose last frame is `last`.
-  bool finish(PieceTable& table, DWORD last) {
+  bool finish(FrameRunTable& table, DWORD last) {
     if (inRun && count > threshold) {
       return pieceStart == kNoPiece || table.add(static_cast<DWORD>(pieceStart), runStart - 1);
     }
@@ -142,7 +109,7 @@ void reportTrimTableFull(UINT detail) {
 
 // Scans dup's range into the piece table; 0 when reading failed, -1 (after the box) when the
 // table ran full, else 1.
-int scanForPieces(UINT dup, const FrameRange& range, const ScratchBlocks& blocks, PieceTable& table) {
+int scanForPieces(UINT dup, const FrameRange& range, const ScratchBlocks& blocks, FrameRunTable& table) {
   const PCMWAVEFORMAT format = WaveBufferFormat(dup);
   const WORD align = format.wf.nBlockAlign;
   TrimScan scan{WaveBufferFormat(dup).wf.nSamplesPerSec / 100, range.first};
@@ -175,7 +142,7 @@ int scanForPieces(UINT dup, const FrameRange& range, const ScratchBlocks& blocks
 
 // The document's buffer rebuilt from dup: the range's pieces back to back from the range start,
 // then (with a selection) what followed the selection.
-bool rebuildFromPieces(UINT buffer, UINT dup, const FrameRange& range, const PieceTable& table) {
+bool rebuildFromPieces(UINT buffer, UINT dup, const FrameRange& range, const FrameRunTable& table) {
   DWORD m = range.first;
   for (DWORD i = 0; i < table.count(); ++i) {
     const DWORD n = table[i].last - table[i].first + 1;
@@ -220,7 +187,7 @@ BOOL MuteSelection() {
   const FrameRange range = DocumentRange(doc);
   if (!range.selection || range.frames == 0) return 0;
   WaitCursor wait;
-  const UINT copy = copyOfSelection(doc, range);
+  const UINT copy = CopyOfRange(doc.buffer, range);
   if (!copy) return 0;
   if (!FillSilence(doc.buffer, range.first, range.frames)) {
     // Frames silenced so far get their sound back.
@@ -239,7 +206,7 @@ BOOL RetainSelection() {
   const FrameRange range = DocumentRange(doc);
   if (!range.selection || range.frames == 0) return 0;
   WaitCursor wait;
-  const UINT copy = copyOfSelection(doc, range);
+  const UINT copy = CopyOfRange(doc.buffer, range);
   if (!copy) return 0;
   commit(CMD_RETAIN, index, doc.buffer, copy);
   return 1;
@@ -255,7 +222,7 @@ BOOL TrimSilence() {
   const UINT dup = DuplicateWaveBuffer(doc.buffer);
   if (!dup) return 0;
   ScratchBlocks blocks;
-  PieceTable table(blocks.bytes(2));
+  FrameRunTable table(blocks.bytes(2));
   if (!blocks.locked() || scanForPieces(dup, range, blocks, table) != 1) {
     FreeWaveBuffer(dup);
     return 0;

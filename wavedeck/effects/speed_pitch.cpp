@@ -270,16 +270,6 @@ void commitSpliced(UINT command, int index, UINT undoBuffer, UINT newBuffer, std
   CommitUndo(step);
 }
 
-// A new buffer with a copy of the selection; 0 on failure.
-UINT copyOf(UINT buffer, const FrameRange& range) {
-  const UINT copy = CreateWaveBuffer(WaveBufferFormat(buffer), range.frames, FALSE);
-  if (copy && !CopyFrames(copy, 0, buffer, range.first, range.frames)) {
-    FreeWaveBuffer(copy);
-    return 0;
-  }
-  return copy;
-}
-
 // Moves frames [from, end) of the buffer down by `by`, front to back in pieces of `piece`.
 bool moveTailDown(UINT buffer, DWORD from, DWORD end, DWORD by, DWORD piece, BYTE* block) {
   if (!OpenWaveBuffer(buffer)) return false;
@@ -319,7 +309,7 @@ BOOL SpeedFaster(WORD a) {
   WaitCursor wait;
   ScratchBlocks blocks;
   if (!blocks.locked()) return 0;
-  const UINT u = range.selection ? copyOf(c, range) : CreateWaveBuffer(WaveBufferFormat(c), range.frames, FALSE);
+  const UINT u = range.selection ? CopyOfRange(c, range) : CreateWaveBuffer(WaveBufferFormat(c), range.frames, FALSE);
   if (!u) return 0;
   const SpliceJob job = range.selection ? SpliceJob{u, 0, range.frames, c, range.first, range.frames, a}
                                         : SpliceJob{c, 0, range.frames, u, 0, range.frames, a};
@@ -391,7 +381,7 @@ BOOL changePitch(WORD a, bool higher) {
   if (!blocks.locked()) return 0;
   // With a selection its copy is read and the splice goes back into the document's buffer;
   // without one the whole buffer is read and the splice goes to a new buffer.
-  const UINT source = range.selection ? copyOf(c, range) : c;
+  const UINT source = range.selection ? CopyOfRange(c, range) : c;
   const UINT dest = range.selection ? c : CreateWaveBuffer(format, n, FALSE);
   const UINT owned = range.selection ? source : dest;
   if (!source || !dest) {
