@@ -193,13 +193,8 @@ BOOL ConvertTo() {
   }
   if (!ok) return 0;
   WaveBufferAt(cur)->fmt.wf.nAvgBytesPerSec = target.wf.nAvgBytesPerSec;
-  UndoStep step;
-  step.command = CMD_CONVERT_TO;
-  step.document = index;
-  step.undoBuffer = original;
-  step.newBuffer = cur;
-  step.used = RememberedEffects();
-  CommitUndo(step);
+  CommitUndo({.command = CMD_CONVERT_TO, .document = index, .undoBuffer = original, .newBuffer = cur,
+              .used = RememberedEffects()});
   RefreshDocumentView();
   return 1;
 }

@@ -129,13 +129,7 @@ BOOL EchoSelection(const EchoParams& params, UINT command) {
     FreeWaveBuffer(d);
     return 0;
   }
-  UndoStep step;
-  step.command = command;
-  step.document = index;
-  step.undoBuffer = old;
-  step.newBuffer = d;
-  step.used = RememberedEffects();
-  CommitUndo(step);
+  CommitUndo({.command = command, .document = index, .undoBuffer = old, .newBuffer = d, .used = RememberedEffects()});
   return 1;
 }
 

@@ -116,13 +116,8 @@ BOOL RunRangeEffect(const RangeEffect& effect) {
     FreeWaveBuffer(copy);
     return 0;
   }
-  UndoStep step;
-  step.command = effect.command;
-  step.document = index;
-  step.undoBuffer = range.selection ? copy : current;
-  step.newBuffer = range.selection ? 0 : copy;
-  step.used = effect.used;
-  CommitUndo(step);
+  CommitUndo({.command = effect.command, .document = index, .undoBuffer = range.selection ? copy : current,
+              .newBuffer = range.selection ? UINT{0} : copy, .used = effect.used});
   return 1;
 }
 

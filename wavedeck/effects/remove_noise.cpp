@@ -169,13 +169,9 @@ BOOL RemoveNoiseSelection(std::int16_t gate) {
     FreeWaveBuffer(undoCopy);
     return 0;
   }
-  UndoStep step;
-  step.command = CMD_REMOVE_NOISE;
-  step.document = index;
-  step.undoBuffer = undoCopy;
-  step.used = RememberedEffects();
-  step.used.noiseGate = gate;
-  CommitUndo(step);
+  EffectSettings used = RememberedEffects();
+  used.noiseGate = gate;
+  CommitUndo({.command = CMD_REMOVE_NOISE, .document = index, .undoBuffer = undoCopy, .used = used});
   return 1;
 }
 

@@ -43,16 +43,6 @@ bool silentFrame(const BYTE* frame, const PCMWAVEFORMAT& format) {
   return true;
 }
 
-void commit(UINT command, int index, UINT undoBuffer, UINT newBuffer) {
-  UndoStep step;
-  step.command = command;
-  step.document = index;
-  step.undoBuffer = undoBuffer;
-  step.newBuffer = newBuffer;
-  step.used = RememberedEffects();
-  CommitUndo(step);
-}
-
 // --- Trim Silence's scan ---
 
 constexpr LONG kNoPiece = -1;
@@ -195,7 +185,7 @@ BOOL MuteSelection() {
     FreeWaveBuffer(copy);
     return 0;
   }
-  commit(CMD_MUTE, index, copy, 0);
+  CommitUndo({.command = CMD_MUTE, .document = index, .undoBuffer = copy, .used = RememberedEffects()});
   return 1;
 }
 
@@ -208,7 +198,8 @@ BOOL RetainSelection() {
   WaitCursor wait;
   const UINT copy = CopyOfRange(doc.buffer, range);
   if (!copy) return 0;
-  commit(CMD_RETAIN, index, doc.buffer, copy);
+  CommitUndo({.command = CMD_RETAIN, .document = index, .undoBuffer = doc.buffer, .newBuffer = copy,
+              .used = RememberedEffects()});
   return 1;
 }
 
@@ -233,7 +224,7 @@ BOOL TrimSilence() {
     doc.buffer = static_cast<WORD>(dup);
     return 0;
   }
-  commit(CMD_TRIM_SILENCE, index, dup, 0);
+  CommitUndo({.command = CMD_TRIM_SILENCE, .document = index, .undoBuffer = dup, .used = RememberedEffects()});
   return 1;
 }
 
@@ -258,7 +249,8 @@ BOOL InsertSilence() {
     FreeWaveBuffer(v);
     return 0;
   }
-  commit(CMD_INSERT_SILENCE, index, doc.buffer, v);
+  CommitUndo({.command = CMD_INSERT_SILENCE, .document = index, .undoBuffer = doc.buffer, .newBuffer = v,
+              .used = RememberedEffects()});
   return 1;
 }
 

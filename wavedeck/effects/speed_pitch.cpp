@@ -256,18 +256,9 @@ bool resample(UINT src, DWORD first, DWORD frames, UINT t, DWORD chunk, DWORD gr
 }
 
 void commitSpliced(UINT command, int index, UINT undoBuffer, UINT newBuffer, std::int16_t setting) {
-  UndoStep step;
-  step.command = command;
-  step.document = index;
-  step.undoBuffer = undoBuffer;
-  step.newBuffer = newBuffer;
-  step.used = RememberedEffects();
-  if (command == CMD_SPEED) {
-    step.used.speed = setting;
-  } else {
-    step.used.pitch = setting;
-  }
-  CommitUndo(step);
+  EffectSettings used = RememberedEffects();
+  (command == CMD_SPEED ? used.speed : used.pitch) = setting;
+  CommitUndo({.command = command, .document = index, .undoBuffer = undoBuffer, .newBuffer = newBuffer, .used = used});
 }
 
 // Moves frames [from, end) of the buffer down by `by`, front to back in pieces of `piece`.
