@@ -322,12 +322,8 @@ BOOL CrossFade(HWND window) {
     noPartnerBox(IDS_NO_CROSS_FADE_PARTNER);
     return 0;
   }
-  const char* name = TemplateForTimeFormat("CROSSFADE_SAMPLE", "CROSSFADE_TIME", "CROSSFADE_SMPTE");
-  if (!name) return 0;
-  const DLGPROC procedure = FieldsForTimeFormat() == LengthFields::Samples ? CROSSFADESAMPLEDLGPROC
-                            : FieldsForTimeFormat() == LengthFields::Smpte ? CROSSFADESMPTEDLGPROC
-                                                                           : CROSSFADETIMEDLGPROC;
-  const int line = RunDialog(program().instance, name, window, procedure);
+  const int line = RunLengthDialog(window, {"CROSSFADE_SAMPLE", CROSSFADESAMPLEDLGPROC}, {"CROSSFADE_TIME", CROSSFADETIMEDLGPROC},
+                                   {"CROSSFADE_SMPTE", CROSSFADESMPTEDLGPROC});
   const CandidateList& list = Candidates();
   if (line < 0 || line >= list.count) return 0;
   const int chosen = list.documents[static_cast<std::size_t>(line)];

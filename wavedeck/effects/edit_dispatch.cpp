@@ -27,12 +27,10 @@ BOOL runConvertTo(HWND window) {
 }
 
 BOOL runInsertSilence(HWND window) {
-  const char* name = TemplateForTimeFormat("INSERTSILENCE_SAMPLE", "INSERTSILENCE_TIME", "INSERTSILENCE_SMPTE");
-  if (!name) return 0;
-  const DLGPROC procedure = FieldsForTimeFormat() == LengthFields::Samples ? INSERTSILENCESAMPLEDLGPROC
-                            : FieldsForTimeFormat() == LengthFields::Smpte ? INSERTSILENCESMPTEDLGPROC
-                                                                           : INSERTSILENCETIMEDLGPROC;
-  if (RunDialog(program().instance, name, window, procedure) != 1) return 0;
+  const int answer = RunLengthDialog(window, {"INSERTSILENCE_SAMPLE", INSERTSILENCESAMPLEDLGPROC},
+                                     {"INSERTSILENCE_TIME", INSERTSILENCETIMEDLGPROC},
+                                     {"INSERTSILENCE_SMPTE", INSERTSILENCESMPTEDLGPROC});
+  if (answer != 1) return 0;
   return InsertSilence();
 }
 

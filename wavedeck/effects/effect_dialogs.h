@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/types.h"
+#include "platform/user/dialogs/dialogs.h"
 
 #include <cstdint>
 
@@ -24,9 +25,16 @@ namespace wavedeck::effects_detail {
 // M:S:frame (edits 102, 103, 105), by the time format in force.
 enum class LengthFields { Samples, Time, Smpte };
 
-// The dialog template of the time format in force out of three; nullptr for an unknown format.
-const char* TemplateForTimeFormat(const char* samples, const char* time, const char* smpte);
-LengthFields FieldsForTimeFormat();
+// A dialog template with length fields and its procedure.
+struct LengthDialog {
+  const char* name;
+  DLGPROC procedure;
+};
+
+// Runs the one of the three dialogs the time format in force takes its length in (samples,
+// M:S.ms or M:S:frame) and answers what it ended with; -1 without a dialog for an unknown
+// format.
+int RunLengthDialog(HWND owner, const LengthDialog& samples, const LengthDialog& time, const LengthDialog& smpte);
 
 // Fills the fields with `frames` at `rate` and sets their text limits.
 void ShowLengthFields(HWND dialog, LengthFields fields, LONG frames, DWORD rate);

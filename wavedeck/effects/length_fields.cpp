@@ -1,5 +1,6 @@
 // The length fields of the Insert Silence and Cross Fade dialogs: a frame count typed as
-// samples, as minutes, seconds and milliseconds, or as minutes, seconds and SMPTE frames.
+// samples, as minutes, seconds and milliseconds, or as minutes, seconds and SMPTE frames, in
+// the template of the time format in force.
 #include "wavedeck/effects/effect_dialogs.h"
 #include "wavedeck/effects/edits.h"
 #include "wavedeck/effects/effects.h"
@@ -8,6 +9,7 @@
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
+#include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/settings.h"
 
@@ -63,21 +65,15 @@ std::int64_t unitsPerSecond(LengthFields fields) {
 
 }  // namespace
 
-const char* TemplateForTimeFormat(const char* samples, const char* time, const char* smpte) {
+int RunLengthDialog(HWND owner, const LengthDialog& samples, const LengthDialog& time, const LengthDialog& smpte) {
+  const LengthDialog* dialog = nullptr;
   switch (program().settings.timeFormat) {
-    case TIME_FORMAT_MSM: return time;
-    case TIME_FORMAT_SMPTE: return smpte;
-    case TIME_FORMAT_SAMPLES: return samples;
-    default: return nullptr;
+    case TIME_FORMAT_MSM: dialog = &time; break;
+    case TIME_FORMAT_SMPTE: dialog = &smpte; break;
+    case TIME_FORMAT_SAMPLES: dialog = &samples; break;
+    default: return -1;
   }
-}
-
-LengthFields FieldsForTimeFormat() {
-  switch (program().settings.timeFormat) {
-    case TIME_FORMAT_SMPTE: return LengthFields::Smpte;
-    case TIME_FORMAT_SAMPLES: return LengthFields::Samples;
-    default: return LengthFields::Time;
-  }
+  return RunDialog(program().instance, dialog->name, owner, dialog->procedure);
 }
 
 void ShowLengthFields(HWND dialog, LengthFields fields, LONG frames, DWORD rate) {
