@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes a 16-bit 44.1 kHz PCM wave file of BYTES data bytes and CHANNELS channels (default 2)
-for the sox comparisons: the same byte pattern the effects benchmark fills its buffers with.
+for the sox comparisons: the byte pattern AddPatternDocument (bench_recorder.cpp) fills the
+recorder benchmarks' buffers with.
 Usage: make_wave.py PATH BYTES [CHANNELS]"""
 import struct
 import sys

@@ -1,4 +1,5 @@
 # The effects' benchmark, included from bench/CMakeLists.txt; compare_sox.sh runs it beside sox.
-add_executable(effects_bench ${CMAKE_CURRENT_LIST_DIR}/effects_bench.cpp)
+add_executable(effects_bench ${CMAKE_CURRENT_LIST_DIR}/effects_bench.cpp
+                             ${PROJECT_SOURCE_DIR}/wavedeck/testsupport/bench_recorder.cpp)
 target_link_libraries(effects_bench PRIVATE wavedeck px_outside benchmark::benchmark)
 set_target_properties(effects_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

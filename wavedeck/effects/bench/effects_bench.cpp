@@ -4,12 +4,7 @@
 // buffers of half the size, Mix two stereo buffers of the full size. Counters: MB/s of sound
 // and the process's peak resident memory, which must not grow with the buffer's length.
 // compare_sox.sh and compare_edits.sh run the nearest jobs with sox on the same disk.
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
-#include "platform/kernel/drives.h"
-#include "platform/kernel/modules.h"
 #include "platform/user/scripting.h"
-#include "wavedeck/app/resources.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/command_ids.h"
 #include "wavedeck/effects/combine.h"
@@ -19,61 +14,23 @@
 #include "wavedeck/effects/speed_pitch.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/bench_recorder.h"
 #include "wavedeck/undo/undo.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <random>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-double PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using wavedeck::bench::PeakRssMb;
 
 // A machine with the recorder running and `documents` documents, each with a temporary-file
 // buffer of `bytes` bytes of 16-bit sound of `channels` channels; the last one is current.
 struct RecorderWithBuffer {
-  explicit RecorderWithBuffer(std::uint64_t bytes, WORD channels = 2, int documents = 1) {
-    const char* folder = std::getenv("EFFECTS_BENCH_DIR");
-    dir = fs::path(folder && *folder ? folder : fs::temp_directory_path().string()) /
-          ("pxbench-effects-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    px::MachineConfig config;
-    config.directory = dir;
-    px::machine().reset(config);
-    px::setupMachineDrives();
-    px::user::scripting::setUnscriptedPolicy(px::user::scripting::UnscriptedPolicy::Fail);
-    wavedeck::registerRecorderModule();
-    px::installModuleFiles();
-    px::startProgram("WAVEDECK");
-    px::scheduler().runUntilIdle();
-    for (px::Task* t : px::scheduler().tasks())
-      if (t->name == "WAVEDECK" && t->state != px::Task::State::Ended) task = t;
-    for (int i = 0; i < documents; ++i) inRecorder([&] { fill(bytes, channels); });
-  }
-  ~RecorderWithBuffer() {
-    px::machine().shutdown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void inRecorder(const std::function<void()>& body) {
-    px::scheduler().sendTo(task, [&] {
-      body();
-      return LRESULT{0};
-    });
-    px::scheduler().runUntilIdle();
-  }
-  void fill(std::uint64_t bytes, WORD channels) {
+  explicit RecorderWithBuffer(std::uint64_t bytes, WORD channels = 2, int documents = 1)
+      : recorder("pxbench-effects-", "EFFECTS_BENCH_DIR") {
     PCMWAVEFORMAT format{};
     format.wf.wFormatTag = WAVE_FORMAT_PCM;
     format.wf.nChannels = channels;
@@ -81,24 +38,11 @@ struct RecorderWithBuffer {
     format.wf.nBlockAlign = static_cast<WORD>(2 * channels);
     format.wf.nAvgBytesPerSec = 44100 * format.wf.nBlockAlign;
     format.wBitsPerSample = 16;
-    wavedeck::NewWaveDocument(format);
     const auto frames = static_cast<DWORD>(bytes / format.wf.nBlockAlign);
-    const UINT buffer = wavedeck::CreateWaveBuffer(format, frames, TRUE);
-    std::vector<std::uint8_t> piece(1 << 20);
-    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
-    wavedeck::OpenWaveBuffer(buffer);
-    for (DWORD left = frames; left > 0;) {
-      const DWORD n = std::min<DWORD>(left, static_cast<DWORD>(piece.size() / format.wf.nBlockAlign));
-      wavedeck::AppendFrames(buffer, n, piece.data());
-      left -= n;
-    }
-    wavedeck::CloseWaveBuffer(buffer);
-    wavedeck::Document* doc = wavedeck::currentDocument();
-    wavedeck::FreeWaveBuffer(doc->buffer);
-    doc->buffer = static_cast<WORD>(buffer);
+    for (int i = 0; i < documents; ++i) inRecorder([&] { wavedeck::bench::AddPatternDocument(format, frames); });
   }
-  fs::path dir;
-  px::Task* task = nullptr;
+  void inRecorder(const std::function<void()>& body) { recorder.inRecorder(body); }
+  wavedeck::bench::BenchRecorder recorder;
 };
 
 void RunEffect(benchmark::State& state, const std::function<BOOL()>& effect, WORD channels = 2, int documents = 1) {
