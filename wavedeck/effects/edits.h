@@ -30,8 +30,6 @@ BOOL RetainSelection();
 BOOL TrimSilence();
 // Inserts the remembered silence length behind the cursor (no dialog).
 BOOL InsertSilence();
-// Whether every character is a decimal digit (true for an empty text).
-bool IsAllDigits(const char* text);
 
 // --- Convert To ---
 // The format CONVERTTO chose (starts as a copy of the document's).

@@ -44,6 +44,13 @@ void setNumber(HWND dialog, int field, long value) {
   SetDlgItemText(dialog, field, text);
 }
 
+// Whether every character is a decimal digit (true for an empty text).
+bool allDigits(const char* text) {
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
 // A signed number of at least 0 from the field, else false after box 2038.
 bool readPart(HWND dialog, int field, std::int64_t& value) {
   BOOL translated = FALSE;
@@ -100,7 +107,7 @@ bool ReadLengthFields(HWND dialog, LengthFields fields, DWORD rate, UINT invalid
   if (fields == LengthFields::Samples) {
     char text[kTextChars] = {};
     GetDlgItemText(dialog, IDC_SAMPLES, text, sizeof text);
-    if (!IsAllDigits(text)) {
+    if (!allDigits(text)) {
       refuse(dialog, IDC_SAMPLES, IDS_NUMBER_INVALID, 0);
       return false;
     }

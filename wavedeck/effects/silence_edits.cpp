@@ -254,10 +254,4 @@ BOOL InsertSilence() {
   return 1;
 }
 
-bool IsAllDigits(const char* text) {
-  for (; *text; ++text)
-    if (*text < '0' || *text > '9') return false;
-  return true;
-}
-
 }  // namespace wavedeck
