@@ -160,22 +160,43 @@ bool combineBuffers(UINT result, UINT a, UINT b, DWORD pieceBytes, Combine combi
   return true;
 }
 
-// Runs the list dialog (Merge or Mix): the chosen candidate's document, or -1.
-int chooseCandidate(HWND window, UINT title, UINT label) {
-  CandidateList& list = Candidates();
-  list.titleId = title;
-  list.labelId = label;
-  const int line = RunDialog(program().instance, "MERGE", window, MERGEDLGPROC);
-  if (line < 0 || line >= list.count) return -1;
-  return list.documents[static_cast<std::size_t>(line)];
-}
-
 bool bothStillThere(int current, int chosen) {
   for (int index : {current, chosen}) {
     const Document& doc = document(index);
     if (!doc.inUse || doc.kind != DOC_WAVE || doc.buffer == 0) return false;
   }
   return true;
+}
+
+// The partner of Merge or Mix: without candidates box `noPartnerText`, else the list dialog
+// with its title and label. The chosen document while it and `current` are still there, else
+// -1.
+int choosePartner(HWND window, int current, UINT noPartnerText, UINT title, UINT label) {
+  if (FillCandidateList() == 0) {
+    noPartnerBox(noPartnerText);
+    return -1;
+  }
+  CandidateList& list = Candidates();
+  list.titleId = title;
+  list.labelId = label;
+  const int line = RunDialog(program().instance, "MERGE", window, MERGEDLGPROC);
+  if (line < 0 || line >= list.count) return -1;
+  const int chosen = list.documents[static_cast<std::size_t>(line)];
+  return bothStillThere(current, chosen) ? chosen : -1;
+}
+
+// The end of a command that made document `made` out of `current` and `chosen`: when it went
+// well the new document becomes current, marked modified, and box `doneText` names all three;
+// otherwise the new document is dropped and `current` is current again. Answers 1 when made.
+BOOL endCombination(bool ok, int current, int chosen, int made, UINT doneText) {
+  if (!ok) {
+    if (made >= 0) dropResultDocument(made);
+    SetCurrentDocument(current);
+    return 0;
+  }
+  finishResult(made);
+  informationBox(doneText, current, chosen, made);
+  return 1;
 }
 
 }  // namespace
@@ -245,12 +266,8 @@ BOOL MergeMono(HWND window) {
   const int current = currentDocumentIndex();
   const PCMWAVEFORMAT f = WaveBufferFormat(document(current).buffer);
   if (f.wf.nChannels != 1) return 0;
-  if (FillCandidateList() == 0) {
-    noPartnerBox(IDS_NO_MERGE_PARTNER);
-    return 0;
-  }
-  const int chosen = chooseCandidate(window, IDS_MERGE_TITLE, IDS_MERGE_LABEL);
-  if (chosen < 0 || !bothStillThere(current, chosen)) return 0;
+  const int chosen = choosePartner(window, current, IDS_NO_MERGE_PARTNER, IDS_MERGE_TITLE, IDS_MERGE_LABEL);
+  if (chosen < 0) return 0;
   WaitCursor wait;
   const UINT a = document(current).buffer;
   const UINT b = document(chosen).buffer;
@@ -264,24 +281,13 @@ BOOL MergeMono(HWND window) {
                                                   std::memcpy(out + (std::size_t{j} * 2 + 1) * bytes, right + std::size_t{j} * bytes, bytes);
                                                 }
                                               });
-  if (!ok) {
-    if (made >= 0) dropResultDocument(made);
-    SetCurrentDocument(current);
-    return 0;
-  }
-  finishResult(made);
-  informationBox(IDS_MERGE_DONE, current, chosen, made);
-  return 1;
+  return endCombination(ok, current, chosen, made, IDS_MERGE_DONE);
 }
 
 BOOL MixDocuments(HWND window) {
   const int current = currentDocumentIndex();
-  if (FillCandidateList() == 0) {
-    noPartnerBox(IDS_NO_MIX_PARTNER);
-    return 0;
-  }
-  const int chosen = chooseCandidate(window, IDS_MIX_TITLE, IDS_MIX_LABEL);
-  if (chosen < 0 || !bothStillThere(current, chosen)) return 0;
+  const int chosen = choosePartner(window, current, IDS_NO_MIX_PARTNER, IDS_MIX_TITLE, IDS_MIX_LABEL);
+  if (chosen < 0) return 0;
   WaitCursor wait;
   const UINT a = document(current).buffer;
   const UINT b = document(chosen).buffer;
@@ -300,14 +306,7 @@ BOOL MixDocuments(HWND window) {
                                                   putSample(out + at, bytes, v);
                                                 }
                                               });
-  if (!ok) {
-    if (made >= 0) dropResultDocument(made);
-    SetCurrentDocument(current);
-    return 0;
-  }
-  finishResult(made);
-  informationBox(IDS_MIX_DONE, current, chosen, made);
-  return 1;
+  return endCombination(ok, current, chosen, made, IDS_MIX_DONE);
 }
 
 std::int32_t CrossFadeSample(std::int32_t a, std::int32_t b, DWORD j, DWORD length, bool sixteenBit) {
@@ -363,14 +362,7 @@ BOOL CrossFade(HWND window) {
       j += k;
     }
   }
-  if (!ok) {
-    if (made >= 0) dropResultDocument(made);
-    SetCurrentDocument(current);
-    return 0;
-  }
-  finishResult(made);
-  informationBox(IDS_CROSS_FADE_DONE, current, chosen, made);
-  return 1;
+  return endCombination(ok, current, chosen, made, IDS_CROSS_FADE_DONE);
 }
 
 }  // namespace wavedeck
