@@ -100,14 +100,10 @@ BOOL RunRangeEffect(const RangeEffect& effect) {
   if (range.frames == 0) return 0;
   const UINT current = doc.buffer;
   const PCMWAVEFORMAT format = WaveBufferFormat(current);
-  const UINT copy = CreateWaveBuffer(format, range.frames, FALSE);
-  if (!copy) return 0;
   // With a selection the copy keeps the selected frames and the effect writes back into the
   // document's buffer; without one it reads the buffer and writes the copy.
-  if (range.selection && !CopyFrames(copy, 0, current, range.first, range.frames)) {
-    FreeWaveBuffer(copy);
-    return 0;
-  }
+  const UINT copy = range.selection ? CopyOfRange(current, range) : CreateWaveBuffer(format, range.frames, FALSE);
+  if (!copy) return 0;
   const Pass pass = range.selection ? Pass{copy, current, range.first, range.frames, format}
                                     : Pass{current, copy, 0, range.frames, format};
   if (!runBlocks(effect, pass)) {

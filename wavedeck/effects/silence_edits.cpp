@@ -102,7 +102,7 @@ void reportTrimTableFull(UINT detail) {
 int scanForPieces(UINT dup, const FrameRange& range, const ScratchBlocks& blocks, FrameRunTable& table) {
   const PCMWAVEFORMAT format = WaveBufferFormat(dup);
   const WORD align = format.wf.nBlockAlign;
-  TrimScan scan{WaveBufferFormat(dup).wf.nSamplesPerSec / 100, range.first};
+  TrimScan scan{format.wf.nSamplesPerSec / 100, range.first};
   if (!OpenWaveBuffer(dup)) return 0;
   bool ok = SeekFrames(dup, range.first) != 0;
   const DWORD perPiece = kPieceBytes / align;
