@@ -95,14 +95,6 @@ void finishResult(int index) {
   SetCurrentDocument(index);
 }
 
-PCMWAVEFORMAT withChannels(PCMWAVEFORMAT f, WORD channels) {
-  const WORD bytes = static_cast<WORD>(f.wBitsPerSample / 8);
-  f.wf.nChannels = channels;
-  f.wf.nBlockAlign = static_cast<WORD>(bytes * channels);
-  f.wf.nAvgBytesPerSec = f.wf.nSamplesPerSec * f.wf.nBlockAlign;
-  return f;
-}
-
 // Reads one sample of `bytes` bytes.
 std::int32_t sampleAt(const BYTE* p, WORD bytes) {
   if (bytes == 1) return *p;
@@ -226,7 +218,7 @@ BOOL SplitStereo() {
   const PCMWAVEFORMAT f = WaveBufferFormat(src);
   if (f.wf.nChannels != 2) return 0;
   WaitCursor wait;
-  const PCMWAVEFORMAT half = withChannels(f, 1);
+  const PCMWAVEFORMAT half = WithSampleLayout(f, 1, f.wBitsPerSample);
   const DWORD frames = WaveBufferFrames(src);
   const int left = newResultDocument(half, frames);
   const int right = left < 0 ? -1 : newResultDocument(half, frames);
@@ -271,7 +263,7 @@ BOOL MergeMono(HWND window) {
   WaitCursor wait;
   const UINT a = document(current).buffer;
   const UINT b = document(chosen).buffer;
-  const int made = newResultDocument(withChannels(f, 2), std::max(WaveBufferFrames(a), WaveBufferFrames(b)));
+  const int made = newResultDocument(WithSampleLayout(f, 2, f.wBitsPerSample), std::max(WaveBufferFrames(a), WaveBufferFrames(b)));
   const WORD bytes = static_cast<WORD>(f.wBitsPerSample / 8);
   // The current document is the left channel, the chosen one the right channel.
   const bool ok = made >= 0 && combineBuffers(document(made).buffer, a, b, kMergePieceBytes,

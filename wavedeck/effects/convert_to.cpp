@@ -56,12 +56,6 @@ UINT runPass(const PCMWAVEFORMAT& format, DWORD frames, UINT cur, Pass pass) {
   return r;
 }
 
-PCMWAVEFORMAT withAlign(PCMWAVEFORMAT f, WORD align) {
-  f.wf.nBlockAlign = align;
-  f.wf.nAvgBytesPerSec = f.wf.nSamplesPerSec * align;
-  return f;
-}
-
 }  // namespace
 
 PCMWAVEFORMAT& ConvertTarget() { return perCopy<PCMWAVEFORMAT>(); }
@@ -181,15 +175,12 @@ BOOL ConvertTo() {
     frames = newFrames;
   }
   if (ok && bits) {
-    PCMWAVEFORMAT f2 = withAlign(f, static_cast<WORD>(f.wBitsPerSample == 8 ? f.wf.nBlockAlign * 2 : f.wf.nBlockAlign / 2));
-    f2.wBitsPerSample = target.wBitsPerSample;
+    const PCMWAVEFORMAT f2 = WithSampleLayout(f, f.wf.nChannels, target.wBitsPerSample);
     ok = advance(runPass(f2, frames, cur, ConvertBits));
     f = f2;
   }
   if (ok && channels) {
-    PCMWAVEFORMAT f3 = withAlign(f, static_cast<WORD>(f.wf.nChannels == 1 ? f.wf.nBlockAlign * 2 : f.wf.nBlockAlign / 2));
-    f3.wf.nChannels = target.wf.nChannels;
-    ok = advance(runPass(f3, frames, cur, ConvertChannels));
+    ok = advance(runPass(WithSampleLayout(f, target.wf.nChannels, f.wBitsPerSample), frames, cur, ConvertChannels));
   }
   if (!ok) return 0;
   WaveBufferAt(cur)->fmt.wf.nAvgBytesPerSec = target.wf.nAvgBytesPerSec;

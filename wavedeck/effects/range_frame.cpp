@@ -75,6 +75,14 @@ DWORD RangeBlockFrames(const PCMWAVEFORMAT& format) {
   return format.wf.nChannels == 1 ? frames / 2 : frames / 4;
 }
 
+PCMWAVEFORMAT WithSampleLayout(PCMWAVEFORMAT format, WORD channels, WORD bits) {
+  format.wf.nChannels = channels;
+  format.wBitsPerSample = bits;
+  format.wf.nBlockAlign = static_cast<WORD>(channels * (bits / 8));
+  format.wf.nAvgBytesPerSec = format.wf.nSamplesPerSec * format.wf.nBlockAlign;
+  return format;
+}
+
 UINT CopyOfRange(UINT buffer, const FrameRange& range) {
   const UINT copy = CreateWaveBuffer(WaveBufferFormat(buffer), range.frames, FALSE);
   if (copy && !CopyFrames(copy, 0, buffer, range.first, range.frames)) {

@@ -89,6 +89,10 @@ struct RangeEffect {
 // answers 1 when the document changed.
 BOOL RunRangeEffect(const RangeEffect& effect);
 
+// `format` with `channels` channels of `bits`-bit samples, its block align and byte rate
+// following them.
+PCMWAVEFORMAT WithSampleLayout(PCMWAVEFORMAT format, WORD channels, WORD bits);
+
 // A new buffer (memory preferred) holding a copy of the range's frames of `buffer`; 0 on
 // failure.
 UINT CopyOfRange(UINT buffer, const FrameRange& range);
