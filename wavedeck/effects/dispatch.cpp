@@ -20,30 +20,31 @@ namespace {
 
 constexpr std::int16_t kUnchangedRatio = 100;
 
-BOOL runReverse() { return ReverseSelection(); }
-BOOL runFade() { return FadeSelection(RememberedEffects().fadeStart, RememberedEffects().fadeEnd); }
-BOOL runPan() { return PanSelection(RememberedEffects()); }
-BOOL runRemoveNoise() { return RemoveNoiseSelection(RememberedEffects().noiseGate); }
-BOOL runSpeed() { return ChangeSpeed(RememberedEffects().speed); }
-BOOL runPitch() { return ChangePitch(RememberedEffects().pitch); }
-BOOL runEcho() { return EchoSelection(RememberedEcho().dialogParams, CMD_ECHO); }
+// The processing of each effect with the settings it runs with: the remembered ones from the
+// menu, the ones it ran with for a redo.
+BOOL runReverse(const EffectSettings&) { return ReverseSelection(); }
+BOOL runAmplify(const EffectSettings& settings) {
+  return settings.amplifyRatio == kUnchangedRatio ? 0 : AmplifySelection(settings.amplifyRatio);
+}
+BOOL runInverse(const EffectSettings&) { return InverseSelection(); }
+BOOL runDcOffset(const EffectSettings& settings) { return DcOffsetSelection(settings.dcOffset); }
+BOOL runFade(const EffectSettings& settings) { return FadeSelection(settings.fadeStart, settings.fadeEnd); }
+BOOL runPan(const EffectSettings& settings) { return PanSelection(settings); }
+BOOL runRemoveNoise(const EffectSettings& settings) { return RemoveNoiseSelection(settings.noiseGate); }
+BOOL runSpeed(const EffectSettings& settings) { return ChangeSpeed(settings.speed); }
+BOOL runPitch(const EffectSettings& settings) { return ChangePitch(settings.pitch); }
+BOOL runEcho(const EffectSettings&) { return EchoSelection(RememberedEcho().dialogParams, CMD_ECHO); }
 template <UINT command>
-BOOL runEchoPreset() {
+BOOL runEchoPreset(const EffectSettings&) {
   return EchoSelection(RememberedEcho().presets[command - CMD_LONG_ECHO], command);
 }
-BOOL runInverse() { return InverseSelection(); }
-BOOL runDcOffset() { return DcOffsetSelection(RememberedEffects().dcOffset); }
-BOOL runAmplify() {
-  const std::int16_t ratio = RememberedEffects().amplifyRatio;
-  return ratio == kUnchangedRatio ? 0 : AmplifySelection(ratio);
-}
 
-// id, dialog (none: runs at once), its procedure, the processing with the remembered settings.
+// id, dialog (none: runs at once), its procedure, the processing.
 struct EffectEntry {
   UINT command;
   const char* dialog;
   DLGPROC procedure;
-  BOOL (*run)();
+  RedoCall run;
 };
 
 constexpr EffectEntry kEffects[] = {
@@ -63,16 +64,7 @@ constexpr EffectEntry kEffects[] = {
     {CMD_STADIUM, nullptr, nullptr, runEchoPreset<CMD_STADIUM>},
 };
 
-BOOL redoReverse(const EffectSettings&) { return ReverseSelection(); }
-BOOL redoAmplify(const EffectSettings& used) { return AmplifySelection(used.amplifyRatio); }
-BOOL redoInverse(const EffectSettings&) { return InverseSelection(); }
-BOOL redoDcOffset(const EffectSettings& used) { return DcOffsetSelection(used.dcOffset); }
 BOOL redoMute(const EffectSettings&) { return MuteSelection(); }
-BOOL redoFade(const EffectSettings& used) { return FadeSelection(used.fadeStart, used.fadeEnd); }
-BOOL redoPan(const EffectSettings& used) { return PanSelection(used); }
-BOOL redoRemoveNoise(const EffectSettings& used) { return RemoveNoiseSelection(used.noiseGate); }
-BOOL redoSpeed(const EffectSettings& used) { return ChangeSpeed(used.speed); }
-BOOL redoPitch(const EffectSettings& used) { return ChangePitch(used.pitch); }
 
 // A paste runs again with the clipboard as it is now; when that fails the state goes.
 BOOL redoPaste(BOOL (*paste)()) {
@@ -90,16 +82,16 @@ struct RedoEntry {
 };
 
 constexpr RedoEntry kRedoCalls[] = {
-    {CMD_REVERSE, redoReverse},
-    {CMD_AMPLIFY, redoAmplify},
-    {CMD_INVERSE, redoInverse},
-    {CMD_DC_OFFSET, redoDcOffset},
+    {CMD_REVERSE, runReverse},
+    {CMD_AMPLIFY, runAmplify},
+    {CMD_INVERSE, runInverse},
+    {CMD_DC_OFFSET, runDcOffset},
     {CMD_MUTE, redoMute},
-    {CMD_FADE, redoFade},
-    {CMD_PAN, redoPan},
-    {CMD_REMOVE_NOISE, redoRemoveNoise},
-    {CMD_SPEED, redoSpeed},
-    {CMD_PITCH, redoPitch},
+    {CMD_FADE, runFade},
+    {CMD_PAN, runPan},
+    {CMD_REMOVE_NOISE, runRemoveNoise},
+    {CMD_SPEED, runSpeed},
+    {CMD_PITCH, runPitch},
     {CMD_PASTE_REPLACE, redoPasteReplace},
     {CMD_PASTE_MIX, redoPasteMix},
     {CMD_PASTE_FILL, redoPasteFill},
@@ -116,7 +108,7 @@ int DispatchEffect(HWND window, UINT command) {
   // Only a wave document with sound the effects can take gets a dialog.
   if (EffectDocument(AREA_EFFECTS) < 0) return 0;
   if (entry->dialog && RunDialog(program().instance, entry->dialog, window, entry->procedure) == 0) return 0;
-  return entry->run();
+  return entry->run(RememberedEffects());
 }
 
 RedoCall RedoCallFor(UINT command) {
