@@ -2,10 +2,8 @@
 #include "wavedeck/clipboard/clipboard.h"
 
 #include "wavedeck/effects/effects.h"
+#include "wavedeck/effects/range_frame.h"
 #include "wavedeck/store/wave_store.h"
-#include "wavedeck/transport/transfer_blocks.h"
-
-#include "platform/kernel/memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,28 +15,6 @@ namespace {
 // Bytes of a mixing piece: half a transfer block, so 8-bit samples widened fit a block.
 constexpr DWORD kMixPieceBytes = 32765;
 
-// Transfer blocks 1 to 3 locked as scratch memory while the mix runs.
-class MixBlocks {
- public:
-  MixBlocks() {
-    for (int i = 0; i < kCount; ++i) data_[i] = LockBlockData(transferBlocks()[i]);
-  }
-  ~MixBlocks() {
-    for (int i = 0; i < kCount; ++i)
-      if (data_[i]) GlobalUnlock(transferBlocks()[i].data);
-  }
-  MixBlocks(const MixBlocks&) = delete;
-  MixBlocks& operator=(const MixBlocks&) = delete;
-
-  bool locked() const { return std::all_of(data_, data_ + kCount, [](char* p) { return p != nullptr; }); }
-  BYTE* bytes(int block) const { return reinterpret_cast<BYTE*>(data_[block - 1]); }
-  std::int16_t* samples(int block) const { return reinterpret_cast<std::int16_t*>(data_[block - 1]); }
-
- private:
-  static constexpr int kCount = 3;
-  char* data_[kCount] = {};
-};
-
 }  // namespace
 
 void AverageSamples16(std::int16_t* a, const std::int16_t* b, DWORD count) {
@@ -49,7 +25,7 @@ BOOL MixIntoBuffer(UINT buffer, DWORD first, DWORD count, const BYTE* source) {
   const PCMWAVEFORMAT format = WaveBufferFormat(buffer);
   const WORD align = format.wf.nBlockAlign;
   if (align == 0) return 0;
-  MixBlocks blocks;
+  const effects_detail::ScratchBlocks blocks;
   if (!blocks.locked() || !OpenWaveBuffer(buffer)) return 0;
   const DWORD pieceFrames = kMixPieceBytes / align;
   BOOL ok = 1;
