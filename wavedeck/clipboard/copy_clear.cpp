@@ -67,12 +67,7 @@ BOOL removeSelection(int index, UINT command) {
     FreeWaveBuffer(kept);
     return 0;
   }
-  UndoStep step;
-  step.command = command;
-  step.document = index;
-  step.undoBuffer = old;
-  step.newBuffer = kept;
-  CommitUndo(step);
+  CommitUndo({.command = command, .document = index, .undoBuffer = old, .newBuffer = kept});
   return 1;
 }
 

@@ -112,11 +112,7 @@ BOOL pasteOverRange(UINT command, UINT place) {
     FreeWaveBuffer(undo);
     return 0;
   }
-  UndoStep step;
-  step.command = command;
-  step.document = index;
-  step.undoBuffer = undo;
-  CommitUndo(step);
+  CommitUndo({.command = command, .document = index, .undoBuffer = undo});
   return 1;
 }
 
@@ -169,12 +165,7 @@ BOOL PasteInsert() {
     FreeWaveBuffer(joined);
     return 0;
   }
-  UndoStep step;
-  step.command = CMD_PASTE_INSERT;
-  step.document = index;
-  step.undoBuffer = old;
-  step.newBuffer = joined;
-  CommitUndo(step);
+  CommitUndo({.command = CMD_PASTE_INSERT, .document = index, .undoBuffer = old, .newBuffer = joined});
   return 1;
 }
 
