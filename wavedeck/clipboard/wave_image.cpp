@@ -29,6 +29,13 @@ HMMIO openMemoryFile(char* block, DWORD bytes, DWORD flags) {
   return mmioOpen(nullptr, &info, flags);
 }
 
+// The chunks of an image, each with the id it is created or found by.
+struct ImageChunks {
+  MMCKINFO riff{.fccType = kWave};
+  MMCKINFO fmt{.ckid = kFmt};
+  MMCKINFO data{.ckid = kData};
+};
+
 // A movable block locked for its lifetime.
 class WorkBlock {
  public:
@@ -80,12 +87,8 @@ ImageWriteFailure WriteWaveImage(UINT buffer, char* dest, DWORD destBytes, DWORD
   if (!file) return ImageWriteFailure::CannotOpen;
   BYTE format[kPcmFormatBytes];
   EncodeWaveFormat(WaveBufferFormat(buffer), format);
-  MMCKINFO riff;
-  riff.fccType = kWave;
-  MMCKINFO fmt;
-  fmt.ckid = kFmt;
-  MMCKINFO data;
-  data.ckid = kData;
+  ImageChunks chunks;
+  auto& [riff, fmt, data] = chunks;
   bool ok = mmioCreateChunk(file, &riff, MMIO_CREATERIFF) == 0 && mmioCreateChunk(file, &fmt, 0) == 0 &&
             mmioWrite(file, reinterpret_cast<const char*>(format), kFormatBytes) == kFormatBytes;
   ok = ok && mmioAscend(file, &fmt, 0) == 0 && mmioCreateChunk(file, &data, 0) == 0 && writeFrames(file, buffer, work.data());
@@ -101,12 +104,8 @@ UINT ReadWaveImage(char* image, DWORD size, WaveImage* out) {
   const HMMIO file = openMemoryFile(image, size, MMIO_READ);
   if (!file) return 2;
   UINT detail = 0;
-  MMCKINFO riff;
-  riff.fccType = kWave;
-  MMCKINFO fmt;
-  fmt.ckid = kFmt;
-  MMCKINFO data;
-  data.ckid = kData;
+  ImageChunks chunks;
+  auto& [riff, fmt, data] = chunks;
   BYTE raw[kPcmFormatBytes];
   if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) {
     detail = 3;
