@@ -74,13 +74,13 @@ bool dialogClick(int controlId);
 bool dialogSelect(int controlId, const std::string& items);
 // `dialog-dblclick ID ITEM`: selects an item of a list box and double-clicks it (LBN_DBLCLK).
 bool dialogDoubleClick(int controlId, const std::string& item);
-// `expect-control ID TEXT`: control ID of the dialog on top shows TEXT: a list or combo box
-// holds an item of that text, any other control has that text (case-insensitive both).
-bool dialogControlShows(int controlId, const std::string& text);
-// The same on a given control (tests): false when the control or an item is missing.
+// `expect-control ID TEXT` on a control: a list or combo box holds an item of that text, any
+// other control has that text (case-insensitive both).
+bool controlShows(HWND control, const std::string& text);
+// dialog-select and dialog-dblclick on a given control (tests): false when the control or an
+// item is missing.
 bool selectListItems(HWND control, const std::vector<std::string>& items);
 bool doubleClickListItem(HWND control, const std::string& item);
-bool controlShows(HWND control, const std::string& text);
 // The item texts of a list box or combo box (empty for other controls).
 std::vector<std::string> listItems(HWND control);
 // `menu ID`: chooses an item of the open popup menu; 0 cancels it.

@@ -37,7 +37,8 @@ std::string itemAt(HWND control, ListKind kind, int index) {
   return kind == ListKind::List ? listBoxItemText(control, index) : comboBoxItemText(control, index);
 }
 
-int findItem(HWND control, ListKind kind, const std::string& item) {
+// The index of the item of that text (any case); -1 when there is none or no list.
+int findItem(HWND control, const std::string& item) {
   const std::vector<std::string> items = listItems(control);
   for (std::size_t i = 0; i < items.size(); ++i)
     if (sameNoCase(items[i], item)) return static_cast<int>(i);
@@ -87,7 +88,7 @@ bool selectListItems(HWND control, const std::vector<std::string>& items) {
   if (kind == ListKind::None || items.empty()) return false;
   std::vector<int> indexes;
   for (const std::string& item : items) {
-    const int index = findItem(control, kind, item);
+    const int index = findItem(control, item);
     if (index < 0) return false;
     indexes.push_back(index);
   }
@@ -118,7 +119,7 @@ bool doubleClickListItem(HWND control, const std::string& item) {
 
 bool controlShows(HWND control, const std::string& text) {
   if (!control) return false;
-  if (listKindOf(control) != ListKind::None && findItem(control, listKindOf(control), text) >= 0) return true;
+  if (findItem(control, text) >= 0) return true;
   char shown[512] = {};
   GetWindowText(control, shown, sizeof shown);
   return sameNoCase(shown, text);
@@ -135,7 +136,5 @@ bool dialogSelect(int controlId, const std::string& items) {
 bool dialogDoubleClick(int controlId, const std::string& item) {
   return doubleClickListItem(controlOfTopDialog(controlId), item);
 }
-
-bool dialogControlShows(int controlId, const std::string& text) { return controlShows(controlOfTopDialog(controlId), text); }
 
 }  // namespace px::user::scripting
