@@ -85,14 +85,7 @@ void command(HWND dialog, int id, WORD code = BN_CLICKED) {
 }
 
 std::vector<std::string> listLines(HWND dialog) {
-  std::vector<std::string> lines;
-  const LRESULT count = SendDlgItemMessage(dialog, IDC_FILES, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    char line[300] = {};
-    SendDlgItemMessage(dialog, IDC_FILES, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-    lines.push_back(line);
-  }
-  return lines;
+  return px::user::scripting::listItems(GetDlgItem(dialog, IDC_FILES));
 }
 
 std::string itemText(HWND dialog, int id) {
