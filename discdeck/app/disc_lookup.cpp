@@ -108,10 +108,10 @@ BOOL FindDiscRecord(HWND window) {
     DrawPanelElement(window, 0, ELEM_PLAY_LIT);
     if (p.ProgramLength != 0) {
       p.CurrentTrack = p.Program[0];
-      SendMessage(window, WM_COMMAND, MODE_PROGRAM, 0);
+      SendPlayerCommand(window, MODE_PROGRAM);
     } else {
       DrawPanelElement(window, 0, ELEM_PLAY_SIGN);
-      SendMessage(window, WM_COMMAND, CMD_PLAY, 0);
+      SendPlayerCommand(window, CMD_PLAY);
     }
   }
   return TRUE;

@@ -27,7 +27,6 @@ constexpr WORD CMD_PGM = 111;
 constexpr int kMaxTypedNumber = 255;
 constexpr int kMinutesLimit = 100;
 
-
 void refuse(HWND window, UINT detail, UINT text) { ShowPlayerMessage(window, AREA_KEYPAD, 1, detail, text); }
 
 void digit(HWND window, int d) {

@@ -87,8 +87,6 @@ void pressed(HWND window, int element) {
   draw(window, element);
 }
 
-void post(HWND window, WORD command) { PostMessage(window, WM_COMMAND, command, 0); }
-
 void clearRpSign(HWND window) {
   if (panelSigns().RpSignShown) BlackOut(window, 115, 48, 133, 56);
   panelSigns().RpSignShown = 0;
@@ -181,7 +179,7 @@ bool pressDrawer(HWND window, POINT p) {
     draw(window, 39);
     playSign(window);
     panelSigns().ModeSignShown = 1;
-    post(window, MODE_SHUFFLE);
+    PostPlayerCommand(window, MODE_SHUFFLE);
     clearRpSign(window);
     return true;
   }
@@ -213,7 +211,7 @@ bool pressDrawer(HWND window, POINT p) {
   if (kIntro.contains(p)) {
     if (entryActive() || s.PlayMode == MODE_INTRO) return true;
     draw(window, 38);
-    post(window, MODE_INTRO);
+    PostPlayerCommand(window, MODE_INTRO);
     clearRpSign(window);
     return true;
   }
@@ -255,7 +253,7 @@ void startSeek(HWND window, bool forward) {
   } else {
     player().RewindHeld = 1;
   }
-  post(window, forward ? CMD_FAST_FORWARD : CMD_REWIND);
+  PostPlayerCommand(window, forward ? CMD_FAST_FORWARD : CMD_REWIND);
 }
 
 // The main panel's buttons (a disc is present); true when the press landed on one.
@@ -270,7 +268,7 @@ bool pressMain(HWND window, POINT p) {
     }
     pressed(window, 2);
     if (s.DeviceId) playSign(window);
-    post(window, CMD_PLAY);
+    PostPlayerCommand(window, CMD_PLAY);
     return true;
   }
   if (kStop.contains(p)) {
@@ -284,7 +282,7 @@ bool pressMain(HWND window, POINT p) {
       return true;
     }
     pressed(window, 6);
-    post(window, CMD_STOP);
+    PostPlayerCommand(window, CMD_STOP);
     ClearModeSigns(window, TRUE);
     return true;
   }
@@ -292,10 +290,10 @@ bool pressMain(HWND window, POINT p) {
     if (entryActive()) return true;
     pressed(window, 4);
     if (s.Paused) {
-      post(window, CMD_PLAY);
+      PostPlayerCommand(window, CMD_PLAY);
       playSign(window);
     } else {
-      post(window, CMD_PAUSE);
+      PostPlayerCommand(window, CMD_PAUSE);
       if (s.Playing) draw(window, 41);
     }
     return true;
@@ -304,7 +302,7 @@ bool pressMain(HWND window, POINT p) {
     if (entryActive()) return true;
     const bool next = kNext.contains(p);
     pressed(window, next ? 12 : 14);
-    post(window, next ? CMD_NEXT : CMD_PREVIOUS);
+    PostPlayerCommand(window, next ? CMD_NEXT : CMD_PREVIOUS);
     if (panelSigns().RpSignShown) {
       clearRpSign(window);
       s.RepeatTrack = 0;
@@ -316,7 +314,7 @@ bool pressMain(HWND window, POINT p) {
       ShowPlayerMessage(window, 9003, 2, 1, 1046);
     } else {
       ClearModeSigns(window, FALSE);
-      post(window, CMD_EJECT);
+      PostPlayerCommand(window, CMD_EJECT);
     }
     return true;
   }

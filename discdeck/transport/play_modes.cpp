@@ -22,7 +22,6 @@ constexpr UINT PLACE_MODES = 13;
 constexpr UINT PLACE_PLAY_END = 17;
 constexpr int kLeadFrames = 12;
 
-
 // The player's own pseudo-random sequence (its values are not part of the behaviour).
 class ShuffleRandom {
  public:

@@ -19,7 +19,6 @@ constexpr int kSnippetFrames = 35;
 constexpr int kLeadFrames = 12;
 constexpr int kMaxSeekStep = 15;
 
-
 // A failed command: the mode signs go, the mode is normal, and the box tells (unless a host
 // window runs and the player is not hosted).
 void transportError(HWND window, UINT detail, MciResult error) {
