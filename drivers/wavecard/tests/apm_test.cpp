@@ -14,8 +14,6 @@ constexpr Port kAutoSel = 0x530;
 constexpr Port kCodec = 0x534;
 constexpr std::uint8_t kPlaybackChannel = 1;
 constexpr std::uint32_t kTopBit = 0x80000000;
-constexpr std::uint32_t kNodeRegs = 8;  // the node's images of registers 0-15
-constexpr std::uint32_t kNodeDmaCount = 40, kNodeDmaAddress = 44, kNodeDmaMode = 48;
 
 class ApmTest : public DriverTest {
  protected:
@@ -64,14 +62,15 @@ TEST_F(ApmTest, SuspendKeepsTheOwnersStateAndResumeGivesItBack) {
   EXPECT_EQ(apm(5 | kTopBit), vmm::CR_DEFAULT);
   const LinearAddr node = gameNode();
   ASSERT_NE(node, 0u);
-  const auto nodeReg = [node](std::uint8_t r) { return vmm::peek8(node + kNodeRegs + r); };
+  const auto nodeReg = [node](std::uint8_t r) { return vxd::loadVmInstanceNode(node).codecRegisters[r]; };
   EXPECT_EQ(nodeReg(6), 0x15);
   EXPECT_EQ(nodeReg(7), 0x16);
   EXPECT_EQ(nodeReg(kRegInterfaceConfig), 0x04);
   EXPECT_EQ(nodeReg(kRegPinControl), 0x02);
-  EXPECT_EQ(vmm::peek32(node + kNodeDmaCount), playing.count);
-  EXPECT_EQ(vmm::peek32(node + kNodeDmaAddress), playing.address);
-  EXPECT_EQ(vmm::peek16(node + kNodeDmaMode), playing.mode);
+  const vxd::VmInstanceNode saved = vxd::loadVmInstanceNode(node);
+  EXPECT_EQ(saved.savedDmaCount, playing.count);
+  EXPECT_EQ(saved.savedDmaAddress, playing.address);
+  EXPECT_EQ(saved.savedDmaMode, playing.mode);
   EXPECT_TRUE(vmm::channelPhysicallyMasked(kPlaybackChannel));
   EXPECT_EQ(board().codec().reg(kRegInterfaceConfig), 0);
   EXPECT_EQ(board().codec().reg(kRegPinControl), 0);
