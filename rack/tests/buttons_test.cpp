@@ -38,8 +38,7 @@ TEST_F(ButtonTest, StateLampAndNotificationsFollowTheClickRules) {
       {"power switch released outside", "XRK_CPOWER", RKS_LATCH, 0, false, 1, 0, 0, {}},
   };
   ASSERT_NE(startRack(), 0);
-  // One more client, so the server outlives each panel of the table.
-  runInTask([] { SendMessage(FindWindow(kRackClass, nullptr), RKM_CLIENTJOIN, 0, 0); });
+  joinSpareClient();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HWND button = 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,7 +29,7 @@ class DisplayTest : public RackTest {
     skin().PAT_DISPON = CreateSolidBrush(kOn);
     skin().PAT_DISPOFF = CreateSolidBrush(kOff);
     skin().PAT_DISPALERT = CreateSolidBrush(kAlert);
-    runInTask([] { SendMessage(FindWindow(kRackClass, nullptr), RKM_CLIENTJOIN, 0, 0); });
+    joinSpareClient();
   }
   static std::string blockText(HGLOBAL block) {
     const char* p = static_cast<const char*>(GlobalLock(block));
@@ -38,15 +39,8 @@ class DisplayTest : public RackTest {
   }
   // How many 2 x 2 dots of the colour lie in the control's client area.
   static int dots(HWND hwnd, COLORREF colour) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    int n = 0;
-    for (int y = 0; y < client.bottom; ++y)
-      for (int x = 0; x < client.right; ++x) {
-        const POINT p = at(hwnd, x, y);
-        n += pixel(p.x, p.y) == colour ? 1 : 0;
-      }
-    return n / 4;
+    const std::vector<COLORREF> pixels = clientPixels(hwnd);
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour)) / 4;
   }
 };
 

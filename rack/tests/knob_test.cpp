@@ -16,7 +16,7 @@ class KnobTest : public RackTest {
   void SetUp() override {
     RackTest::SetUp();
     ASSERT_NE(startRack(), 0);
-    runInTask([] { SendMessage(FindWindow(kRackClass, nullptr), RKM_CLIENTJOIN, 0, 0); });
+    joinSpareClient();
   }
   HWND openKnob(DWORD style, DWORD panelStyle = WS_POPUP) {
     HWND knob = 0;
@@ -85,14 +85,7 @@ TEST_F(KnobTest, StepsPastABoundAreDroppedAndOnlyTheLeftButtonAloneTurns) {
   turn(knob, kAboveLeft, kAboveLeft);
   EXPECT_EQ(value(knob), 248) << "a move without movement";
   // With another top-level window active the knob does not turn.
-  startTask("OTHER", [] {
-    const HWND other = CreateWindow("RackTestPanel", "Other", WS_POPUP | WS_VISIBLE, 400, 300, 40, 40, 0, 0, 0x21, nullptr);
-    SetActiveWindow(other);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
-    return 0;
-  });
-  runUntilIdle();
+  activateOtherWindow();
   turn(knob, kAboveLeft, kAboveRight);
   EXPECT_EQ(value(knob), 248);
 }

@@ -21,7 +21,7 @@ class PanelTest : public RackTest {
   void SetUp() override {
     RackTest::SetUp();
     ASSERT_NE(startRack(), 0);
-    runInTask([] { SendMessage(FindWindow(kRackClass, nullptr), RKM_CLIENTJOIN, 0, 0); });
+    joinSpareClient();
   }
   std::size_t opened(const char* file) {
     return log().matching("file", [&](const px::LogEntry& e) {
@@ -87,14 +87,7 @@ TEST_F(PanelTest, TheFramePassesOnlyHoverOnAndOnlyWhileTheDialogIsActive) {
   EXPECT_TRUE(codesFrom(2).empty()) << "a button's release stays at the frame";
   SendMessage(frame, WM_COMMAND, 5, MAKELONG(33, 0));
   EXPECT_TRUE(codesFrom(5).empty());
-  startTask("OTHER", [] {
-    const HWND other = CreateWindow("RackTestPanel", "Other", WS_POPUP | WS_VISIBLE, 400, 300, 40, 40, 0, 0, 0x21, nullptr);
-    SetActiveWindow(other);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
-    return 0;
-  });
-  runUntilIdle();
+  activateOtherWindow();
   notices().clear();
   moveTo(at(meter, 30, 15));
   advance(2600);

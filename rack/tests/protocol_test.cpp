@@ -73,19 +73,8 @@ TEST_F(ProtocolTest, ClassDcControlsShareTheirDcAndPaintTheSameWhateverItKeeps) 
     controls.push_back(control("XRK_CDIGITAL", "Play", RKS_LABEL | RKS_LAMP | 0x0100, 130, 10, 60, 40, 3));
     controls.push_back(control("XRK_CANALOG", "Bass", RKS_LABEL | RKS_SCALE | RKS_POINTER, 200, 10, 80, 80, 4));
   });
-  const auto picture = [](HWND hwnd) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    std::vector<COLORREF> out;
-    for (int y = 0; y < client.bottom; ++y)
-      for (int x = 0; x < client.right; ++x) {
-        const POINT p = at(hwnd, x, y);
-        out.push_back(pixel(p.x, p.y));
-      }
-    return out;
-  };
   std::vector<std::vector<COLORREF>> before;
-  for (HWND c : controls) before.push_back(picture(c));
+  for (HWND c : controls) before.push_back(clientPixels(c));
 
   const HBRUSH sentinel = CreateSolidBrush(RGB(1, 2, 3));
   std::vector<HDC> dcs;
@@ -114,7 +103,7 @@ TEST_F(ProtocolTest, ClassDcControlsShareTheirDcAndPaintTheSameWhateverItKeeps) 
   for (HWND c : controls) UpdateWindow(c);
   for (std::size_t i = 0; i < controls.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(picture(controls[i]) == before[i]) << "the picture is unchanged";
+    EXPECT_TRUE(clientPixels(controls[i]) == before[i]) << "the picture is unchanged";
     inClient([&] {
       const HDC dc = GetDC(controls[i]);
       const HGDIOBJ selected = SelectObject(dc, GetStockObject(WHITE_BRUSH));
@@ -184,15 +173,7 @@ TEST_F(ProtocolTest, ButtonsHoverAfterTheirPeriodOnlyWhileTheirDialogIsActiveAls
     EXPECT_EQ(codesFrom(button == direct ? 1 : 2), std::vector<WORD>{RKN_HOVER});
   }
   // Another top-level window active: no hover.
-  HWND other = 0;
-  startTask("OTHER", [&] {
-    other = CreateWindow("RackTestPanel", "Other", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, 0, 0, 0x21, nullptr);
-    SetActiveWindow(other);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
-    return 0;
-  });
-  runUntilIdle();
+  const HWND other = activateOtherWindow();
   ASSERT_NE(GetActiveWindow(), panel);
   notices().clear();
   advance(5000);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace rack::testing {
 
@@ -147,6 +148,35 @@ HWND RackTest::control(LPCSTR className, LPCSTR text, DWORD style, int x, int y,
 void RackTest::inClient(const std::function<void()>& body) {
   PostMessage(panel, WM_NULL, 0, 0);
   runInTask(body);
+}
+
+void RackTest::joinSpareClient() {
+  runInTask([] { SendMessage(FindWindow(kRackClass, nullptr), RKM_CLIENTJOIN, 0, 0); });
+}
+
+HWND RackTest::activateOtherWindow() {
+  const auto other = std::make_shared<HWND>(0);
+  startTask("OTHER", [other] {
+    *other = CreateWindow(kPanelClass, "Other", WS_POPUP | WS_VISIBLE, 400, 300, 40, 40, 0, 0, 0x21, nullptr);
+    SetActiveWindow(*other);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+    return 0;
+  });
+  runUntilIdle();
+  return *other;
+}
+
+std::vector<COLORREF> RackTest::clientPixels(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  std::vector<COLORREF> out;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) {
+      const POINT p = at(hwnd, x, y);
+      out.push_back(pixel(p.x, p.y));
+    }
+  return out;
 }
 
 POINT RackTest::at(HWND hwnd, int x, int y) {

@@ -60,6 +60,14 @@ class RackTest : public px::testing::MachineTest {
   HWND control(LPCSTR className, LPCSTR text, DWORD style, int x, int y, int cx, int cy, WORD id, HWND parent = 0);
   // Runs `body` in the client task (as the panel's own code would).
   void inClient(const std::function<void()>& body);
+  // One more client joined from the test's task, so the server outlives every panel a test
+  // opens and closes.
+  void joinSpareClient();
+  // Another task's top-level window (at 400, 300) made the active one, as another program's
+  // would be; it runs until a WM_QUIT is posted to it or the machine ends.
+  HWND activateOtherWindow();
+  // The control's client area as the screen shows it, row by row.
+  static std::vector<COLORREF> clientPixels(HWND hwnd);
 
   // Mouse input at screen points.
   void press(POINT p, bool right = false);

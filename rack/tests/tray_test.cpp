@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <vector>
 
 namespace rack::testing {
 namespace {
@@ -18,7 +18,7 @@ class TrayTest : public RackTest {
   void SetUp() override {
     RackTest::SetUp();
     ASSERT_NE(startRack(), 0);
-    runInTask([] { SendMessage(FindWindow(kRackClass, nullptr), RKM_CLIENTJOIN, 0, 0); });
+    joinSpareClient();
   }
   static int height(HWND hwnd) {
     RECT r;
@@ -29,18 +29,6 @@ class TrayTest : public RackTest {
     RECT r;
     GetWindowRect(hwnd, &r);
     return POINT{r.left, r.top};
-  }
-  // The tray's pixels, row by row, as text.
-  static std::string picture(HWND tray) {
-    RECT client;
-    GetClientRect(tray, &client);
-    std::string out;
-    for (int y = 0; y < client.bottom; ++y)
-      for (int x = 0; x < client.right; ++x) {
-        const POINT p = at(tray, x, y);
-        out += std::to_string(pixel(p.x, p.y)) + ",";
-      }
-    return out;
   }
 };
 
@@ -116,12 +104,12 @@ TEST_F(TrayTest, EachTrayPaintsItsOwnState) {
     a = control("XRK_TRAY", "", 0, 10, 10, 200, 40, 1);
     b = control("XRK_TRAY", "", 0, 10, 120, 200, 40, 2);
   });
-  const std::string closed = picture(b);
+  const std::vector<COLORREF> closed = clientPixels(b);
   clickAt(at(a, 100, 20));
   ASSERT_EQ(height(a), 70);
   InvalidateRect(b, nullptr, TRUE);
   runUntilIdle();
-  EXPECT_EQ(picture(b), closed);
+  EXPECT_TRUE(clientPixels(b) == closed);
 }
 
 TEST_F(TrayTest, ATrayKeepsItsPlaceInACaptionedParent) {
@@ -155,7 +143,7 @@ TEST_F(TrayTest, MovingAndSizingRepaintTheTrayWithoutErasingIt) {
   skin().PAT_SHADOW = CreateSolidBrush(shadow);
   HWND tray = 0;
   openPanel([&] { tray = control("XRK_TRAY", "", 0, 20, 20, 200, 40, 1); });
-  const std::string closed = picture(tray);
+  const std::vector<COLORREF> closed = clientPixels(tray);
   inClient([&] { TrayMessages::original = SetWindowProc(tray, TrayMessages::proc); });
   TrayMessages::erases = 0;
   TrayMessages::paints = 0;
@@ -165,7 +153,7 @@ TEST_F(TrayTest, MovingAndSizingRepaintTheTrayWithoutErasingIt) {
   const POINT moved = corner(tray);
   EXPECT_EQ(moved.x, at(panel, 60, 100).x);
   EXPECT_EQ(moved.y, at(panel, 60, 100).y);
-  EXPECT_EQ(picture(tray), closed) << "painted whole at its new place";
+  EXPECT_TRUE(clientPixels(tray) == closed) << "painted whole at its new place";
   EXPECT_EQ(TrayMessages::paints, 1);
 
   EXPECT_EQ(SendMessage(tray, RKM_SETSIZE, 0, MAKELONG(240, 50)), 1);
