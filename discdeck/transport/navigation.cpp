@@ -11,7 +11,6 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_TRANSPORT = 9004;
 constexpr UINT AREA_PROBE = 9012;
 constexpr UINT IDS_MEMORY_LOW = 1012;
 

@@ -17,10 +17,8 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_TRANSPORT = 9004;
 constexpr UINT PLACE_MODES = 13;
 constexpr UINT PLACE_PLAY_END = 17;
-constexpr int kLeadFrames = 12;
 
 // The player's own pseudo-random sequence (its values are not part of the behaviour).
 class ShuffleRandom {

@@ -13,10 +13,8 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_TRANSPORT = 9004;
 constexpr UINT PLACE_TRANSPORT = 9;
 constexpr int kSnippetFrames = 35;
-constexpr int kLeadFrames = 12;
 constexpr int kMaxSeekStep = 15;
 
 // A failed command: the mode signs go, the mode is normal, and the box tells (unless a host
