@@ -36,17 +36,19 @@ constexpr int kPanelY = 142;
 class PanelTest : public PlayerTest {
  protected:
   // How many of the element's pixels the screen shows otherwise than its picture.
-  int pixelsUnlike(int element) { return pixelsUnlike(element, panelElement(element).x, panelElement(element).y); }
-  // The same, with the element's picture placed at panel point (atX, atY).
-  int pixelsUnlike(int element, int atX, int atY) {
+  int pixelsUnlike(int element) {
     const PanelElement& e = panelElement(element);
-    const auto picture = art::elementPicture(element);
+    return pixelsUnlike(art::elementPicture(element), 0, 0, e.width, e.height, e.x, e.y);
+  }
+  // How many pixels of the panel's `width` x `height` area at (atX, atY) the screen shows
+  // otherwise than the picture's area at (fromX, fromY).
+  int pixelsUnlike(const px::gdi::Surface& picture, int fromX, int fromY, int width, int height, int atX, int atY) {
     int unlike = 0;
     runInTask([&] {
       const HDC dc = GetDC(0);
-      for (int y = 0; y < e.height; ++y) {
-        for (int x = 0; x < e.width; ++x) {
-          const auto pixel = picture.at(x, y);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const auto pixel = picture.at(fromX + x, fromY + y);
           const COLORREF expected = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
           if (GetPixel(dc, kPanelX + atX + x, kPanelY + atY + y) != expected) ++unlike;
         }
@@ -357,19 +359,7 @@ TEST_F(PanelTest, WithoutACdLineTheVolumeButtonsAreCovered) {
   advance(2100);
   ASSERT_EQ(player().NoVolumeControl, 1);
   // The surface piece at (350, 55) of the panel picture lies over the buttons at (474, 55).
-  const auto panel = art::elementPicture(ELEM_BACKGROUND);
-  int unlike = 0;
-  runInTask([&] {
-    const HDC dc = GetDC(0);
-    for (int y = 0; y < 22; ++y)
-      for (int x = 0; x < 84; ++x) {
-        const auto pixel = panel.at(350 + x, 55 + y);
-        if (GetPixel(dc, kPanelX + 474 + x, kPanelY + 55 + y) != RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF))
-          ++unlike;
-      }
-    ReleaseDC(0, dc);
-  });
-  EXPECT_EQ(unlike, 0);
+  EXPECT_EQ(pixelsUnlike(art::elementPicture(ELEM_BACKGROUND), 350, 55, 84, 22, 474, 55), 0);
   const int paints = px::outside::mixerPaints();
   mouseDown(489, 65);
   advance(600);
