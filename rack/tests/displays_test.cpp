@@ -119,24 +119,23 @@ TEST_F(DisplayTest, DisplaysNotifyAsTheirClassSays) {
 
 using MeterTest = DisplayTest;
 
+// The dot at a meter's client point: 'A' lit, 'L' alert, 'o' unlit, `other` for none of them.
+char dotAt(HWND meter, int x, int y, char other) {
+  const POINT p = RackTest::at(meter, x, y);
+  const COLORREF got = px::gdi::screenPixel(p.x, p.y);
+  return got == kOn ? 'A' : got == kAlert ? 'L' : got == kOff ? 'o' : other;
+}
+
 // The columns of a horizontal meter (five dots each, top to bottom) or the rows of a vertical
-// one (bottom first): 'A' lit, 'L' alert, 'o' unlit.
+// one (bottom first), one dot each.
 std::string columns(HWND meter, int n) {
   std::string out;
-  for (int j = 0; j < n; ++j) {
-    const POINT p = RackTest::at(meter, 3 + 4 * j, 13 + 3 * 2);
-    const COLORREF got = px::gdi::screenPixel(p.x, p.y);
-    out += got == kOn ? 'A' : got == kAlert ? 'L' : got == kOff ? 'o' : '?';
-  }
+  for (int j = 0; j < n; ++j) out += dotAt(meter, 3 + 4 * j, 13 + 3 * 2, '?');
   return out;
 }
 std::string rows(HWND meter, int cy, int n) {
   std::string out;
-  for (int j = 0; j < n; ++j) {
-    const POINT p = RackTest::at(meter, 3, cy - 2 - 4 * j);
-    const COLORREF got = px::gdi::screenPixel(p.x, p.y);
-    out += got == kOn ? 'A' : got == kAlert ? 'L' : got == kOff ? 'o' : '.';
-  }
+  for (int j = 0; j < n; ++j) out += dotAt(meter, 3, cy - 2 - 4 * j, '.');
   return out;
 }
 
