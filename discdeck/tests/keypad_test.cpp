@@ -184,8 +184,7 @@ TEST_F(KeypadTest, ATrackOutsideTheProgramLeavesProgramMode) {
   EXPECT_EQ(player().PlayMode, MODE_PROGRAM);
   EXPECT_EQ(player().OrderIndex, 1);
   clearMci();
-  command(kDigit0 + 2);
-          // not in the program
+  command(kDigit0 + 2);          // not in the program
   EXPECT_EQ(player().PlayMode, MODE_NORMAL);
   EXPECT_EQ(player().CurrentTrack, 2);
   EXPECT_EQ(player().Playing, 1);

@@ -107,6 +107,9 @@ class PanelTest : public PlayerTest {
 // A free spot of the panel surface: no control lies under it.
 constexpr POINT kSurface{440, 40};
 
+// A screen point as the player tells it to the host: x in the high word, y in the low.
+long long hostPoint(int x, int y) { return static_cast<long long>(MAKELONG(static_cast<WORD>(y), static_cast<WORD>(x))); }
+
 // Each control pressed and released at its centre: the command it gives the player (none for
 // the volume buttons, which step the CD line themselves) and its pressed, then released,
 // picture. The disc plays from the play button on; eject comes last.
@@ -268,15 +271,14 @@ TEST_F(PanelTest, DragMovesThePanelOrAsksTheHost) {
   mouseMove(kSurface.x + dx + 20, kSurface.y + dy);
   mouseMove(kSurface.x + dx + 30, kSurface.y + dy + 5);
   mouseUp(kSurface.x + dx + 30, kSurface.y + dy + 5);
-  const auto screen = [](int x, int y) { return static_cast<long long>(MAKELONG(static_cast<WORD>(y), static_cast<WORD>(x))); };
   std::vector<HostReceived> drag;
   for (const HostReceived& r : hostReceived())
     if (r.code >= 4 && r.code <= 6) drag.push_back(r);
   const int pressX = hosted.x + kSurface.x;
   const int pressY = hosted.y + kSurface.y;
-  EXPECT_EQ(drag, (std::vector<HostReceived>{{4, screen(pressX, pressY)},
-                                             {5, screen(pressX + 30, pressY + 5)},
-                                             {6, screen(pressX + 30, pressY + 5)}}));
+  EXPECT_EQ(drag, (std::vector<HostReceived>{{4, hostPoint(pressX, pressY)},
+                                             {5, hostPoint(pressX + 30, pressY + 5)},
+                                             {6, hostPoint(pressX + 30, pressY + 5)}}));
 }
 
 // The press a disc removal posts at (0xFFF0, 0xFFF0) lies outside the panel: no capture is
@@ -387,16 +389,15 @@ TEST_F(PanelTest, KeyboardMoveTellsTheHost) {
     runInTask([key] { px::user::pressKey(key); });
     runUntilIdle();
   }
-  const auto screen = [](POINT p) { return static_cast<long long>(MAKELONG(static_cast<WORD>(p.y), static_cast<WORD>(p.x))); };
   // The cursor's own move repeats a position: the host hears each place at least once.
   std::vector<HostReceived> move;
   for (const HostReceived& r : hostReceived())
     if (r.code >= 4 && r.code <= 6 && (move.empty() || !(move.back() == r))) move.push_back(r);
   ASSERT_EQ(move.size(), 4u);
   EXPECT_EQ(move[0].code, 4);
-  EXPECT_EQ(move[1], (HostReceived{5, screen({cursor.x + 10, cursor.y})}));
-  EXPECT_EQ(move[2], (HostReceived{5, screen({cursor.x + 10, cursor.y + 5})}));
-  EXPECT_EQ(move[3], (HostReceived{6, screen({cursor.x + 10, cursor.y + 5})}));
+  EXPECT_EQ(move[1], (HostReceived{5, hostPoint(cursor.x + 10, cursor.y)}));
+  EXPECT_EQ(move[2], (HostReceived{5, hostPoint(cursor.x + 10, cursor.y + 5)}));
+  EXPECT_EQ(move[3], (HostReceived{6, hostPoint(cursor.x + 10, cursor.y + 5)}));
   EXPECT_EQ(player().KeyboardMove, 0);
   EXPECT_EQ(GetCapture(), 0);
 }
