@@ -40,7 +40,6 @@ constexpr UINT IDS_CANNOT_EXECUTE_FILE = 1038;
 constexpr UINT IDS_MEMORY_LOW = 1012;
 constexpr int kPanelX = 30;
 constexpr int kPanelY = 142;
-constexpr WORD kCdChannel = 3;
 
 struct MenuState {
   HMENU menu = 0;
@@ -270,7 +269,7 @@ void onCreate(HWND window) {
   } else {
     p.Playing = 0;
   }
-  if (MIXLINEINFO(kCdChannel) == 0) p.NoVolumeControl = 1;
+  if (MIXLINEINFO(MIXCH_CD) == 0) p.NoVolumeControl = 1;
   SetTimer(window, TIMER_START_GUARD, 2000, nullptr);
 }
 

@@ -21,7 +21,6 @@ namespace discdeck {
 
 namespace {
 
-constexpr WORD kCdChannel = 3;
 constexpr DWORD kVolumeStep = 4681;
 constexpr int kDoorWaitMs = 55;
 constexpr int kDragThreshold = 5;
@@ -69,8 +68,6 @@ constexpr Area kVolumeUp = {527, 60, 555, 70};     // right and bottom exclusive
 constexpr Area kVolumeDown = {475, 59, 503, 70};
 constexpr Area kFastForwardRepeat = {368, 93, 406, 108};
 constexpr Area kRewindRepeat = {331, 93, 369, 109};
-
-constexpr const char* kModeLabels[] = {"TIME", "TOTAL  TIME", "REMAINING  TIME", "TOTAL  REMAINING  TIME", "TOTAL"};
 
 POINT clientPoint(LPARAM lParam) {
   return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -543,8 +540,8 @@ void OnVolumeRepeat(HWND window) {
     return;
   }
   DWORD volume = 0;
-  MIXGETVOLUME(kCdChannel, &volume);
-  MIXSETVOLUME(kCdChannel, VolumeStep(volume, m.VolumeUpHeld != 0));
+  MIXGETVOLUME(MIXCH_CD, &volume);
+  MIXSETVOLUME(MIXCH_CD, VolumeStep(volume, m.VolumeUpHeld != 0));
   if (const HWND mixer = FindWindow(kMixerClass, nullptr)) PostMessage(mixer, WM_PAINT, 0, 0);
 }
 
