@@ -21,12 +21,6 @@ constexpr WORD kPgm = 111;
 class KeypadTest : public PlayerTest {
  protected:
   std::vector<TrackSpec> tracks(int count, TrackSpec each = minutes(0, 10)) { return std::vector<TrackSpec>(count, each); }
-  std::size_t refusals(const char* text) {
-    std::size_t n = 0;
-    for (const auto& e : log().ofKind("common.box"))
-      if (e.json().find(text) != std::string::npos) ++n;
-    return n;
-  }
 };
 
 TEST_F(KeypadTest, TypedNumbersPickTracksOrAreRefused) {

@@ -61,10 +61,6 @@ class DibTest : public px::testing::MachineTest {
     std::ifstream in(file, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
-  void writeHost(const std::string& relative, const Bytes& bytes) {
-    std::ofstream(hostPath(relative), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
-  }
   // The pixels through OpenDIB, BitmapFromDib and GetPixel, as R G B bytes, top row first.
   Bytes pixelsThroughRack(const std::string& dosPath, int width, int height) {
     const HGLOBAL dib = OpenDIB(dosPath.c_str());
