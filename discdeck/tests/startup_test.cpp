@@ -145,24 +145,26 @@ TEST_F(StartupTest, RecorderAndMixerAreStartedFromThePlayersDirectory) {
   directory.erase(directory.rfind('\\') + 1);
   px::testing::ModalScript script;
   script.answerBox("Cannot execute this file.", IDOK, 2);
+  // The mixer is installed beside the player; the recorder is not, so its start fails.
   struct Case {
     WORD command;
     const char* program;
     long long detail;
+    bool started;
   };
-  for (const Case& c : {Case{CMD_MIXER, "PXMIXER.EXE", 5}, Case{CMD_RECORDER, "wavedeck", 4}}) {
+  for (const Case& c : {Case{CMD_MIXER, "PXMIXER.EXE", 5, true}, Case{CMD_RECORDER, "wavedeck", 4, false}}) {
     SCOPED_TRACE(c.program);
     log().clear();
     command(c.command);
     const auto runs = log().ofKind("winexec");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]["cmdline"], directory + c.program);
-    const bool started = runs[0].number("result") >= 32;
+    EXPECT_EQ(runs[0].number("result") >= 32, c.started) << runs[0].json();
     std::size_t failures = 0;
     for (const auto& e : log().ofKind("common.box"))
       if (e.number("text") == 1038 && e.number("area") == 9003 && e.number("place") == 2 && e.number("detail") == c.detail)
         ++failures;
-    EXPECT_EQ(failures, started ? 0u : 1u) << runs[0].json();
+    EXPECT_EQ(failures, c.started ? 0u : 1u) << runs[0].json();
   }
 }
 
