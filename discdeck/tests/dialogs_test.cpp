@@ -25,16 +25,7 @@ using px::user::scripting::dialogClick;
 using px::user::scripting::dialogSet;
 
 // The lines of a list box.
-std::vector<std::string> listLines(HWND dialog, int id) {
-  std::vector<std::string> lines;
-  const LRESULT count = SendDlgItemMessage(dialog, id, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    char text[320] = {};
-    SendDlgItemMessage(dialog, id, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    lines.emplace_back(text);
-  }
-  return lines;
-}
+std::vector<std::string> listLines(HWND dialog, int id) { return px::user::scripting::listItems(GetDlgItem(dialog, id)); }
 
 std::string itemText(HWND dialog, int id) {
   char text[320] = {};
