@@ -16,23 +16,16 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
+#include "wavedeck/testsupport/test_bytes.h"
 #include "wavedeck/undo/undo.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace wavedeck::testing {
 namespace {
-
-Bytes randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes out(count);
-  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
-  return out;
-}
 
 Bytes readHostFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -66,14 +59,6 @@ HGLOBAL blockOf(const Bytes& bytes) {
   return block;
 }
 
-Bytes bytesOf(HGLOBAL block) {
-  const auto* p = static_cast<const BYTE*>(GlobalLock(block));
-  if (!p) return {};
-  Bytes out(p, p + GlobalSize(block));
-  GlobalUnlock(block);
-  return out;
-}
-
 class ClipboardTest : public RecorderEditTest {
  public:
   void SetUp() override {
@@ -95,7 +80,7 @@ class ClipboardTest : public RecorderEditTest {
     Bytes out;
     runInTask([&] {
       ASSERT_TRUE(OpenClipboard(0));
-      out = bytesOf(GetClipboardData(format));
+      out = GlobalBytes(GetClipboardData(format));
       CloseClipboard();
     });
     return out;
@@ -136,7 +121,7 @@ TEST(AverageSamples, EachHalfIsTruncatedTowardZero) {
 
 TEST_F(ClipboardTest, CopyWithoutSelectionKeepsTheWholeDocumentAndDelaysTheImage) {
   const PCMWAVEFORMAT format = PcmFormat(22050, 2, 16);
-  const Bytes frames = randomBytes(4 * 3000, 1);
+  const Bytes frames = RandomBytes(4 * 3000, 1);
   documentWith(format, frames);
   command(CMD_COPY);
   const ClipboardState s = clip();
@@ -167,7 +152,7 @@ TEST_F(ClipboardTest, CopyWithoutSelectionKeepsTheWholeDocumentAndDelaysTheImage
 TEST_F(ClipboardTest, AnotherProgramGetsTheImagePythonsWaveWritesFollowedByZeros) {
   if (!px::testing::requireTool("python3")) return;
   const PCMWAVEFORMAT format = PcmFormat(22050, 2, 16);
-  const Bytes frames = randomBytes(4 * 5000, 2);
+  const Bytes frames = RandomBytes(4 * 5000, 2);
   documentWith(format, frames, true);
   setMarks({0, 1000, 3999});
   command(CMD_COPY);
@@ -422,8 +407,8 @@ TEST_F(ClipboardTest, DestroyingTheMainWindowLeavesEveryFormatRendered) {
     ASSERT_TRUE(OpenClipboard(0));
     for (UINT f : {UINT{CF_WAVE}, native, ownerLink, UINT{CF_METAFILEPICT}, UINT{CF_BITMAP}})
       EXPECT_TRUE(IsClipboardFormatAvailable(f)) << f;
-    image = bytesOf(GetClipboardData(CF_WAVE));
-    nativeData = bytesOf(GetClipboardData(native));
+    image = GlobalBytes(GetClipboardData(CF_WAVE));
+    nativeData = GlobalBytes(GetClipboardData(native));
     CloseClipboard();
   });
   EXPECT_EQ(dataChunk(image), Samples16({1, 2, 3}));

@@ -12,25 +12,17 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
+#include "wavedeck/testsupport/test_bytes.h"
 #include "wavedeck/undo/undo.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
 namespace wavedeck::testing {
 namespace {
 
 void pressOk(HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(dialog, IDOK), BN_CLICKED)); }
-
-// Seeded random sample bytes.
-Bytes randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes out(count);
-  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
-  return out;
-}
 
 // The sample bytes of a RIFF WAVE file's data chunk.
 Bytes dataChunk(const Bytes& file) {
@@ -181,7 +173,7 @@ TEST_F(EffectsTest, EightBitSamplesAreWidenedForTheArithmetic) {
 }
 
 TEST_F(EffectsTest, ASelectionKeepsTheBufferAndOnlyItsFramesAreUndoData) {
-  const Bytes original = randomBytes(4 * 1000, 7);
+  const Bytes original = RandomBytes(4 * 1000, 7);
   documentWith(PcmFormat(22050, 2, 16), original);
   const int before = currentBuffer();
   setMarks({0, 100, 299});
@@ -202,7 +194,7 @@ TEST_F(EffectsTest, ASelectionKeepsTheBufferAndOnlyItsFramesAreUndoData) {
 }
 
 TEST_F(EffectsTest, ReverseOfASelectionLeavesTheRestUntouched) {
-  const Bytes original = randomBytes(2 * 40, 3);
+  const Bytes original = RandomBytes(2 * 40, 3);
   documentWith(PcmFormat(8000, 1, 16), original);
   setMarks({0, 10, 19});
   command(CMD_REVERSE);
@@ -222,7 +214,7 @@ TEST_F(EffectsTest, LongBuffersEqualTheReferenceOfTheFormulas) {
   ASSERT_NE(source, nullptr);
   const std::string script = std::string(source) + "/wavedeck/effects/tests/effect_reference.py";
   const PCMWAVEFORMAT format = PcmFormat(44100, 2, 16);
-  const Bytes original = randomBytes(4 * 100000, 11);
+  const Bytes original = RandomBytes(4 * 100000, 11);
   writeWave("C:\\SOUNDS\\IN.WAV", format, original);
   struct Case {
     const char* effect;
@@ -295,7 +287,7 @@ TEST_F(EffectsTest, SoxMadeFilesInvertAndReverseAsSoxDoes) {
 }
 
 TEST_F(EffectsTest, AWriteFailureLeavesTheDocumentAndTheUndoStateAsTheyWere) {
-  const Bytes original = randomBytes(4 * 90000, 5);
+  const Bytes original = RandomBytes(4 * 90000, 5);
   documentWith(PcmFormat(44100, 2, 16), original, true);
   setMarks({0, 10, 19});
   command(CMD_REVERSE);
@@ -327,7 +319,7 @@ TEST_F(EffectsTest, FormatsOtherThan8Or16BitMonoOrStereoAreRefused) {
   PCMWAVEFORMAT three = PcmFormat(22050, 3, 16);
   for (const PCMWAVEFORMAT& format : {deep, three}) {
     SCOPED_TRACE(format.wf.nChannels * 100 + format.wBitsPerSample);
-    writeWave("C:\\SOUNDS\\ODD.WAV", format, randomBytes(format.wf.nBlockAlign * 50, 1));
+    writeWave("C:\\SOUNDS\\ODD.WAV", format, RandomBytes(format.wf.nBlockAlign * 50, 1));
     ASSERT_GE(openDocument("C:\\SOUNDS\\ODD.WAV"), 0);
     const Bytes original = currentBytes();
     px::testing::ModalScript script;
@@ -344,7 +336,7 @@ TEST_F(EffectsTest, FormatsOtherThan8Or16BitMonoOrStereoAreRefused) {
 }
 
 TEST_F(EffectsTest, MarksOutsideTheBufferAreRefusedBeforeAnyChange) {
-  const Bytes original = randomBytes(2 * 100, 8);
+  const Bytes original = RandomBytes(2 * 100, 8);
   documentWith(PcmFormat(22050, 1, 16), original);
   const Marks outside[] = {{0, 10, 100}, {0, 20, 10}, {0, -5, 10}, {100, -1, 0}, {-2, -1, 0}};
   for (const Marks& marks : outside) {
@@ -364,7 +356,7 @@ TEST_F(EffectsTest, WithoutADocumentNothingRuns) {
 }
 
 TEST_F(EffectsTest, AmplifyRefusesRatiosThatAreNotNumbersInRange) {
-  const Bytes original = randomBytes(400, 2);
+  const Bytes original = RandomBytes(400, 2);
   documentWith(PcmFormat(22050, 1, 16), original);
   struct Case {
     const char* text;
@@ -400,7 +392,7 @@ TEST_F(EffectsTest, AmplifyRefusesRatiosThatAreNotNumbersInRange) {
 }
 
 TEST_F(EffectsTest, AmplifyDialogOpensWithTheRememberedRatio) {
-  documentWith(PcmFormat(22050, 1, 16), randomBytes(400, 2));
+  documentWith(PcmFormat(22050, 1, 16), RandomBytes(400, 2));
   amplifyWith("250");
   std::string shown(8, '\0');
   px::testing::ModalScript script;
@@ -413,7 +405,7 @@ TEST_F(EffectsTest, AmplifyDialogOpensWithTheRememberedRatio) {
 }
 
 TEST_F(EffectsTest, DcOffsetOpensAtZeroAndZeroChangesNothing) {
-  const Bytes original = randomBytes(400, 4);
+  const Bytes original = RandomBytes(400, 4);
   documentWith(PcmFormat(22050, 1, 16), original);
   command(CMD_INVERSE);
   const Bytes inverted = currentBytes();

@@ -10,10 +10,10 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
+#include "wavedeck/testsupport/test_bytes.h"
 #include "wavedeck/undo/undo.h"
 
 #include <cstdlib>
-#include <random>
 
 namespace wavedeck::testing {
 namespace {
@@ -21,13 +21,6 @@ namespace {
 std::vector<std::int16_t> ramp(int frames) {
   std::vector<std::int16_t> out;
   for (int i = 0; i < frames; ++i) out.push_back(static_cast<std::int16_t>(i));
-  return out;
-}
-
-Bytes noise(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes out(count);
-  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
   return out;
 }
 
@@ -93,7 +86,7 @@ TEST_F(GateSpliceTest, QuietRunsLongerThanATenthOfASecondBecomeSilence) {
 }
 
 TEST_F(GateSpliceTest, AFullGateTreatsEverySampleAsQuiet) {
-  const Bytes loud = noise(2 * 1000, 3);
+  const Bytes loud = RandomBytes(2 * 1000, 3);
   documentWith(PcmFormat(1000, 1, 16), loud);
   px::testing::ModalScript script;
   script.onDialog("REMOVENOISE", [](HWND dialog) {
@@ -170,7 +163,7 @@ TEST_F(GateSpliceTest, SlowestDoublesAndPitchKeepsTheLength) {
   documentWith(PcmFormat(22050, 1, 16), Samples16(ramp(1830)));
   spliceWith(CMD_SPEED, 9);
   EXPECT_EQ(currentBytes().size(), 2u * 3660u);
-  documentWith(PcmFormat(22050, 2, 8), noise(2 * 5000, 4));
+  documentWith(PcmFormat(22050, 2, 8), RandomBytes(2 * 5000, 4));
   spliceWith(CMD_PITCH, 9);
   EXPECT_EQ(currentBytes().size(), 2u * 5000u);
   spliceWith(CMD_PITCH, -9);

@@ -12,21 +12,14 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
+#include "wavedeck/testsupport/test_bytes.h"
 #include "wavedeck/undo/undo.h"
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
 namespace wavedeck::testing {
 namespace {
-
-Bytes noise(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes out(count);
-  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
-  return out;
-}
 
 void scroll(HWND dialog, int bar, WPARAM code) {
   SendMessage(dialog, WM_HSCROLL, code, MAKELPARAM(0, GetDlgItem(dialog, bar)));
@@ -159,14 +152,14 @@ TEST_F(ShapingEffectsTest, PanDefaultsFadeTheLeftInAndTheRightOut) {
   EXPECT_EQ(Values16(currentBytes()), (std::vector<std::int16_t>{0, 1000, 250, 750, 500, 500, 750, 250}));
 
   // Mono documents have nothing to pan.
-  const Bytes mono = noise(100, 1);
+  const Bytes mono = RandomBytes(100, 1);
   documentWith(PcmFormat(22050, 1, 16), mono);
   command(CMD_PAN);
   EXPECT_EQ(currentBytes(), mono);
 }
 
 TEST_F(ShapingEffectsTest, PercentBarsStayWithinTheirRange) {
-  documentWith(PcmFormat(22050, 2, 16), noise(400, 2));
+  documentWith(PcmFormat(22050, 2, 16), RandomBytes(400, 2));
   int leftStart = -1, leftEnd = -1;
   withDialog(CMD_PAN, "PAN", [&](HWND dialog) {
     scroll(dialog, 101, SB_LINEUP);    // from 0
@@ -187,7 +180,7 @@ TEST_F(ShapingEffectsTest, PercentBarsStayWithinTheirRange) {
 }
 
 TEST_F(ShapingEffectsTest, FadeRedoUsesTheValuesItRanWith) {
-  const Bytes original = noise(2 * 3000, 3);
+  const Bytes original = RandomBytes(2 * 3000, 3);
   documentWith(PcmFormat(11025, 1, 16), original);
   setMarks({0, 100, 2099});
   withDialog(CMD_FADE, "FADE", [](HWND dialog) { scroll(dialog, 101, SB_PAGEDOWN); });  // 5 to 100
@@ -226,7 +219,7 @@ TEST_F(ShapingEffectsTest, PanEchoAndPitchUndoToTheOriginalAndRedoToTheirResult)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Bytes original = noise(4 * 9000, 7);
+    const Bytes original = RandomBytes(4 * 9000, 7);
     documentWith(PcmFormat(22050, 2, 16), original);
     setMarks(row.marks);
     row.run(*this);
@@ -242,7 +235,7 @@ TEST_F(ShapingEffectsTest, PanEchoAndPitchUndoToTheOriginalAndRedoToTheirResult)
 
 TEST_F(ShapingEffectsTest, EchoTailsGrowTheBufferOnlyPastItsEnd) {
   // Long Echo at 11025 Hz: three echoes 3748 frames apart.
-  documentWith(PcmFormat(11025, 1, 8), noise(1000, 4));
+  documentWith(PcmFormat(11025, 1, 8), RandomBytes(1000, 4));
   command(CMD_LONG_ECHO);
   EXPECT_EQ(currentBytes().size(), 1000u + 11244u);
   command(CMD_UNDO);
@@ -313,7 +306,7 @@ void expectReference(ShapingEffectsTest& t, const std::vector<ReferenceCase>& ca
   std::string list;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const ReferenceCase& c = cases[i];
-    originals.push_back(noise(frames * c.format.wf.nBlockAlign, static_cast<unsigned>(i + 10)));
+    originals.push_back(RandomBytes(frames * c.format.wf.nBlockAlign, static_cast<unsigned>(i + 10)));
     const std::string name = "IN" + std::to_string(i) + ".WAV";
     t.writeWave("C:\\SOUNDS\\" + name, c.format, originals.back());
     list += t.hostFile("C:\\SOUNDS\\" + name) + " " + c.job + "," + std::to_string(c.first) + "," +
