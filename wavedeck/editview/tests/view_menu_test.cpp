@@ -7,6 +7,7 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/settings.h"
+#include "wavedeck/testsupport/mido_song.h"
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/screen.h"
@@ -18,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -182,22 +181,10 @@ TEST_F(ViewMenuTest, FileEditAndEffectPopupsGreyWhatCannotRunNow) {
 // spots open nothing. The view closes when a MIDI document becomes current, so the popups
 // are asked for here as the menu bar asks for them, with the MIDI document current.
 TEST_F(ViewMenuTest, AMidiDocumentGreysSaveSaveAsAndRestore) {
-  if (!px::testing::requireTool("python3")) return;
-  std::string python;
-  for (const char* candidate : {"python3", "/usr/bin/python3"})
-    if (python.empty() && std::system((std::string(candidate) + " -c 'import mido' >/dev/null 2>&1").c_str()) == 0)
-      python = candidate;
-  if (python.empty()) GTEST_SKIP() << "python3-mido is not installed";
-  {
-    std::ofstream script(hostPath("make_song.py"));
-    script << "import mido\n"
-              "f = mido.MidiFile(ticks_per_beat=480)\n"
-              "t = mido.MidiTrack(); f.tracks.append(t)\n"
-              "t.append(mido.Message('note_on', note=60, velocity=80, time=0))\n"
-              "t.append(mido.Message('note_off', note=60, velocity=0, time=960))\n"
-              "f.save('" << hostFile("C:\\SOUNDS\\SONG.MID") << "')\n";
-  }
-  ASSERT_EQ(std::system((python + " '" + hostPath("make_song.py").string() + "'").c_str()), 0);
+  if (!WriteMidoSong(hostFile("C:\\SOUNDS\\SONG.MID"),
+                     {"mido.Message('note_on', note=60, velocity=80, time=0)",
+                      "mido.Message('note_off', note=60, velocity=0, time=960)"}))
+    return;
 
   startViewRecorder();
   openView();

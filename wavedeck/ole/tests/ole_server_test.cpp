@@ -21,6 +21,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/settings.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/mido_song.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
 #include "wavedeck/testsupport/test_bytes.h"
 #include "wavedeck/transport/playback.h"
@@ -385,21 +386,10 @@ TEST_F(OleCreateTest, CreatePickingASoxMadeWaveEmbedsItModifiedWithItsFrames) {
 }
 
 TEST_F(OleCreateTest, CreatePickingAMidiFileIsRefused) {
-  if (!px::testing::requireTool("python3")) return;
-  std::string python;
-  for (const char* candidate : {"python3", "/usr/bin/python3"})
-    if (python.empty() && run(std::string(candidate) + " -c 'import mido' >/dev/null 2>&1")) python = candidate;
-  if (python.empty()) GTEST_SKIP() << "python3-mido is not installed";
-  {
-    std::ofstream script(hostPath("make_song.py"));
-    script << "import mido\n"
-              "f = mido.MidiFile(ticks_per_beat=480)\n"
-              "t = mido.MidiTrack(); f.tracks.append(t)\n"
-              "t.append(mido.Message('note_on', note=64, velocity=90, time=0))\n"
-              "t.append(mido.Message('note_off', note=64, velocity=0, time=480))\n"
-              "f.save('" << hostFile("C:\\SOUNDS\\SONG.MID") << "')\n";
-  }
-  ASSERT_TRUE(run(python + " '" + hostPath("make_song.py").string() + "'"));
+  if (!WriteMidoSong(hostFile("C:\\SOUNDS\\SONG.MID"),
+                     {"mido.Message('note_on', note=64, velocity=90, time=0)",
+                      "mido.Message('note_off', note=64, velocity=0, time=480)"}))
+    return;
   LHSERVERDOC doc = 0;
   OLESTATUS status = OLE_OK;
   {

@@ -6,11 +6,9 @@
 #include "platform/user/winuser.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
+#include "wavedeck/testsupport/mido_song.h"
 #include "wavedeck/testsupport/riff_builder.h"
 #include "wavedeck/transport/midi.h"
-
-#include <cstdlib>
-#include <fstream>
 
 namespace wavedeck::testing {
 namespace {
@@ -20,9 +18,7 @@ constexpr unsigned kDivision = 480;
 class MidiTest : public TransportTest {
  protected:
   void writeSmf(const std::string& dosPath, unsigned microsPerQuarter, unsigned ticks) {
-    const auto bytes = SmfFile(microsPerQuarter, ticks, kDivision);
-    std::ofstream file(hostFile(dosPath), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    writeBytes(hostFile(dosPath), SmfFile(microsPerQuarter, ticks, kDivision));
   }
   // The playing sequencer's tempo, read inside the recorder.
   DWORD playingTempo() {
@@ -69,27 +65,11 @@ TEST_F(MidiTest, OpeningReadsTheLengthAndTempo) {
 
 // The same with a file written by an independent MIDI library, when it is installed.
 TEST_F(MidiTest, AFileWrittenByMidoReadsTheSameLengthAndTempo) {
-  if (!px::testing::requireTool("python3")) return;
-  // The first interpreter that has mido: the one on the path, else the system's own.
-  std::string python;
-  for (const char* candidate : {"python3", "/usr/bin/python3"})
-    if (python.empty() && std::system((std::string(candidate) + " -c 'import mido' >/dev/null 2>&1").c_str()) == 0)
-      python = candidate;
-  if (python.empty()) GTEST_SKIP() << "python3-mido is not installed";
-  const std::string host = hostFile("C:\\SOUNDS\\MIDO.MID");
-  const std::string script =
-      "import mido\n"
-      "f = mido.MidiFile(ticks_per_beat=480)\n"
-      "t = mido.MidiTrack(); f.tracks.append(t)\n"
-      "t.append(mido.MetaMessage('set_tempo', tempo=500000, time=0))\n"
-      "t.append(mido.Message('note_on', note=64, velocity=90, time=0))\n"
-      "t.append(mido.Message('note_off', note=64, velocity=0, time=2880))\n"
-      "f.save('" + host + "')\n";
-  {
-    std::ofstream out(hostPath("make_midi.py"));
-    out << script;
-  }
-  ASSERT_EQ(std::system((python + " " + hostPath("make_midi.py").string()).c_str()), 0);
+  if (!WriteMidoSong(hostFile("C:\\SOUNDS\\MIDO.MID"),
+                     {"mido.MetaMessage('set_tempo', tempo=500000, time=0)",
+                      "mido.Message('note_on', note=64, velocity=90, time=0)",
+                      "mido.Message('note_off', note=64, velocity=0, time=2880)"}))
+    return;
   startRecorder();
   MidiState state;
   BOOL opened = FALSE;
