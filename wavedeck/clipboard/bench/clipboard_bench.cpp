@@ -4,76 +4,29 @@
 // and the CF_WAVE render of 100 MB (one copy in memory). Counters: seconds of the command
 // and the process's peak resident memory before and after. compare_sox.sh runs sox on the
 // same jobs.
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
-#include "platform/kernel/drives.h"
 #include "platform/kernel/memory.h"
-#include "platform/kernel/modules.h"
-#include "platform/user/scripting.h"
-#include "wavedeck/app/resources.h"
 #include "wavedeck/clipboard/clipboard.h"
 #include "wavedeck/documents/documents.h"
-#include "wavedeck/program.h"
-#include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/bench_recorder.h"
 #include "wavedeck/undo/undo.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <random>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using wavedeck::bench::PeakRssMb;
 
 constexpr DWORD kRate = 44100;
 constexpr DWORD kMinute = 60 * kRate;
 
-double PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // A machine with the recorder running and one document of `frames` frames of 16-bit stereo
 // sound in a temporary file.
-struct Recorder {
-  explicit Recorder(DWORD frames) {
-    const char* folder = std::getenv("CLIPBOARD_BENCH_DIR");
-    dir = fs::path(folder && *folder ? folder : fs::temp_directory_path().string()) /
-          ("pxbench-clipboard-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    px::MachineConfig config;
-    config.directory = dir;
-    config.memoryCapBytes = 1ull << 30;  // room for a 100 MB image
-    px::machine().reset(config);
-    px::setupMachineDrives();
-    px::user::scripting::setUnscriptedPolicy(px::user::scripting::UnscriptedPolicy::Fail);
-    wavedeck::registerRecorderModule();
-    px::installModuleFiles();
-    px::startProgram("WAVEDECK");
-    px::scheduler().runUntilIdle();
-    for (px::Task* t : px::scheduler().tasks())
-      if (t->name == "WAVEDECK" && t->state != px::Task::State::Ended) task = t;
-    inRecorder([&] { fill(frames); });
-  }
-  ~Recorder() {
-    px::machine().shutdown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void inRecorder(const std::function<void()>& body) {
-    px::scheduler().sendTo(task, [&] {
-      body();
-      return LRESULT{0};
-    });
-    px::scheduler().runUntilIdle();
-  }
-  void fill(DWORD frames) {
+struct Recorder : wavedeck::bench::BenchRecorder {
+  explicit Recorder(DWORD frames)
+      : BenchRecorder("pxbench-clipboard-", "CLIPBOARD_BENCH_DIR", 1ull << 30) {  // room for a 100 MB image
     PCMWAVEFORMAT format{};
     format.wf.wFormatTag = WAVE_FORMAT_PCM;
     format.wf.nChannels = 2;
@@ -81,20 +34,7 @@ struct Recorder {
     format.wf.nAvgBytesPerSec = kRate * 4;
     format.wf.nBlockAlign = 4;
     format.wBitsPerSample = 16;
-    wavedeck::NewWaveDocument(format);
-    const UINT buffer = wavedeck::CreateWaveBuffer(format, frames, TRUE);
-    std::vector<std::uint8_t> piece(1 << 20);
-    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
-    wavedeck::OpenWaveBuffer(buffer);
-    for (DWORD left = frames; left > 0;) {
-      const DWORD n = std::min<DWORD>(left, static_cast<DWORD>(piece.size() / 4));
-      wavedeck::AppendFrames(buffer, n, piece.data());
-      left -= n;
-    }
-    wavedeck::CloseWaveBuffer(buffer);
-    wavedeck::Document* doc = wavedeck::currentDocument();
-    wavedeck::FreeWaveBuffer(doc->buffer);
-    doc->buffer = static_cast<WORD>(buffer);
+    inRecorder([&] { wavedeck::bench::AddPatternDocument(format, frames); });
   }
   void marks(LONG position, LONG selStart, LONG selEnd) {
     inRecorder([&] {
@@ -113,8 +53,6 @@ struct Recorder {
     if (!done) state.SkipWithError("the command did not run");
     return seconds;
   }
-  fs::path dir;
-  px::Task* task = nullptr;
 };
 
 void BM_CutOneSecondFromTenMinutes(benchmark::State& state) {
