@@ -34,6 +34,8 @@ class BenchRecorder {
 
   // Runs `body` inside the recorder's task, then the machine until it idles.
   void inRecorder(const std::function<void()>& body);
+  // The machine's host folder (C/ is drive C:).
+  const std::filesystem::path& folder() const { return folder_; }
 
  private:
   std::filesystem::path folder_;

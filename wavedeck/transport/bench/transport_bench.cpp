@@ -3,30 +3,23 @@
 // time, with the program's memory the same for a short and a long file. And one refill of a
 // 65,530-byte block from a file against the time the block lasts at the device.
 #include "platform/core/clock.h"
-#include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
-#include "platform/kernel/drives.h"
 #include "platform/kernel/memory.h"
-#include "platform/kernel/modules.h"
 #include "platform/mmsystem/mmio.h"
 #include "platform/mmsystem/wave.h"
 #include "platform/user/winuser.h"
-#include "wavedeck/app/resources.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
-#include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/bench_recorder.h"
 #include "wavedeck/transport/playback.h"
 #include "wavedeck/transport/transfer_blocks.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <string>
 #include <vector>
 
 namespace {
@@ -72,42 +65,10 @@ void WriteLongWave(const fs::path& path, std::uint64_t seconds, DWORD rate = kRa
   }
 }
 
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// A machine with the recorder running and nothing open.
-struct RecorderMachine {
-  RecorderMachine() {
-    dir = fs::temp_directory_path() / ("pxbench-transport-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    px::MachineConfig config;
-    config.directory = dir;
-    config.clock = px::ClockMode::Manual;
-    px::machine().reset(config);
-    px::setupMachineDrives();
-    wavedeck::registerRecorderModule();
-    px::installModuleFiles();
-    fs::create_directories(dir / "C" / "SOUNDS");
-    px::startProgram("WAVEDECK");
-    px::scheduler().runUntilIdle();
-    for (px::Task* t : px::scheduler().tasks())
-      if (t->name == "WAVEDECK" && t->state != px::Task::State::Ended) task = t;
-  }
-  ~RecorderMachine() {
-    px::machine().shutdown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  template <typename F>
-  void inRecorder(F body) {
-    px::scheduler().sendTo(task, [&] {
-      body();
-      return LRESULT{0};
-    });
-    px::scheduler().runUntilIdle();
+// A machine with the recorder running and nothing open, and a C:\SOUNDS folder.
+struct RecorderMachine : wavedeck::bench::BenchRecorder {
+  RecorderMachine() : BenchRecorder("pxbench-transport-", "TRANSPORT_BENCH_DIR") {
+    fs::create_directories(folder() / "C" / "SOUNDS");
   }
   bool playing() {
     bool busy = false;
@@ -126,8 +87,6 @@ struct RecorderMachine {
       px::scheduler().runUntilIdle();
     }
   }
-  fs::path dir;
-  px::Task* task = nullptr;
 };
 
 // Plays a file of range(0) minutes through the file sink; reports the wall time against the
@@ -135,10 +94,10 @@ struct RecorderMachine {
 void BM_PlayFileBufferThroughFileSink(benchmark::State& state) {
   const std::uint64_t minutes = static_cast<std::uint64_t>(state.range(0));
   RecorderMachine m;
-  WriteLongWave(m.dir / "C" / "SOUNDS" / "LONG.WAV", minutes * 60);
-  px::mm::setWaveOutToFile((m.dir / "played.wav").string());
+  WriteLongWave(m.folder() / "C" / "SOUNDS" / "LONG.WAV", minutes * 60);
+  px::mm::setWaveOutToFile((m.folder() / "played.wav").string());
   m.inRecorder([] { wavedeck::OpenDocuments(wavedeck::program().mainWindow, "C:\\SOUNDS\\LONG.WAV", FALSE); });
-  const long rssBefore = PeakRssKb();
+  const double rssBefore = wavedeck::bench::PeakRssMb();
   std::uint64_t peakGlobal = 0;
   double seconds = 0;
   for (auto _ : state) {
@@ -151,8 +110,8 @@ void BM_PlayFileBufferThroughFileSink(benchmark::State& state) {
   state.counters["audio_s"] = audio;
   state.counters["wall_percent_of_audio"] = 100.0 * seconds / audio;
   state.counters["program_global_peak_kb"] = static_cast<double>(peakGlobal) / 1024.0;
-  state.counters["process_rss_growth_kb"] = static_cast<double>(PeakRssKb() - rssBefore);
-  state.counters["sink_bytes"] = static_cast<double>(fs::file_size(m.dir / "played.wav"));
+  state.counters["process_rss_growth_kb"] = (wavedeck::bench::PeakRssMb() - rssBefore) * 1024.0;
+  state.counters["sink_bytes"] = static_cast<double>(fs::file_size(m.folder() / "played.wav"));
 }
 BENCHMARK(BM_PlayFileBufferThroughFileSink)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -160,7 +119,7 @@ BENCHMARK(BM_PlayFileBufferThroughFileSink)->Arg(1)->Arg(10)->Iterations(1)->Uni
 // against the block's duration at 44.1 kHz and at 96 kHz stereo 16-bit.
 void BM_RefillOneBlockFromFile(benchmark::State& state) {
   RecorderMachine m;
-  WriteLongWave(m.dir / "C" / "SOUNDS" / "R.WAV", 60);
+  WriteLongWave(m.folder() / "C" / "SOUNDS" / "R.WAV", 60);
   HMMIO file = 0;
   HGLOBAL block = 0;
   m.inRecorder([&] {
