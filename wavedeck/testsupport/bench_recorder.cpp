@@ -25,6 +25,14 @@ BenchRecorder::BenchRecorder(const std::string& prefix, const char* variable, st
   folder_ = fs::path(parent && *parent ? parent : fs::temp_directory_path().string()) /
             (prefix + std::to_string(std::random_device{}()));
   fs::create_directories(folder_);
+  start(memoryCapBytes);
+}
+
+BenchRecorder::BenchRecorder(const fs::path& folder) : folder_(folder), ownsFolder_(false) {
+  start(px::MachineConfig{}.memoryCapBytes);
+}
+
+void BenchRecorder::start(std::uint64_t memoryCapBytes) {
   px::MachineConfig config;
   config.directory = folder_;
   config.memoryCapBytes = memoryCapBytes;
@@ -41,6 +49,7 @@ BenchRecorder::BenchRecorder(const std::string& prefix, const char* variable, st
 
 BenchRecorder::~BenchRecorder() {
   px::machine().shutdown();
+  if (!ownsFolder_) return;
   std::error_code ec;
   fs::remove_all(folder_, ec);
 }

@@ -28,6 +28,9 @@ class BenchRecorder {
  public:
   BenchRecorder(const std::string& prefix, const char* variable,
                 std::uint64_t memoryCapBytes = px::MachineConfig{}.memoryCapBytes);
+  // The same on the machine already in `folder` (files put there beforehand), which stays
+  // when this goes.
+  explicit BenchRecorder(const std::filesystem::path& folder);
   ~BenchRecorder();
   BenchRecorder(const BenchRecorder&) = delete;
   BenchRecorder& operator=(const BenchRecorder&) = delete;
@@ -38,7 +41,11 @@ class BenchRecorder {
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
+  // Starts the machine in folder_ and the recorder on it.
+  void start(std::uint64_t memoryCapBytes);
+
   std::filesystem::path folder_;
+  bool ownsFolder_ = true;
   px::Task* task_ = nullptr;
 };
 

@@ -3,19 +3,13 @@
 // selection (every frame of it read in whole columns) and a full redraw of "Pro". The files are
 // read in place from the machine's C:\ (compare_sox.sh writes them and runs sox on the same
 // ranges). Counters: bytes read by the last build and the process's peak resident memory.
-#include "platform/core/machine.h"
-#include "platform/core/scheduler.h"
-#include "platform/kernel/drives.h"
-#include "platform/kernel/modules.h"
-#include "platform/user/scripting.h"
 #include "platform/user/winuser.h"
-#include "wavedeck/app/resources.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/editview/edit_view.h"
 #include "wavedeck/program.h"
+#include "wavedeck/testsupport/bench_recorder.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,44 +19,23 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using wavedeck::bench::PeakRssMb;
 
-double PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The machine in EDITVIEW_BENCH_MACHINE ("machine" when it is unset or empty).
+std::filesystem::path MachineFolder() {
+  const char* folder = std::getenv("EDITVIEW_BENCH_MACHINE");
+  return folder && *folder ? folder : "machine";
 }
 
 // The recorder running on the machine in EDITVIEW_BENCH_MACHINE with `file` (a DOS path)
 // open and the edit view made.
-struct RecorderWithView {
-  explicit RecorderWithView(const std::string& file) {
-    const char* folder = std::getenv("EDITVIEW_BENCH_MACHINE");
-    px::MachineConfig config;
-    config.directory = fs::path(folder && *folder ? folder : "machine");
-    px::machine().reset(config);
-    px::setupMachineDrives();
-    px::user::scripting::setUnscriptedPolicy(px::user::scripting::UnscriptedPolicy::Fail);
-    wavedeck::registerRecorderModule();
-    px::installModuleFiles();
-    px::startProgram("WAVEDECK");
-    px::scheduler().runUntilIdle();
-    for (px::Task* t : px::scheduler().tasks())
-      if (t->name == "WAVEDECK" && t->state != px::Task::State::Ended) task = t;
+struct RecorderWithView : wavedeck::bench::BenchRecorder {
+  explicit RecorderWithView(const std::string& file) : BenchRecorder(MachineFolder()) {
     inRecorder([&] {
       opened = wavedeck::OpenDocuments(wavedeck::program().mainWindow, file.c_str(), FALSE) &&
                wavedeck::CreateEditPanel();
     });
   }
-  ~RecorderWithView() { px::machine().shutdown(); }
-  void inRecorder(const std::function<void()>& body) {
-    px::scheduler().sendTo(task, [&] {
-      body();
-      return LRESULT{0};
-    });
-    px::scheduler().runUntilIdle();
-  }
-  px::Task* task = nullptr;
   bool opened = false;
 };
 
