@@ -21,6 +21,7 @@
 #include "wavedeck/store/adpcm.h"
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/bench_recorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,12 +30,12 @@
 #include <fstream>
 #include <functional>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using wavedeck::bench::PeakRssMb;
 
 fs::path benchDirectory() {
   static const fs::path dir = [] {
@@ -124,12 +125,6 @@ fs::path bigWave() {
 
 std::string dosPathOnE(const fs::path& host) { return "E:\\" + host.filename().string(); }
 
-double peakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 long long bytesReadFromFiles() {
   long long total = 0;
   for (const auto& entry : px::eventLog().ofKind("file")) {
@@ -178,7 +173,7 @@ void BM_DuplicateInPlaceBuffer(benchmark::State& state) {
     }
   });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["peak_rss_mb"] = peakRssMb();
+  state.counters["peak_rss_mb"] = PeakRssMb();
 }
 BENCHMARK(BM_DuplicateInPlaceBuffer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -200,7 +195,7 @@ void saveBenchmark(benchmark::State& state, bool duplicateFirst) {
   });
   fs::remove(file.parent_path() / "SAVED.WAV");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["peak_rss_mb"] = peakRssMb();
+  state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
 void BM_SaveInPlaceBuffer(benchmark::State& state) { saveBenchmark(state, false); }
@@ -241,7 +236,7 @@ void BM_LoadAdpcmFile(benchmark::State& state) {
     }
   });
   state.counters["frames"] = frames;
-  state.counters["peak_rss_mb"] = peakRssMb();
+  state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
 // Saving a 16-bit PCM file read in place (the store reads it block by block).
@@ -265,7 +260,7 @@ void BM_SaveAdpcmFile(benchmark::State& state) {
   });
   fs::remove(file.parent_path() / "ADPCMOUT.WAV");
   state.counters["frames"] = frames;
-  state.counters["peak_rss_mb"] = peakRssMb();
+  state.counters["peak_rss_mb"] = PeakRssMb();
 }
 BENCHMARK(BM_LoadAdpcmFile)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveAdpcmFile)->Unit(benchmark::kMillisecond)->Iterations(1);
