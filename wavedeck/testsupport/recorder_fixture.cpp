@@ -9,10 +9,10 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/test_bytes.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace wavedeck::testing {
 
@@ -81,8 +81,7 @@ void RecorderEditTest::writeWave(const std::string& dosPath, const PCMWAVEFORMAT
 }
 
 Bytes RecorderEditTest::fileBytes(const std::string& dosPath) {
-  std::ifstream file(hostFile(dosPath), std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return HostFileBytes(hostFile(dosPath));
 }
 
 int RecorderEditTest::openDocument(const std::string& dosPath) {

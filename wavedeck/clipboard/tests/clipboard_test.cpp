@@ -27,24 +27,6 @@
 namespace wavedeck::testing {
 namespace {
 
-Bytes readHostFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// The sample bytes of a RIFF WAVE file's data chunk.
-Bytes dataChunk(const Bytes& file) {
-  for (std::size_t at = 12; at + 8 <= file.size();) {
-    const std::uint32_t size = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | static_cast<std::uint32_t>(file[at + 7]) << 24;
-    if (std::equal(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + 4), "data")) {
-      return Bytes(file.begin() + static_cast<long>(at + 8),
-                   file.begin() + static_cast<long>(std::min<std::size_t>(at + 8 + size, file.size())));
-    }
-    at += 8 + size + (size & 1);
-  }
-  return {};
-}
-
 Bytes slice(const Bytes& bytes, std::size_t first, std::size_t count) {
   return Bytes(bytes.begin() + static_cast<long>(first), bytes.begin() + static_cast<long>(first + count));
 }
@@ -163,7 +145,7 @@ TEST_F(ClipboardTest, AnotherProgramGetsTheImagePythonsWaveWritesFollowedByZeros
   ASSERT_TRUE(run("python3 -c \"import wave,sys; w=wave.open(sys.argv[2],'wb'); w.setnchannels(2); w.setsampwidth(2); "
                   "w.setframerate(22050); w.writeframes(open(sys.argv[1],'rb').read()); w.close()\" " +
                   raw + " " + expectedPath));
-  const Bytes expected = readHostFile(expectedPath);
+  const Bytes expected = HostFileBytes(expectedPath);
   ASSERT_EQ(image.size(), 4u * 3000 + 128);
   EXPECT_TRUE(slice(image, 0, expected.size()) == expected);
   EXPECT_TRUE(slice(image, expected.size(), image.size() - expected.size()) == Bytes(image.size() - expected.size(), 0));
@@ -278,7 +260,7 @@ TEST_F(ClipboardTest, ForeignImagesThatDoNotFitAreRefusedAndTheClipboardIsClosed
   const std::string soxMade = hostPath("fast.wav").string();
   ASSERT_TRUE(run("sox -D -R -n -r 22050 -c 1 -b 16 " + soxMade + " synth 0.05 sine 440"));
   const Case cases[] = {
-      {"22050 Hz made by sox", readHostFile(soxMade), 7, 2030},
+      {"22050 Hz made by sox", HostFileBytes(soxMade), 7, 2030},
       {"22050 Hz", waveFile(PcmFormat(22050, 1, 16), Samples16({5, 6})), 7, 2030},
       {"stereo", waveFile(PcmFormat(11025, 2, 16), Samples16({5, 6})), 7, 2030},
       {"block align 0", withField(32, 0, 2), 7, 2030},
@@ -411,10 +393,10 @@ TEST_F(ClipboardTest, DestroyingTheMainWindowLeavesEveryFormatRendered) {
     nativeData = GlobalBytes(GetClipboardData(native));
     CloseClipboard();
   });
-  EXPECT_EQ(dataChunk(image), Samples16({1, 2, 3}));
+  EXPECT_EQ(DataChunk(image), Samples16({1, 2, 3}));
   ASSERT_EQ(nativeData.size(), 6u + 129u);
   EXPECT_EQ(nativeData[0], 1);
-  EXPECT_EQ(dataChunk(Bytes(nativeData.begin() + 1, nativeData.end())), Samples16({1, 2, 3}));
+  EXPECT_EQ(DataChunk(Bytes(nativeData.begin() + 1, nativeData.end())), Samples16({1, 2, 3}));
 }
 
 TEST_F(ClipboardTest, CutClearAndThePastesUndoAndRedo) {
@@ -492,16 +474,16 @@ TEST_F(ClipboardTest, SoxMadeFilesCopiedBetweenDocumentsMatchSoxsSplice) {
   setMarks({2999, -1, 0});
   command(CMD_PASTE_INSERT);
   command(CMD_SAVE);
-  EXPECT_TRUE(dataChunk(readHostFile(b)) == dataChunk(readHostFile(dir + "/inserted.wav")));
+  EXPECT_TRUE(DataChunk(HostFileBytes(b)) == DataChunk(HostFileBytes(dir + "/inserted.wav")));
 
   // Mix the same clip over B from frame 100: each sample the halves of both, truncated.
   setMarks({100, -1, 0});
   const Bytes before = currentBytes();
   command(CMD_PASTE_MIX);
   command(CMD_SAVE);
-  const std::vector<std::int16_t> mixed = Values16(dataChunk(readHostFile(b)));
+  const std::vector<std::int16_t> mixed = Values16(DataChunk(HostFileBytes(b)));
   const std::vector<std::int16_t> doc = Values16(before);
-  const std::vector<std::int16_t> clip = Values16(dataChunk(readHostFile(dir + "/clip.wav")));
+  const std::vector<std::int16_t> clip = Values16(DataChunk(HostFileBytes(dir + "/clip.wav")));
   ASSERT_EQ(mixed.size(), doc.size());
   std::vector<std::int16_t> expected = doc;
   for (std::size_t i = 0; i < clip.size(); ++i)
@@ -514,7 +496,7 @@ TEST_F(ClipboardTest, SoxMadeFilesCopiedBetweenDocumentsMatchSoxsSplice) {
   ASSERT_TRUE(run("sox -D -t raw -r 22050 -c 2 -b 16 -e signed " + dir + "/before.raw " + dir + "/before.wav"));
   ASSERT_TRUE(run("sox -D -m " + dir + "/before.wav " + dir + "/clippad.wav " + mixedBySox + " trim 0s =" +
                   std::to_string(doc.size() / 2) + "s"));
-  const std::vector<std::int16_t> sox = Values16(dataChunk(readHostFile(mixedBySox)));
+  const std::vector<std::int16_t> sox = Values16(DataChunk(HostFileBytes(mixedBySox)));
   ASSERT_EQ(sox.size(), mixed.size());
   for (std::size_t i = 200; i < 200 + clip.size(); ++i) ASSERT_LE(std::abs(sox[i] - mixed[i]), 1) << i;
 }

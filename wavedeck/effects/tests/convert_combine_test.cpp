@@ -13,10 +13,10 @@
 #include "wavedeck/settings.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
+#include "wavedeck/testsupport/test_bytes.h"
 #include "wavedeck/undo/undo.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
 
 namespace wavedeck::testing {
@@ -26,22 +26,6 @@ Bytes ramp16(int frames, int channels, int step) {
   std::vector<std::int16_t> samples;
   for (int i = 0; i < frames * channels; ++i) samples.push_back(static_cast<std::int16_t>(i * step));
   return Samples16(samples);
-}
-
-// The sample bytes of a RIFF WAVE file's data chunk.
-Bytes dataOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
-                               static_cast<std::uint32_t>(bytes[at + 7]) << 24;
-    if (std::equal(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + 4), "data")) {
-      return Bytes(bytes.begin() + static_cast<long>(at + 8),
-                   bytes.begin() + static_cast<long>(std::min<std::size_t>(at + 8 + size, bytes.size())));
-    }
-    at += 8 + size + (size & 1);
-  }
-  return {};
 }
 
 bool run(const std::string& commandLine) { return std::system(commandLine.c_str()) == 0; }
@@ -275,7 +259,7 @@ TEST_F(ConvertCombineTest, ConvertToAgreesWithSox) {
     ASSERT_GE(openDocument("C:\\SOUNDS\\SOX.WAV"), 0);
     convertTo(c.radios);
     const Bytes got = currentBytes();
-    const Bytes expected = dataOf(out);
+    const Bytes expected = DataChunk(HostFileBytes(out));
     ASSERT_EQ(got.size(), expected.size());
     const bool eightBit = currentFormat().wBitsPerSample == 8;
     std::size_t worst = 0;
@@ -305,12 +289,12 @@ TEST_F(ConvertCombineTest, SplitGivesTheChannelsAsSoxRemixDoes) {
   }
   EXPECT_EQ(openCount(), 3);
   const int l = current();
-  EXPECT_EQ(currentBytes(), dataOf(left));
+  EXPECT_EQ(currentBytes(), DataChunk(HostFileBytes(left)));
   EXPECT_EQ(currentFormat().wf.nChannels, 1);
   int r = -1;
   inRecorder([&] { r = openOrder().order[2]; });
   EXPECT_NE(r, l);
-  EXPECT_EQ(bytesOf(r), dataOf(right));
+  EXPECT_EQ(bytesOf(r), DataChunk(HostFileBytes(right)));
   EXPECT_EQ(bytesOf(source), original);
   const auto box = log().ofKind("common.box").back();
   EXPECT_EQ(box.number("text"), 1029);
@@ -334,7 +318,7 @@ TEST_F(ConvertCombineTest, MergePadsTheShorterSideWithSilenceAsSoxDoes) {
     openDocument(longerFirst ? "C:\\SOUNDS\\A.WAV" : "C:\\SOUNDS\\B.WAV");
     withPartner(CMD_MERGE, "MERGE", 0);
     EXPECT_EQ(currentFormat().wf.nChannels, 2);
-    EXPECT_EQ(currentBytes(), dataOf(merged));
+    EXPECT_EQ(currentBytes(), DataChunk(HostFileBytes(merged)));
     EXPECT_EQ(log().ofKind("common.box").back().number("text"), 1030);
     inRecorder([] { CloseAllDocuments(); });
   }

@@ -17,24 +17,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace wavedeck::testing {
 namespace {
 
 void pressOk(HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(dialog, IDOK), BN_CLICKED)); }
-
-// The sample bytes of a RIFF WAVE file's data chunk.
-Bytes dataChunk(const Bytes& file) {
-  for (std::size_t at = 12; at + 8 <= file.size();) {
-    const std::uint32_t size = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | static_cast<std::uint32_t>(file[at + 7]) << 24;
-    if (std::equal(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + 4), "data")) {
-      return Bytes(file.begin() + static_cast<long>(at + 8), file.begin() + static_cast<long>(std::min<std::size_t>(at + 8 + size, file.size())));
-    }
-    at += 8 + size + (size & 1);
-  }
-  return {};
-}
 
 bool run(const std::string& commandLine) { return std::system(commandLine.c_str()) == 0; }
 
@@ -241,8 +228,7 @@ TEST_F(EffectsTest, LongBuffersEqualTheReferenceOfTheFormulas) {
   ASSERT_TRUE(run("python3 " + script + " " + hostFile("C:\\SOUNDS\\IN.WAV") + jobs));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    std::ifstream file(hostPath("ref" + std::to_string(i) + ".raw"), std::ios::binary);
-    const Bytes reference{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const Bytes reference = HostFileBytes(hostPath("ref" + std::to_string(i) + ".raw"));
     ASSERT_EQ(reference.size(), original.size());
     for (bool inFile : {false, true}) {
       SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.value) + (c.first < 0 ? " whole" : " range") +
@@ -278,8 +264,7 @@ TEST_F(EffectsTest, SoxMadeFilesInvertAndReverseAsSoxDoes) {
     ASSERT_TRUE(run("sox -D " + in + " " + out + " " + c.soxEffect));
     ASSERT_GE(openDocument("C:\\SOUNDS\\SOX.WAV"), 0);
     command(c.effect);
-    std::ifstream file(out, std::ios::binary);
-    const Bytes expected = dataChunk(Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+    const Bytes expected = DataChunk(HostFileBytes(out));
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(currentBytes() == expected);
     closeWithoutSaving();

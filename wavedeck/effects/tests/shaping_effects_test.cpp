@@ -317,8 +317,7 @@ void expectReference(ShapingEffectsTest& t, const std::vector<ReferenceCase>& ca
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const ReferenceCase& c = cases[i];
     const Bytes& original = originals[i];
-    std::ifstream file(t.hostPath("reference" + std::to_string(i) + ".raw"), std::ios::binary);
-    const Bytes reference{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const Bytes reference = HostFileBytes(t.hostPath("reference" + std::to_string(i) + ".raw"));
     for (bool inFile : {false, true}) {
       if (inFile && !c.alsoInFile) continue;
       SCOPED_TRACE(c.job + " on " + std::to_string(c.format.wf.nChannels) + "x" +

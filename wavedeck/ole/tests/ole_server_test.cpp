@@ -31,7 +31,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace wavedeck::testing {
@@ -298,8 +297,7 @@ class OleCreateTest : public OleServerTest {
     const std::string raw = hostPath("frames.raw").string();
     EXPECT_TRUE(run("sox -D -R -n -r 11025 -c 1 -b 16 " + wav + " synth " + synth));
     EXPECT_TRUE(run("sox -D " + wav + " -t raw " + raw));
-    std::ifstream file(raw, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return HostFileBytes(raw);
   }
   // A Create whose Open dialog is answered by `pick`; the types the dialog offered.
   OLESTATUS createPicking(const std::function<void(FileDialog&)>& pick, LHSERVERDOC* doc,
