@@ -24,21 +24,8 @@ PY
 sync
 
 # The best of three runs of each, the caches warm.
-best() {
-  local best=
-  for _ in 1 2 3; do
-    rm -f "$folder/COPY.WAV"
-    sync
-    local start end took
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
-  done
-  rm -f "$folder/COPY.WAV"
-  echo "$best"
-}
+. "$(dirname "$0")/../../testsupport/best_of_three.sh"
+best() { best_of_three "$folder/COPY.WAV" "$@"; }
 echo "cp of 1 GB:                  $(best cp "$file" "$folder/COPY.WAV") s"
 echo "cp --reflink=never of 1 GB:  $(best cp --reflink=never "$file" "$folder/COPY.WAV") s"
 echo "dd bs=16k of 1 GB:           $(best dd if="$file" of="$folder/COPY.WAV" bs=16k status=none) s"
