@@ -149,6 +149,12 @@ int RecorderEditTest::currentBuffer() {
   return buffer;
 }
 
+UndoState RecorderEditTest::undoState() {
+  UndoState s;
+  inRecorder([&] { s = CurrentUndoState(); });
+  return s;
+}
+
 void RecorderEditTest::command(WPARAM id) {
   const HWND window = mainWindow();
   inRecorder([&] { PostMessage(window, WM_COMMAND, id, 0); });

@@ -8,6 +8,7 @@
 #include "platform/testing/fixture.h"
 #include "platform/testing/modal.h"
 #include "wavedeck/testsupport/riff_builder.h"
+#include "wavedeck/undo/undo.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,8 @@ class RecorderEditTest : public px::testing::MachineTest {
   Marks currentMarks();
   void setMarks(const Marks& marks);
   int currentBuffer();
+  // The recorder's undo state.
+  UndoState undoState();
 
   // Posts WM_COMMAND to the main window and runs until idle.
   void command(WPARAM id);

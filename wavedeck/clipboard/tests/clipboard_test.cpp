@@ -72,11 +72,6 @@ class ClipboardTest : public RecorderEditTest {
     inRecorder([&] { s = clipboardState(); });
     return s;
   }
-  UndoState undo() {
-    UndoState s;
-    inRecorder([&] { s = CurrentUndoState(); });
-    return s;
-  }
   // Copies `frames` from a fresh document and closes it again.
   void copyFrames(const PCMWAVEFORMAT& format, const Bytes& frames) {
     documentWith(format, frames);
@@ -160,7 +155,7 @@ TEST_F(ClipboardTest, CopyThenPasteInsertInTheSameProgramRendersWhileTheClipboar
   setMarks({0, -1, 0});
   command(CMD_PASTE_INSERT);
   EXPECT_EQ(Values16(currentBytes()), (std::vector<std::int16_t>{1, 2, 3, 4, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(undo().lastCommand, CMD_PASTE_INSERT);
+  EXPECT_EQ(undoState().lastCommand, CMD_PASTE_INSERT);
   inRecorder([] { EXPECT_EQ(GetOpenClipboardWindow(), 0); });
 }
 
@@ -215,7 +210,7 @@ TEST_F(ClipboardTest, ReplaceMixAndFillWorkInPlaceAndNeverGrowTheBuffer) {
     command(c.command);
     EXPECT_EQ(Values16(currentBytes()), c.expected);
     EXPECT_EQ(currentMarks(), c.marks);
-    EXPECT_EQ(undo().lastCommand, c.command);
+    EXPECT_EQ(undoState().lastCommand, c.command);
     closeWithoutSaving();
   }
 }
@@ -313,7 +308,7 @@ TEST_F(ClipboardTest, NothingOnTheClipboardAndAnEmptyImageChangeNothing) {
   setMarks({0, 0, 2});
   command(CMD_CUT);  // leaves an undo state behind
   setMarks({0, 0, 3});
-  const UndoState before = undo();
+  const UndoState before = undoState();
   const Bytes original = currentBytes();
   runInTask([] {
     OpenClipboard(0);
@@ -337,8 +332,8 @@ TEST_F(ClipboardTest, NothingOnTheClipboardAndAnEmptyImageChangeNothing) {
   foreignImage(waveFile(format, {}));
   command(CMD_PASTE_FILL);
   EXPECT_EQ(currentBytes(), original);
-  EXPECT_EQ(undo().lastCommand, before.lastCommand);
-  EXPECT_EQ(undo().undoBuffer, before.undoBuffer);
+  EXPECT_EQ(undoState().lastCommand, before.lastCommand);
+  EXPECT_EQ(undoState().undoBuffer, before.undoBuffer);
 }
 
 TEST_F(ClipboardTest, EmptyingByAnotherProgramFreesTheCopiedFramesAndTheirFile) {

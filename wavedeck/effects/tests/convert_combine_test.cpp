@@ -69,12 +69,6 @@ class ConvertCombineTest : public RecorderEditTest {
     return f;
   }
 
-  UndoState undoState() {
-    UndoState s;
-    inRecorder([&] { s = CurrentUndoState(); });
-    return s;
-  }
-
   int openCount() {
     int n = 0;
     inRecorder([&] { n = openDocumentCount(); });

@@ -48,11 +48,6 @@ class EffectsTest : public RecorderEditTest {
     });
     command(CMD_DC_OFFSET);
   }
-  UndoState undoState() {
-    UndoState s;
-    inRecorder([&] { s = CurrentUndoState(); });
-    return s;
-  }
   Bytes bufferBytes(UINT buffer) {
     Bytes out;
     inRecorder([&] {

@@ -49,11 +49,6 @@ class GateSpliceTest : public RecorderEditTest {
     command(effect);
   }
 
-  UndoState undoState() {
-    UndoState s;
-    inRecorder([&] { s = CurrentUndoState(); });
-    return s;
-  }
 };
 
 // At 1000 Hz a quiet run must be longer than 100 frames.

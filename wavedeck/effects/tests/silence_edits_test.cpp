@@ -70,12 +70,6 @@ class SilenceEditsTest : public RecorderEditTest {
     return stayed;
   }
 
-  UndoState undoState() {
-    UndoState s;
-    inRecorder([&] { s = CurrentUndoState(); });
-    return s;
-  }
-
   int lastBoxDetail() {
     const auto boxes = log().ofKind("common.box");
     return boxes.empty() ? -1 : boxes.back().number("detail");
