@@ -8,12 +8,12 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/riff_builder.h"
+#include "wavedeck/testsupport/test_bytes.h"
 #include "zvui/zvui.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 namespace wavedeck::testing {
 
@@ -138,8 +138,7 @@ void DocumentsTest::writeWave(const std::string& dosPath, const WaveContent& con
 }
 
 std::vector<std::uint8_t> DocumentsTest::fileBytes(const std::string& dosPath) {
-  std::ifstream file(hostFile(dosPath), std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return HostFileBytes(hostFile(dosPath));
 }
 
 int DocumentsTest::boxesWithText(int textId) {
