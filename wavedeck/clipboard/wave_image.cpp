@@ -2,8 +2,8 @@
 
 #include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/store/work_block.h"
 
-#include "platform/kernel/memory.h"
 #include "platform/mmsystem/mmio.h"
 
 #include <algorithm>
@@ -34,25 +34,6 @@ struct ImageChunks {
   MMCKINFO riff{.fccType = kWave};
   MMCKINFO fmt{.ckid = kFmt};
   MMCKINFO data{.ckid = kData};
-};
-
-// A movable block locked for its lifetime.
-class WorkBlock {
- public:
-  explicit WorkBlock(DWORD bytes) : handle_(GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (handle_) data_ = static_cast<char*>(GlobalLock(handle_));
-  }
-  ~WorkBlock() {
-    if (data_) GlobalUnlock(handle_);
-    if (handle_) GlobalFree(handle_);
-  }
-  WorkBlock(const WorkBlock&) = delete;
-  WorkBlock& operator=(const WorkBlock&) = delete;
-  char* data() const { return data_; }
-
- private:
-  HGLOBAL handle_;
-  char* data_ = nullptr;
 };
 
 // The buffer's frames into the memory file's "data" chunk.
@@ -91,7 +72,7 @@ ImageWriteFailure WriteWaveImage(UINT buffer, char* dest, DWORD destBytes, DWORD
   auto& [riff, fmt, data] = chunks;
   bool ok = mmioCreateChunk(file, &riff, MMIO_CREATERIFF) == 0 && mmioCreateChunk(file, &fmt, 0) == 0 &&
             mmioWrite(file, reinterpret_cast<const char*>(format), kFormatBytes) == kFormatBytes;
-  ok = ok && mmioAscend(file, &fmt, 0) == 0 && mmioCreateChunk(file, &data, 0) == 0 && writeFrames(file, buffer, work.data());
+  ok = ok && mmioAscend(file, &fmt, 0) == 0 && mmioCreateChunk(file, &data, 0) == 0 && writeFrames(file, buffer, work.chars());
   ok = ok && mmioAscend(file, &data, 0) == 0 && mmioAscend(file, &riff, 0) == 0;
   const LONG end = mmioSeek(file, 0, SEEK_CUR_ORIGIN);
   mmioClose(file, 0);

@@ -7,6 +7,7 @@
 #include "platform/commdlg/commdlg.h"
 #include "platform/kernel/memory.h"
 #include "wavedeck/program.h"
+#include "wavedeck/store/work_block.h"
 #include "wavedeck/transport/midi.h"
 
 #include <string>
@@ -23,30 +24,6 @@ constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMU
 // With the full filter, "All Files" (3) and beyond start again on "Wave Files".
 constexpr DWORD kFirstIndexNotKept = 3;
 
-// The movable block behind the record's file buffer, locked while the dialog runs (the hook
-// that grows it locks it again and names the new address in the record).
-class FileBuffer {
- public:
-  FileBuffer() : block_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kOpenFileBufferBytes)) {
-    if (block_) text_ = static_cast<char*>(GlobalLock(block_));
-  }
-  ~FileBuffer() {
-    if (!block_) return;
-    if (text_) GlobalUnlock(block_);
-    GlobalFree(block_);
-  }
-  FileBuffer(const FileBuffer&) = delete;
-  FileBuffer& operator=(const FileBuffer&) = delete;
-
-  bool ready() const { return text_ != nullptr; }
-  HGLOBAL block() const { return block_; }
-  char* text() const { return text_; }
-
- private:
-  HGLOBAL block_ = 0;
-  char* text_ = nullptr;
-};
-
 // Opens each chosen file; a file that does not load is left out. 1 when one was opened or
 // was open already and no slot ran out.
 BOOL OpenChosenFiles(HWND owner, const std::vector<std::string>& paths) {
@@ -62,8 +39,10 @@ BOOL OpenChosenFiles(HWND owner, const std::vector<std::string>& paths) {
 }  // namespace
 
 BOOL OpenWithDialog(HWND owner, BOOL forEmbedding) {
-  FileBuffer buffer;
-  if (!buffer.ready()) return FALSE;
+  // The movable block behind the record's file buffer, locked while the dialog runs (the hook
+  // that grows it locks it again and names the new address in the record).
+  WorkBlock buffer(kOpenFileBufferBytes, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  if (!buffer.data()) return FALSE;
   FileDialogState& s = fileDialogs();
   const std::string filter = LoadFilter(forEmbedding ? IDS_EMBED_OPEN_FILTER : IDS_OPEN_FILTER);
   if (filter.empty()) return FALSE;
@@ -77,14 +56,14 @@ BOOL OpenWithDialog(HWND owner, BOOL forEmbedding) {
   record.hInstance = program().instance;
   record.lpstrFilter = filter.c_str();
   record.nFilterIndex = index;
-  record.lpstrFile = buffer.text();
+  record.lpstrFile = buffer.chars();
   record.nMaxFile = kOpenFileBufferBytes;
   record.lpstrInitialDir = directory.c_str();
   // An embedding takes one file.
   record.Flags = forEmbedding ? kOpenFlags & ~OFN_ALLOWMULTISELECT : kOpenFlags;
   record.lpfnHook = FILEOPENHOOKPROC;
   record.lpTemplateName = kOpenTemplateName;
-  s.openFileBlock = buffer.block();
+  s.openFileBlock = buffer.handle();
 
   const BOOL chosen = RunFileDialog([&] { return GetOpenFileName(&record); });
   s.openFileBlock = 0;

@@ -9,6 +9,7 @@
 #include "wavedeck/store/replacing_file.h"
 #include "wavedeck/store/store_internal.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/store/work_block.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,27 +70,6 @@ int report(UINT place, const Outcome& outcome) {
   return 0;
 }
 
-// A movable global block, locked while it lives; data() is nullptr when it could not be had.
-class WorkArea {
- public:
-  explicit WorkArea(DWORD bytes) {
-    block_ = GlobalAlloc(GMEM_MOVEABLE, std::max<DWORD>(bytes, 1));
-    if (block_ != 0) data_ = static_cast<BYTE*>(GlobalLock(block_));
-  }
-  ~WorkArea() {
-    if (block_ == 0) return;
-    if (data_ != nullptr) GlobalUnlock(block_);
-    GlobalFree(block_);
-  }
-  WorkArea(const WorkArea&) = delete;
-  WorkArea& operator=(const WorkArea&) = delete;
-  BYTE* data() const { return data_; }
-
- private:
-  HGLOBAL block_ = 0;
-  BYTE* data_ = nullptr;
-};
-
 // A new buffer, freed again unless kept.
 class NewBuffer {
  public:
@@ -139,7 +119,7 @@ struct AdpcmFileParts {
 
 // Reads the whole "fmt " chunk (the file positioned at its start) and judges its record.
 Outcome readFormat(HMMIO file, const MMCKINFO& fmt, AdpcmWaveFormat& format) {
-  WorkArea chunk(fmt.cksize);
+  WorkBlock chunk(fmt.cksize);
   if (chunk.data() == nullptr) return kNoFormatMemory;
   if (!readAll(file, chunk.data(), fmt.cksize)) return kShortFormat;
   format = DecodeAdpcmFormat(chunk.data(), fmt.cksize);
@@ -217,9 +197,9 @@ Outcome decodeData(HMMIO file, const AdpcmFileParts& parts, UINT index) {
   const DWORD blockAlign = format.wf.nBlockAlign;
   const DWORD blocks = blocksPerRead(format);
   const DWORD areaFrames = blocks * format.wSamplesPerBlock;
-  WorkArea input(blocks * blockAlign);
+  WorkBlock input(blocks * blockAlign);
   if (input.data() == nullptr) return kNoInputArea;
-  WorkArea output(areaFrames * channels);
+  WorkBlock output(areaFrames * channels);
   if (output.data() == nullptr) return kNoOutputArea;
   store::OpenBuffer buffer(index);
   if (!buffer.opened()) return kShownByStore;
@@ -307,14 +287,14 @@ bool encodable(const PCMWAVEFORMAT& pcm) {
 
 Outcome saveFile(LPCSTR path, UINT index) {
   const PCMWAVEFORMAT pcm = WaveBufferFormat(index);
-  WorkArea record(kAdpcmFormatBytes);
+  WorkBlock record(kAdpcmFormatBytes);
   if (record.data() == nullptr) return kNoRecordArea;
   AdpcmWaveFormat format;
   if (!ConvertWaveHeader(pcm, format) || !encodable(pcm)) return kNotSampleFormat;
   EncodeAdpcmFormat(format, record.data());
-  WorkArea pcmFrames(DWORD{format.wSamplesPerBlock} * pcm.wf.nBlockAlign);
+  WorkBlock pcmFrames(DWORD{format.wSamplesPerBlock} * pcm.wf.nBlockAlign);
   if (pcmFrames.data() == nullptr) return kNoPcmArea;
-  WorkArea encoded(format.wf.nBlockAlign);
+  WorkBlock encoded(format.wf.nBlockAlign);
   if (encoded.data() == nullptr) return kNoEncodedArea;
 
   if (!DetachInPlaceReaders(path)) return kShownByStore;
