@@ -59,6 +59,25 @@ bool writeFrames(HMMIO file, UINT buffer, char* work) {
   return ok;
 }
 
+// Walks the image's chunks as the file reader does: RIFF "WAVE", "fmt ", then "data" after it.
+// 0, or the detail of the step that failed (see ReadWaveImage).
+UINT locateImage(HMMIO file, DWORD size, WaveImage* out) {
+  ImageChunks chunks;
+  auto& [riff, fmt, data] = chunks;
+  if (const UINT failed = FindWaveFormat(file, riff, fmt)) return failed;
+  BYTE raw[kPcmFormatBytes];
+  if (mmioRead(file, reinterpret_cast<char*>(raw), kFormatBytes) != kFormatBytes) return 5;
+  out->format = DecodeWaveFormat(raw);
+  if (out->format.wf.wFormatTag != WAVE_FORMAT_PCM) return 6;
+  if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) != 0) return 7;
+  const LONG at = mmioSeek(file, 0, SEEK_CUR_ORIGIN);
+  out->dataOffset = static_cast<DWORD>(std::max<LONG>(at, 0));
+  // A chunk that claims more than the block holds is cut to the bytes present.
+  const DWORD present = out->dataOffset <= size ? size - out->dataOffset : 0;
+  out->dataBytes = std::min(data.cksize, present);
+  return 0;
+}
+
 }  // namespace
 
 ImageWriteFailure WriteWaveImage(UINT buffer, char* dest, DWORD destBytes, DWORD* imageBytes) {
@@ -84,40 +103,9 @@ ImageWriteFailure WriteWaveImage(UINT buffer, char* dest, DWORD destBytes, DWORD
 UINT ReadWaveImage(char* image, DWORD size, WaveImage* out) {
   const HMMIO file = openMemoryFile(image, size, MMIO_READ);
   if (!file) return 2;
-  UINT detail = 0;
-  ImageChunks chunks;
-  auto& [riff, fmt, data] = chunks;
-  BYTE raw[kPcmFormatBytes];
-  if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) {
-    detail = 3;
-  } else if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0) {
-    detail = 4;
-  } else if (mmioRead(file, reinterpret_cast<char*>(raw), kFormatBytes) != kFormatBytes) {
-    detail = 5;
-  } else if (out->format = DecodeWaveFormat(raw); out->format.wf.wFormatTag != WAVE_FORMAT_PCM) {
-    detail = 6;
-  } else if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) != 0) {
-    detail = 7;
-  } else {
-    const LONG at = mmioSeek(file, 0, SEEK_CUR_ORIGIN);
-    out->dataOffset = static_cast<DWORD>(std::max<LONG>(at, 0));
-    // A chunk that claims more than the block holds is cut to the bytes present.
-    const DWORD present = out->dataOffset <= size ? size - out->dataOffset : 0;
-    out->dataBytes = std::min(data.cksize, present);
-  }
+  const UINT detail = locateImage(file, size, out);
   mmioClose(file, 0);
   return detail;
-}
-
-UINT ImageReadText(UINT detail) {
-  switch (detail) {
-    case 2: return IDS_FAILED_TO_OPEN;
-    case 3: return IDS_NOT_WAVE_FILE;
-    case 4: return IDS_WAVE_CORRUPTED;
-    case 5: return IDS_FAILED_TO_READ;
-    case 6: return IDS_NOT_PCM;
-    default: return IDS_NO_DATA_CHUNK;
-  }
 }
 
 }  // namespace wavedeck

@@ -5,6 +5,7 @@
 
 #include "platform/core/types.h"
 #include "platform/mmsystem/wave.h"
+#include "wavedeck/store/riff.h"
 
 namespace wavedeck {
 
@@ -35,8 +36,8 @@ struct WaveImage {
 // 6 not PCM, 7 no "data" chunk. Nothing outside the `size` bytes is read.
 UINT ReadWaveImage(char* image, DWORD size, WaveImage* out);
 
-// The second text of a read failure's box, by its detail code.
-UINT ImageReadText(UINT detail);
+// The second text of a read failure's box, by its detail code: the file reader's texts.
+inline UINT ImageReadText(UINT detail) { return WaveReadText(detail); }
 inline constexpr UINT kImageCorrupted = 4;
 
 }  // namespace wavedeck

@@ -7,6 +7,7 @@
 #include "wavedeck/store/adpcm.h"
 #include "wavedeck/store/byte_order.h"
 #include "wavedeck/store/replacing_file.h"
+#include "wavedeck/store/riff.h"
 #include "wavedeck/store/store_internal.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/store/work_block.h"
@@ -135,7 +136,7 @@ Outcome readFormat(HMMIO file, const MMCKINFO& fmt, AdpcmWaveFormat& format) {
 Outcome locateParts(HMMIO file, AdpcmFileParts& parts) {
   MMCKINFO riff{};
   MMCKINFO fmt{};
-  switch (store::findWaveFormat(file, riff, fmt)) {
+  switch (FindWaveFormat(file, riff, fmt)) {
     case 0: break;
     case kNoWaveForm.detail: return kNoWaveForm;
     default: return kNoFormat;

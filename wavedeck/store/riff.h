@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/core/types.h"
+#include "platform/mmsystem/mmio.h"
 #include "platform/mmsystem/wave.h"
 
 namespace wavedeck {
@@ -30,6 +31,15 @@ inline constexpr DWORD kPcmFormatBytes = 16;
 // A PCM format the frame arithmetic can work with: no zero rate, channels or block align, and
 // a block align that holds one sample of every channel. The reader refuses the others.
 bool UsablePcmFormat(const PCMWAVEFORMAT& format);
+
+// Finds the first RIFF form "WAVE" of a file (or of a memory image) and its "fmt " chunk, the
+// file then at the chunk's first byte. 0, or the detail of the step that failed: 3 no form,
+// 4 no "fmt ".
+UINT FindWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt);
+// The second text of a reading failure's box, by the failure's detail: 2 the file cannot be
+// opened, 3 no RIFF "WAVE" form, 4 no "fmt " chunk, 5 a short format, 6 not PCM, 7 no "data"
+// chunk, 8 a format the frames cannot be worked out with.
+UINT WaveReadText(UINT detail);
 
 // The 16-byte format block as files store it (little-endian), and back.
 void EncodeWaveFormat(const PCMWAVEFORMAT& format, BYTE* out);

@@ -60,13 +60,6 @@ constexpr DetailText kReaderFailures[] = {
     {kDetailBadFormat, IDS_WAVE_CORRUPTED},    // "This wave file is corrupted."
 };
 
-UINT textOfDetail(UINT detail) {
-  for (const auto& entry : kReaderFailures) {
-    if (entry.detail == detail) return entry.text;
-  }
-  return IDS_WAVE_CORRUPTED;
-}
-
 constexpr std::int64_t kMaxFileOffset = std::numeric_limits<LONG>::max();
 
 // The full DOS path of the file, as the buffer keeps it (it is reopened from anywhere).
@@ -99,7 +92,7 @@ struct PcmData {
 UINT locatePcmData(HMMIO file, PcmData& found) {
   MMCKINFO riff{};
   MMCKINFO fmt{};
-  if (const UINT failed = store::findWaveFormat(file, riff, fmt)) return failed;
+  if (const UINT failed = FindWaveFormat(file, riff, fmt)) return failed;
   BYTE raw[kPcmFormatBytes] = {};
   const auto wanted = static_cast<LONG>(kPcmFormatBytes);
   if (fmt.cksize < kPcmFormatBytes || mmioRead(file, reinterpret_cast<char*>(raw), wanted) != wanted) {
@@ -118,14 +111,12 @@ UINT locatePcmData(HMMIO file, PcmData& found) {
 
 // The reader's box for a failed step (place 4), with the step's text; answers no buffer.
 UINT refuse(HWND owner, UINT detail) {
-  return store::refuseBuffer(owner, store::kPlaceFile, detail, textOfDetail(detail));
+  return store::refuseBuffer(owner, store::kPlaceFile, detail, WaveReadText(detail));
 }
 
 }  // namespace
 
-namespace store {
-
-UINT findWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt) {
+UINT FindWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt) {
   riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
   if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != 0) return kDetailNoWaveForm;
   fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
@@ -133,7 +124,12 @@ UINT findWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt) {
   return 0;
 }
 
-}  // namespace store
+UINT WaveReadText(UINT detail) {
+  for (const auto& entry : kReaderFailures) {
+    if (entry.detail == detail) return entry.text;
+  }
+  return IDS_WAVE_CORRUPTED;
+}
 
 UINT LoadWaveFile(HWND owner, LPCSTR path) {
   const UINT index = store::takeFreeRecord(owner, store::kPlaceFile);

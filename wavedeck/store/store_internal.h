@@ -98,10 +98,6 @@ class OpenBuffer {
   bool open_;
 };
 
-// Finds the first RIFF form "WAVE" of a file and its "fmt " chunk, the file then at the
-// chunk's first byte. 0, or the detail of the step that failed: 3 no form, 4 no "fmt ".
-UINT findWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt);
-
 // Steps of a buffered file transfer and the detail each failure reports: the caller's block
 // becomes the file's I/O buffer (install), its state is fetched (get state), the buffer is
 // advanced (filled from or written to the file).
