@@ -24,15 +24,10 @@ RangeEffect effectWith(UINT command, EffectSettings used) {
 }  // namespace
 
 bool EffectTakesFormat(const PCMWAVEFORMAT& format, UINT area) {
-  const WORD bits = format.wBitsPerSample;
-  const WORD channels = format.wf.nChannels;
-  const bool takes = format.wf.wFormatTag == WAVE_FORMAT_PCM && (bits == 8 || bits == 16) &&
-                     (channels == 1 || channels == 2) && format.wf.nBlockAlign == channels * (bits / 8);
-  if (!takes) {
-    ShowMessageById(program().instance, program().mainWindow, IDS_APP_NAME, area, 0, 0, IDS_FORMAT_NOT_SUPPORTED, 0,
-                    0, BOX_ERROR);
-  }
-  return takes;
+  if (IsSampleFormat(format)) return true;
+  ShowMessageById(program().instance, program().mainWindow, IDS_APP_NAME, area, 0, 0, IDS_FORMAT_NOT_SUPPORTED, 0, 0,
+                  BOX_ERROR);
+  return false;
 }
 
 BOOL ReverseSelection() {

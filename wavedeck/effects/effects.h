@@ -14,7 +14,6 @@ namespace wavedeck {
 // Error areas of the effects' boxes.
 inline constexpr UINT AREA_EFFECTS = 6010;
 
-inline constexpr UINT IDS_FORMAT_NOT_SUPPORTED = 2066;
 inline constexpr UINT IDS_NUMBER_INVALID = 2038;
 inline constexpr UINT IDS_RATIO_OUT_OF_RANGE = 2050;
 

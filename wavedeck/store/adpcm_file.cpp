@@ -23,8 +23,6 @@ namespace {
 
 constexpr UINT kPlaceLoad = 4;
 constexpr UINT kPlaceSave = 8;
-// The text sample-level code shows for a format it cannot take.
-constexpr UINT IDS_NOT_SAMPLE_FORMAT = 2066;  // "This command supports only 8-bit and 16-bit ..."
 
 // How a load or save ended: done, refused with a message of this file (detail and text), or
 // refused by the store, which has shown its own message.
@@ -54,7 +52,7 @@ constexpr Outcome kNoFormatMemory = failure(99, IDS_OUT_OF_MEMORY);
 
 // Saving failures.
 constexpr Outcome kNoRecordArea = failure(0, IDS_OUT_OF_MEMORY);
-constexpr Outcome kNotSampleFormat = failure(1, IDS_NOT_SAMPLE_FORMAT);
+constexpr Outcome kNotSampleFormat = failure(1, IDS_FORMAT_NOT_SUPPORTED);
 constexpr Outcome kNoPcmArea = failure(2, IDS_OUT_OF_MEMORY);
 constexpr Outcome kNoEncodedArea = failure(3, IDS_OUT_OF_MEMORY);
 constexpr Outcome kCannotCreate = failure(4, IDS_CANNOT_CREATE_WAVE);
@@ -281,17 +279,12 @@ Outcome writeData(HMMIO file, UINT index, const PCMWAVEFORMAT& pcm, const AdpcmW
   return kDone;
 }
 
-// 8- or 16-bit PCM, one or two channels, whole samples in each frame: what the encoder takes.
-bool encodable(const PCMWAVEFORMAT& pcm) {
-  return IsPcmFormat(pcm) && pcm.wf.nBlockAlign == pcm.wf.nChannels * (pcm.wBitsPerSample / 8u);
-}
-
 Outcome saveFile(LPCSTR path, UINT index) {
   const PCMWAVEFORMAT pcm = WaveBufferFormat(index);
   WorkBlock record(kAdpcmFormatBytes);
   if (record.data() == nullptr) return kNoRecordArea;
   AdpcmWaveFormat format;
-  if (!ConvertWaveHeader(pcm, format) || !encodable(pcm)) return kNotSampleFormat;
+  if (!ConvertWaveHeader(pcm, format) || !IsSampleFormat(pcm)) return kNotSampleFormat;
   EncodeAdpcmFormat(format, record.data());
   WorkBlock pcmFrames(DWORD{format.wSamplesPerBlock} * pcm.wf.nBlockAlign);
   if (pcmFrames.data() == nullptr) return kNoPcmArea;

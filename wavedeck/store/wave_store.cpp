@@ -9,6 +9,7 @@
 #include "platform/kernel/memory.h"
 #include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"
+#include "wavedeck/store/adpcm.h"
 #include "wavedeck/store/store_internal.h"
 
 #include <algorithm>
@@ -286,6 +287,10 @@ StorageKind WaveBufferStorage(UINT index) {
 
 std::uint64_t FrameBytes(const PCMWAVEFORMAT& format, DWORD frames) {
   return std::uint64_t{frames} * format.wf.nBlockAlign;
+}
+
+bool IsSampleFormat(const PCMWAVEFORMAT& format) {
+  return IsPcmFormat(format) && format.wf.nBlockAlign == format.wf.nChannels * (format.wBitsPerSample / 8u);
 }
 
 UINT WaveStoreCapacity() { return table().count; }

@@ -69,6 +69,7 @@ inline constexpr UINT IDS_CANNOT_WRITE = 2015;          // "Cannot write to the 
 inline constexpr UINT IDS_DISK_SPACE = 2018;            // "Not enough disk space or disk is write-protected."
 inline constexpr UINT IDS_MEMORY_BOUNDARY = 2027;       // "Exceeds memory boundary."
 inline constexpr UINT IDS_NOT_SUPPORTED_ADPCM = 2046;   // "File is not the type of Microsoft ADPCM wave file ..."
+inline constexpr UINT IDS_FORMAT_NOT_SUPPORTED = 2066;  // "This command supports only 8-bit and 16-bit ..."
 
 // --- Operations ---
 
@@ -151,6 +152,9 @@ PCMWAVEFORMAT WaveBufferFormat(UINT index);     // a zeroed block for a record n
 StorageKind WaveBufferStorage(UINT index);      // Free for a record not in use
 // frames x nBlockAlign in 64 bits.
 std::uint64_t FrameBytes(const PCMWAVEFORMAT& format, DWORD frames);
+// What sample-level code (the effects, the edit view, the ADPCM encoder) takes: PCM with 8 or
+// 16 bits, 1 or 2 channels and the block align that follows from them.
+bool IsSampleFormat(const PCMWAVEFORMAT& format);
 // Records in the table (0 before InitWaveStore) and how many are in use.
 UINT WaveStoreCapacity();
 UINT WaveBuffersInUse();
