@@ -37,22 +37,6 @@ constexpr UINT IDS_MIX_TITLE = 1036;
 constexpr UINT IDS_MERGE_LABEL = 1031;
 constexpr UINT IDS_MIX_LABEL = 1033;
 
-// A buffer opened for the scope (closed however it ends).
-class OpenedBuffer {
- public:
-  explicit OpenedBuffer(UINT index) : index_(index), open_(OpenWaveBuffer(index) != 0) {}
-  ~OpenedBuffer() {
-    if (open_) CloseWaveBuffer(index_);
-  }
-  OpenedBuffer(const OpenedBuffer&) = delete;
-  OpenedBuffer& operator=(const OpenedBuffer&) = delete;
-  bool opened() const { return open_; }
-
- private:
-  UINT index_;
-  bool open_;
-};
-
 void informationBox(UINT text, int a, int b, int c) {
   char titles[3][DOCUMENT_PATH_CHARS] = {};
   GetDocumentTitle(a, titles[0], DOCUMENT_PATH_CHARS);
@@ -136,7 +120,7 @@ bool combineBuffers(UINT result, UINT a, UINT b, DWORD pieceBytes, Combine combi
   const DWORD total = std::max(framesA, framesB);
   const DWORD perPiece = pieceBytes / fb.wf.nBlockAlign;
   OpenBufferPair open(a, b);
-  OpenedBuffer out(result);
+  OpenBuffer out(result);
   if (!open.opened() || !out.opened()) return false;
   DWORD done = 0;
   while (done < total) {
@@ -228,7 +212,7 @@ BOOL SplitStereo() {
     const WORD bytes = static_cast<WORD>(f.wBitsPerSample / 8);
     const UINT l = document(left).buffer;
     const UINT r = document(right).buffer;
-    OpenedBuffer a(src), b(l), c(r);
+    OpenBuffer a(src), b(l), c(r);
     ok = blocks.locked() && a.opened() && b.opened() && c.opened();
     const DWORD perPiece = kMixPieceBytes / f.wf.nBlockAlign;
     for (DWORD done = 0; ok && done < frames;) {
@@ -336,7 +320,7 @@ BOOL CrossFade(HWND window) {
     const DWORD samplesPerFrame = f.wf.nChannels;
     const DWORD perPiece = kMixPieceBytes / WaveBufferFormat(b).wf.nBlockAlign;
     OpenBufferPair open(a, b);
-    OpenedBuffer out(r);
+    OpenBuffer out(r);
     ok = blocks.locked() && open.opened() && out.opened() && SeekFrames(a, framesA - length) &&
          SeekFrames(r, framesA - length);
     for (DWORD j = 0; ok && j < length;) {

@@ -200,7 +200,7 @@ Outcome decodeData(HMMIO file, const AdpcmFileParts& parts, UINT index) {
   if (input.data() == nullptr) return kNoInputArea;
   WorkBlock output(areaFrames * channels);
   if (output.data() == nullptr) return kNoOutputArea;
-  store::OpenBuffer buffer(index);
+  OpenBuffer buffer(index);
   if (!buffer.opened()) return kShownByStore;
 
   DWORD left = parts.data.cksize;
@@ -264,7 +264,7 @@ Outcome writeData(HMMIO file, UINT index, const PCMWAVEFORMAT& pcm, const AdpcmW
   {
     // A buffer in use elsewhere (sound playing from it) cannot be read here.
     if (WaveBufferAt(index)->isOpen) return kSourceReadFailed;
-    store::OpenBuffer source(index);
+    OpenBuffer source(index);
     if (!source.opened()) return kShownByStore;
     DWORD left = WaveBufferFrames(index);
     while (left > 0) {

@@ -70,7 +70,7 @@ BOOL writeWave(HMMIO file, UINT index, std::uint64_t bytes, const store::BounceB
   data.ckid = mmioFOURCC('d', 'a', 't', 'a');
   data.cksize = static_cast<DWORD>(bytes);
   if (mmioCreateChunk(file, &data, 0) != 0) return failSave(kDetailBlock, IDS_CANNOT_WRITE);
-  store::OpenBuffer source(index);
+  OpenBuffer source(index);
   if (!source.opened()) return 0;
   WaveBuffer& buffer = *WaveBufferAt(index);
   if (buffer.storage == StorageKind::Memory) {

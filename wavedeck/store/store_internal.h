@@ -80,24 +80,6 @@ inline bool writeAll(HMMIO file, const BYTE* data, std::uint64_t bytes) {
   return mmioWrite(file, reinterpret_cast<const char*>(data), static_cast<LONG>(bytes)) == static_cast<LONG>(bytes);
 }
 
-// A buffer open for reading or writing while this lives (opened() tells whether it could be).
-class OpenBuffer {
- public:
-  explicit OpenBuffer(UINT index) : index_(index), open_(OpenWaveBuffer(index) != 0) {}
-  ~OpenBuffer() { close(); }
-  OpenBuffer(const OpenBuffer&) = delete;
-  OpenBuffer& operator=(const OpenBuffer&) = delete;
-  bool opened() const { return open_; }
-  void close() {
-    if (open_) CloseWaveBuffer(index_);
-    open_ = false;
-  }
-
- private:
-  UINT index_;
-  bool open_;
-};
-
 // Steps of a buffered file transfer and the detail each failure reports: the caller's block
 // becomes the file's I/O buffer (install), its state is fetched (get state), the buffer is
 // advanced (filled from or written to the file).

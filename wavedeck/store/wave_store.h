@@ -104,6 +104,24 @@ BOOL AppendFrames(UINT index, DWORD n, const void* source);          // at the p
 BOOL WriteFramesAt(UINT index, DWORD first, DWORD n, const void* source);
 BOOL SeekFrames(UINT index, DWORD frame);
 
+// A buffer open for reading or writing while this lives (opened() tells whether it could be).
+class OpenBuffer {
+ public:
+  explicit OpenBuffer(UINT index) : index_(index), open_(OpenWaveBuffer(index) != 0) {}
+  ~OpenBuffer() { close(); }
+  OpenBuffer(const OpenBuffer&) = delete;
+  OpenBuffer& operator=(const OpenBuffer&) = delete;
+  bool opened() const { return open_; }
+  void close() {
+    if (open_) CloseWaveBuffer(index_);
+    open_ = false;
+  }
+
+ private:
+  UINT index_;
+  bool open_;
+};
+
 // Opens two buffers for a transfer between them and closes them again however it ends.
 class OpenBufferPair {
  public:
