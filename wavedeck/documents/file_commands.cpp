@@ -124,12 +124,7 @@ void RestoreDocument() {
   }
   if (!buffer) return;
   // The edited sound, its selection and position are the undo data.
-  UndoStep step;
-  step.command = CMD_RESTORE;
-  step.document = index;
-  step.undoBuffer = document(index).buffer;
-  step.newBuffer = buffer;
-  CommitUndo(step);
+  CommitUndo({.command = CMD_RESTORE, .document = index, .undoBuffer = document(index).buffer, .newBuffer = buffer});
   Document& restored = document(index);
   restored.selStart = -1;
   restored.selEnd = 0;

@@ -102,12 +102,7 @@ void MergeTake(HWND window, UINT take, DWORD takeFrames) {
     }
     FreeWaveBuffer(take);
   }
-  UndoStep step;
-  step.command = CMD_RECORD;
-  step.document = rec.document;
-  step.undoBuffer = doc->buffer;
-  step.newBuffer = replacement;
-  CommitUndo(step);
+  CommitUndo({.command = CMD_RECORD, .document = rec.document, .undoBuffer = doc->buffer, .newBuffer = replacement});
   ClampPosition(*doc);
 }
 
