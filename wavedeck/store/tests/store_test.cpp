@@ -512,5 +512,20 @@ TEST_F(StoreTest, AFullDiskStopsTemporaryFileWrites) {
   EXPECT_EQ(boxes(), (std::vector<Box>{{11, 3, 2015}, {12, 3, 2015}}));
 }
 
+// The formats sample-level code takes: PCM, 8 or 16 bits, 1 or 2 channels, whole samples.
+TEST(SampleFormat, TakesOnlyWholeSamplesOfEightOrSixteenBitsInOneOrTwoChannels) {
+  PCMWAVEFORMAT adpcmTag = kMono8;
+  adpcmTag.wf.wFormatTag = WAVE_FORMAT_ADPCM;
+  PCMWAVEFORMAT padded = pcmFormat(1, 8000, 16);
+  padded.wf.nBlockAlign = 4;
+  PCMWAVEFORMAT cut = kStereo16;
+  cut.wf.nBlockAlign = 2;
+  const PCMWAVEFORMAT taken[] = {kMono8, kStereo16, pcmFormat(2, 8000, 8)};
+  const PCMWAVEFORMAT refused[] = {pcmFormat(1, 8000, 24), pcmFormat(1, 8000, 12), pcmFormat(3, 8000, 16),
+                                   adpcmTag, padded, cut};
+  for (std::size_t i = 0; i < std::size(taken); ++i) EXPECT_TRUE(IsSampleFormat(taken[i])) << "taken " << i;
+  for (std::size_t i = 0; i < std::size(refused); ++i) EXPECT_FALSE(IsSampleFormat(refused[i])) << "refused " << i;
+}
+
 }  // namespace
 }  // namespace wavedeck::testing
