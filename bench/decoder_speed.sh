@@ -22,21 +22,11 @@ arj a -y -m1 m1.arj data.txt >/dev/null
 arj a -y -m4 m4.arj data.txt >/dev/null
 mscompress data.txt >/dev/null
 
-best_of() {  # best_of RUNS COMMAND...: the best wall time in ms
-  local runs=$1 best=999999
-  shift
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
-    local ms=$(( (t1 - t0) / 1000000 ))
-    (( ms < best )) && best=$ms
-  done
-  echo "$best"
-}
+. "$root/bench/best_ms.sh"
 mkdir -p peer
-echo "peer arj x -m1:   $(best_of 5 arj x -y m1.arj peer/) ms"
-echo "peer arj x -m4:   $(best_of 5 arj x -y m4.arj peer/) ms"
-echo "peer msexpand:    $(best_of 1 sh -c 'msexpand < data.txt_ > peer/out.txt') ms  (one run: it is slow)"
+echo "peer arj x -m1:   $(best_ms 5 arj x -y m1.arj peer/) ms"
+echo "peer arj x -m4:   $(best_ms 5 arj x -y m4.arj peer/) ms"
+echo "peer msexpand:    $(best_ms 1 sh -c 'msexpand < data.txt_ > peer/out.txt') ms  (one run: it is slow)"
 cmp -s peer/data.txt data.txt && cmp -s peer/out.txt data.txt && echo "peer outputs equal the original"
 
 srcs=("$root"/install/arj/*.cpp "$root"/platform/lzexpand/szdd.cpp "$root"/platform/lzexpand/byte_stream.cpp)

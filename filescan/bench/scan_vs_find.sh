@@ -26,21 +26,12 @@ for d in range(1000):
             out.write("x")
 PY
 
-best_ms() {  # COMMAND...: the best of three wall times in ms
-  local best=999999
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
-    local ms=$(( (t1 - t0) / 1000000 ))
-    (( ms < best )) && best=$ms
-  done
-  echo "$best"
-}
+. "$(dirname "$0")/../../bench/best_ms.sh"
 
 found=$(find "$work/C/TREE" -iname '*.wav' | wc -l)
-find_ms=$(best_ms find "$work/C/TREE" -iname '*.wav')
-find_wav_stat_ms=$(best_ms find "$work/C/TREE" -iname '*.wav' -printf '%s %TY-%Tm-%Td %TT\n')
-find_all_stat_ms=$(best_ms find "$work/C/TREE" -printf '%s %TY-%Tm-%Td %TT\n')
+find_ms=$(best_ms 3 find "$work/C/TREE" -iname '*.wav')
+find_wav_stat_ms=$(best_ms 3 find "$work/C/TREE" -iname '*.wav' -printf '%s %TY-%Tm-%Td %TT\n')
+find_all_stat_ms=$(best_ms 3 find "$work/C/TREE" -printf '%s %TY-%Tm-%Td %TT\n')
 scan_ms=$(FILESCAN_BENCH_MACHINE="$work" "$bench" --benchmark_filter=BM_ScanForWaves --benchmark_format=json |
   python3 -c 'import json,sys; print(int(round(min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))))')
 echo "find -iname '*.wav': $found files, best $find_ms ms"
