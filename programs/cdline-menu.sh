@@ -31,14 +31,12 @@ SCRIPT
 }
 
 # The cell at column C, row R (1-based) covers x = (C-1)*8 .. +7, y = (R-1)*16 .. +15.
-pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
-
 check_run() {
   local name="$1" dir="$2"
   cmp "$dir/machine/C/CONFIG.SYS" "$dir/expected.sys"
   # Column 28, row 7: a blank of the unselected "IDE" row, white on blue.
   local item corner
-  item="$(pixel "$dir/menu.png" 220 104)"
+  item="$(screen_pixel "$dir/menu.png" 220 104)"
   [ "$item" = 0000AA ] || { echo "cdline-menu ($name): item row shows $item, not blue" >&2; exit 1; }
   # Column 17, row 5: the double top-left corner, yellow on blue.
   corner="$(convert "$dir/menu.png" -crop 8x16+128+64 +repage -unique-colors txt: | grep -c -i -e FFFF55 -e 0000AA)"

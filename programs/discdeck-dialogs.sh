@@ -52,10 +52,8 @@ SCRIPT
 
 check_run() {
   local name="$1" dir="$2"
-  local face
   # Edit Titles lies centred on the 640 x 480 screen; (450, 356) is its face beside the buttons.
-  face="$(convert "$dir/titles.png" -format "%[hex:p{450,356}]" info: | cut -c1-6)"
-  [ "$face" = C0C0C0 ] || { echo "discdeck-dialogs ($name): no light grey dialog face in the screenshot ($face)" >&2; exit 1; }
+  expect_grey_face "discdeck-dialogs ($name): Edit Titles" "$dir/titles.png" 450 356
   expect_cd_db "discdeck-dialogs ($name)" "$dir" \
     "[(r['title'], r['id'], r['program'], [t[3] for t in r['tracks']], [t[:2] for t in r['tracks']]) for r in d['records'] if not r['deleted']] == [('Three Sines', 'SOX-3', [1], ['The low one', 'The middle one', ''], [[0, 31], [0, 32], [0, 33]])]" \
     "the edited record"

@@ -39,9 +39,7 @@ SCRIPT
   printf "$expected" >"$dir/expected.sys"
   cmp "$dir/machine/C/CONFIG.SYS" "$dir/expected.sys"
   # The dialog's face at (300, 300) is light grey.
-  local face
-  face="$(convert "$dir/dialog.png" -format "%[hex:p{300,300}]" info: | cut -c1-6)"
-  [ "$face" = C0C0C0 ] || { echo "drvpick-dialog ($mode $name): no dialog face in the screenshot ($face)" >&2; exit 1; }
+  expect_grey_face "drvpick-dialog ($mode $name)" "$dir/dialog.png" 300 300
   echo "drvpick-dialog ($mode $name): config.sys as expected"
 }
 

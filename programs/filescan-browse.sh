@@ -77,9 +77,7 @@ expect-text Result 1: c:\\tree\\sub\\big.wav
 SCRIPT
   run_pxrun filescan-browse "$mode" "$dir" --script "$dir/script.txt"
   # The dialog's face beside the Scan button is light grey.
-  local face
-  face="$(convert "$dir/sorted.png" -format "%[hex:p{500,250}]" info: | cut -c1-6)"
-  [ "$face" = C0C0C0 ] || { echo "filescan-browse ($mode): no dialog face in the screenshot ($face)" >&2; exit 1; }
+  expect_grey_face "filescan-browse ($mode): the sorted list" "$dir/sorted.png" 500 250
   echo "filescan-browse ($mode): the largest file chosen"
 }
 
@@ -130,10 +128,7 @@ quit
 SCRIPT
   run_pxrun filescan-browse "$mode" "$dir" --script "$dir/script.txt"
   # The Browse dialog's grey face, at its lower right corner inside the frame.
-  local size face
-  size="$(identify -format "%w %h" "$dir/browse.png")"
-  face="$(convert "$dir/browse.png" -format "%[hex:p{$(( ${size% *} - 12 )),$(( ${size#* } - 12 ))}]" info: | cut -c1-6)"
-  [ "$face" = C0C0C0 ] || { echo "filescan-browse ($mode): the Browse dialog's face is $face, not grey" >&2; exit 1; }
+  expect_grey_face "filescan-browse ($mode): Open's Browse" "$dir/browse.png" -12 -12
   echo "filescan-browse ($mode): the recorder opened the largest file found"
 }
 

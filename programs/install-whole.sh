@@ -29,7 +29,6 @@ build_medium
 done)
 cp "$medium/DISK1/README.TXT" "$work/peer/README.TXT"
 
-pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 # Whether some pixel of the area WxH+X+Y is pure red.
 red_in_area() {
   convert "$1" -crop "$2" -format %c histogram:info: | grep -qi "#FF0000"
@@ -109,8 +108,8 @@ assert c['Backup']['nextname'] == '00000001'
 PY
   # The start dialog's face, its colour strip (yellow in the middle) and, under the final box,
   # the progress dialog with its red bar.
-  [ "$(pixel "$2/language.png" 320 200)" = C0C0C0 ] || fail "$name" "no start dialog face"
-  [ "$(pixel "$2/language.png" 320 352)" = FFFF00 ] || fail "$name" "no colour strip"
+  [ "$(screen_pixel "$2/language.png" 320 200)" = C0C0C0 ] || fail "$name" "no start dialog face"
+  [ "$(screen_pixel "$2/language.png" 320 352)" = FFFF00 ] || fail "$name" "no colour strip"
   # The bar left of the box (the dialog is centred on the 640 x 480 screen).
   red_in_area "$2/progress.png" 60x20+120+228 || fail "$name" "no red progress bar"
   echo "install-whole ($name): installed as the medium says"

@@ -8,6 +8,9 @@
 #     negative X or Y counts from the right or bottom edge.
 #   expect_grey_face WHAT PNG X Y: fails unless (X, Y) of the screenshot shows the light grey
 #     (C0C0C0) of a dialog's face; WHAT names the dialog in the message.
+#   screen_rgb PNG X Y: the colour at (X, Y) of a screenshot as decimal "R,G,B" (192,192,192).
+#   logged_rect LOG KIND ID: the screen rectangle "left top right bottom" of the first event of
+#     that kind with that control id in a pxrun log (JSON lines).
 
 run_pxrun() {
   local name="$1" mode="$2" dir="$3"
@@ -57,4 +60,19 @@ expect_grey_face() {
   local what="$1" face
   face="$(screen_pixel "$2" "$3" "$4")"
   [ "$face" = C0C0C0 ] || { echo "$what: the dialog's face is $face, not grey" >&2; exit 1; }
+}
+
+screen_rgb() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+.5)],%[fx:int(255*p{$2,$3}.g+.5)],%[fx:int(255*p{$2,$3}.b+.5)]" info:
+}
+
+logged_rect() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get("kind") == sys.argv[2] and e.get("id") == int(sys.argv[3]):
+        print(e["left"], e["top"], e["right"], e["bottom"])
+        break
+PY
 }

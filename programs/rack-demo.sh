@@ -15,22 +15,9 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/pxrun-modes.sh"
 
 # The screen rectangle RACKDEMO logged for a control: "left top right bottom".
-rect_of() {
-  python3 - "$1" "$2" <<'PY'
-import json, sys
-for line in open(sys.argv[1]):
-    e = json.loads(line)
-    if e.get("kind") == "rackdemo.control" and e.get("id") == int(sys.argv[2]):
-        print(e["left"], e["top"], e["right"], e["bottom"])
-        break
-PY
-}
+rect_of() { logged_rect "$1" rackdemo.control "$2"; }
 
-pixel() {  # FILE X Y -> "R,G,B"
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+.5)],%[fx:int(255*p{$2,$3}.g+.5)],%[fx:int(255*p{$2,$3}.b+.5)]" info:
-}
-
-red_of() { pixel "$1" "$2" "$3" | cut -d, -f1; }
+red_of() { screen_rgb "$1" "$2" "$3" | cut -d, -f1; }
 
 # A first run only to learn where the controls are (the layout is fixed).
 layout_run() {
@@ -77,12 +64,12 @@ check_run() {
   # from 20 up by eleven steps of 5 (75 of 255, 29 %) only 14 columns are lit.
   read -r ml mt _ _ <<<"$(rect_of "$log" 203)"
   local cx=$((ml + 3 + 4 * 20)) cy=$((mt + 13))
-  [ "$(pixel "$dir/before.png" $cx $cy)" != 16,48,50 ] || { echo "rack-demo ($name): column 20 unlit at the start" >&2; exit 1; }
-  [ "$(pixel "$dir/after.png" $cx $cy)" = 16,48,50 ] || { echo "rack-demo ($name): the meter did not follow the knob" >&2; exit 1; }
+  [ "$(screen_rgb "$dir/before.png" $cx $cy)" != 16,48,50 ] || { echo "rack-demo ($name): column 20 unlit at the start" >&2; exit 1; }
+  [ "$(screen_rgb "$dir/after.png" $cx $cy)" = 16,48,50 ] || { echo "rack-demo ($name): the meter did not follow the knob" >&2; exit 1; }
   # The opened tray is 70 pixels high: its bottom shadow band at y 53 of the tray.
   read -r tl tt _ _ <<<"$(rect_of "$log" 106)"
-  [ "$(pixel "$dir/after.png" $((tl + 100)) $((tt + 53)))" = 16,16,16 ] || { echo "rack-demo ($name): the tray did not open" >&2; exit 1; }
-  [ "$(pixel "$dir/before.png" $((tl + 100)) $((tt + 53)))" != 16,16,16 ] || { echo "rack-demo ($name): the tray was open at the start" >&2; exit 1; }
+  [ "$(screen_rgb "$dir/after.png" $((tl + 100)) $((tt + 53)))" = 16,16,16 ] || { echo "rack-demo ($name): the tray did not open" >&2; exit 1; }
+  [ "$(screen_rgb "$dir/before.png" $((tl + 100)) $((tt + 53)))" != 16,16,16 ] || { echo "rack-demo ($name): the tray was open at the start" >&2; exit 1; }
   # The latching power switch's lamp strip (pressed: x 13, y 9) lit.
   read -r wl wt _ _ <<<"$(rect_of "$log" 103)"
   [ "$(red_of "$dir/before.png" $((wl + 20)) $((wt + 8)))" -lt 100 ] || { echo "rack-demo ($name): the power lamp was lit" >&2; exit 1; }

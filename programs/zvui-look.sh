@@ -37,27 +37,14 @@ quit
 SCRIPT
 }
 
-pixel() {  # FILE X Y -> "R,G,B"
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+.5)],%[fx:int(255*p{$2,$3}.g+.5)],%[fx:int(255*p{$2,$3}.b+.5)]" info:
-}
-
 expect_pixel() {  # NAME FILE X Y R,G,B WHAT
   local got
-  got="$(pixel "$2" "$3" "$4")"
+  got="$(screen_rgb "$2" "$3" "$4")"
   [ "$got" = "$5" ] || { echo "zvui-look ($1): $6 at ($3, $4) is $got, not $5" >&2; exit 1; }
 }
 
 # The screen rectangle the gallery logged for a control: "left top right bottom".
-rect_of() {
-  python3 - "$1" "$2" <<'PY'
-import json, sys
-for line in open(sys.argv[1]):
-    e = json.loads(line)
-    if e.get("kind") == "gallery.control" and e.get("id") == int(sys.argv[2]):
-        print(e["left"], e["top"], e["right"], e["bottom"])
-        break
-PY
-}
+rect_of() { logged_rect "$1" gallery.control "$2"; }
 
 check_run() {
   local name="$1" dir="$2"
@@ -89,7 +76,7 @@ check_run() {
   # expanded, its grey border is.
   read -r l t _ _ <<<"$(rect_of "$log" 132)"
   expect_pixel "$name" "$dir/expanded.png" $((l - 1)) $((t - 1)) 128,128,128 "the options area's edit border"
-  if [ "$(pixel "$dir/start.png" $((l - 1)) $((t - 1)))" = 128,128,128 ]; then
+  if [ "$(screen_rgb "$dir/start.png" $((l - 1)) $((t - 1)))" = 128,128,128 ]; then
     echo "zvui-look ($name): the options area shows while collapsed" >&2; exit 1
   fi
   local colours
