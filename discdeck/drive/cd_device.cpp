@@ -10,8 +10,6 @@ namespace discdeck {
 
 namespace {
 
-constexpr WORD kCdChannel = 3;
-
 MciResult send(UINT message, DWORD flags, void* params) {
   return mciSendCommand(player().DeviceId, message, flags, reinterpret_cast<LPARAM>(params));
 }
@@ -66,11 +64,11 @@ MciResult StatusItem(DWORD item, DWORD track, DWORD& value) {
 MciResult CurrentPosition(DWORD& position) { return StatusItem(MCI_STATUS_POSITION, 0, position); }
 
 MutedCdLine::MutedCdLine() {
-  MIXGETVOLUME(kCdChannel, &remembered_);
-  MIXSETVOLUME(kCdChannel, 0);
+  MIXGETVOLUME(MIXCH_CD, &remembered_);
+  MIXSETVOLUME(MIXCH_CD, 0);
 }
 
-MutedCdLine::~MutedCdLine() { MIXSETVOLUME(kCdChannel, remembered_); }
+MutedCdLine::~MutedCdLine() { MIXSETVOLUME(MIXCH_CD, remembered_); }
 
 void WaitMilliseconds(DWORD ms) {
   const DWORD start = GetTickCount();
