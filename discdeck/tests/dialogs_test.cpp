@@ -65,7 +65,7 @@ class DialogsTest : public PlayerTest {
 // known from then on and Maintain lists it last, selected. Texts longer than their fields
 // are cut at 255, 44 and 63 characters.
 TEST_F(DialogsTest, EditTitlesOnAnUnknownDiscAppendsItsRecord) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   writeDatabase(R"({"records": [{"title": "Other", "tracks": [[1, 0, 0, ""]]}]})");
   insertDisc(writeDisc("NEW", {minutes(0, 20), minutes(0, 30), minutes(0, 40)}));
   startPlayer();
@@ -158,7 +158,7 @@ TEST_F(DialogsTest, DescriptionsStepAndTheListIsRefilled) {
 // Edit Program: Add, the limits of 99 entries and 99 minutes (1014), a data track 1 (1048),
 // Remove by position, Up and Down enabling, and OK storing the program for the disc.
 TEST_F(DialogsTest, EditProgramBuildsAProgramWithinItsLimits) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   std::vector<TrackSpec> twelve(12, minutes(0, 30));
   insertDisc(writeDisc("PGM", twelve));
   startPlayer();
@@ -295,7 +295,7 @@ TEST_F(DialogsTest, EditProgramGivesBackOnlyTheProgram) {
 // the current disc's place up; after the eject the disc's own record goes and the player forgets its
 // title; a database of deleted records only opens no dialog (1016).
 TEST_F(DialogsTest, MaintainDeletesRecordsButNotTheDiscInTheDrive) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   writeDatabase(R"({"records": [
       {"title": "Short", "tracks": [[0, 20, 0, ""], [0, 30, 0, ""]]},
       {"title": "Longer", "tracks": [[0, 20, 0, ""], [0, 30, 0, ""], [0, 40, 0, ""], [0, 50, 0, ""]]},
@@ -351,7 +351,7 @@ TEST_F(DialogsTest, MaintainDeletesRecordsButNotTheDiscInTheDrive) {
 // Title... from Maintain edits the chosen record only; its program stays, the disc in the
 // drive keeps its own record, and the list shows the new title.
 TEST_F(DialogsTest, MaintainTitleEditsOnlyTheChosenRecord) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   writeDatabase(R"({"records": [
       {"title": "Drive", "program": [2, 1], "tracks": [[0, 20, 0, "a"], [0, 30, 0, "b"]]},
       {"title": "Shelf", "id": "S-1", "program": [1], "tracks": [[4, 0, 0, "x"]]}]})");
@@ -422,7 +422,7 @@ TEST_F(DialogsTest, RemovalUnderMaintainsTitleCancelsBoth) {
 // record's place is gone, and the disc in the drive (a record of the same size as the edited
 // one) keeps its record as it was.
 TEST_F(DialogsTest, DatabaseGoneUnderMaintainsTitleWritesNothing) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   writeDatabase(R"({"records": [
       {"title": "Drive", "tracks": [[0, 20, 0, "d"]]},
       {"title": "Shelf", "tracks": [[3, 0, 0, ""]]}]})");

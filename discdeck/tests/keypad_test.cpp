@@ -77,7 +77,7 @@ TEST_F(KeypadTest, ProgramEntryStopsAtOneHundredMinutes) {
 }
 
 TEST_F(KeypadTest, PgmTwiceStoresNothingAndAProgramIsStoredForTheDisc) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   insertDisc(writeDisc("PGM", tracks(5)));
   startPlayer();
   command(kPgm);
@@ -102,7 +102,7 @@ TEST_F(KeypadTest, PgmTwiceStoresNothingAndAProgramIsStoredForTheDisc) {
 // stores it and stays stopped; eject and close store it and go back to normal play (the
 // entry stays marked until the disc is gone). Each time CD.DB holds the program 3, 1.
 TEST_F(KeypadTest, WhatEndsTheEntryStoresTheProgram) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   struct Case {
     const char* name;
     WORD command;           // 0: the host closes the player

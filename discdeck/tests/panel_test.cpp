@@ -564,7 +564,7 @@ TEST_F(PanelTest, RemainingTimeAtTheVeryEndOfATrackLeavesTheLeds) {
 // The five time modes on the LEDs while track 2 plays 4 s in, in normal, program and shuffle
 // order; the lengths (0:58, 0:50, 1:40, 0:35) make the sums carry into the minutes.
 TEST_F(PanelTest, TimeModesInEveryOrder) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   const int lengths[] = {0, 58, 50, 100, 35};   // seconds, by track
   const auto mmss = [](int seconds) {
     char text[32];

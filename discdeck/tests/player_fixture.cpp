@@ -57,7 +57,6 @@ void PlayerTest::SetUp() {
   MachineTest::SetUp();
   registerPlayerModule();
   px::outside::registerOutsidePrograms();
-  peerReady_ = std::filesystem::exists("/usr/bin/python3") || std::system("command -v python3 >/dev/null 2>&1") == 0;
 }
 
 void PlayerTest::TearDown() {

@@ -69,7 +69,6 @@ class PlayerTest : public px::testing::MachineTest {
   void writeDatabase(const std::string& json);
   // The peer's answer (one line) to a Python expression over the dump of `dbPath` (named d).
   std::string peerQuery(const std::string& dbPath, const std::string& expression);
-  bool peerReady_ = false;
 };
 
 // A play's range as the log prints it.

@@ -28,7 +28,7 @@ std::string knownDiscJson(const std::string& program = "") {
 }
 
 TEST_F(StartupTest, KnownDiscStartsPlayingInItsWindow) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   insertDisc(writeDisc("KNOWN", {minutes(0, 4), minutes(0, 5), minutes(0, 6)}));
   writeDatabase(knownDiscJson());
   startPlayer();
@@ -85,7 +85,7 @@ TEST_F(StartupTest, KnownDiscStartsPlayingInItsWindow) {
 }
 
 TEST_F(StartupTest, KnownDiscWithProgramStartsInProgramMode) {
-  if (!peerReady_) GTEST_SKIP() << "python3 missing";
+  if (!px::testing::requireTool("python3")) return;
   insertDisc(writeDisc("PROGRAM", {minutes(0, 4), minutes(0, 5), minutes(0, 6)}));
   writeDatabase(knownDiscJson("3, 1"));
   startPlayer();
