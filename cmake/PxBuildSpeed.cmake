@@ -44,7 +44,6 @@ set(PX_UNITY_TARGETS
 set(PX_UNITY_SKIP
   platform/user/controls/listbox.cpp platform/outside/progman.cpp platform/dos/int21files.cpp platform/hw/wavfile.cpp
   platform/mmsystem/mmiochunks.cpp platform/mmsystem/mmiostore.cpp platform/mmsystem/waveout.cpp
-  discdeck/app/window.cpp discdeck/drive/polling.cpp discdeck/dialogs/maintain_dialog.cpp discdeck/dialogs/program_dialog.cpp
   install/arj/decode_static.cpp install/engine/install_engine.cpp install/engine/program_groups.cpp
   platform/frontend/tests/sdl_audio_test.cpp)
 

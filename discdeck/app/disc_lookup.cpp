@@ -21,13 +21,7 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_LOOKUP = 9007;
-constexpr UINT AREA_KEYPAD = 9005;
-constexpr UINT AREA_COMPACT = 9011;
-constexpr UINT IDS_FILE_ERROR = 1004;
-constexpr UINT IDS_NO_DATABASE = 1005;
 constexpr UINT IDS_NOT_SAVED = 1011;
-constexpr UINT IDS_MEMORY_LOW = 1012;
 
 // Follows a disc that is already playing: its track becomes current and the player takes
 // over the notification of the play to that track's end.

@@ -7,6 +7,24 @@
 namespace discdeck {
 
 inline constexpr UINT IDS_CAPTION = 1032;
+
+// The error area a box names: the part of the player it comes from.
+inline constexpr UINT AREA_PLAYER = 9003;  // the window and the drive
+inline constexpr UINT AREA_TRANSPORT = 9004;
+inline constexpr UINT AREA_KEYPAD = 9005;
+inline constexpr UINT AREA_LOOKUP = 9007;
+inline constexpr UINT AREA_TITLES = 9008;
+inline constexpr UINT AREA_PROGRAM = 9009;
+inline constexpr UINT AREA_MAINTAIN = 9010;
+inline constexpr UINT AREA_COMPACT = 9011;
+inline constexpr UINT AREA_PROBE = 9012;
+
+// Texts more than one part shows.
+inline constexpr UINT IDS_FILE_ERROR = 1004;
+inline constexpr UINT IDS_NO_DATABASE = 1005;
+inline constexpr UINT IDS_MEMORY_LOW = 1012;
+inline constexpr UINT IDS_PROGRAM_LIMITS = 1014;
+inline constexpr UINT IDS_DATA_TRACK = 1048;
 inline constexpr char kHostClass[] = "zvAsmWClass";
 inline constexpr char kMixerClass[] = "zvMixerWClass";
 inline constexpr char kPlayerClass[] = "zvCDPlayer";

@@ -35,9 +35,7 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_PLAYER = 9003;
 constexpr UINT IDS_CANNOT_EXECUTE_FILE = 1038;
-constexpr UINT IDS_MEMORY_LOW = 1012;
 constexpr int kPanelX = 30;
 constexpr int kPanelY = 142;
 

@@ -16,7 +16,6 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_PLAYER = 9003;
 constexpr UINT IDS_FINISH_ENTRY = 1045;
 constexpr int ELEM_ENTRY_SIGN = 40;
 

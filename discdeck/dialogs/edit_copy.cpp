@@ -67,6 +67,8 @@ void FillTrackListBox(HWND dialog, int listId) {
   }
 }
 
+void EnableDialogItem(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
+
 void ApplyRecordToCurrentDisc() {
   PlayerState& p = player();
   const EditCopy& e = editCopy();

@@ -51,6 +51,8 @@ class LockedEditTracks {
 std::string TrackLine(int track, const db::TrackEntry& entry);
 // Fills list `listId` of `dialog` with the copy's track lines (emptied first).
 void FillTrackListBox(HWND dialog, int listId);
+// Enables or disables the control `id` of `dialog`.
+void EnableDialogItem(HWND dialog, int id, bool on);
 // When the copy is the disc in the drive (same count, every 32-bit length equal), its title,
 // ID, program and descriptions become the player's.
 void ApplyRecordToCurrentDisc();

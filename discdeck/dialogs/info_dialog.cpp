@@ -22,9 +22,6 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_TITLES = 9008;
-constexpr UINT IDS_MEMORY_LOW = 1012;
-
 template <std::size_t N>
 void readEdit(HWND dialog, int id, std::array<char, N>& field) {
   field.fill(0);

@@ -22,10 +22,6 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_MAINTAIN = 9010;
-constexpr UINT IDS_FILE_ERROR = 1004;
-constexpr UINT IDS_NO_DATABASE = 1005;
-constexpr UINT IDS_MEMORY_LOW = 1012;
 constexpr UINT IDS_DISC_IN_DRIVE = 1015;
 constexpr UINT IDS_DATABASE_EMPTY = 1016;
 
@@ -35,8 +31,6 @@ bool& maintainEnding() {
   static bool ending = false;
   return ending;
 }
-
-void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 
 void closeMaintain(HWND dialog) {
   PlayerState& p = player();
@@ -77,11 +71,11 @@ void initMaintain(HWND dialog, LPARAM lParam) {
   }
   if (p.DiscKnown) {
     if (!p.DiscPresent || !p.DeviceId) {
-      enable(dialog, IDC_MT_TITLE, false);
-      enable(dialog, IDC_MT_PROGRAM, false);
+      EnableDialogItem(dialog, IDC_MT_TITLE, false);
+      EnableDialogItem(dialog, IDC_MT_PROGRAM, false);
     }
     if (p.CurrentRecordIndex < 1) {
-      enable(dialog, IDC_MT_DELETE, false);
+      EnableDialogItem(dialog, IDC_MT_DELETE, false);
     } else {
       const int line = p.MaintainSelection ? p.MaintainSelection - 1 : p.CurrentRecordIndex - 1;
       p.MaintainSelection = 0;
@@ -89,17 +83,17 @@ void initMaintain(HWND dialog, LPARAM lParam) {
     }
     SetFocus(GetDlgItem(dialog, IDC_MT_TITLES));
   } else {
-    for (int id : {IDC_MT_DELETE, IDC_MT_TITLE, IDC_MT_PROGRAM}) enable(dialog, id, false);
+    for (int id : {IDC_MT_DELETE, IDC_MT_TITLE, IDC_MT_PROGRAM}) EnableDialogItem(dialog, id, false);
     if (p.MaintainSelection) SendDlgItemMessage(dialog, IDC_MT_TITLES, LB_SETCURSEL, p.MaintainSelection - 1, 0);
   }
 }
 
-void followSelection(HWND dialog) {
+void followTitleSelection(HWND dialog) {
   if (SendDlgItemMessage(dialog, IDC_MT_TITLES, LB_GETCURSEL, 0, 0) == LB_ERR) return;
-  enable(dialog, IDC_MT_DELETE, true);
+  EnableDialogItem(dialog, IDC_MT_DELETE, true);
   if (player().DeviceId) {
-    enable(dialog, IDC_MT_TITLE, true);
-    enable(dialog, IDC_MT_PROGRAM, true);
+    EnableDialogItem(dialog, IDC_MT_TITLE, true);
+    EnableDialogItem(dialog, IDC_MT_PROGRAM, true);
   }
 }
 
@@ -147,7 +141,7 @@ void deleteRecord(HWND dialog) {
   if (line + 1 < p.CurrentRecordIndex) p.CurrentRecordIndex -= 1;
   SendDlgItemMessage(dialog, IDC_MT_TITLES, LB_DELETESTRING, line, 0);
   if (SendDlgItemMessage(dialog, IDC_MT_TITLES, LB_GETCURSEL, 0, 0) == LB_ERR)
-    for (int id : {IDC_MT_DELETE, IDC_MT_TITLE, IDC_MT_PROGRAM}) enable(dialog, id, false);
+    for (int id : {IDC_MT_DELETE, IDC_MT_TITLE, IDC_MT_PROGRAM}) EnableDialogItem(dialog, id, false);
 }
 
 // Loads the record at list position `line` into the edit copy with a table of its own.
@@ -234,7 +228,7 @@ BOOL MTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_MT_TITLES:
-          if (HIWORD(lParam) == LBN_SELCHANGE) followSelection(dialog);
+          if (HIWORD(lParam) == LBN_SELCHANGE) followTitleSelection(dialog);
           return TRUE;
         case IDC_MT_CLOSE:
         case IDCANCEL: closeMaintain(dialog); return TRUE;

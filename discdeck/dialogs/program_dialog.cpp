@@ -22,10 +22,6 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_PROGRAM = 9009;
-constexpr UINT IDS_TOO_LONG = 1014;
-constexpr UINT IDS_DATA_TRACK = 1048;
-
 int minutesOf(DWORD length) { return static_cast<int>(length & 0xFF); }
 int secondsOf(DWORD length) { return static_cast<int>((length >> 8) & 0xFF); }
 
@@ -38,20 +34,18 @@ std::vector<int> selectedLines(HWND dialog, int listId) {
   return lines;
 }
 
-void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
-
 void addLine(HWND dialog, int listId, const std::string& line, int at = -1) {
   SendDlgItemMessage(dialog, listId, at < 0 ? LB_ADDSTRING : LB_INSERTSTRING, at < 0 ? 0 : at,
                      reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 // Remove, Up and Down follow the program list's selection.
-void followSelection(HWND dialog) {
+void followProgramSelection(HWND dialog) {
   const std::vector<int> lines = selectedLines(dialog, IDC_PGM_SELECTED);
   const int length = editCopy().ProgramLength;
-  enable(dialog, IDC_PGM_REMOVE, !lines.empty());
-  enable(dialog, IDC_PGM_UP, lines.size() == 1 && lines.front() > 0);
-  enable(dialog, IDC_PGM_DOWN, lines.size() == 1 && lines.front() + 1 < length);
+  EnableDialogItem(dialog, IDC_PGM_REMOVE, !lines.empty());
+  EnableDialogItem(dialog, IDC_PGM_UP, lines.size() == 1 && lines.front() > 0);
+  EnableDialogItem(dialog, IDC_PGM_DOWN, lines.size() == 1 && lines.front() + 1 < length);
 }
 
 void addTracks(HWND dialog) {
@@ -70,7 +64,7 @@ void addTracks(HWND dialog) {
   }
   minutes += seconds / 60;
   if (e.ProgramLength + static_cast<int>(lines.size()) > kMaxProgram || minutes > 99) {
-    ShowPlayerMessage(dialog, AREA_PROGRAM, 1, 4, IDS_TOO_LONG);
+    ShowPlayerMessage(dialog, AREA_PROGRAM, 1, 4, IDS_PROGRAM_LIMITS);
     return;
   }
   for (int line : lines) {
@@ -97,7 +91,7 @@ void removeTracks(HWND dialog) {
   }
   SendDlgItemMessage(dialog, IDC_PGM_SELECTED, LB_SETSEL, FALSE, -1);
   ShowProgramTotals(dialog);
-  for (int id : {IDC_PGM_REMOVE, IDC_PGM_UP, IDC_PGM_DOWN}) enable(dialog, id, false);
+  for (int id : {IDC_PGM_REMOVE, IDC_PGM_UP, IDC_PGM_DOWN}) EnableDialogItem(dialog, id, false);
 }
 
 void moveTrack(HWND dialog, int by) {
@@ -116,7 +110,7 @@ void moveTrack(HWND dialog, int by) {
   addLine(dialog, IDC_PGM_SELECTED, line, to);
   SendDlgItemMessage(dialog, IDC_PGM_SELECTED, LB_SETSEL, FALSE, -1);
   SendDlgItemMessage(dialog, IDC_PGM_SELECTED, LB_SETSEL, TRUE, to);
-  followSelection(dialog);
+  followProgramSelection(dialog);
 }
 
 void initProgram(HWND dialog) {
@@ -125,7 +119,7 @@ void initProgram(HWND dialog) {
   p.OpenDialog = dialog;
   PrepareDialog(dialog, 1);
   p.ProgramTotalMinutes = p.ProgramTotalSeconds = 0;
-  for (int id : {IDC_PGM_REMOVE, IDC_PGM_UP, IDC_PGM_DOWN}) enable(dialog, id, false);
+  for (int id : {IDC_PGM_REMOVE, IDC_PGM_UP, IDC_PGM_DOWN}) EnableDialogItem(dialog, id, false);
   FillTrackListBox(dialog, IDC_PGM_AVAILABLE);
   static constexpr int kTabStops[] = {14, 43};
   SendDlgItemMessage(dialog, IDC_PGM_SELECTED, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(kTabStops));
@@ -143,7 +137,7 @@ void initProgram(HWND dialog) {
   ShowProgramTotals(dialog);
   SetFocus(GetDlgItem(dialog, IDC_PGM_AVAILABLE));
   SendDlgItemMessage(dialog, IDC_PGM_AVAILABLE, LB_SETSEL, TRUE, 0);
-  enable(dialog, IDC_PGM_ADD, !selectedLines(dialog, IDC_PGM_AVAILABLE).empty());
+  EnableDialogItem(dialog, IDC_PGM_ADD, !selectedLines(dialog, IDC_PGM_AVAILABLE).empty());
 }
 
 void endProgram(HWND dialog, int result) {
@@ -219,11 +213,11 @@ BOOL PGMDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       switch (LOWORD(wParam)) {
         case IDC_PGM_AVAILABLE:
           if (HIWORD(lParam) == LBN_SELCHANGE)
-            enable(dialog, IDC_PGM_ADD, !selectedLines(dialog, IDC_PGM_AVAILABLE).empty());
+            EnableDialogItem(dialog, IDC_PGM_ADD, !selectedLines(dialog, IDC_PGM_AVAILABLE).empty());
           if (HIWORD(lParam) == LBN_DBLCLK) addTracks(dialog);
           return TRUE;
         case IDC_PGM_SELECTED:
-          if (HIWORD(lParam) == LBN_SELCHANGE) followSelection(dialog);
+          if (HIWORD(lParam) == LBN_SELCHANGE) followProgramSelection(dialog);
           return TRUE;
         case IDC_PGM_ADD: addTracks(dialog); return TRUE;
         case IDC_PGM_REMOVE: removeTracks(dialog); return TRUE;

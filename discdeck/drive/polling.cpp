@@ -21,13 +21,10 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_DRIVE = 9003;
-constexpr UINT IDS_MEMORY_LOW = 1012;
-constexpr UINT IDS_NO_DISC = 1034;
 constexpr int kTrayWaitMs = 40;
 
 void tocError(HWND window, UINT detail, MciResult error) {
-  if (MayShowUnderHost()) ShowPlayerMciError(window, AREA_DRIVE, 9, detail, error);
+  if (MayShowUnderHost()) ShowPlayerMciError(window, AREA_PLAYER, 9, detail, error);
 }
 
 void trayIn(HWND window) {
@@ -112,7 +109,7 @@ BOOL OpenCdDevice(HWND window) {
   caps.dwItem = MCI_GETDEVCAPS_CAN_EJECT;
   if (const MciResult error = mciSendCommand(p.DeviceId, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM,
                                              reinterpret_cast<LPARAM>(&caps))) {
-    ShowPlayerMciError(0, AREA_DRIVE, 1, 2, error);
+    ShowPlayerMciError(0, AREA_PLAYER, 1, 2, error);
   }
   p.DiscPresent = IsMediaPresent(window);
   // An empty drive has no table of contents; the first poll that finds a disc reads it.
@@ -125,7 +122,7 @@ void CloseCdDevice(HWND window) {
   if (!p.DeviceId) return;
   MCI_GENERIC_PARMS generic;
   if (const MciResult error = mciSendCommand(p.DeviceId, MCI_CLOSE, MCI_WAIT, reinterpret_cast<LPARAM>(&generic)))
-    ShowPlayerMciError(window, AREA_DRIVE, 2, 3, error);
+    ShowPlayerMciError(window, AREA_PLAYER, 2, 3, error);
   p.DeviceId = 0;
 }
 
@@ -134,7 +131,7 @@ BOOL IsMediaPresent(HWND window) {
   DWORD present = 0;
   if (const MciResult error = StatusItem(MCI_STATUS_MEDIA_PRESENT, 0, present)) {
     // One box for a run of failures; the next success re-arms it.
-    if (!p.MediaErrorShown) ShowPlayerMciError(window, AREA_DRIVE, 5, 1, error);
+    if (!p.MediaErrorShown) ShowPlayerMciError(window, AREA_PLAYER, 5, 1, error);
     p.MediaErrorShown = 1;
     return FALSE;
   }
@@ -156,7 +153,7 @@ BOOL ReadTableOfContents(HWND window) {
   const int count = static_cast<int>(std::min<DWORD>(reported, db::kMaxTracks));
   HGLOBAL block = 0;
   if (!ReplaceTrackTable(count, block)) {
-    ShowPlayerMessage(window, AREA_DRIVE, 4, 3, IDS_MEMORY_LOW);
+    ShowPlayerMessage(window, AREA_PLAYER, 4, 3, IDS_MEMORY_LOW);
     return FALSE;
   }
   auto* entries = static_cast<db::TrackEntry*>(GlobalLock(block));

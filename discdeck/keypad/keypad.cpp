@@ -17,10 +17,7 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_KEYPAD = 9005;
-constexpr UINT IDS_LIMITS = 1014;
 constexpr UINT IDS_NO_TRACK = 1047;
-constexpr UINT IDS_DATA_TRACK = 1048;
 constexpr WORD CMD_DIGIT_0 = 100;
 constexpr WORD CMD_PLUS_TEN = 110;
 constexpr WORD CMD_PGM = 111;
@@ -140,7 +137,7 @@ void AddProgramTrack(HWND window, int t) {
   const DWORD length = TrackLength(t);
   const WORD total = MsAdd(p.KeypadTotal, makeMs(msfMinutes(length), msfSeconds(length)));
   if (p.KeypadCount >= kMaxProgram || msMinutes(total) >= kMinutesLimit) {
-    refuse(window, 3, IDS_LIMITS);
+    refuse(window, 3, IDS_PROGRAM_LIMITS);
     return;
   }
   p.KeypadProgram[static_cast<std::size_t>(p.KeypadCount++)] = static_cast<BYTE>(t);

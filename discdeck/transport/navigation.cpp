@@ -11,9 +11,6 @@ namespace discdeck {
 
 namespace {
 
-constexpr UINT AREA_PROBE = 9012;
-constexpr UINT IDS_MEMORY_LOW = 1012;
-
 bool skipsTrackOne() { return player().FirstAudioTrack != 1; }
 
 // The shuffle order's next (step +1) or previous (-1) entry, passing over track 1 when it is

@@ -6,8 +6,6 @@
 
 namespace discdeck {
 
-// The message area of the transport's boxes.
-inline constexpr UINT AREA_TRANSPORT = 9004;
 // A play starts this many frames into a track, and a seek plays as many before its point.
 inline constexpr int kLeadFrames = 12;
 
