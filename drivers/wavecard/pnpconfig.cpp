@@ -170,9 +170,11 @@ void apmSuspend(DevNode devnode) {
   CODEC_Save_State(node);
   if (const vmm::DmaHandle dma = vmm::peek32(inst + off::kPlaybackDmaHandle)) {
     const auto state = vmm::VDMAD_Get_Virt_State(dma, owner);
-    vmm::poke32(node + 40, state.count);
-    vmm::poke32(node + 44, state.address);
-    vmm::poke16(node + 48, state.mode);
+    vxd::VmInstanceNode saved = vxd::loadVmInstanceNode(node);
+    saved.savedDmaCount = state.count;
+    saved.savedDmaAddress = state.address;
+    saved.savedDmaMode = state.mode;
+    vxd::storeVmInstanceNode(node, saved);
     if ((state.mode & 0x01) == 0) vmm::VDMAD_Phys_Mask_Channel(dma);
   }
   const Port codec = vmm::peek16(inst + off::kCodecBase);
@@ -193,22 +195,25 @@ void apmResume(DevNode devnode) {
   if (owner == 0 || vmm::Test_Sys_VM_Handle(owner) || (flags & kFlagSuspended) == 0) return;
   const LinearAddr node = framework().Find_VM_Node(owner, inst);
   if (node == 0) return;
-  constexpr std::uint32_t kNodeReg9 = 8 + kRegInterfaceConfig;
-  constexpr std::uint32_t kNodeReg10 = 8 + kRegPinControl;
-  vmm::poke8(node + kNodeReg9, static_cast<std::uint8_t>(vmm::peek8(node + kNodeReg9) | kAutoCalibrate));
+  vxd::VmInstanceNode saved = vxd::loadVmInstanceNode(node);
+  saved.codecRegisters[kRegInterfaceConfig] |= kAutoCalibrate;
+  vxd::storeVmInstanceNode(node, saved);
   CODEC_Restore_State(node);
+  saved = vxd::loadVmInstanceNode(node);  // the restore may have taken the system VM's inputs
   if (const vmm::DmaHandle dma = vmm::peek32(inst + off::kPlaybackDmaHandle)) {
     vmm::DmaVirtState state;
-    state.count = vmm::peek32(node + 40);
-    state.address = vmm::peek32(node + 44);
-    state.mode = static_cast<std::uint8_t>(vmm::peek16(node + 48));
+    state.count = saved.savedDmaCount;
+    state.address = saved.savedDmaAddress;
+    state.mode = static_cast<std::uint8_t>(saved.savedDmaMode);
     vmm::VDMAD_Set_Virt_State(dma, owner, state);
     if ((state.mode & 0x01) == 0) vmm::VDMAD_Phys_Unmask_Channel(dma);
   }
-  vmm::poke8(node + kNodeReg9, static_cast<std::uint8_t>(vmm::peek8(node + kNodeReg9) & ~kAutoCalibrate));
+  saved.codecRegisters[kRegInterfaceConfig] &= static_cast<std::uint8_t>(~kAutoCalibrate);
+  vxd::storeVmInstanceNode(node, saved);
   const Port codec = vmm::peek16(inst + off::kCodecBase);
-  CODEC_RegWrite(ring0(), codec, kRegInterfaceConfig, vmm::peek8(node + kNodeReg9));
-  CODEC_RegWrite(ring0(), codec, kRegPinControl, static_cast<std::uint8_t>(vmm::peek8(node + kNodeReg10) | codecGlobals().gbMute));
+  CODEC_RegWrite(ring0(), codec, kRegInterfaceConfig, saved.codecRegisters[kRegInterfaceConfig]);
+  CODEC_RegWrite(ring0(), codec, kRegPinControl,
+                 static_cast<std::uint8_t>(saved.codecRegisters[kRegPinControl] | codecGlobals().gbMute));
   vmm::poke16(inst + off::kFlags, static_cast<std::uint16_t>(vmm::peek16(inst + off::kFlags) & ~kFlagSuspended));
 }
 
@@ -221,7 +226,6 @@ class Key {
   ~Key() { close(); }
   vmm::HKEY* out() { return &key_; }
   vmm::HKEY get() const { return key_; }
-  explicit operator bool() const { return key_ != 0; }
   void close() {
     if (key_ != 0) vmm::_RegCloseKey(key_);
     key_ = 0;
