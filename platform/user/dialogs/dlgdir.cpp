@@ -3,6 +3,7 @@
 // current directory in lower case, and leaves only the name part in the pattern; DlgDirSelect turns
 // the selection back into "name\", "c:" or a file name.
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/shortnames.h"
 #include "platform/user/dialogs/dialogstate.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 namespace px::user {
 
 namespace {
+
+using px::shortnames::hasWildcards;
 
 constexpr const char* kAllFiles = "*.*";
 constexpr std::size_t kMaxSpecChars = 128;
@@ -26,8 +29,6 @@ struct ListMessages {
 
 constexpr ListMessages kListBox{LB_RESETCONTENT, LB_DIR, LB_GETCURSEL, LB_GETTEXT};
 constexpr ListMessages kComboBox{CB_RESETCONTENT, CB_DIR, CB_GETCURSEL, CB_GETLBTEXT};
-
-bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -43,8 +44,8 @@ struct SplitSpec {
 // ("SUB", "*.*"); "*.WAV" -> ("", "*.WAV").
 SplitSpec splitSpec(const std::string& spec) {
   if (spec.empty()) return {"", kAllFiles};
-  if (!hasWildcard(spec) && (spec.size() == 2 && spec[1] == ':')) return {spec, kAllFiles};
-  if (!hasWildcard(spec)) {
+  if (!hasWildcards(spec) && (spec.size() == 2 && spec[1] == ':')) return {spec, kAllFiles};
+  if (!hasWildcards(spec)) {
     // A bare directory name (or path) means its whole listing.
     const std::string saved = currentDirectory();
     if (changeDirectory(spec) == 0) {
