@@ -6,6 +6,7 @@
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/shortnames.h"
+#include "platform/kernel/words.h"
 #include "platform/user/boxes/messagebox.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogs.h"
@@ -20,18 +21,6 @@ using px::shortnames::hasWildcards;
 namespace {
 
 constexpr int kMaxNameField = 4096;
-
-std::vector<std::string> blankSeparatedWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    const std::size_t start = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
 
 std::string nameField(HWND dialog) {
   std::string text(kMaxNameField + 1, '\0');

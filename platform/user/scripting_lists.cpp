@@ -3,6 +3,7 @@
 // and what a control shows.
 #include "platform/user/scripting.h"
 
+#include "platform/kernel/words.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/itemtext.h"
 #include "platform/user/dialogs/dialogs.h"
@@ -53,18 +54,6 @@ bool listNotifies(HWND control) { return (GetWindowLong(control, GWL_STYLE) & LB
 
 bool isMultipleSelection(HWND control) {
   return (GetWindowLong(control, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-}
-
-std::vector<std::string> blankSeparated(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    const std::size_t start = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
-  }
-  return out;
 }
 
 HWND controlOfTopDialog(int controlId) {
@@ -129,7 +118,7 @@ bool dialogSelect(int controlId, const std::string& items) {
   const HWND control = controlOfTopDialog(controlId);
   if (!control) return false;
   if (listKindOf(control) == ListKind::List && isMultipleSelection(control))
-    return selectListItems(control, blankSeparated(items));
+    return selectListItems(control, blankSeparatedWords(items));
   return selectListItems(control, {items});
 }
 
