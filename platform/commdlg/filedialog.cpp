@@ -7,7 +7,6 @@
 #include "platform/core/machine.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
-#include "platform/kernel/resources.h"
 #include "platform/user/dialogs/dialogcreate.h"
 #include "platform/user/window.h"
 
@@ -40,17 +39,11 @@ TemplateChoice callerTemplate(const OPENFILENAME& ofn) {
     return out;
   }
   out.name = px::user::templateLabel(ofn.lpTemplateName);
-  const HRSRC found = FindResource(ofn.hInstance, ofn.lpTemplateName, RT_DIALOG);
-  const HGLOBAL loaded = found ? LoadResource(ofn.hInstance, found) : 0;
-  const auto* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-  if (!data) {
-    out.error = CDERR_FINDRESFAILURE;
+  px::user::TemplateBytes found = px::user::resourceTemplate(ofn.hInstance, ofn.lpTemplateName);
+  if (found.found) {
+    out.bytes = std::move(found.bytes);
   } else {
-    out.bytes.assign(data, data + SizeofResource(ofn.hInstance, found));
-  }
-  if (loaded) {
-    UnlockResource(loaded);
-    FreeResource(loaded);
+    out.error = CDERR_FINDRESFAILURE;
   }
   return out;
 }

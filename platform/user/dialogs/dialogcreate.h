@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace px::user {
 
@@ -18,6 +19,16 @@ struct DialogRequest {
   LPARAM param = 0;
   bool modal = false;
 };
+
+// Template bytes held for the life of one call.
+struct TemplateBytes {
+  std::vector<BYTE> bytes;
+  bool found = false;
+};
+
+// A copy of the module's RT_DIALOG resource of that name (the loaded copy, so a program's
+// rewrite is seen); not found when the module has none or it will not load.
+TemplateBytes resourceTemplate(HINSTANCE instance, LPCSTR name);
 
 // Runs a modal dialog: the owner disabled, the loop with WM_ENTERIDLE and scripting (`ui`
 // names the dialog or box for the handlers). Returns the EndDialog value, or the cancel result

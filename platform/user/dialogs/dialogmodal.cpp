@@ -19,28 +19,6 @@ namespace {
 // The largest template a bare pointer may describe (the parser stops at the template's end).
 constexpr std::size_t kMaxTemplateBytes = 0xFFFF;
 
-// Template bytes held for the life of one call.
-struct TemplateBytes {
-  std::vector<BYTE> bytes;
-  bool found = false;
-};
-
-TemplateBytes resourceTemplate(HINSTANCE instance, LPCSTR name) {
-  TemplateBytes out;
-  const HRSRC found = FindResource(instance, name, RT_DIALOG);
-  if (!found) return out;
-  const HGLOBAL loaded = LoadResource(instance, found);
-  if (!loaded) return out;
-  const auto* data = static_cast<const BYTE*>(LockResource(loaded));
-  if (data) {
-    out.bytes.assign(data, data + SizeofResource(instance, found));
-    out.found = true;
-  }
-  UnlockResource(loaded);
-  FreeResource(loaded);
-  return out;
-}
-
 TemplateBytes blockTemplate(HGLOBAL block) {
   TemplateBytes out;
   const auto* data = static_cast<const BYTE*>(GlobalLock(block));
@@ -82,6 +60,22 @@ DialogRequest requestFor(HINSTANCE instance, const TemplateBytes& bytes, std::st
 }
 
 }  // namespace
+
+TemplateBytes resourceTemplate(HINSTANCE instance, LPCSTR name) {
+  TemplateBytes out;
+  const HRSRC found = FindResource(instance, name, RT_DIALOG);
+  if (!found) return out;
+  const HGLOBAL loaded = LoadResource(instance, found);
+  if (!loaded) return out;
+  const auto* data = static_cast<const BYTE*>(LockResource(loaded));
+  if (data) {
+    out.bytes.assign(data, data + SizeofResource(instance, found));
+    out.found = true;
+  }
+  UnlockResource(loaded);
+  FreeResource(loaded);
+  return out;
+}
 
 int runModalDialog(DialogRequest request, scripting::ModalUi ui, int cancelResult) {
   request.modal = true;
