@@ -66,35 +66,12 @@ Surface drivePicture() {
   return s;
 }
 
-std::vector<std::uint8_t> packed4Bit(const Surface& picture, int storedHeight) {
-  const px::gdi::DibFormat format = px::gdi::makeDibFormat(picture.width(), picture.height(), 4);
-  px::gdi::DibFormat stored = format;
-  stored.height = storedHeight;
-  std::vector<std::uint8_t> out = px::gdi::dibHeaderBytes(stored);
-  std::vector<std::uint8_t> row(format.strideBytes());
-  for (int i = 0; i < format.height; ++i) {
-    px::gdi::encodeDibRow(format, picture, format.height - 1 - i, row);
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  return out;
-}
-
+// The icon's colour rows, then its AND mask: clear outside the disc and in its hole.
 std::vector<std::uint8_t> iconResource() {
-  const Surface picture = iconPicture();
-  // The stored header names the double height: colour rows, then the AND mask, clear
-  // inside the disc.
-  std::vector<std::uint8_t> out = packed4Bit(picture, 64);
-  for (int i = 0; i < 32; ++i) {
-    const int y = 31 - i;
-    std::uint8_t bits[4] = {};
-    for (int x = 0; x < 32; ++x) {
-      const double d = std::hypot(x + 0.5 - 16.0, y + 0.5 - 16.0);
-      const bool transparent = d > 15.5 || d < 15.5 * 0.15;
-      if (transparent) bits[x / 8] = static_cast<std::uint8_t>(bits[x / 8] | (0x80 >> (x % 8)));
-    }
-    out.insert(out.end(), bits, bits + 4);
-  }
-  return out;
+  return px::gdi::writePackedIcon(iconPicture(), [](int x, int y) {
+    const double d = std::hypot(x + 0.5 - 16.0, y + 0.5 - 16.0);
+    return d > 15.5 || d < 15.5 * 0.15;
+  });
 }
 
 px::DialogDescription dialog102() {
@@ -123,7 +100,7 @@ std::shared_ptr<const px::ResourceTable> drvpickResources() {
     auto built = std::make_shared<px::ResourceTable>();
     built->addDialog(IDD_DRVPICK_DIALOG, dialog102());
     built->addIcon(IDR_MAINFRAME, iconResource());
-    built->addBitmap(IDB_CDROM, packed4Bit(drivePicture(), 30));
+    built->addBitmap(IDB_CDROM, px::gdi::writePackedDib(drivePicture(), 4));
     return built;
   }();
   return table;

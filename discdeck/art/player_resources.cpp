@@ -10,28 +10,6 @@
 
 namespace discdeck {
 
-namespace {
-
-constexpr int kIconSide = 32;
-
-// A 4-bit icon: colour rows, then an all-clear AND mask (opaque everywhere).
-std::vector<BYTE> iconResource(const px::gdi::Surface& picture) {
-  px::gdi::DibFormat colour = px::gdi::makeDibFormat(kIconSide, kIconSide, 4);
-  px::gdi::DibFormat stored = colour;
-  stored.height = kIconSide * 2;
-  std::vector<BYTE> out = px::gdi::dibHeaderBytes(stored);
-  std::vector<std::uint8_t> row(colour.strideBytes());
-  for (int i = 0; i < kIconSide; ++i) {
-    px::gdi::encodeDibRow(colour, picture, kIconSide - 1 - i, row);
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  const std::size_t maskStride = (kIconSide + 31) / 32 * 4;
-  out.insert(out.end(), maskStride * kIconSide, 0);
-  return out;
-}
-
-}  // namespace
-
 void addPlayerBitmaps(px::ResourceTable& table) {
   for (int index = 0; index < kPanelElementCount; ++index)
     table.addBitmap(std::string(panelElement(index).name), panelart::packedDib(art::elementPicture(index)));
@@ -40,8 +18,8 @@ void addPlayerBitmaps(px::ResourceTable& table) {
 }
 
 void addPlayerIcons(px::ResourceTable& table) {
-  table.addIcon(kAppIconName, iconResource(art::iconPicture(false)));
-  table.addIcon(kHostedIconName, iconResource(art::iconPicture(true)));
+  table.addIcon(kAppIconName, px::gdi::writePackedIcon(art::iconPicture(false)));
+  table.addIcon(kHostedIconName, px::gdi::writePackedIcon(art::iconPicture(true)));
 }
 
 }  // namespace discdeck

@@ -201,28 +201,9 @@ Surface LogoPicture() {
   return s;
 }
 
-// A 4-bit packed DIB (the bitmap file without its file header); an icon's header names twice
-// the height (colour rows, then the mask).
-std::vector<BYTE> Packed4Bit(const Surface& picture, int stored_height) {
-  constexpr std::size_t kHeightOffset = 8;
-  const std::vector<std::uint8_t> file = px::gdi::writeBmpFile(picture, 4);
-  std::vector<BYTE> out(file.begin() + px::gdi::kFileHeaderBytes, file.end());
-  for (std::size_t i = 0; i < 4; ++i) out[kHeightOffset + i] = static_cast<BYTE>(stored_height >> (8 * i));
-  return out;
-}
-
 // The icon's colour rows, then its AND mask: clear outside the rounded tile.
 std::vector<BYTE> IconResource() {
-  std::vector<BYTE> out = Packed4Bit(IconPicture(), 64);
-  for (int i = 0; i < 32; ++i) {
-    const int y = 31 - i;
-    BYTE bits[4] = {};
-    for (int x = 0; x < 32; ++x) {
-      if (!InsideRoundedTile(x, y)) bits[x / 8] = static_cast<BYTE>(bits[x / 8] | (0x80 >> (x % 8)));
-    }
-    out.insert(out.end(), bits, bits + 4);
-  }
-  return out;
+  return px::gdi::writePackedIcon(IconPicture(), [](int x, int y) { return !InsideRoundedTile(x, y); });
 }
 
 }  // namespace
@@ -237,7 +218,7 @@ std::shared_ptr<const px::ResourceTable> installResources() {
     built->addDialog(kProgressDialog, ProgressTemplate());
     built->addDialog("ABOUTBOX", AboutTemplate());
     built->addIcon(kIconId, IconResource());
-    built->addBitmap(kLogoBitmap, Packed4Bit(LogoPicture(), 32));
+    built->addBitmap(kLogoBitmap, px::gdi::writePackedDib(LogoPicture(), 4));
     return built;
   }();
   return table;

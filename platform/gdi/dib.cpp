@@ -97,6 +97,15 @@ std::size_t nearestIndex(const std::vector<Pixel>& palette, Pixel p) {
   return best;
 }
 
+// The picture's rows as stored, bottom row first, after what `out` holds.
+void appendDibRows(const DibFormat& f, const Surface& image, std::vector<std::uint8_t>& out) {
+  std::vector<std::uint8_t> row(f.strideBytes());
+  for (int stored = 0; stored < f.height; ++stored) {
+    encodeDibRow(f, image, f.height - 1 - stored, row);
+    out.insert(out.end(), row.begin(), row.end());
+  }
+}
+
 }  // namespace
 
 std::optional<DibFormat> parseDibHeader(std::span<const std::uint8_t> bytes) {
@@ -243,18 +252,37 @@ std::optional<Surface> readBmpFile(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> writeBmpFile(const Surface& image, int bitCount) {
-  const DibFormat f = makeDibFormat(image.width(), image.height(), bitCount);
-  const std::vector<std::uint8_t> header = dibHeaderBytes(f);
+  const std::size_t headerBytes = makeDibFormat(image.width(), image.height(), bitCount).headerBytes;
+  const std::vector<std::uint8_t> packed = writePackedDib(image, bitCount);
   std::vector<std::uint8_t> out;
   out.push_back('B');
   out.push_back('M');
-  putU32(out, static_cast<std::uint32_t>(kFileHeaderBytes + header.size() + f.rowsBytes()));
+  putU32(out, static_cast<std::uint32_t>(kFileHeaderBytes + packed.size()));
   putU32(out, 0);
-  putU32(out, static_cast<std::uint32_t>(kFileHeaderBytes + header.size()));
-  out.insert(out.end(), header.begin(), header.end());
-  std::vector<std::uint8_t> row(f.strideBytes());
-  for (int stored = 0; stored < f.height; ++stored) {
-    encodeDibRow(f, image, f.height - 1 - stored, row);
+  putU32(out, static_cast<std::uint32_t>(kFileHeaderBytes + headerBytes));
+  out.insert(out.end(), packed.begin(), packed.end());
+  return out;
+}
+
+std::vector<std::uint8_t> writePackedDib(const Surface& image, int bitCount) {
+  const DibFormat f = makeDibFormat(image.width(), image.height(), bitCount);
+  std::vector<std::uint8_t> out = dibHeaderBytes(f);
+  appendDibRows(f, image, out);
+  return out;
+}
+
+std::vector<std::uint8_t> writePackedIcon(const Surface& image, const std::function<bool(int, int)>& transparent) {
+  const DibFormat colour = makeDibFormat(image.width(), image.height(), 4);
+  DibFormat stored = colour;
+  stored.height = colour.height * 2;
+  std::vector<std::uint8_t> out = dibHeaderBytes(stored);
+  appendDibRows(colour, image, out);
+  const std::size_t maskStride = (static_cast<std::size_t>(image.width()) + 31) / 32 * 4;
+  for (int i = 0; i < image.height(); ++i) {
+    const int y = image.height() - 1 - i;
+    std::vector<std::uint8_t> row(maskStride, 0);
+    for (int x = 0; transparent && x < image.width(); ++x)
+      if (transparent(x, y)) row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80 >> (x % 8)));
     out.insert(out.end(), row.begin(), row.end());
   }
   return out;

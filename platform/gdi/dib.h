@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -63,6 +64,14 @@ DibFormat makeDibFormat(int width, int height, int bitCount);
 // as a bare packed DIB.
 std::optional<Surface> readBmpFile(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> writeBmpFile(const Surface& image, int bitCount);
+
+// A packed DIB of the picture in the standard palette of `bitCount`, as a bitmap resource
+// holds it (a BMP file without its file header).
+std::vector<std::uint8_t> writePackedDib(const Surface& image, int bitCount);
+// An icon resource's image in 4 bits: the header names twice the picture's height, the colour
+// rows follow, then the AND mask's rows, a bit set where `transparent(x, y)` (y = 0 the top
+// row) lets the screen show through; without `transparent` the mask is clear (all opaque).
+std::vector<std::uint8_t> writePackedIcon(const Surface& image, const std::function<bool(int, int)>& transparent = {});
 
 // The 40-byte header and colour table of `format`, as stored.
 std::vector<std::uint8_t> dibHeaderBytes(const DibFormat& format);

@@ -46,23 +46,8 @@ px::gdi::Surface iconPicture() {
 
 }  // namespace
 
-std::vector<BYTE> appIconResource() {
-  const px::gdi::Surface picture = iconPicture();
-  px::gdi::DibFormat colour = px::gdi::makeDibFormat(kIconSide, kIconSide, 4);
-  // The stored header names the double height (colour rows and mask rows).
-  px::gdi::DibFormat stored = colour;
-  stored.height = kIconSide * 2;
-  std::vector<BYTE> out = px::gdi::dibHeaderBytes(stored);
-  std::vector<std::uint8_t> row(colour.strideBytes());
-  for (int i = 0; i < kIconSide; ++i) {
-    px::gdi::encodeDibRow(colour, picture, kIconSide - 1 - i, row);
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  // An all-clear AND mask: the picture is opaque everywhere.
-  const std::size_t maskStride = (kIconSide + 31) / 32 * 4;
-  out.insert(out.end(), maskStride * kIconSide, 0);
-  return out;
-}
+// Opaque everywhere: an all-clear AND mask.
+std::vector<BYTE> appIconResource() { return px::gdi::writePackedIcon(iconPicture()); }
 
 void addRecorderIcon(px::ResourceTable& table) { table.addIcon(kAppIconName, appIconResource()); }
 

@@ -161,6 +161,50 @@ TEST(DibHeaders, ShortBitsLeaveRowsBlackAndTopDownRowsReadFirstRowFirst) {
   EXPECT_EQ(decodeDib(dib->format, dib->bits).at(0, 0), 0xFFFFFFu);
 }
 
+TEST(DibResources, PackedDibIsTheBmpFileWithoutItsFileHeader) {
+  const Surface picture = testPicture(4);
+  const Bytes packed = writePackedDib(picture, 4);
+  const Bytes file = writeBmpFile(picture, 4);
+  EXPECT_EQ(packed, Bytes(file.begin() + static_cast<std::ptrdiff_t>(kFileHeaderBytes), file.end()));
+  const auto dib = parsePackedDib(packed);
+  ASSERT_TRUE(dib.has_value());
+  EXPECT_EQ(asRgb(decodeDib(dib->format, dib->bits)), asRgb(picture));
+}
+
+// The icon read back as the icon loader reads it: the header's height halved for the colour
+// rows, then the AND mask's 1-bit rows after them.
+TEST(DibResources, PackedIconHoldsTheColourRowsThenTheMaskOfItsTransparentPixels) {
+  const Surface picture = testPicture(4);  // odd width: the mask rows need padding too
+  const auto transparent = [](int x, int y) { return (x + 2 * y) % 3 == 0; };
+  struct Case {
+    const char* name;
+    std::function<bool(int, int)> transparent;
+  };
+  const Case cases[] = {{"mask from the predicate", transparent}, {"no predicate", {}}};
+  for (const Case& c : cases) {
+    const Bytes icon = writePackedIcon(picture, c.transparent);
+    const auto format = parseDibHeader(icon);
+    ASSERT_TRUE(format.has_value()) << c.name;
+    EXPECT_EQ(format->height, picture.height() * 2) << c.name;
+    DibFormat colour = *format;
+    colour.height = picture.height();
+    DibFormat mask;
+    mask.width = picture.width();
+    mask.height = picture.height();
+    mask.bitCount = 1;
+    mask.palette = {kBlackPixel, kWhitePixel};
+    ASSERT_EQ(icon.size(), format->headerBytes + colour.rowsBytes() + mask.rowsBytes()) << c.name;
+    const auto bits = std::span<const std::uint8_t>(icon).subspan(format->headerBytes);
+    EXPECT_EQ(asRgb(decodeDib(colour, bits.first(colour.rowsBytes()))), asRgb(picture)) << c.name;
+    const Surface andMask = decodeDib(mask, bits.subspan(colour.rowsBytes()));
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const bool clear = c.transparent && c.transparent(x, y);
+        EXPECT_EQ(andMask.at(x, y), clear ? kWhitePixel : kBlackPixel) << c.name << " at " << x << "," << y;
+      }
+  }
+}
+
 class DibCalls : public GdiTest {};
 
 // A BITMAPINFO with room for a full colour table.
