@@ -368,7 +368,7 @@ int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRou
     const std::string command = line.field(kFieldChars);
     auto program = JoinPath(source_path, "", command);
     while (!program || !PathExists(*program)) {
-      if (!routines.disk_prompt || PromptForDisk(disk, routines) != kResultDone) return cancel();
+      if (PromptForDisk(disk, routines) != kResultDone) return cancel();
       program = JoinPath(source_path, "", command);
     }
     px::setCurrentDrive(program->front());
@@ -377,7 +377,7 @@ int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRou
   source_path = start_directory_;
   if (!start_directory_.empty()) px::setCurrentDrive(start_directory_.front());
   while (!PathExists(script_path_)) {
-    if (!routines.disk_prompt || PromptForDisk(main_disk_name, routines) != kResultDone) return cancel();
+    if (PromptForDisk(main_disk_name, routines) != kResultDone) return cancel();
   }
   return kResultDone;
 }
