@@ -25,6 +25,9 @@
 
 namespace px {
 
+// How many task switches a run towards idle may take before a task counts as never going idle.
+inline constexpr std::size_t kMaxSwitchesToIdle = 1'000'000;
+
 // Thrown inside a task that is being ended by force (machine shutdown); it unwinds the
 // task's stack to its entry.
 struct TaskKilled {};
@@ -116,7 +119,7 @@ class Scheduler {
   // --- Called by the driver ---
   // Runs ready tasks until none is ready. False when the limit of switches is reached first
   // (a task that never goes idle).
-  bool runUntilIdle(std::size_t maxSwitches = 1'000'000);
+  bool runUntilIdle(std::size_t maxSwitches = kMaxSwitchesToIdle);
   // Any task ready to run now?
   bool anyReady();
   // Ends every task by force (their blocking calls unwind) and waits for their threads.

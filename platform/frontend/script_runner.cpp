@@ -159,8 +159,12 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
 std::string ScriptRunner::settle() {
   if (!stopAt_) return session_.runUntilIdle() ? "" : kNeverIdle;
   const auto reached = std::exchange(stopAt_, nullptr);
-  if (session_.runUntil(reached)) return "";
-  return "every program waits and " + stopWhat_ + " never showed";
+  switch (session_.runUntil(reached)) {
+    case Session::StopResult::Reached: return "";
+    case Session::StopResult::EveryTaskWaits: return "every program waits and " + stopWhat_ + " never showed";
+    case Session::StopResult::NeverIdle: return kNeverIdle;
+  }
+  return kNeverIdle;
 }
 
 // stop-at-pixel X Y RRGGBB: the next line's run stops once the pixel has the colour, so the

@@ -172,14 +172,16 @@ bool Session::runUntilIdle() {
   return idle;
 }
 
-bool Session::runUntil(const std::function<bool()>& reached) {
-  while (!reached()) {
+Session::StopResult Session::runUntil(const std::function<bool()>& reached, std::size_t maxSwitches) {
+  for (std::size_t i = 0; i < maxSwitches; ++i) {
+    if (reached()) return StopResult::Reached;
     if (scheduler().runUntilIdle(1)) {
       showDosConsole();
-      return reached();
+      return reached() ? StopResult::Reached : StopResult::EveryTaskWaits;
     }
   }
-  return true;
+  showDosConsole();
+  return reached() ? StopResult::Reached : StopResult::NeverIdle;
 }
 
 bool Session::advance(TimeMs ms) {

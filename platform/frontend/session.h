@@ -7,6 +7,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/types.h"
 #include "platform/frontend/endsession.h"
 
@@ -72,9 +73,10 @@ class Session {
   // Runs ready tasks until none is ready (real time: firing what falls due). False when a
   // task never goes idle.
   bool runUntilIdle();
-  // Runs ready tasks one switch at a time until `reached` holds (true) or every task waits
-  // (false unless `reached` holds then).
-  bool runUntil(const std::function<bool()>& reached);
+  // Runs ready tasks one switch at a time until `reached` holds, every task waits without it,
+  // or the tasks have switched `maxSwitches` times without waiting (as runUntilIdle's limit).
+  enum class StopResult { Reached, EveryTaskWaits, NeverIdle };
+  StopResult runUntil(const std::function<bool()>& reached, std::size_t maxSwitches = kMaxSwitchesToIdle);
   // Moves the clock on by `ms`: manual mode from event to event, running the tasks at each;
   // real time by waiting (through the pump when there is one). False as runUntilIdle.
   bool advance(TimeMs ms);

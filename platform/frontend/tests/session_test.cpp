@@ -69,6 +69,15 @@ void registerTestPrograms() {
     d.winMain = program(name, proc, timer);
     registerModule(std::move(d));
   }
+  // A program that never waits for a message: it only yields.
+  ModuleDescription spinner;
+  spinner.name = "SPINS";
+  spinner.fileName = "SPINS.EXE";
+  spinner.winMain = [](HINSTANCE, HINSTANCE, LPSTR, int) {
+    for (;;) Yield();
+    return 0;
+  };
+  registerModule(std::move(spinner));
 }
 
 class SessionTest : public ::testing::Test {
@@ -129,6 +138,14 @@ TEST_F(SessionTest, ARefusalTellsTheWindowsAskedBeforeAndTheSessionGoesOn) {
   const std::vector<std::pair<std::string, WPARAM>> expected{{"AGREES", FALSE}, {"REFUSES", FALSE}};
   EXPECT_EQ(seen().endSessions, expected);
   EXPECT_TRUE(session_->anyProgramRunning());
+}
+
+TEST_F(SessionTest, ARunTowardsAConditionEndsWhenItHoldsWhenAllWaitOrAtTheSwitchLimit) {
+  ASSERT_GT(session_->start("TICKS", ""), 32u);
+  EXPECT_EQ(session_->runUntil([] { return FindWindow("TICKS", nullptr) != 0; }), Session::StopResult::Reached);
+  EXPECT_EQ(session_->runUntil([] { return false; }), Session::StopResult::EveryTaskWaits);
+  ASSERT_GT(session_->start("SPINS", ""), 32u);
+  EXPECT_EQ(session_->runUntil([] { return false; }, 1000), Session::StopResult::NeverIdle);
 }
 
 TEST_F(SessionTest, ManualAdvanceRunsEveryTimerTickOnTheWay) {
