@@ -100,10 +100,11 @@ void blit(const Drawable& dest, int x, int y, int width, int height, const BlitS
 using namespace px::gdi;
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
-  Drawable d = drawable(hdc, "PatBlt", RECT{x, y, x + width, y + height});
+  const RECT logical{x, y, x + width, y + height};
+  Drawable d = drawable(hdc, "PatBlt", &logical);
   if (!d) return FALSE;
   if (width <= 0 || height <= 0) return TRUE;
-  const RECT area = toSurfaceRect(*d.dc, RECT{x, y, x + width, y + height});
+  const RECT area = toSurfaceRect(*d.dc, logical);
   fillRectangle(*d.surface, d.clip, area, ropUsesPattern(ropTable(rop)) ? brushInk(*d.dc, d.dc->state.brush, *d.surface) : solidInk(0),
                 ropTable(rop));
   return TRUE;

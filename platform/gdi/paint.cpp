@@ -89,9 +89,7 @@ void patternRow(const Ink& ink, int y, int left, std::span<Pixel> out) {
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = ink.pixels[row + wrap(left + static_cast<int>(i) - ink.origin.x)];
 }
 
-namespace {
-
-Drawable findDrawable(HDC hdc, std::string_view api, const RECT* area) {
+Drawable drawable(HDC hdc, std::string_view api, const RECT* area) {
   Drawable d;
   d.dc = findDc(hdc, api);
   if (d.dc == nullptr) return d;
@@ -99,12 +97,6 @@ Drawable findDrawable(HDC hdc, std::string_view api, const RECT* area) {
   if (d.surface != nullptr) d.clip = area != nullptr ? dcClip(*d.dc, toSurfaceRect(*d.dc, *area)) : dcClip(*d.dc);
   return d;
 }
-
-}  // namespace
-
-Drawable drawable(HDC hdc, std::string_view api) { return findDrawable(hdc, api, nullptr); }
-
-Drawable drawable(HDC hdc, std::string_view api, const RECT& area) { return findDrawable(hdc, api, &area); }
 
 Ink solidInk(Pixel color) {
   Ink ink;

@@ -45,9 +45,8 @@ struct Drawable {
   Region clip;
   explicit operator bool() const { return dc != nullptr && surface != nullptr; }
 };
-Drawable drawable(HDC hdc, std::string_view api);
-// The same with the clip only where `area` (logical coordinates) lies, for a call that fills
+// With an `area` (logical coordinates), the clip only where it lies, for a call that fills
 // that one rectangle.
-Drawable drawable(HDC hdc, std::string_view api, const RECT& area);
+Drawable drawable(HDC hdc, std::string_view api, const RECT* area = nullptr);
 
 }  // namespace px::gdi

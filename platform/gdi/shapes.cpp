@@ -287,7 +287,7 @@ BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int ySta
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  Drawable d = drawable(hdc, "FillRect");
+  Drawable d = drawable(hdc, "FillRect", rect);
   if (!d || rect == nullptr || findBrush(brush, "FillRect") == nullptr) return FALSE;
   fillRectangle(*d.surface, d.clip, toSurfaceRect(*d.dc, *rect), brushInk(*d.dc, brush, *d.surface), kPatCopy);
   return TRUE;
@@ -303,7 +303,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 }
 
 void InvertRect(HDC hdc, const RECT* rect) {
-  Drawable d = drawable(hdc, "InvertRect");
+  Drawable d = drawable(hdc, "InvertRect", rect);
   if (!d || rect == nullptr) return;
   fillRectangle(*d.surface, d.clip, toSurfaceRect(*d.dc, *rect), solidInk(0), ropTable(DSTINVERT));
 }

@@ -2,6 +2,8 @@
 
 #include "platform/gdi/screen.h"
 
+#include <functional>
+
 namespace px::gdi::testing {
 namespace {
 
@@ -180,6 +182,46 @@ TEST_F(GdiTest, DrawingIsClippedToTheSelectedRegion) {
   SelectClipRgn(canvasDc, 0);
   EXPECT_EQ(GetPixel(canvasDc, 3, 2), kBlack);
   DeleteObject(clip);
+}
+
+// The rectangle fills take only the part of the clip their rectangle covers: with a clip of two
+// pieces and a mapping that turns the y axis over, each fills the same pixels.
+TEST_F(GdiTest, RectangleFillsKeepToAClipOfManyPiecesUnderAFlippedMapping) {
+  struct Case {
+    const char* name;
+    std::function<void(const RECT&)> fill;
+  };
+  const Case cases[] = {
+      {"FillRect", [&](const RECT& r) { FillRect(canvasDc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); }},
+      {"InvertRect", [&](const RECT& r) { InvertRect(canvasDc, &r); }},
+      {"PatBlt", [&](const RECT& r) { PatBlt(canvasDc, r.left, r.bottom, r.right - r.left, r.top - r.bottom, BLACKNESS); }},
+  };
+  for (const Case& c : cases) {
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(canvasDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HRGN clip = CreateRectRgn(2, 1, 4, 5);
+    HRGN second = CreateRectRgn(6, 1, 8, 5);
+    CombineRgn(clip, clip, second, RGN_OR);
+    SelectClipRgn(canvasDc, clip);
+    SetMapMode(canvasDc, MM_ANISOTROPIC);
+    SetWindowExt(canvasDc, 1, 1);
+    SetViewportExt(canvasDc, 1, -1);
+    SetViewportOrg(canvasDc, 0, 6);  // logical y 4 is surface row 2
+    c.fill(RECT{3, 4, 7, 2});
+    SetMapMode(canvasDc, MM_TEXT);
+    SetViewportOrg(canvasDc, 0, 0);
+    SelectClipRgn(canvasDc, 0);
+    EXPECT_EQ(picture(0, 0, 9, 6, kBlack),
+              ".........\n"
+              ".........\n"
+              "...#..#..\n"
+              "...#..#..\n"
+              ".........\n"
+              ".........\n")
+        << c.name;
+    DeleteObject(second);
+    DeleteObject(clip);
+  }
 }
 
 TEST_F(GdiTest, WindowOriginShiftsDrawingAndReturnsThePackedOldOrigin) {
