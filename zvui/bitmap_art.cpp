@@ -123,9 +123,7 @@ Surface bitmapPicture(std::string_view name) {
 }
 
 std::vector<std::uint8_t> bitmapResource(std::string_view name) {
-  std::vector<std::uint8_t> file = px::gdi::writeBmpFile(bitmapPicture(name), 4);
-  file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(px::gdi::kFileHeaderBytes));
-  return file;
+  return px::gdi::writePackedDib(bitmapPicture(name), 4);
 }
 
 }  // namespace zvui

@@ -22,8 +22,7 @@ std::vector<BYTE> StripedPicture() {
   px::gdi::Surface picture(96, 64, false, 0xC0C0C0);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 96; ++x) picture.set(x, y, kColours[(y / 8) % 8]);
-  const std::vector<std::uint8_t> file = px::gdi::writeBmpFile(picture, 4);
-  return std::vector<BYTE>(file.begin() + px::gdi::kFileHeaderBytes, file.end());
+  return px::gdi::writePackedDib(picture, 4);
 }
 
 WORD CheckIT(LPCSTR argument) {
