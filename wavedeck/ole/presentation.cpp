@@ -84,7 +84,7 @@ DWORD ParseNativeData(char* data, DWORD size, PCMWAVEFORMAT* format, DWORD* fram
   UINT detail = ReadWaveImage(data + 1, size - 1, &image);
   if (detail == 0 && !UsablePcmFormat(image.format)) detail = kImageCorrupted;
   if (detail != 0) {
-    showBox(AREA_OLE_SERVER, kPlaceNativeParse, detail, IDS_CANNOT_GET_EMBEDDED, ImageReadText(detail));
+    showBox(AREA_OLE_SERVER, kPlaceNativeParse, detail, IDS_CANNOT_GET_EMBEDDED, WaveReadText(detail));
     return 0;
   }
   *format = image.format;
