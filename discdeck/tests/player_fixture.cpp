@@ -17,11 +17,7 @@ namespace discdeck::testing {
 
 namespace {
 
-std::filesystem::path sourceFile(const std::string& relative) {
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  if (source != nullptr) return std::filesystem::path(source) / relative;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
-}
+std::filesystem::path peerScript() { return std::filesystem::path(DISCDECK_DATABASE_DIR) / "tests" / "cddb_peer.py"; }
 
 std::string python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
@@ -176,7 +172,7 @@ std::size_t PlayerTest::boxCount(const std::string& kind) { return log().count(k
 void PlayerTest::writeDatabase(const std::string& json) {
   const auto spec = machineDir() / "spec.json";
   std::ofstream(spec) << json;
-  const std::string command = python() + " '" + sourceFile("discdeck/database/tests/cddb_peer.py").string() + "' build '" +
+  const std::string command = python() + " '" + peerScript().string() + "' build '" +
                               hostPath("C/WINDOWS/CD.DB").string() + "' '" + spec.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
@@ -184,7 +180,7 @@ void PlayerTest::writeDatabase(const std::string& json) {
 std::string PlayerTest::peerQuery(const std::string& dbPath, const std::string& expression) {
   const auto file = machineDir() / "query.py";
   std::ofstream(file) << expression;
-  const std::string command = python() + " '" + sourceFile("discdeck/database/tests/cddb_peer.py").string() +
+  const std::string command = python() + " '" + peerScript().string() +
                               "' query '" + dbPath + "' \"$(cat '" + file.string() + "')\"";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {

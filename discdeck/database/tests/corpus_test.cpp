@@ -3,18 +3,13 @@
 #include "discdeck/database/tests/db_fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 namespace discdeck::db::testing {
 namespace {
 
-std::filesystem::path corpusDirectory() {
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  if (source != nullptr) return std::filesystem::path(source) / "discdeck/database/fuzz/corpus";
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus";
-}
+std::filesystem::path corpusDirectory() { return std::filesystem::path(DISCDECK_DATABASE_DIR) / "fuzz" / "corpus"; }
 
 TEST_F(DiscDbTest, EveryCorpusFileIsWalkedAndCompactedSafely) {
   std::vector<std::filesystem::path> files;

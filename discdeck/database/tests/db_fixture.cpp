@@ -10,11 +10,7 @@ namespace discdeck::db::testing {
 
 namespace {
 
-std::filesystem::path peerScript() {
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  if (source != nullptr) return std::filesystem::path(source) / "discdeck/database/tests/cddb_peer.py";
-  return std::filesystem::path(__FILE__).parent_path() / "cddb_peer.py";
-}
+std::filesystem::path peerScript() { return std::filesystem::path(DISCDECK_DATABASE_DIR) / "tests" / "cddb_peer.py"; }
 
 // The system interpreter when there is one (a version manager's shim costs seconds a call).
 std::string python() {
