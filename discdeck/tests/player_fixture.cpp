@@ -6,6 +6,7 @@
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/modules.h"
 #include "platform/outside/outside.h"
+#include "platform/testing/fixture.h"
 #include "platform/user/winuser.h"
 
 #include <cstdio>
@@ -17,7 +18,7 @@ namespace discdeck::testing {
 
 namespace {
 
-std::filesystem::path peerScript() { return std::filesystem::path(DISCDECK_DATABASE_DIR) / "tests" / "cddb_peer.py"; }
+std::filesystem::path peerScript() { return px::testing::sourcePath("discdeck/database/tests/cddb_peer.py"); }
 
 std::string python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 

@@ -149,4 +149,6 @@ bool requireTool(const std::string& tool) {
   return false;
 }
 
+std::filesystem::path sourcePath(const std::string& relative) { return std::filesystem::path(PX_SOURCE_ROOT) / relative; }
+
 }  // namespace px::testing

@@ -65,4 +65,8 @@ class MachineTest : public ::testing::Test {
 // Skips the test when an outside tool is missing; under CI=true a missing tool fails.
 bool requireTool(const std::string& tool);
 
+// A file or folder of the project's source tree (a peer script, a corpus), by its path from
+// the source root: right wherever the test binary is run from.
+std::filesystem::path sourcePath(const std::string& relative);
+
 }  // namespace px::testing

@@ -21,11 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace rack {
 namespace {
 
-std::filesystem::path corpusDirectory() {
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  if (source != nullptr) return std::filesystem::path(source) / "rack/fuzz/corpus";
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus";
-}
+std::filesystem::path corpusDirectory() { return px::testing::sourcePath("rack/fuzz/corpus"); }
 
 using DibCorpusTest = px::testing::MachineTest;
 

@@ -1,6 +1,7 @@
 // The fuzz corpus of the database reader, run through the fuzz entry's own checks.
 #include "discdeck/database/fuzz/disc_db_exercise.h"
 #include "discdeck/database/tests/db_fixture.h"
+#include "platform/testing/fixture.h"
 
 #include <algorithm>
 #include <fstream>
@@ -9,7 +10,7 @@
 namespace discdeck::db::testing {
 namespace {
 
-std::filesystem::path corpusDirectory() { return std::filesystem::path(DISCDECK_DATABASE_DIR) / "fuzz" / "corpus"; }
+std::filesystem::path corpusDirectory() { return px::testing::sourcePath("discdeck/database/fuzz/corpus"); }
 
 TEST_F(DiscDbTest, EveryCorpusFileIsWalkedAndCompactedSafely) {
   std::vector<std::filesystem::path> files;

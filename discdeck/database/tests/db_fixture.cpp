@@ -1,4 +1,5 @@
 #include "discdeck/database/tests/db_fixture.h"
+#include "platform/testing/fixture.h"
 
 #include <array>
 #include <cstdio>
@@ -10,7 +11,7 @@ namespace discdeck::db::testing {
 
 namespace {
 
-std::filesystem::path peerScript() { return std::filesystem::path(DISCDECK_DATABASE_DIR) / "tests" / "cddb_peer.py"; }
+std::filesystem::path peerScript() { return px::testing::sourcePath("discdeck/database/tests/cddb_peer.py"); }
 
 // The system interpreter when there is one (a version manager's shim costs seconds a call).
 std::string python() {

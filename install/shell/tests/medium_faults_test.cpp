@@ -6,16 +6,14 @@
 
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
+#include "platform/testing/fixture.h"
 
 #include <cstdlib>
 
 namespace install::shell::testing {
 namespace {
 
-fs::path sourceFile(const std::string& relative) {
-  if (const char* source = std::getenv("PX_SOURCE_DIR")) return fs::path(source) / relative;
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / relative;
-}
+fs::path sourceFile(const std::string& relative) { return px::testing::sourcePath(relative); }
 
 // The medium is built once for the suite (into a folder of its own).
 class MediumFaultTest : public ShellTest {

@@ -1,5 +1,6 @@
 // The fuzz corpus of the CUE sheet reader, run through the fuzz entry's own checks.
 #include "platform/hw/fuzz/cuesheet_exercise.h"
+#include "platform/testing/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@
 
 namespace {
 
-std::filesystem::path corpusDirectory() {
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  if (source != nullptr) return std::filesystem::path(source) / "platform/hw/fuzz/corpus";
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus";
-}
+std::filesystem::path corpusDirectory() { return px::testing::sourcePath("platform/hw/fuzz/corpus"); }
 
 TEST(CueSheetCorpusTest, EverySheetIsReadOrRefusedSafely) {
   std::vector<std::filesystem::path> files;

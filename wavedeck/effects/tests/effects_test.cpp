@@ -5,6 +5,7 @@
 
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
+#include "platform/testing/fixture.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/command_ids.h"
@@ -192,9 +193,7 @@ TEST_F(EffectsTest, ReverseOfASelectionLeavesTheRestUntouched) {
 // temporary file, with and without a selection, against the reference script.
 TEST_F(EffectsTest, LongBuffersEqualTheReferenceOfTheFormulas) {
   if (!px::testing::requireTool("python3")) return;
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const std::string script = std::string(source) + "/wavedeck/effects/tests/effect_reference.py";
+  const std::string script = px::testing::sourcePath("wavedeck/effects/tests/effect_reference.py").string();
   const PCMWAVEFORMAT format = PcmFormat(44100, 2, 16);
   const Bytes original = RandomBytes(4 * 100000, 11);
   writeWave("C:\\SOUNDS\\IN.WAV", format, original);

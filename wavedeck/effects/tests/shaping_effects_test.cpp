@@ -4,6 +4,7 @@
 #include "wavedeck/effects/effects.h"
 #include "wavedeck/effects/speed_pitch.h"
 
+#include "platform/testing/fixture.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
@@ -297,9 +298,7 @@ struct ReferenceCase {
 // from the formulas.
 void expectReference(ShapingEffectsTest& t, const std::vector<ReferenceCase>& cases) {
   if (!px::testing::requireTool("python3")) return;
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const std::string script = std::string(source) + "/wavedeck/effects/tests/edit_reference.py";
+  const std::string script = px::testing::sourcePath("wavedeck/effects/tests/edit_reference.py").string();
   const std::size_t frames = 17000;
   // Every case's input file and its reference, computed by one run of the script.
   std::vector<Bytes> originals;

@@ -4,6 +4,7 @@
 #include "wavedeck/store/adpcm.h"
 #include "wavedeck/store/tests/adpcm_fixture.h"
 #include "wavedeck/store/tests/tool_run.h"
+#include "platform/testing/fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,7 @@
 namespace wavedeck::testing {
 namespace {
 
-std::filesystem::path testsDirectory() {
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  if (source != nullptr) return std::filesystem::path(source) / "wavedeck/store/tests";
-  return std::filesystem::path(__FILE__).parent_path();
-}
+std::filesystem::path testsDirectory() { return px::testing::sourcePath("wavedeck/store/tests"); }
 
 std::vector<BYTE> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,7 @@
 // The fuzz corpora of the wave file reader and of the ADPCM file reader, each run through its
 // fuzz entry's own checks.
 #include "platform/kernel/drives.h"
+#include "platform/testing/fixture.h"
 #include "wavedeck/store/fuzz/adpcm_reader_exercise.h"
 #include "wavedeck/store/fuzz/wave_reader_exercise.h"
 #include "wavedeck/store/tests/store_fixture.h"
@@ -12,9 +13,7 @@ namespace wavedeck::testing {
 namespace {
 
 std::filesystem::path corpusDirectory(const std::string& name) {
-  const char* source = std::getenv("PX_SOURCE_DIR");
-  if (source != nullptr) return std::filesystem::path(source) / "wavedeck/store/fuzz" / name;
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / name;
+  return px::testing::sourcePath("wavedeck/store/fuzz") / name;
 }
 
 using Exercise = bool (*)(const std::filesystem::path&, const std::uint8_t*, std::size_t);
