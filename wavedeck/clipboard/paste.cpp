@@ -6,6 +6,7 @@
 
 #include "wavedeck/program.h"
 #include "wavedeck/selection/selection.h"
+#include "wavedeck/store/riff.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/undo/undo.h"
 #include "wavedeck/wait_cursor.h"
@@ -128,7 +129,7 @@ DWORD ParseWaveClipboard(HGLOBAL image, DWORD rate, WORD channels, WORD bits, DW
   const UINT detail = ReadWaveImage(bytes, GlobalSize(image), &read);
   GlobalUnlock(image);
   if (detail != 0) {
-    ShowClipboardBox(kPlaceParse, detail, IDS_CANNOT_PASTE, ImageReadText(detail));
+    ShowClipboardBox(kPlaceParse, detail, IDS_CANNOT_PASTE, WaveReadText(detail));
     return 0;
   }
   const PCMWAVEFORMAT& f = read.format;

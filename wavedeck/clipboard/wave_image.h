@@ -31,13 +31,11 @@ struct WaveImage {
 };
 
 // Reads the image's format and where its samples are. 0 on success, else the detail code of
-// the failure (the texts the callers show with it: see ImageReadText): 2 the memory file
+// the failure (the callers show the file reader's WaveReadText with it): 2 the memory file
 // cannot be opened, 3 no RIFF "WAVE" form, 4 no "fmt " chunk, 5 fewer than 16 format bytes,
 // 6 not PCM, 7 no "data" chunk. Nothing outside the `size` bytes is read.
 UINT ReadWaveImage(char* image, DWORD size, WaveImage* out);
 
-// The second text of a read failure's box, by its detail code: the file reader's texts.
-inline UINT ImageReadText(UINT detail) { return WaveReadText(detail); }
 inline constexpr UINT kImageCorrupted = 4;
 
 }  // namespace wavedeck
