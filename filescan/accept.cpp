@@ -106,6 +106,19 @@ void notFound(HWND dialog, BrowseState& state, const std::string& typed, const s
   setPattern(state, lowerCase(last.substr(0, kDosNameChars)));
 }
 
+// The file OK looks for. A name taken from the file list stands as it is (a file without an
+// extension is listed under "*.*"); a name typed without an extension gets the pattern's,
+// unless that is itself a wildcard such as ".*".
+std::string fileToLookFor(const BrowseState& state, const std::string& typed) {
+  std::string file = typed;
+  const bool fromList = !state.chosen.empty() && typed == trimBlanks(state.chosen);
+  const std::string extension = patternExtension(state.pattern);
+  if (!fromList && !hasExtension(file) && file.back() != '\\' && file.back() != '.' && !hasWildcard(extension))
+    file += extension;
+  if (!hasPath(typed)) file = currentDirectoryWithSlash() + file;
+  return file;
+}
+
 }  // namespace
 
 bool listDirectories(HWND dialog, const std::string& path, std::string* namePart) {
@@ -127,9 +140,7 @@ int accept(HWND dialog, BrowseState& state) {
   } else if (wildcard) {
     acceptPatternInDirectory(dialog, state, typed);
   } else {
-    std::string file = typed;
-    if (!hasExtension(file) && file.back() != '\\' && file.back() != '.') file += patternExtension(state.pattern);
-    if (!path) file = currentDirectoryWithSlash() + file;
+    const std::string file = fileToLookFor(state, typed);
     if (const auto found = existingFile(file)) {
       library().lastAccepted = *found;
       return 1;

@@ -63,6 +63,15 @@ void prepareFileList(HWND dialog, const BrowseState& state) {
   SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
 }
 
+// The first list is shown in the last sort order chosen (names ascending at first), with
+// that key's and direction's buttons checked.
+void sortFirstList(HWND dialog, BrowseState& state) {
+  if (state.entries.count() < 2) return;
+  CheckRadioButton(dialog, IDC_BY_NAME, IDC_BY_DATE, static_cast<int>(library().sortKey));
+  CheckRadioButton(dialog, IDC_ASCENDING, IDC_DESCENDING, static_cast<int>(library().sortDirection));
+  resort(dialog, state);
+}
+
 BOOL onInitDialog(HWND dialog) {
   centreOverParent(dialog);
   BrowseState* state = stateOfDialog(dialog);
@@ -89,6 +98,7 @@ BOOL onInitDialog(HWND dialog) {
   if (!listDirectories(dialog, directory)) listDirectories(dialog, callerDirectory(*state));
   state->pattern = patternForName(name);
   if (!refresh(dialog, *state)) return TRUE;
+  sortFirstList(dialog, *state);
   SendDlgItemMessage(dialog, IDC_NAME, EM_LIMITTEXT, kNameLimit, 0);
   prepareFileList(dialog, *state);
   EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
@@ -111,7 +121,8 @@ void onSortButton(HWND dialog, BrowseState& state) {
 
 void onFileList(HWND dialog, BrowseState& state, WORD code) {
   if (code == LBN_SELCHANGE) {
-    SetDlgItemText(dialog, IDC_NAME, selectedPath(dialog, state).c_str());
+    state.chosen = selectedPath(dialog, state);
+    SetDlgItemText(dialog, IDC_NAME, state.chosen.c_str());
     showDetails(dialog, state);
   } else if (code == LBN_DBLCLK) {
     PostMessage(dialog, WM_COMMAND, IDOK, 0);

@@ -32,6 +32,7 @@ struct BrowseState {
   HGLOBAL hState = 0;
   EntryStore entries;
   bool filling = false;   // cleared by the list's LBN_ERRSPACE
+  std::string chosen;     // the edit's text as the file list's selection last set it
 };
 
 inline constexpr std::size_t kStateBytes = 300;

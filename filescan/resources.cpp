@@ -36,8 +36,11 @@ px::DialogItemDescription label(short x, short y, short cx, short cy, const char
 }
 
 // The left column's buttons end before the right column; the right column's within the group.
+// The right column and the group's right edge stand a little further right than the classic
+// layout (201 and 254) so that "Date/Time" and "Descend." show whole in the dialog font.
+constexpr short kRightColumn = 204;
 px::DialogItemDescription radio(short x, short y, WORD id, const char* text, DWORD extra = 0) {
-  const short cx = x < 200 ? 44 : 51;
+  const short cx = x < kRightColumn ? 46 : 54;
   return {x, y, cx, 10, id, kChild | WS_TABSTOP | BS_AUTORADIOBUTTON | extra, "ZV_Radio", text, {}};
 }
 
@@ -69,14 +72,14 @@ px::DialogDescription browseDialog() {
       label(148, 36, 50, 8, "&Directories:"),
       {148, 48, 60, 70, IDC_DIRECTORIES, kChild | WS_TABSTOP | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT,
        "ListBox", "", {}},
-      {148, 115, 106, 55, IDC_SORT_GROUP, kChild | WS_GROUP, "ZV_Group", "Sort files by", {}},
+      {148, 115, 112, 55, IDC_SORT_GROUP, kChild | WS_GROUP, "ZV_Group", "Sort files by", {}},
       radio(156, 127, IDC_BY_NAME, "Na&me", WS_GROUP),
-      radio(201, 127, IDC_BY_TYPE, "&Type"),
+      radio(kRightColumn, 127, IDC_BY_TYPE, "&Type"),
       radio(156, 139, IDC_BY_SIZE, "Si&ze"),
-      radio(201, 139, IDC_BY_DATE, "Date/T&ime"),
+      radio(kRightColumn, 139, IDC_BY_DATE, "Date/T&ime"),
       radio(156, 156, IDC_ASCENDING, "&Ascend.", WS_GROUP),
-      radio(201, 156, IDC_DESCENDING, "Desc&end."),
-      {153, 152, 95, 1, IDC_SORT_LINE, kChild | SS_BLACKRECT | WS_GROUP, "Static", "", {}},
+      radio(kRightColumn, 156, IDC_DESCENDING, "Desc&end."),
+      {153, 152, 101, 1, IDC_SORT_LINE, kChild | SS_BLACKRECT | WS_GROUP, "Static", "", {}},
       button(8, IDOK, "OK", BS_DEFPUSHBUTTON | WS_GROUP),
       button(28, IDCANCEL, "Cancel", BS_PUSHBUTTON),
       button(52, IDC_SCAN, "&Scan", BS_PUSHBUTTON),

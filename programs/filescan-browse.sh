@@ -7,6 +7,7 @@
 # Then the road a recorder user takes: the Open dialog's Browse with "c:\tree\*.wav", Scan, sort
 # by size descending, the first line taken from the keyboard, OK hands the path to the Open
 # dialog and its OK opens the largest of three sox-made files; the panel shows its name.
+# A file without an extension under "*.*" is chosen from the list by the keyboard.
 # Headless with the machine's own WIN.INI, then the same steps under Xvfb in the SDL2 window
 # with a WIN.INI whose [intl] section python3's configparser wrote (day first, 24-hour clock).
 #   programs/filescan-browse.sh PXRUN
@@ -132,8 +133,31 @@ SCRIPT
   echo "filescan-browse ($mode): the recorder opened the largest file found"
 }
 
+# A file without an extension, listed under "*.*", chosen from the list by the keyboard: the
+# path comes back as it stands.
+no_extension() {  # MODE DIR
+  local mode="$1" dir="$2/noext"
+  mkdir -p "$dir/machine/C"
+  make_tree "$dir/machine/C"
+  cat >"$dir/script.txt" <<SCRIPT
+start FINDFILE C:\\TREE\\*.*
+wait idle
+expect-text 2 files found:
+key alt+f
+key end
+wait idle
+dialog-click 1
+wait idle
+expect-no-window #32770
+expect-text Result 1: c:\\tree\\noext
+SCRIPT
+  run_pxrun filescan-browse "$mode" "$dir" --script "$dir/script.txt"
+  echo "filescan-browse ($mode): the file without an extension chosen"
+}
+
 both() {  # MODE DIR
   run "$1" "$2"
+  no_extension "$1" "$2"
   recorder "$1" "$2"
 }
 

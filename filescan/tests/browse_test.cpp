@@ -4,6 +4,7 @@
 #include "filescan/filescan.h"
 #include "filescan/resources.h"
 
+#include "platform/gdi/screen.h"
 #include "platform/kernel/dosfiles.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/modules.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -164,7 +166,8 @@ TEST_F(BrowseTest, AnEmptyPathOpensOnTheCurrentDirectoryWithEveryFile) {
                                              "readme\tc:\\snd", "voice.voc\tc:\\snd"}));
 }
 
-// One typed text and OK, from C:\SND with the pattern "*.wav".
+// One typed text and OK, from C:\SND with the pattern "*.wav" unless the case names another
+// path.
 struct AcceptCase {
   const char* typed;
   int result;                       // of the call (1 only when OK chose a file)
@@ -172,10 +175,12 @@ struct AcceptCase {
   const char* edit;                 // the edit afterwards (when the dialog stays)
   std::vector<std::string> lines;   // the list afterwards (when the dialog stays)
   const char* chosen;               // the path handed back on 1
+  const char* path = "c:\\snd\\*.wav";  // the caller's path
 };
 
 TEST_F(BrowseTest, AcceptTable) {
   soundTree();
+  file("top.wav");
   const std::vector<AcceptCase> cases = {
       {"*.voc", 0, "", "*.voc", {"voice.voc\tc:\\snd"}, ""},
       {"  drum  ", 1, "", "", {}, "c:\\snd\\drum.wav"},
@@ -184,9 +189,12 @@ TEST_F(BrowseTest, AcceptTable) {
       {"q:\\none\\*.wav", 0, "Pathname 'q:\\none\\' does not exist.", "q:\\none\\*.wav", {"bass.wav\tc:\\snd", "drum.wav\tc:\\snd", "kick.wav\tc:\\snd"}, ""},
       {"sub", 0, "", "*.wav", {"deep.wav\tc:\\snd\\sub"}, ""},
       {"nosuch", 0, "Pathname 'nosuch' does not exist.", "nosuch", {"bass.wav\tc:\\snd", "drum.wav\tc:\\snd", "kick.wav\tc:\\snd"}, ""},
+      {"..\\*.wav", 0, "", "*.wav", {"top.wav\tc:\\"}, ""},
+      {"..", 0, "Pathname '..' does not exist.", "*.wav", {"top.wav\tc:\\"}, "", "c:\\*.wav"},
+      {"readme", 1, "", "", {}, "c:\\snd\\readme", "c:\\snd\\*.*"},
   };
   for (const AcceptCase& c : cases) {
-    std::array<char, 256> buffer = pathBuffer("c:\\snd\\*.wav");
+    std::array<char, 256> buffer = pathBuffer(c.path);
     std::string edit;
     std::vector<std::string> lines;
     std::string boxText;
@@ -213,6 +221,26 @@ TEST_F(BrowseTest, AcceptTable) {
       EXPECT_TRUE(log().contains(logged)) << c.typed;
     }
   }
+}
+
+TEST_F(BrowseTest, AFileWithoutAnExtensionChosenFromTheListIsHandedBackAsItStands) {
+  soundTree();
+  std::array<char, 256> buffer = pathBuffer("c:\\snd\\*.*");
+  std::string edit;
+  px::testing::ModalScript script;
+  script.onDialog("#102", [&](HWND dialog) {
+    const std::vector<std::string> lines = listLines(dialog);
+    const auto readme = std::find(lines.begin(), lines.end(), "readme\tc:\\snd");
+    ASSERT_NE(readme, lines.end());
+    SendDlgItemMessage(dialog, IDC_FILES, LB_SETCURSEL, static_cast<WPARAM>(readme - lines.begin()), 0);
+    command(dialog, IDC_FILES, LBN_SELCHANGE);
+    edit = itemText(dialog, IDC_NAME);
+    command(dialog, IDOK);
+  });
+  EXPECT_EQ(call(buffer), 1);
+  EXPECT_EQ(edit, "c:\\snd\\readme");
+  EXPECT_STREQ(buffer.data(), "c:\\snd\\readme");
+  EXPECT_FALSE(log().contains("does not exist"));
 }
 
 TEST_F(BrowseTest, ANinthCallReturnsAtOnceWithoutADialog) {
@@ -356,6 +384,48 @@ TEST_F(BrowseTest, ALongDirectoryIsListedAndReturnedWhole) {
   EXPECT_EQ(call(buffer), 1);
   EXPECT_EQ(lines, (std::vector<std::string>{"take.wav\t" + dos.substr(0, dos.size() - 1)}));
   EXPECT_EQ(std::string(buffer.data()), dos + "take.wav");
+}
+
+// The rightmost column of black (text) pixels inside a screen rectangle, or its left edge
+// minus one when there is none.
+int rightmostInk(const RECT& r) {
+  for (int x = r.right - 1; x >= r.left; --x)
+    for (int y = r.top; y < r.bottom; ++y)
+      if (px::gdi::screenPixel(x, y) == RGB(0, 0, 0)) return x;
+  return r.left - 1;
+}
+
+// The sort group as the screen shows it at the start: every button inside the group with its
+// label whole (the label's ink ends before the button's own edge, which would cut it), and the
+// order the list is in checked.
+TEST_F(BrowseTest, TheSortGroupShowsEveryLabelWholeWithTheListsOrderChecked) {
+  soundTree();
+  std::array<char, 256> buffer = pathBuffer("c:\\snd\\*.*");
+  std::vector<std::string> lines;
+  std::vector<int> checked;
+  px::testing::ModalScript script;
+  script.onDialog("#102", [&](HWND dialog) {
+    UpdateWindow(dialog);
+    lines = listLines(dialog);
+    RECT group{};
+    GetWindowRect(GetDlgItem(dialog, IDC_SORT_GROUP), &group);
+    for (int id : {IDC_BY_NAME, IDC_BY_TYPE, IDC_BY_SIZE, IDC_BY_DATE, IDC_ASCENDING, IDC_DESCENDING}) {
+      SCOPED_TRACE(id);
+      const HWND button = GetDlgItem(dialog, id);
+      UpdateWindow(button);
+      RECT r{};
+      GetWindowRect(button, &r);
+      EXPECT_GE(r.left, group.left);
+      EXPECT_LE(r.right, group.right - 2) << "inside the group's frame";
+      EXPECT_LT(rightmostInk(r), r.right - 2) << "the label is not cut by its button's edge";
+      if (IsDlgButtonChecked(dialog, id)) checked.push_back(id);
+    }
+    command(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(call(buffer), 0);
+  EXPECT_EQ(checked, (std::vector<int>{IDC_BY_NAME, IDC_ASCENDING}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"bass.wav\tc:\\snd", "drum.wav\tc:\\snd", "kick.wav\tc:\\snd",
+                                             "readme\tc:\\snd", "voice.voc\tc:\\snd"}));
 }
 
 TEST_F(BrowseTest, SortButtonsReorderTheListAndTheSelectionShowsItsDetails) {
