@@ -81,11 +81,39 @@ void repaint(HWND hwnd, bool erase) {
   UpdateWindow(hwnd);
 }
 
+namespace {
+
+// A window rectangle in its parent's client coordinates.
+RECT rectInParent(HWND hwnd, HWND parent) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(0, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The control moved without repainting: the part of its parent it no longer covers (with
+// whatever lies there) is painted again, so its old picture does not stay behind.
+void repaintUncovered(HWND hwnd, const RECT& before) {
+  const HWND parent = GetParent(hwnd);
+  if (parent == 0) return;
+  const RECT after = rectInParent(hwnd, parent);
+  const HRGN uncovered = CreateRectRgnIndirect(&before);
+  const HRGN covered = CreateRectRgnIndirect(&after);
+  CombineRgn(uncovered, uncovered, covered, RGN_DIFF);
+  InvalidateRgn(parent, uncovered, TRUE);
+  DeleteObject(covered);
+  DeleteObject(uncovered);
+}
+
+}  // namespace
+
 LRESULT positionMessage(HWND hwnd, UINT msg, LPARAM lParam, bool erase) {
   RECT window;
   GetWindowRect(hwnd, &window);
   POINT corner{window.left, window.top};
-  if (HWND parent = GetParent(hwnd)) ScreenToClient(parent, &corner);
+  const HWND parent = GetParent(hwnd);
+  if (parent != 0) ScreenToClient(parent, &corner);
+  const RECT before = parent != 0 ? rectInParent(hwnd, parent) : window;
   switch (msg) {
     case RKM_GETPOS:
       return MAKELONG(corner.x, corner.y);
@@ -105,6 +133,7 @@ LRESULT positionMessage(HWND hwnd, UINT msg, LPARAM lParam, bool erase) {
     default:
       return 0;
   }
+  repaintUncovered(hwnd, before);
   repaint(hwnd, erase);
   return 1;
 }

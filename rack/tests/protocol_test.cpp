@@ -140,6 +140,34 @@ TEST_F(ProtocolTest, PositionAndSizeMessagesWorkInTheParentsClientArea) {
   EXPECT_EQ(size, MAKELONG(client.right, client.bottom));
 }
 
+// A control that moves or shrinks does not repaint its parent itself; the part of the panel
+// it uncovered is painted again, so its old picture does not stay behind.
+TEST_F(ProtocolTest, AMovedOrShrunkControlLeavesThePanelsColourWhereItWas) {
+  ASSERT_NE(startRack(), 0);
+  HWND moved = 0;
+  HWND shrunk = 0;
+  openPanel([&] {
+    moved = control("XRK_CDIGITAL", "", RKS_LAMP | 0x0100, 10, 10, 60, 40, 1);
+    shrunk = control("XRK_CDIGITAL", "", RKS_LAMP | 0x0100, 10, 100, 60, 40, 2);
+  });
+  const COLORREF panelColour = RGB(10, 60, 90);
+  const std::vector<COLORREF> picture = clientPixels(moved);
+  const POINT oldSpot = at(panel, 40, 30);
+  const POINT shrunkAway = at(panel, 60, 130);
+  ASSERT_NE(pixel(oldSpot.x, oldSpot.y), panelColour) << "the button is drawn there first";
+  ASSERT_NE(pixel(shrunkAway.x, shrunkAway.y), panelColour);
+
+  inClient([&] {
+    SendMessage(moved, RKM_SETPOS, 0, MAKELONG(200, 10));
+    SendMessage(shrunk, RKM_SETSIZE, 0, MAKELONG(30, 20));
+  });
+  runUntilIdle();
+
+  EXPECT_EQ(pixel(oldSpot.x, oldSpot.y), panelColour);
+  EXPECT_EQ(pixel(shrunkAway.x, shrunkAway.y), panelColour);
+  EXPECT_TRUE(clientPixels(moved) == picture) << "the button shows its picture at its new place";
+}
+
 TEST_F(ProtocolTest, NotificationsCarryTheCodeInTheLowWordAndNoHandle) {
   ASSERT_NE(startRack(), 0);
   HWND meter = 0;
