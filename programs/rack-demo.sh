@@ -85,5 +85,38 @@ run_mode() {  # MODE DIR
   check_run "$1" "$2"
 }
 
+# Two clients at once: each joins and leaves the server once, and the server ends with the
+# last one, whichever closes first. The second copy stands 24 pixels below and right of the
+# first, so a click on the first one's caption brings it to the top.
+two_clients() {  # MODE DIR
+  local mode="$1" dir="$2/two"
+  mkdir -p "$dir/machine"
+  local order
+  for order in first-first second-first; do
+    local bring_first=""
+    [ "$order" = first-first ] && bring_first="click 200 18"
+    cat >"$dir/$order.txt" <<SCRIPT
+start RACKDEMO
+wait idle
+start RACKDEMO
+wait idle
+$bring_first
+wait idle
+key alt+f4
+wait idle
+expect-window RackDemoWClass
+expect-window RAzevClass RAzevWindow
+key alt+f4
+wait idle
+expect-no-window RackDemoWClass
+expect-no-window RAzevClass
+quit
+SCRIPT
+    run_pxrun rack-demo "$mode" "$dir" --log "$dir/$order.jsonl" --script "$dir/$order.txt"
+  done
+  echo "rack-demo ($mode): two clients closed in either order leave no server"
+}
+
 layout_run
 for_each_mode rack-demo run_mode
+for_each_mode rack-demo two_clients

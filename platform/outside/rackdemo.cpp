@@ -10,6 +10,7 @@
 // It knows the server only by its class names, messages and codes, as an outside client does.
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/memory.h"
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace px::outside {
 
@@ -46,6 +48,7 @@ constexpr int kDisplayFrameId = 200;
 constexpr int kKnobId = 104;
 constexpr int kLastDisplayId = 201;
 constexpr int kKnobMeterId = 203;
+constexpr int kLaterCopyOffset = 24;
 
 struct Placement {
   const char* className;
@@ -77,6 +80,7 @@ constexpr Placement kLayout[] = {
 };
 // clang-format on
 
+// Every running copy has its own panel and joins and leaves the server once.
 struct RackDemoState {
   HWND window = 0;
   HWND server = 0;
@@ -84,7 +88,12 @@ struct RackDemoState {
   HWND displayFrame = 0;
   WNDPROC frameProc = nullptr;
 };
-RackDemoState& demo() { return machine().state<RackDemoState>(); }
+RackDemoState& demo() {
+  struct Copies {
+    std::map<HTASK, RackDemoState> byTask;
+  };
+  return machine().state<Copies>().byTask[scheduler().currentTaskHandle()];
+}
 
 HGLOBAL textBlock(const char* text) {
   const std::size_t length = std::strlen(text);
@@ -104,8 +113,9 @@ HWND control(int id) {
 // Logs a notification, shows it in the display and follows the knob with the meter.
 void onNotification(WORD id, WORD code) {
   eventLog().add("rack.notify", {{"id", static_cast<int>(id)}, {"code", static_cast<int>(code)}});
+  // The display has 12 cells: "ID103 C256" fits whole.
   char text[32];
-  std::snprintf(text, sizeof text, "ID%u CODE%u", static_cast<unsigned>(id), static_cast<unsigned>(code));
+  std::snprintf(text, sizeof text, "ID%u C%u", static_cast<unsigned>(id), static_cast<unsigned>(code));
   if (HWND last = control(kLastDisplayId)) SendMessage(last, kSetValue, textBlock(text), 0);
   if (id == kKnobId && code == kReleasedCode) {
     const HWND knob = control(kKnobId);
@@ -192,9 +202,11 @@ LRESULT demoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int rackDemoMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show) {
   demo().server = startServer();
   if (demo().server != 0) SendMessage(demo().server, kClientJoin, 0, 0);
-  return runMainWindow(instance, previous, kDemoClass, demoProc, show, [](HINSTANCE self) {
+  // A later copy stands below and to the right of the first, so both can be reached.
+  const int place = previous != 0 ? 10 + kLaterCopyOffset : 10;
+  return runMainWindow(instance, previous, kDemoClass, demoProc, show, [place](HINSTANCE self) {
     demo().window = CreateWindow(kDemoClass, "Rack Demo", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                 10, 10, 600, 330, 0, 0, self, nullptr);
+                                 place, place, 600, 330, 0, 0, self, nullptr);
     if (demo().window != 0) layOut(demo().window, self);
     return demo().window;
   });
