@@ -10,6 +10,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/resources.h"
 #include "platform/user/controls/controls.h"
+#include "platform/user/controls/itemtext.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/menus/menus.h"
 #include "platform/user/paint.h"
@@ -118,10 +119,9 @@ void SwitchLanguage(HWND dialog) {
   InstallerState& state = Installer();
   const int selected = static_cast<int>(SendDlgItemMessage(dialog, kLanguageCombo, CB_GETCURSEL, 0, 0));
   if (selected < 0) return;
-  std::array<char, 64> name{};
-  SendDlgItemMessage(dialog, kLanguageCombo, CB_GETLBTEXT, static_cast<WPARAM>(selected),
-                     reinterpret_cast<LPARAM>(name.data()));
-  state.language_name = std::string(name.data()).substr(0, 19);
+  // The item's text is sized by the combo's own count: a [Language] key may be of any length.
+  const std::string name = px::user::comboBoxItemText(GetDlgItem(dialog, kLanguageCombo), selected);
+  state.language_name = name.substr(0, 19);
   const std::string mask = state.reader.ReadProfileSection("Language", state.language_name, "0x4000",
                                                            kLanguageMaskChars + 1, state.script_path);
   state.filter.language_mask = static_cast<std::uint32_t>(profile::FieldCursor(mask).ParseNumber(0x4000));

@@ -102,6 +102,37 @@ TEST_F(ShellTest, LanguageSwitchRetranslatesCaptionTitleButtonsAndAboutButNotUni
   EXPECT_STREQ(item, "\xDC&ber ...");
 }
 
+// [Language] keys of any length are listed and can be chosen: the choice keeps the name's
+// first 19 characters, finds no translation under them and shows the English texts.
+class LongLanguageTest : public ShellTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LongLanguageTest, ALongLanguageNameCanBeChosen) {
+  const std::size_t length = GetParam();
+  const std::string name = "Z" + std::string(length - 1, 'y');
+  std::string script = scriptWith("");
+  const std::string deutsch = "Deutsch=0x8000\r\n";
+  script.insert(script.find(deutsch) + deutsch.size(), name + "=0x4000\r\n");
+  writeScript(script);
+  start();
+  const HWND dialog = startDialog();
+  ASSERT_NE(dialog, 0);
+  const HWND combo = GetDlgItem(dialog, kLanguageCombo);
+  ASSERT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 3);
+  ASSERT_EQ(SendMessage(combo, CB_GETLBTEXTLEN, 2, 0), static_cast<LRESULT>(length));
+  SendMessage(combo, CB_SETCURSEL, 0, 0);   // Deutsch first, the long name last
+  SendMessage(dialog, WM_COMMAND, kLanguageCombo, MAKELPARAM(combo, CBN_SELCHANGE));
+  SendMessage(combo, CB_SETCURSEL, 2, 0);
+  SendMessage(dialog, WM_COMMAND, kLanguageCombo, MAKELPARAM(combo, CBN_SELCHANGE));
+  runUntilIdle();
+  EXPECT_EQ(Installer().language_name, name.substr(0, 19));
+  EXPECT_EQ(Installer().filter.language_mask, 0x4000u);
+  EXPECT_EQ(controlText(dialog, kInstallButton), "&Install...");
+  EXPECT_EQ(controlText(dialog, kTitleLine), "PX-4100 - Version 1.20 from Dec 1995");
+  EXPECT_EQ(windowText(dialog), "Installation - PX-4100");
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyLengths, LongLanguageTest, ::testing::Values(std::size_t{100}, std::size_t{255}));
+
 // The help line under the cursor on the Uninstall button's place: its text while the button
 // is shown, nothing once a short Uninstall entry has hidden it.
 TEST_F(ShellTest, StartHelpLineNamesUninstallOnlyWhileTheButtonIsShown) {

@@ -4,6 +4,7 @@
 #include "platform/user/controls/combobox.h"
 #include "platform/user/controls/common.h"
 #include "platform/user/controls/draw.h"
+#include "platform/user/controls/itemtext.h"
 #include "platform/user/controls/listbox.h"
 
 namespace px::user::controls {
@@ -24,9 +25,7 @@ void drawSelectedText(HDC hdc, HWND combo, const ComboState& s, const RECT& fiel
   FillRect(hdc, &inside, background);
   const LRESULT sel = s.list ? SendMessage(s.list, LB_GETCURSEL, 0, 0) : LB_ERR;
   if (sel < 0) return;
-  char text[256] = {};
-  if (SendMessage(s.list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0) >= static_cast<LRESULT>(sizeof text)) return;
-  SendMessage(s.list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text));
+  const std::string text = listBoxItemText(s.list, static_cast<int>(sel));
   RECT textRect = inside;
   InflateRect(&textRect, -1, -1);
   if (s.focus && !s.dropped) {
@@ -37,7 +36,7 @@ void drawSelectedText(HDC hdc, HWND combo, const ComboState& s, const RECT& fiel
   Selected font(hdc, fontOrSystem(s.font));
   SetBkMode(hdc, TRANSPARENT);
   textRect.left += 1;
-  DrawText(hdc, text, -1, &textRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawText(hdc, text.c_str(), -1, &textRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
 }  // namespace

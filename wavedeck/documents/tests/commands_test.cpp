@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/dospath.h"
+#include "platform/user/controls/itemtext.h"
 #include "platform/user/paint.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
@@ -79,9 +80,7 @@ TEST_F(SwitchingTest, WindowListIdsPastTheOpenDocumentsAreIgnored) {
 void pickDocument(HWND dialog, const std::string& title) {
   const LRESULT count = SendDlgItemMessage(dialog, 102, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    char text[256] = {};
-    SendDlgItemMessage(dialog, 102, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    if (title == text) {
+    if (title == px::user::listBoxItemText(GetDlgItem(dialog, 102), static_cast<int>(i))) {
       SendDlgItemMessage(dialog, 102, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
       break;
     }
@@ -93,9 +92,7 @@ std::vector<std::string> listEntries(HWND dialog) {
   std::vector<std::string> entries;
   const LRESULT count = SendDlgItemMessage(dialog, 102, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    char text[256] = {};
-    SendDlgItemMessage(dialog, 102, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    entries.emplace_back(text);
+    entries.push_back(px::user::listBoxItemText(GetDlgItem(dialog, 102), static_cast<int>(i)));
   }
   return entries;
 }

@@ -7,6 +7,7 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/modules.h"
 #include "platform/testing/filedialog.h"
+#include "platform/user/controls/itemtext.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/app/iac.h"
 #include "wavedeck/documents/file_dialogs.h"
@@ -140,11 +141,8 @@ TEST(BlankSeparatedWordsTest, LeadingTrailingAndRepeatedBlanksMakeNoWords) {
 
 // The type the combo shows.
 std::string chosenType(HWND dialog) {
-  char text[64] = {};
   const HWND types = GetDlgItem(dialog, 1136);
-  SendMessage(types, CB_GETLBTEXT, static_cast<WPARAM>(SendMessage(types, CB_GETCURSEL, 0, 0)),
-              reinterpret_cast<LPARAM>(text));
-  return text;
+  return px::user::comboBoxItemText(types, static_cast<int>(SendMessage(types, CB_GETCURSEL, 0, 0)));
 }
 
 TEST_F(OpenDialogTest, TheTypeIsRememberedButAllFilesRestartsOnWaveFiles) {
