@@ -46,6 +46,9 @@ std::string normaliseArchiveName(std::string_view name) {
 bool refusesMember(const ArjHeader& header) {
   if (header.min_version_to_extract > kMaxVersionToExtract) return true;
   if (header.flags & kFlagEncrypted) return true;
+  // A piece of a split member is not the file: written alone it would pass its own CRC check
+  // as a short file.
+  if (header.flags & (kFlagContinuesInNextVolume | kFlagStartsInPreviousVolume)) return true;
   if (header.method > kMaxMethod) return true;
   if (header.method == kFastestMethod && header.archiver_version == kArchiverVersionWithoutFastest) return true;
   return header.file_type != static_cast<BYTE>(FileType::Binary) && header.file_type != static_cast<BYTE>(FileType::Text);

@@ -24,6 +24,10 @@ inline constexpr std::uint64_t kHeaderSearchLimitBytes = 500000;
 inline constexpr BYTE kOwnHostOs = 2;
 
 inline constexpr BYTE kFlagEncrypted = 0x01;
+// A member split across the volumes of a multi-volume archive: this piece goes on in the next
+// volume, or began in the previous one. Its sizes and CRC are the piece's own.
+inline constexpr BYTE kFlagContinuesInNextVolume = 0x04;
+inline constexpr BYTE kFlagStartsInPreviousVolume = 0x08;
 inline constexpr BYTE kFlagSlashSeparators = 0x10;
 
 enum class FileType : BYTE { Binary = 0, Text = 1, MainHeader = 2 };

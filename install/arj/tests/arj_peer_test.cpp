@@ -119,5 +119,33 @@ TEST_F(ArjPeerTest, ArchiveCommentAndLeadingJunkAreGotOver) {
   EXPECT_EQ(readFile(dir() / "out.txt"), files.at("text.txt"));
 }
 
+// `arj a -v` splits a member over volumes; each piece carries its own size and CRC, so the
+// first piece alone would check out as a short file. Split pieces are refused, whole members
+// of the same volumes extract.
+TEST_F(ArjPeerTest, PiecesOfASplitMemberAreRefusedAndWholeMembersExtract) {
+  if (!px::testing::requireTool("arj")) return;
+  const auto files = makeFiles({{"small.txt", compressibleText(3000, 11)}, {"big.bin", randomBytes(120000, 12)}});
+  for (const char* method : {"-m0", "-m1"}) {
+    SCOPED_TRACE(method);
+    ASSERT_EQ(runIn(dir(), std::string("rm -f set.* && arj a -y -v50k ") + method + " set.arj small.txt big.bin"), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir() / "set.a01"));
+    const struct {
+      const char* volume;
+      BYTE flags;
+    } pieces[] = {{"set.arj", kFlagContinuesInNextVolume},
+                  {"set.a01", kFlagContinuesInNextVolume | kFlagStartsInPreviousVolume},
+                  {"set.a02", kFlagStartsInPreviousVolume}};
+    for (const auto& piece : pieces) {
+      SCOPED_TRACE(piece.volume);
+      const BYTE volume_flags = kFlagContinuesInNextVolume | kFlagStartsInPreviousVolume;
+      EXPECT_EQ(listed(std::string(piece.volume) + ".", "big.bin").flags & volume_flags, piece.flags);
+      EXPECT_EQ(extract(std::string(piece.volume) + ".", "BIG.BIN", "big.out"), kArjFailed);
+      EXPECT_FALSE(std::filesystem::exists(dir() / "big.out"));
+    }
+    EXPECT_EQ(extract("set.arj", "SMALL.TXT", "small.out"), kArjOk);
+    EXPECT_EQ(readFile(dir() / "small.out"), files.at("small.txt"));
+  }
+}
+
 }  // namespace
 }  // namespace install::arj
