@@ -5,6 +5,7 @@
 #include "install/profile/text_helpers.h"
 
 #include "platform/core/clock.h"
+#include "platform/kernel/dosfiles.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/profile.h"
 
@@ -17,6 +18,11 @@ namespace {
 
 constexpr std::size_t kValueChars = 256;
 constexpr char kNextName[] = "nextname";
+constexpr char kFirstNextName[] = "0x00000000";
+
+std::uint32_t backupNumber(const std::string& text) {
+  return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
+}
 
 std::string hexNumber(std::uint32_t number) {
   char text[16];
@@ -95,9 +101,11 @@ void BackupLog::writeEntry(const script::PackageRecord* package, std::string_vie
   if (package) write(package->name, key, value);
 }
 
-bool BackupLog::saveCopy(std::string_view path, std::uint32_t number) {
-  return LzCopyFile(path, backup_directory_ + hexNumber(number) + ".bak");
+std::string BackupLog::backupFilePath(std::uint32_t number) const {
+  return backup_directory_ + hexNumber(number) + ".bak";
 }
+
+bool BackupLog::saveCopy(std::string_view path, std::uint32_t number) { return LzCopyFile(path, backupFilePath(number)); }
 
 int BackupLog::BackupFile(std::string_view path, std::uint32_t line_mask, BackupKind kind) {
   const script::PackageRecord* package = packageFor(line_mask);
@@ -113,32 +121,41 @@ int BackupLog::BackupFile(std::string_view path, std::uint32_t line_mask, Backup
     if (kind == BackupKind::Replace) return 0;
     if (profile::ToUpperText(logged).find("DELETE") == std::string::npos) --count;
   }
-  const auto number = static_cast<std::uint32_t>(std::strtoul(read("Backup", kNextName, "0x00000000").c_str(), nullptr, 16));
-  const bool saved = saveCopy(path, number);
+  const std::uint32_t number = backupNumber(read("Backup", kNextName, kFirstNextName));
+  // A file that could not be saved is left in place by the caller, so nothing is logged.
+  if (!saveCopy(path, number)) return kBackupNotSaved;
   const std::string name = hexNumber(number);
   if (kind == BackupKind::Delete) {
-    if (saved) writeEntry(package, path, "delete, " + name);
+    writeEntry(package, path, "delete, " + name);
     if (count != 0) write("Files", path, "-" + std::to_string(count));
-  } else if (saved) {
-    // Only a replace whose original was saved counts as one more installation holding it.
+  } else {
     writeEntry(package, path, "replace, " + name);
     write("Files", path, std::to_string(count + 1));
   }
-  if (saved) {
-    write("Backup", name, std::string(path));
-    write("Backup", kNextName, hexNumber(number + 1));
-  }
+  write("Backup", name, std::string(path));
+  write("Backup", kNextName, hexNumber(number + 1));
   return 0;
 }
 
 BackupLog::FileEntries BackupLog::FileEntriesOf(std::string_view path, std::uint32_t line_mask) const {
   const script::PackageRecord* package = packageFor(line_mask);
-  return {read("Files", path, ""), package ? read(package->name, path, "") : std::string()};
+  return {read("Files", path, ""), package ? read(package->name, path, "") : std::string(), read("Backup", kNextName, "")};
 }
 
 void BackupLog::RestoreFileEntries(std::string_view path, std::uint32_t line_mask, const FileEntries& before) {
   writeOrErase("Files", path, before.files);
   if (const script::PackageRecord* package = packageFor(line_mask)) writeOrErase(package->name, path, before.entry);
+  dropBackupsSince(before.next_name);
+}
+
+// A file's backup takes the number the counter stood at; when the counter has moved on since,
+// that backup's entry and file go and the counter is put back.
+void BackupLog::dropBackupsSince(const std::string& next_name_before) {
+  if (read("Backup", kNextName, "") == next_name_before) return;
+  const std::uint32_t number = backupNumber(next_name_before.empty() ? kFirstNextName : next_name_before);
+  writeOrErase("Backup", hexNumber(number), "");
+  px::dos::remove(backupFilePath(number).c_str());
+  writeOrErase("Backup", kNextName, next_name_before);
 }
 
 void BackupLog::writeOrErase(std::string_view section, std::string_view key, const std::string& value) {

@@ -24,16 +24,22 @@ class BackupLog {
 
   // "C:\TARVO": the backup directory "C:\TARVO\backup\" and the log "C:\TARVO\tarvo.log".
   void SetBackupLogPaths(std::string_view directory);
-  // Before a file is copied or extracted over (Replace) or deleted (Delete). Always 0.
+  // Before a file is copied or extracted over (Replace) or deleted (Delete): 0 when the file
+  // may go ahead (saved now, saved before, or new). kBackupNotSaved when its copy could not be
+  // made: nothing is logged for it, and the caller leaves the file as it is.
+  static constexpr int kBackupNotSaved = -1;
   int BackupFile(std::string_view path, std::uint32_t line_mask, BackupKind kind);
   // What the log says of one installed file: its [Files] count and its package's entry (empty
-  // when the key is not there).
+  // when the key is not there), and the backup counter `nextname` as it stood.
   struct FileEntries {
     std::string files;
     std::string entry;
+    std::string next_name;
   };
   FileEntries FileEntriesOf(std::string_view path, std::uint32_t line_mask) const;
-  // Puts a file's entries back as they were, for a file whose copy left the target as it was.
+  // Puts a file's entries back as they were, for a file whose copy left the target as it was:
+  // a backup made since then loses its [Backup] entry and its .bak file, and `nextname` goes
+  // back.
   void RestoreFileEntries(std::string_view path, std::uint32_t line_mask, const FileEntries& before);
   // Before an ini value is written or deleted. Always 0.
   int LogIniWrite(std::string_view section, std::string_view key, std::string_view value, std::string_view ini_file,
@@ -51,6 +57,8 @@ class BackupLog {
   void write(std::string_view section, std::string_view key, const std::string& value);
   void writeOrErase(std::string_view section, std::string_view key, const std::string& value);
   bool saveCopy(std::string_view path, std::uint32_t number);
+  std::string backupFilePath(std::uint32_t number) const;
+  void dropBackupsSince(const std::string& next_name_before);
 
   const std::vector<script::PackageRecord>& packages_;
   std::function<std::string(std::string_view)> translate_;

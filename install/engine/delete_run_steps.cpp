@@ -1,6 +1,7 @@
 // [Delete files] (with backups, then a second pass in the Windows directory) and [Run].
 #include "install/engine/backup_log.h"
 #include "install/engine/post_copy_lines.h"
+#include "install/profile/text_helpers.h"
 
 #include "platform/kernel/dosfiles.h"
 #include "platform/kernel/dospath.h"
@@ -14,24 +15,35 @@ namespace {
 using namespace post_copy;
 
 constexpr UINT kShowNormal = 1;   // SW_SHOWNORMAL
+constexpr char kCopyError[] = "Install copy error:";
 
 bool deletableFile(const std::string& path) {
   const px::DosPath resolved = px::resolveDosPath(path);
   return resolved.error == 0 && resolved.exists && !resolved.isDirectory && px::dos::access(path.c_str(), 2) == 0;
 }
 
+// A file whose backup could not be made stays; the user is asked whether the step ends.
+bool askAfterFailedBackup(const PostCopyContext& context, const std::string& path) {
+  return context.failure_question && context.failure_question(kCopyError, profile::ToUpperText(path));
+}
+
 }  // namespace
 
 int DeleteFiles(const PostCopyContext& context) {
   if (!sectionHasKeys(context, "Delete files")) return 1;
-  return forEachApplyingLine(context, "Delete files", [&context](script::EntryLine& line) {
+  bool step_ended = false;
+  return forEachApplyingLine(context, "Delete files", [&context, &step_ended](script::EntryLine& line) {
+    if (step_ended) return;
     // A line whose option is unknown, or whose path would depend on the current directory,
     // deletes nothing.
     const auto directory = optionDirectory(context, line.field(kFieldChars));
     if (!directory) return;
     const auto path = pathIn(*directory, line.field(kFieldChars));
     if (!path || !isFullPath(*path) || !deletableFile(*path)) return;
-    if (context.backup_log) context.backup_log->BackupFile(*path, line.mask, BackupKind::Delete);
+    if (context.backup_log && context.backup_log->BackupFile(*path, line.mask, BackupKind::Delete) != 0) {
+      step_ended = askAfterFailedBackup(context, *path);
+      return;
+    }
     px::dos::remove(path->c_str());
   }) ? 1 : 0;
 }

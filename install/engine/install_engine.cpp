@@ -39,6 +39,13 @@ bool endsWithArj(std::string_view file) {
   return upper.size() >= 3 && upper.compare(upper.size() - 3, 3, "ARJ") == 0;
 }
 
+// A directory and a target name as the user reads them in a failure box, also when the two
+// could not be joined into one path.
+std::string shownPath(const std::string& directory, const std::string& target) {
+  if (directory.empty() || directory.back() == '\\' || target.starts_with('\\')) return directory + target;
+  return directory + "\\" + target;
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   return PathExists(a) && PathExists(b) && pxSameFile(a.c_str(), b.c_str());
 }
@@ -141,7 +148,7 @@ int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& 
       StaysInsideDirectory(entry.target) || (entry.kind == EntryKind::Directory && entry.target.empty());
   const auto target_path = JoinPath(directory, "", entry.target);
   if (entry.kind != EntryKind::Stage && (!target_stays_inside || !target_path)) {
-    return askAfterFailure(kPathError, directory + entry.target, kResultTargetFailed, routines);
+    return askAfterFailure(kPathError, shownPath(directory, entry.target), kResultTargetFailed, routines);
   }
   std::string target = target_path.value_or("");
   if (entry.kind != EntryKind::Stage && wantsOemInfReuse(entry.target)) ReuseOemInfName(target, entry.target);
@@ -204,13 +211,15 @@ class PendingFileEntries {
   PendingFileEntries(BackupLog* log, const std::string& path, std::uint32_t mask) : log_(log), path_(path), mask_(mask) {
     if (!log_) return;
     before_ = log_->FileEntriesOf(path_, mask_);
-    log_->BackupFile(path_, mask_, BackupKind::Replace);
+    backed_up_ = log_->BackupFile(path_, mask_, BackupKind::Replace) == 0;
   }
   PendingFileEntries(const PendingFileEntries&) = delete;
   PendingFileEntries& operator=(const PendingFileEntries&) = delete;
   ~PendingFileEntries() {
     if (log_ && !kept_) log_->RestoreFileEntries(path_, mask_, before_);
   }
+  // False when backups are on and the file's backup could not be made: the file must stay.
+  bool mayReplace() const { return backed_up_; }
   // Called with each copy's result: any result but one that left the target alone keeps them.
   void settle(int result) {
     if (!leavesTargetAsItWas(result)) kept_ = true;
@@ -221,6 +230,7 @@ class PendingFileEntries {
   std::string path_;
   std::uint32_t mask_;
   BackupLog::FileEntries before_;
+  bool backed_up_ = true;
   bool kept_ = false;
 };
 
@@ -232,6 +242,7 @@ int InstallEngine::extractMember(const ArchiveEntry& entry, const std::string& t
     return askAfterFailure(kInstallError, target_path, kResultArchiveErrors, routines);
   }
   PendingFileEntries logged(backup_log_, target_path, entry.mask);
+  if (!logged.mayReplace()) return askAfterFailure(kInstallError, target_path, kResultTargetFailed, routines);
   for (;;) {
     const auto archive = JoinPath(archiveDirectory(entry), "", entry.file);
     if (!archive) return askAfterFailure(kInstallError, target_path, kResultArchiveErrors, routines);
@@ -251,6 +262,7 @@ int InstallEngine::copyMember(const ArchiveEntry& entry, const std::string& targ
     return askAfterFailure(kCopyError, target_path, kResultSourceMissing, routines);
   }
   PendingFileEntries logged(backup_log_, target_path, entry.mask);
+  if (!logged.mayReplace()) return askAfterFailure(kCopyError, target_path, kResultTargetFailed, routines);
   for (;;) {
     // A source path too long to join fails the line; no disk would make it shorter.
     const auto source = JoinPath(source_path, "", entry.member);

@@ -9,6 +9,8 @@
 
 #include "install/script/script_tables.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,9 @@ struct PostCopyContext {
   const script::OptionTable& options;
   std::string language_name;
   BackupLog* backup_log = nullptr;   // set when the script turns backups on
+  // The copy step's failure question (label and upper-cased path; true ends the step), asked
+  // for a file that is left in place because its backup could not be made.
+  std::function<bool(const std::string& label, const std::string& path)> failure_question;
 };
 
 // 1, or 0 when the section can't be read.

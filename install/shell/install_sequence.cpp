@@ -170,7 +170,7 @@ void EndWithMessage(const char* text, UINT icon) {
 
 engine::PostCopyContext PostCopy(InstallerState& state) {
   return engine::PostCopyContext{state.script(), state.filter, state.engine->options, state.language_name,
-                                 state.backup_log.get()};
+                                 state.backup_log.get(), FailureQuestion};
 }
 
 void RunInstallSequence(HWND start_dialog) {

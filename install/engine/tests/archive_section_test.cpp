@@ -185,6 +185,15 @@ TEST_F(ArchiveSectionTest, LinesThatWouldWriteElsewhereAreRefused) {
   EXPECT_EQ(run(false), kResultDone);
   EXPECT_EQ(questions.size(), 6u);
   EXPECT_EQ(questions[0].rfind("Install path error with: ", 0), 0u);
+  // Each box names the path as the line spells it: the directory, a backslash, the target.
+  EXPECT_EQ(questions, (std::vector<std::string>{
+                           "Install path error with: A.TXT",
+                           "Install path error with: C:\\APP\\..\\ESCAPE.TXT",
+                           "Install path error with: C:\\APP\\C:\\ROOT.TXT",
+                           "Install path error with: C:\\APP\\ROOT.TXT",
+                           "Install copy error: C:\\APP\\S.TXT",
+                           "Install path error with: C:\\APP\\" + std::string(140, 'N'),
+                       }));
   EXPECT_TRUE(exists("C:\\APP\\KEPT.TXT"));
   EXPECT_FALSE(exists("C:\\A.TXT"));   // the line with no directory wrote nothing
   EXPECT_FALSE(exists("C:\\ESCAPE.TXT"));

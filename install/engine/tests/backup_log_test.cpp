@@ -77,14 +77,55 @@ TEST_F(BackupLogTest, MissingTarvoDirectoryIsMadeBeforeTheFirstBackup) {
   EXPECT_EQ(logValue("Backup", "00000000"), file);
 }
 
-TEST_F(BackupLogTest, FailedBackupsAreNeitherLoggedNorCounted) {
+// A file that could not be saved is left where it is by the caller, so the log says nothing
+// of it, for a replace as for a delete.
+TEST_F(BackupLogTest, FailedBackupsAreReportedAndNeitherLoggedNorCounted) {
   writeText(hostPath("C/TARVO/BACKUP"), "a file where the directory should be");
   writeText(hostPath("C/APP/A.TXT"), "a");
-  for (int replace = 0; replace < 3; ++replace) log.BackupFile(file, 0x1, BackupKind::Replace);
+  WritePrivateProfileString("Files", "C:\\APP\\D.TXT", "2", "C:\\TARVO\\TARVO.LOG");
+  writeText(hostPath("C/APP/D.TXT"), "d");
+  for (int replace = 0; replace < 3; ++replace) {
+    EXPECT_EQ(log.BackupFile(file, 0x1, BackupKind::Replace), BackupLog::kBackupNotSaved);
+  }
+  EXPECT_EQ(log.BackupFile("C:\\APP\\D.TXT", 0x1, BackupKind::Delete), BackupLog::kBackupNotSaved);
   EXPECT_EQ(logValue("Base", file), "(none)");
   EXPECT_EQ(logValue("Backup", "00000000"), "(none)");
   EXPECT_EQ(logValue("Backup", "nextname"), "(none)");
   EXPECT_EQ(logValue("Files", file), "(none)");
+  EXPECT_EQ(logValue("Base", "C:\\APP\\D.TXT"), "(none)");
+  EXPECT_EQ(logValue("Files", "C:\\APP\\D.TXT"), "2");
+  // A new file needs no backup and goes ahead.
+  EXPECT_EQ(log.BackupFile("C:\\APP\\NEW.TXT", 0x1, BackupKind::Replace), 0);
+  EXPECT_EQ(logValue("Base", "C:\\APP\\NEW.TXT"), "new");
+}
+
+// A copy that left its target alone takes back what its backup wrote: the entries, the
+// [Backup] number, the counter and the .bak file; an earlier backup stays.
+TEST_F(BackupLogTest, RestoringAFilesEntriesTakesBackItsBackup) {
+  const struct {
+    const char* counter;   // nextname before the copy; "" for none
+    const char* number;    // the backup the copy makes
+  } cases[] = {{"0000002b", "0000002b"}, {"", "00000000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    writeText(hostPath("C/TARVO/TARVO.LOG"), std::string("[Backup]\r\n0000002a=C:\\OLD.TXT\r\n") +
+                                                  (*c.counter ? "nextname=" + std::string(c.counter) + "\r\n" : ""));
+    writeText(hostPath("C/TARVO/BACKUP/0000002A.BAK"), "an older backup");
+    writeText(hostPath("C/APP/A.TXT"), "a");
+    const BackupLog::FileEntries before = log.FileEntriesOf(file, 0x1);
+    ASSERT_EQ(log.BackupFile(file, 0x1, BackupKind::Replace), 0);
+    EXPECT_EQ(logValue("Base", file), "replace, " + std::string(c.number));
+    EXPECT_EQ(backupBytes(c.number), "a");
+
+    log.RestoreFileEntries(file, 0x1, before);
+    EXPECT_EQ(logValue("Base", file), "(none)");
+    EXPECT_EQ(logValue("Files", file), "(none)");
+    EXPECT_EQ(logValue("Backup", c.number), "(none)");
+    EXPECT_EQ(logValue("Backup", "nextname"), *c.counter ? c.counter : "(none)");
+    EXPECT_FALSE(px::resolveDosPath("C:\\TARVO\\BACKUP\\" + std::string(c.number) + ".BAK").exists);
+    EXPECT_EQ(logValue("Backup", "0000002a"), "C:\\OLD.TXT");
+    EXPECT_EQ(backupBytes("0000002a"), "an older backup");
+  }
 }
 
 TEST_F(BackupLogTest, LineOfNoPackageStillBacksUpWithoutAnEmptySection) {

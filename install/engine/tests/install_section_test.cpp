@@ -4,6 +4,7 @@
 #include "install/engine/backup_log.h"
 #include "install/engine/directories.h"
 #include "install/engine/tests/engine_test_support.h"
+#include "install/profile/text_helpers.h"
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/profile.h"
@@ -13,6 +14,7 @@ namespace {
 
 using namespace install::engine::testing;
 using namespace install::script;
+using profile::ToUpperText;
 
 constexpr char kScript[] =
     "[Product Info]\r\n"
@@ -92,7 +94,10 @@ class InstallSectionTest : public EngineTest {
     if (GetPrivateProfileInt("Product Info", "backup", 0, script.path.c_str()) == 1) engine->setBackupLog(&log);
     EngineRoutines routines;
     routines.show_file = [this](const ShownFile& shown) { shown_targets.push_back(shown.target_path); };
-    routines.progress = [this](DWORD percent) { progress.push_back(percent); return 0; };
+    routines.progress = [this](DWORD percent) {
+      progress.push_back(percent);
+      return cancel_at_target && !shown_targets.empty() && shown_targets.back() == cancel_at_target ? 2 : 0;
+    };
     routines.disk_prompt = [this](const std::string& label, std::string& source_path) {
       prompts.push_back(label);
       source_path = label.find("Disk 2") != std::string::npos ? "A:\\DISK2" : "A:\\";
@@ -100,7 +105,7 @@ class InstallSectionTest : public EngineTest {
     };
     routines.failure_question = [this](const std::string& label, const std::string& target) {
       failures.push_back(label + " " + target);
-      return true;
+      return end_step_on_failure;
     };
     return engine->InstallArchiveSection(filter, routines);
   }
@@ -117,6 +122,8 @@ class InstallSectionTest : public EngineTest {
   std::vector<PackageRecord> packages;
   std::vector<std::string> shown_targets, prompts, failures;
   std::vector<DWORD> progress;
+  const char* cancel_at_target = nullptr;   // the progress routine cancels while this target is shown
+  bool end_step_on_failure = true;
 };
 
 TEST_F(InstallSectionTest, FirstRunInstallsTheBasePackageAndLogsIt) {
@@ -185,6 +192,81 @@ TEST_F(InstallSectionTest, StagedArchiveExpandsLikeMsexpand) {
   const auto work = machineDir() / "host-work";
   ASSERT_EQ(runIn(work, "sh -c 'msexpand < tools.arj_ > expanded.arj'"), 0);
   EXPECT_TRUE(installed("C:\\WINDOWS\\TOOLS.ARJ") == readText(work / "expanded.arj"));
+}
+
+// With backups on, a file whose backup can't be made (the backup folder is blocked by a file
+// of that name) is not replaced: the failure question names it, the user's file stays and the
+// log knows nothing of a replacement.
+TEST_F(InstallSectionTest, AFileWhoseBackupFailsIsKeptAndTheQuestionNamesIt) {
+  if (!makeMedia()) return;
+  for (const bool end_step : {true, false}) {
+    SCOPED_TRACE(end_step ? "Yes" : "No");
+    for (const char* installed_before : {"C/SOUND", "C/TARVO", "C/WINDOWS/TOOLS", "C/WINDOWS/TOOLS.ARJ"}) {
+      std::filesystem::remove_all(hostPath(installed_before));
+    }
+    ASSERT_EQ(install(0x1), kResultDone);
+    std::filesystem::remove_all(hostPath("C/TARVO/BACKUP"));
+    writeText(hostPath("C/TARVO/BACKUP"), "a file where the backup folder should be");
+    failures.clear();
+    end_step_on_failure = end_step;
+    EXPECT_EQ(install(0x2), end_step ? kResultTargetFailed : kResultDone);
+    EXPECT_EQ(failures, std::vector<std::string>{"Install copy error: C:\\SOUND\\README.TXT"});
+    EXPECT_EQ(installed("C:\\SOUND\\README.TXT"), "first readme\r\n");
+    EXPECT_TRUE(installed("C:\\SOUND\\MIXER.EXE") == mixer);   // new: nothing to save
+    EXPECT_EQ(px::resolveDosPath("C:\\WINDOWS\\TOOLS").isDirectory, !end_step);
+    EXPECT_EQ(logValue("Tools", "C:\\SOUND\\README.TXT"), "(none)");
+    EXPECT_EQ(logValue("Base", "C:\\SOUND\\README.TXT"), "new");
+    EXPECT_EQ(logValue("Files", "C:\\SOUND\\README.TXT"), "1");
+    EXPECT_EQ(logValue("Tools", "C:\\SOUND\\MIXER.EXE"), "new");
+    EXPECT_EQ(logValue("Backup", "nextname"), "(none)");
+    EXPECT_EQ(logValue("Backup", "00000000"), "(none)");
+    EXPECT_TRUE(temporaryFilesIn(hostPath("C")).empty());
+  }
+}
+
+// A copy cancelled in the middle leaves its target as it was, so the backup it made goes
+// again: no [Backup] entry, no counter, no .bak, and the file's entries as before.
+TEST_F(InstallSectionTest, ACancelledCopyLeavesNoBackupBehind) {
+  if (!makeMedia()) return;
+  ASSERT_EQ(install(0x1), kResultDone);
+  writeText(hostPath("A/README2.TXT"), compressibleText(50000, 31));   // long enough to be cancelled
+  cancel_at_target = "C:\\SOUND\\README.TXT";
+  EXPECT_EQ(install(0x2), kResultUserCancelled);
+  EXPECT_EQ(installed("C:\\SOUND\\README.TXT"), "first readme\r\n");
+  EXPECT_EQ(logValue("Tools", "C:\\SOUND\\README.TXT"), "(none)");
+  EXPECT_EQ(logValue("Files", "C:\\SOUND\\README.TXT"), "1");
+  EXPECT_EQ(logValue("Backup", "00000000"), "(none)");
+  EXPECT_EQ(logValue("Backup", "nextname"), "(none)");
+  EXPECT_FALSE(exists("C:\\TARVO\\BACKUP\\00000000.BAK"));
+  EXPECT_EQ(logValue("Tools", "C:\\SOUND\\MIXER.EXE"), "new");   // installed before the cancel
+  EXPECT_TRUE(temporaryFilesIn(hostPath("C")).empty());
+}
+
+// An [Archive] line naming a member that `arj a -v` split over two volumes: the first piece
+// alone passes its own CRC check, but the line fails and no short file is installed.
+TEST_F(InstallSectionTest, AMemberSplitAcrossVolumesIsReportedNotInstalledShort) {
+  if (!px::testing::requireTool("arj")) return;
+  const auto work = machineDir() / "host-work";
+  writeText(work / "split/BIG.BIN", randomBytes(120000, 41));
+  writeText(work / "split/SMALL.TXT", "small and whole\r\n");
+  ASSERT_EQ(runIn(work / "split", "arj a -y -v50k -m1 ../set.arj SMALL.TXT BIG.BIN >/dev/null"), 0);
+  std::filesystem::create_directories(hostPath("A"));
+  for (const char* volume : {"arj", "a01", "a02"}) {
+    std::filesystem::copy_file(work / ("set." + std::string(volume)), hostPath("A") / ("SET." + ToUpperText(volume)));
+  }
+  writeText(hostPath("A/INSTALL.INI"),
+            "[Install Options]\r\n0x7FFFFFFF=main,Program directory,default,C:\\Sound\r\n"
+            "[Disks]\r\nDisk1=Sound Suite Disk 1,DISK\r\n"
+            "[Default]\r\nPackages=0x0001\r\nBoard=0x0100\r\n"
+            "[Archive]\r\n"
+            "0x4101=Disk1,,,main,,0\r\n"
+            "0x4101=Disk1,set.arj,SMALL.TXT,main,SMALL.TXT,100\r\n"
+            "0x4101=Disk1,set.arj,BIG.BIN,main,BIG.BIN,120000\r\n");
+  EXPECT_EQ(install(0x1), kResultArchiveErrors);
+  EXPECT_EQ(failures, std::vector<std::string>{"Install Error: C:\\SOUND\\BIG.BIN"});
+  EXPECT_EQ(installed("C:\\SOUND\\SMALL.TXT"), "small and whole\r\n");
+  EXPECT_FALSE(exists("C:\\SOUND\\BIG.BIN"));
+  EXPECT_TRUE(temporaryFilesIn(hostPath("C")).empty());
 }
 
 }  // namespace

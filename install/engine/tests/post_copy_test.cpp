@@ -40,7 +40,13 @@ class PostCopyTest : public EngineTest {
     ASSERT_EQ(LoadInstallOptions({reader, kScriptPath}, options), kResultDone);
     std::filesystem::create_directories(hostPath("C/APP"));
   }
-  PostCopyContext context() { return {{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "Deutsch", backup_log}; }
+  PostCopyContext context() {
+    return {{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "Deutsch", backup_log,
+            [this](const std::string& label, const std::string& path) {
+              failures.push_back(label + " " + path);
+              return end_step_on_failure;
+            }};
+  }
   std::string hostText(const std::string& dos_path) { return readText(px::resolveDosPath(dos_path).host); }
   bool exists(const std::string& dos_path) { return px::resolveDosPath(dos_path).exists; }
   std::string winIni(const char* section, const char* key) {
@@ -52,6 +58,8 @@ class PostCopyTest : public EngineTest {
   OptionTable options;
   std::vector<PackageRecord> packages{{"Base", 0x1, "1.0", "Base files"}};
   BackupLog* backup_log = nullptr;
+  std::vector<std::string> failures;
+  bool end_step_on_failure = false;
 };
 
 TEST_F(PostCopyTest, IniEntriesAreWrittenDeletedAndReadBackByCrudini) {
@@ -210,6 +218,36 @@ TEST_F(PostCopyTest, DeletionsBackUpAndNeverRemoveDirectoriesOrRelativeNames) {
   EXPECT_EQ(DeleteWindowsFiles(context()), 1);
   EXPECT_TRUE(px::resolveDosPath("C:\\WINDOWS\\SYSTEM").isDirectory);
   EXPECT_FALSE(exists("C:\\WINDOWS\\OLDWIN.HLP"));
+}
+
+// Without a backup a deletion would leave the uninstaller nothing to put back: the file stays,
+// the failure question names it, and Yes ends the step before the next line.
+TEST_F(PostCopyTest, AFileWhoseBackupFailsIsNotDeleted) {
+  BackupLog log(packages, nullptr);
+  backup_log = &log;
+  writeText(hostPath("C/TARVO/BACKUP"), "a file where the backup directory should be");
+  writeText(hostPath("C/APP/OLD.DLL"), "old library");
+  writeText(hostPath("C/APP/OLD2.DLL"), "second library");
+  script(
+      "[Delete files]\r\n"
+      "1=main,OLD.DLL\r\n"
+      "0x1=main,OLD2.DLL\r\n");
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    failures.clear();
+    end_step_on_failure = yes;
+    EXPECT_EQ(DeleteFiles(context()), 1);
+    EXPECT_EQ(hostText("C:\\APP\\OLD.DLL"), "old library");
+    EXPECT_EQ(hostText("C:\\APP\\OLD2.DLL"), "second library");
+    const std::vector<std::string> asked_no{"Install copy error: C:\\APP\\OLD.DLL",
+                                            "Install copy error: C:\\APP\\OLD2.DLL"};
+    EXPECT_EQ(failures, yes ? std::vector<std::string>{asked_no.front()} : asked_no);
+  }
+  char value[64] = {};
+  GetPrivateProfileString("Base", "C:\\APP\\OLD.DLL", "(none)", value, sizeof value, "C:\\TARVO\\TARVO.LOG");
+  EXPECT_STREQ(value, "(none)");
+  GetPrivateProfileString("Files", "C:\\APP\\OLD.DLL", "(none)", value, sizeof value, "C:\\TARVO\\TARVO.LOG");
+  EXPECT_STREQ(value, "(none)");
 }
 
 TEST_F(PostCopyTest, RunStartsInTheProgramsDirectoryAndNothingOfAnUnknownOption) {

@@ -82,7 +82,7 @@ class ProgramGroupsTest : public EngineTest {
       wc.lpszClassName = kClientClass;
       RegisterClass(&wc);
       const HWND window = CreateWindow(kClientClass, "Installer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
-      const PostCopyContext context{{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "English", nullptr};
+      const PostCopyContext context{{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "English", nullptr, nullptr};
       result = CreateProgramGroups(context, window, start_program_manager);
       DestroyWindow(window);
       done = true;
