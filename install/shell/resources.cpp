@@ -63,7 +63,10 @@ void AddFooter(DialogDescription& d, WORD help_line, WORD help_frame, bool with_
   d.items.push_back(Label(8, static_cast<short>(cy - 16), 274, 10, help_line, " "));
   d.items.push_back(HiddenStatic(0, static_cast<short>(cy - 22), 290, 22, help_frame));
   d.items.push_back(HiddenStatic(0, static_cast<short>(cy - 36), 290, 14, kColorStrip));
-  if (with_logo) d.items.push_back(HiddenStatic(258, static_cast<short>(cy - 60), 26, 22, kLogo));
+  // The logo (32 x 32 pixels, centred in its static) fills the static's 20 units of height and
+  // ends above the colour strip's bar, so it stays clear of the buttons above it even in the
+  // low SOFTOPTIONS.
+  if (with_logo) d.items.push_back(HiddenStatic(258, static_cast<short>(cy - 52), 26, 20, kLogo));
 }
 
 DialogDescription LanguageTemplate() {

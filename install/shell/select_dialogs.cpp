@@ -34,12 +34,15 @@ std::uint32_t SelectedMask(HWND dialog) {
   return mask;
 }
 
-void ShowRequiredSize(HWND dialog, std::uint32_t package_mask, const char* unit_key) {
+// The size text, after the selection dialog opens and after every change of its list: one
+// spelling, so one translation serves both.
+void ShowRequiredSize(HWND dialog, std::uint32_t package_mask) {
+  static constexpr char kUnitKey[] = "MB diskspace required";
   InstallerState& state = Installer();
   script::LineFilter filter = state.filter;
   filter.package_mask = package_mask;
   const DWORD bytes = Engine().SumInstallSize(filter, true);
-  SetDlgItemText(dialog, kSizeText, SizeText(bytes, state.translate(unit_key)).c_str());
+  SetDlgItemText(dialog, kSizeText, SizeText(bytes, state.translate(kUnitKey)).c_str());
 }
 
 std::string CaretDescription(HWND dialog) {
@@ -71,7 +74,7 @@ void InitSelectDialog(HWND dialog) {
   }
   state.filter.package_mask = chosen;
   state.pending_mask = chosen;
-  ShowRequiredSize(dialog, chosen, "MB diskspace required");
+  ShowRequiredSize(dialog, chosen);
   SendDlgItemMessage(dialog, kPackageList, LB_SETCARETINDEX, 0, 0);
   SetWindowText(dialog, DialogCaption().c_str());
   if (!HasQueryOrDefaultOption()) {
@@ -250,7 +253,7 @@ BOOL SoftSelectDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
       switch (wParam) {
         case kPackageList:
           state.pending_mask = SelectedMask(dialog);
-          ShowRequiredSize(dialog, state.pending_mask, "MB Diskspace Required");
+          ShowRequiredSize(dialog, state.pending_mask);
           SetDlgItemText(dialog, kSelectHelpLine, CaretDescription(dialog).c_str());
           return TRUE;
         case kSelectOk: ConfirmSelection(dialog); return TRUE;

@@ -134,6 +134,39 @@ TEST_F(DialogTest, EtchedFramesAreDrawnAtTheirExactPixels) {
   });
 }
 
+// The logo sits at the bottom right of four dialogs whose buttons stand at the right; drawn
+// where it is, none of its pixels may fall on a button.
+TEST_F(DialogTest, LogoLeavesEveryButtonClear) {
+  runInTask([] {
+    const struct {
+      const char* dialog;
+      std::vector<int> buttons;
+    } dialogs[] = {
+        {kSelectDialog, {kSelectOk, kSelectOptions, kSelectCancel}},
+        {kOptionsDialog, {kOptionsOk, kOptionsCancel}},
+        {kDiskDialog, {kDiskOk, kDiskCancel}},
+        {kProgressDialog, {kProgressCancel}},
+    };
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(d.dialog);
+      const HWND dialog = createFromTemplate(d.dialog, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
+      ASSERT_NE(dialog, 0);
+      MemoryCanvas canvas(dialog);
+      DrawLogo(dialog, kLogo, canvas.dc());
+      const RECT logo = ControlRect(dialog, kLogo);
+      EXPECT_EQ(canvas.at((logo.left + logo.right) / 2 - 5, (logo.top + logo.bottom) / 2 - 5), kRed);
+      for (const int button : d.buttons) {
+        const RECT r = ControlRect(dialog, button);
+        int drawn = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+          for (int x = r.left; x < r.right; ++x) drawn += canvas.at(x, y) != kGrey;
+        EXPECT_EQ(drawn, 0) << "button " << button;
+      }
+      DestroyWindow(dialog);
+    }
+  });
+}
+
 TEST_F(DialogTest, ColourStripRunsFromBlueThroughYellowToRedInsideABlackFrame) {
   runInTask([] {
     const HWND dialog = createFromTemplate(kDiskDialog, DiskChangeDlgProc);
@@ -324,7 +357,7 @@ TEST_F(SelectionTest, SizeFollowsTheSelectionAtOnce) {
   EXPECT_TRUE(drivers_selected);
   EXPECT_FALSE(tools_selected);
   EXPECT_EQ(first, "12.34  MB diskspace required");
-  EXPECT_EQ(after, "13.34  MB Diskspace Required");
+  EXPECT_EQ(after, "13.34  MB diskspace required");   // spelt as at the start
   EXPECT_EQ(help, "Recording tools");
 }
 
