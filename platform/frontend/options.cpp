@@ -1,5 +1,6 @@
 #include "platform/frontend/options.h"
 
+#include "platform/frontend/disk_swap.h"
 #include "platform/frontend/script.h"
 
 #include <array>
@@ -71,12 +72,31 @@ std::string setWindows(Options& options, std::string_view value) {
   return "--windows takes 3.0, 3.10, 3.95 or 4.0, not '" + std::string(value) + "'";
 }
 
-// "A=DIR": any letter but C (the machine's own drive).
+// "DIR1,DIR2,...": the folders of a disk set in order; an empty one is an error (nothing).
+std::optional<std::vector<std::filesystem::path>> diskSetFolders(std::string_view list) {
+  std::vector<std::filesystem::path> folders;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = list.find(',', start);
+    const std::string_view folder = list.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    if (folder.empty()) return std::nullopt;
+    folders.emplace_back(std::string(folder));
+    if (comma == std::string_view::npos) return folders;
+    start = comma + 1;
+  }
+}
+
+// "A=DIR": any letter but C (the machine's own drive). "A=DIR1,DIR2,...": a disk set, for the
+// removable drives A and B only.
 std::string addDrive(Options& options, std::string_view value) {
   const bool letter = value.size() > 2 && std::isalpha(static_cast<unsigned char>(value[0])) && value[1] == '=';
   const char upper = letter ? static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))) : 0;
   if (!letter || upper == 'C') return "--drive takes LETTER=DIR (not C), not '" + std::string(value) + "'";
-  options.drives.push_back({upper, std::filesystem::path(std::string(value.substr(2)))});
+  auto folders = diskSetFolders(value.substr(2));
+  if (!folders) return "--drive " + std::string(value) + ": a disk set names a folder between every two commas";
+  if (folders->size() > 1 && upper > 'B') return "--drive " + std::string(value) + ": only A and B take a disk set";
+  DriveMapping drive{upper, folders->front()};
+  drive.nextDisks.assign(folders->begin() + 1, folders->end());
+  options.drives.push_back(std::move(drive));
   return "";
 }
 
@@ -166,7 +186,9 @@ std::string usageText() {
       "  --headless              no window even when a display exists\n"
       "  --clock real|manual     default: real with a window, manual headless\n"
       "  --windows VERSION       3.0, 3.10 (default), 3.95 or 4.0: what GetVersion answers\n"
-      "  --drive LETTER=DIR      the drive reads the host folder DIR (A and B removable)\n";
+      "  --drive LETTER=DIR      the drive reads the host folder DIR (A and B removable)\n"
+      "  --drive A=DIR1,DIR2,... a disk set: DIR1 in drive A at start, " +
+      std::string(kSwapDiskKeyName) + " puts in the next\n";
   for (const auto& spec : kPathOptions) {
     std::string left = std::string(spec.name) + " FILE";
     if (spec.name == "--machine") left = "--machine DIR";

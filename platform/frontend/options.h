@@ -11,10 +11,12 @@
 
 namespace px::frontend {
 
-// --drive A=DIR: a drive letter reading a host folder.
+// --drive A=DIR: a drive letter reading a host folder. --drive A=DIR1,DIR2,...: a disk set
+// for a removable drive, DIR1 in the drive at start, the swap key putting in the next.
 struct DriveMapping {
   char letter = 'A';
   std::filesystem::path folder;
+  std::vector<std::filesystem::path> nextDisks{};   // the disk set's later disks, in order
   bool operator==(const DriveMapping&) const = default;
 };
 
@@ -30,7 +32,7 @@ struct Options {
   std::optional<std::filesystem::path> cdOut;        // --cd-out FILE.wav
   std::optional<std::filesystem::path> log;          // --log FILE
   std::optional<std::uint16_t> windowsVersion;       // --windows 3.0|3.10|3.95|4.0 (GetVersion's answer)
-  std::vector<DriveMapping> drives;                  // --drive A=DIR, repeatable
+  std::vector<DriveMapping> drives;                  // --drive A=DIR[,DIR...], repeatable
   bool help = false;                                 // --help, -h
   std::string program;                               // empty: the default program
   std::string args;                                  // the program's arguments, blank-separated

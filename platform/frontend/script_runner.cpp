@@ -3,6 +3,7 @@
 #include "platform/core/machine.h"
 #include "platform/dos/session.h"
 #include "platform/frontend/card_commands.h"
+#include "platform/frontend/disk_swap.h"
 #include "platform/frontend/dos_input.h"
 #include "platform/frontend/expectations.h"
 #include "platform/frontend/modal_commands.h"
@@ -77,6 +78,12 @@ std::string setFreeSpace(Session& session, const ScriptCommand& c) {
   const auto bytes = parseUnsigned(c.rest, 10);
   if (!bytes) return "drive-free needs a drive and a number of bytes";
   return session.setFreeSpace(c.word, *bytes);
+}
+
+// The disk-swap key, when a drive has a disk set, changes the disk instead of reaching the
+// program.
+bool swapsDisk(Session& session, const std::string& chord) {
+  return isSwapDiskChord(chord) && !session.diskSetNote().empty() && session.swapDisk().empty();
 }
 
 std::string startProgram(Session& session, const ScriptCommand& c) {
@@ -186,6 +193,7 @@ std::string ScriptRunner::runInput(const ScriptCommand& c) {
   using user::MouseButton;
   switch (c.kind) {
     case CommandKind::Key:
+      if (swapsDisk(session_, c.word)) break;
       if (dos::dosProgramRunning()) {
         const auto key = dosKeyForChord(c.word);
         if (!key) return "no DOS key is named \"" + c.word + "\"";

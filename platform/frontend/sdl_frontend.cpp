@@ -2,6 +2,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/dos/session.h"
+#include "platform/frontend/disk_swap.h"
 #include "platform/frontend/dos_input.h"
 #include "platform/frontend/drop.h"
 #include "platform/frontend/sdl_keys.h"
@@ -93,6 +94,7 @@ void SdlFrontend::present() {
 }
 
 void SdlFrontend::pump(Session& session, TimeMs wait_ms) {
+  if (session.diskSetNote() != titleNote_) showTitle(session);
   present();
   SDL_Event event;
   const int timeout_ms = static_cast<int>(std::min(wait_ms, kFrame_ms));
@@ -116,6 +118,7 @@ void SdlFrontend::handle(Session& session, const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      if (takeSwapDiskKey(session, event)) break;
       if (dos::dosProgramRunning()) {
         if (event.type == SDL_KEYDOWN) {
           if (auto key = dosKeyForSdlKey(event.key.keysym)) pushDosKeys({*key});
@@ -141,8 +144,22 @@ void SdlFrontend::handle(Session& session, const SDL_Event& event) {
   }
 }
 
+bool SdlFrontend::takeSwapDiskKey(Session& session, const SDL_Event& event) {
+  if (!isSwapDiskKey(event.key.keysym) || session.diskSetNote().empty()) return false;
+  if (event.type == SDL_KEYDOWN) session.swapDisk();
+  return true;
+}
+
+void SdlFrontend::showTitle(const Session& session) {
+  titleNote_ = session.diskSetNote();
+  std::string title = program_.empty() ? "pxrun" : "pxrun " + program_;
+  if (!titleNote_.empty()) title += " - " + titleNote_ + " (" + std::string(kSwapDiskKeyName) + ": next disk)";
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
 int SdlFrontend::run(Session& session, const RunPlan& plan) {
-  SDL_SetWindowTitle(window_, ("pxrun " + plan.program).c_str());
+  program_ = plan.program;
+  showTitle(session);
   session.setPump([this, &session](TimeMs wait_ms) { pump(session, wait_ms); });
   const int code = plan.script ? runPlan(session, plan) : runInteractive(session, plan);
   session.setPump(nullptr);

@@ -39,6 +39,12 @@ class SdlFrontend {
   void handle(Session& session, const SDL_Event& event);
   void present();
   int runInteractive(Session& session, const RunPlan& plan);
+  // The disk-swap key with a disk set: the next disk goes in (the next pump's title says so).
+  // True when the event was that key (its release too), which then goes no further.
+  bool takeSwapDiskKey(Session& session, const SDL_Event& event);
+  // "pxrun PROGRAM", with a disk set the disk in the drive and the swap key; refreshed by the
+  // pump whenever the disk changes (by the key or a script).
+  void showTitle(const Session& session);
 
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
@@ -46,6 +52,8 @@ class SdlFrontend {
   SDL_Texture* texture_ = nullptr;
   int scale_ = 1;
   bool closing_ = false;
+  std::string program_;
+  std::string titleNote_;   // the disk-set note the title shows
 };
 
 }  // namespace px::frontend

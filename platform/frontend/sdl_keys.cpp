@@ -85,4 +85,6 @@ std::optional<DosKey> dosKeyForSdlKey(const SDL_Keysym& key) {
   return dosKeyForChord(chord);
 }
 
+bool isSwapDiskKey(const SDL_Keysym& key) { return key.sym == SDLK_F4 && (key.mod & KMOD_CTRL) != 0; }
+
 }  // namespace px::frontend

@@ -16,4 +16,7 @@ int virtualKeyForSdlKey(SDL_Keycode key);
 // The BIOS key a DOS program reads for an SDL key press; nullopt for keys it never sees.
 std::optional<DosKey> dosKeyForSdlKey(const SDL_Keysym& key);
 
+// Whether an SDL key is the disk-swap key of disk_swap.h (Ctrl+F4).
+bool isSwapDiskKey(const SDL_Keysym& key);
+
 }  // namespace px::frontend

@@ -28,6 +28,13 @@ Drive* scriptDrive(const std::string& drive) {
   return letterOnly ? findDrive(drive[0]) : nullptr;
 }
 
+// The folders a --drive names: the disk in the drive at start, then a disk set's later disks.
+std::vector<std::filesystem::path> disksOf(const DriveMapping& drive) {
+  std::vector<std::filesystem::path> disks{drive.folder};
+  disks.insert(disks.end(), drive.nextDisks.begin(), drive.nextDisks.end());
+  return disks;
+}
+
 std::filesystem::path absolutePath(const std::filesystem::path& p) {
   std::error_code ec;
   auto a = std::filesystem::absolute(p, ec);
@@ -124,10 +131,14 @@ void Session::connectHostAudio(std::vector<std::string>& warnings) {
 
 void Session::mapExtraDrives() {
   for (const DriveMapping& drive : config_.drives) {
-    const auto folder = absolutePath(drive.folder);
-    if (!std::filesystem::is_directory(folder))
-      throw SessionError(std::string("--drive ") + drive.letter + "=" + drive.folder.string() + ": no such folder");
-    mapDrive(drive.letter, folder, drive.letter <= 'B' ? DRIVE_REMOVABLE : DRIVE_REMOTE);
+    DiskSet set{drive.letter, {}, 0};
+    for (const auto& disk : disksOf(drive)) {
+      set.disks.push_back(absolutePath(disk));
+      if (!std::filesystem::is_directory(set.disks.back()))
+        throw SessionError(std::string("--drive ") + drive.letter + "=" + disk.string() + ": no such folder");
+    }
+    mapDrive(drive.letter, set.disks.front(), drive.letter <= 'B' ? DRIVE_REMOVABLE : DRIVE_REMOTE);
+    if (set.disks.size() > 1) diskSets_.push_back(std::move(set));
   }
 }
 

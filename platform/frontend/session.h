@@ -66,6 +66,11 @@ class Session {
   // A disk change in a removable drive: `drive` ("A") now reads the host folder. An error
   // text, or "" when done.
   std::string changeDisk(const std::string& drive, const std::filesystem::path& folder);
+  // The disk-swap key (disk_swap.h): the next disk of the first disk set goes into its drive,
+  // the first again after the last. An error text when no drive has a disk set, or "".
+  std::string swapDisk();
+  // "A: disk 1 of 2" for the first disk set; "" when there is none.
+  std::string diskSetNote() const;
   // From now on `drive` ("C") has `bytes` free; writes beyond fail as on a full disk. An
   // error text, or "" when done.
   std::string setFreeSpace(const std::string& drive, std::uint64_t bytes);
@@ -109,7 +114,16 @@ class Session {
   void waitRealTime(TimeMs wait_ms);
   void connectHostAudio(std::vector<std::string>& warnings);
 
+  // A removable drive's disks from --drive A=DIR1,DIR2,...: absolute folders, the one in the
+  // drive now.
+  struct DiskSet {
+    char letter = 'A';
+    std::vector<std::filesystem::path> disks;
+    std::size_t current = 0;
+  };
+
   SessionConfig config_;
+  std::vector<DiskSet> diskSets_;
   std::ofstream logFile_;
   std::unique_ptr<hw::AudioSink> cdSink_;          // the drive's audio on the host
   std::function<void(TimeMs)> pump_;

@@ -37,6 +37,9 @@ TEST(Options, BadCommandLinesAreNamed) {
       {{"--drive", "C=disk"}, "--drive takes LETTER=DIR (not C), not 'C=disk'"},
       {{"--drive", "A:disk"}, "--drive takes LETTER=DIR (not C), not 'A:disk'"},
       {{"--drive=A="}, "--drive takes LETTER=DIR (not C), not 'A='"},
+      {{"--drive", "A=d1,,d3"}, "--drive A=d1,,d3: a disk set names a folder between every two commas"},
+      {{"--drive", "A=d1,"}, "--drive A=d1,: a disk set names a folder between every two commas"},
+      {{"--drive", "D=cd1,cd2"}, "--drive D=cd1,cd2: only A and B take a disk set"},
   };
   for (const auto& [args, error] : cases) EXPECT_EQ(parse(args).error, error);
 }
@@ -56,6 +59,11 @@ TEST(Options, WindowsVersionsAndDrivesForInstallationMedia) {
   const std::vector<DriveMapping> expected{{'A', "media/disk1"}, {'D', "cd"}};
   EXPECT_EQ(p.options.drives, expected);
   EXPECT_EQ(p.options.program, "A:\\INSTALL.EXE");
+  // A disk set: the first folder in the drive at start, the others in order.
+  const ParsedOptions set = parse({"--drive=b=media/disk1,media/disk2,/abs/disk3"});
+  ASSERT_EQ(set.error, "");
+  const std::vector<DriveMapping> disks{{'B', "media/disk1", {"media/disk2", "/abs/disk3"}}};
+  EXPECT_EQ(set.options.drives, disks);
 }
 
 TEST(Options, NothingGivenMeansTheDefaultProgramWithoutArguments) {

@@ -74,6 +74,39 @@ TEST_F(SessionDrivesTest, ChangeDiskSwapsTheMediumInTheDrive) {
   EXPECT_NE(run("change-disk A\n"), "");
 }
 
+// A disk set in drive A: the swap key (here pressed by the script) puts in the next disk, and
+// after the last the first again, as the note says.
+TEST_F(SessionDrivesTest, TheSwapKeyGoesThroughTheDiskSet) {
+  fs::create_directories(dir_ / "disk3");
+  std::ofstream(dir_ / "disk3" / "DATA3.ARJ") << "third disk";
+  open(std::nullopt, {{'A', dir_ / "disk1", {dir_ / "disk2", dir_ / "disk3"}}});
+  const struct {
+    const char* file;
+    const char* note;
+  } disks[] = {{"A:\\INSTALL.INI", "A: disk 1 of 3"}, {"A:\\DATA2.ARJ", "A: disk 2 of 3"},
+               {"A:\\DATA3.ARJ", "A: disk 3 of 3"}, {"A:\\INSTALL.INI", "A: disk 1 of 3"}};
+  for (std::size_t i = 0; i < std::size(disks); ++i) {
+    SCOPED_TRACE(disks[i].note);
+    if (i > 0) {
+      ASSERT_EQ(run(i % 2 ? "key ctrl+f4\n" : "key Ctrl+F4\n"), "");
+    }
+    EXPECT_EQ(session_->diskSetNote(), disks[i].note);
+    EXPECT_TRUE(resolveDosPath(disks[i].file).exists);
+    EXPECT_EQ(GetDriveType(0), static_cast<UINT>(DRIVE_REMOVABLE));
+  }
+  EXPECT_FALSE(resolveDosPath("A:\\DATA2.ARJ").exists);
+}
+
+TEST_F(SessionDrivesTest, WithoutADiskSetTheSwapKeyIsAnOrdinaryKey) {
+  open(std::nullopt, {{'A', dir_ / "disk1"}});
+  EXPECT_EQ(session_->diskSetNote(), "");
+  EXPECT_NE(session_->swapDisk(), "");
+  EXPECT_EQ(run("key ctrl+f4\n"), "");   // pressed in the machine, nothing changes
+  EXPECT_TRUE(resolveDosPath("A:\\INSTALL.INI").exists);
+  // A disk set whose later folder is missing is refused at the start.
+  EXPECT_THROW(open(std::nullopt, {{'A', dir_ / "disk1", {dir_ / "nowhere"}}}), SessionError);
+}
+
 TEST_F(SessionDrivesTest, DriveFreeLeavesRoomForThatManyBytes) {
   open(std::nullopt, {{'A', dir_ / "disk1"}});
   EXPECT_EQ(run("drive-free C 5000\n"), "");

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# A two-disk INSTALL as a user runs it in pxrun's window: both disks of the medium (real `arj`
+# archives and an `mscompress` stage file) are named as one disk set for drive A:
+#   pxrun --drive A=DISK1,DISK2 'A:\INSTALL.EXE'
+# and when the disk prompt asks for disk 2 the disk-swap key (Ctrl+F4) puts it in; OK goes on
+# to "Installation Ok". The installed files are compared with what `arj x` makes of the medium
+# and tarvo.log is read with python3's configparser. The script presses the key with
+# `key ctrl+f4`, headless and under Xvfb in the SDL2 window; a last run in the window has the
+# key pressed on the X keyboard (XTest) while the window's title names the key and the disk.
+#   programs/install-disk-set.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+for tool in arj mscompress msexpand python3 cmp; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "install-disk-set: $tool is missing" >&2; exit 77; }
+done
+work="$(mktemp -d)"
+[ -n "${KEEP:-}" ] && echo "install-disk-set: keeping $work" >&2
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail() { echo "install-disk-set ($1): $2" >&2; exit 1; }
+. "$here/pxrun-modes.sh"
+. "$here/install-medium.sh"
+
+build_medium
+(cd "$work/peer" && for a in "$medium/DISK1/DRIVERS.ARJ" "$medium/DISK1/TOOLS.ARJ" "$medium/DISK2/HELP.ARJ"; do
+  arj x -y "$a" >/dev/null
+done)
+
+# English, the default packages (Drivers and Tools), the sample directory confirmed; at the
+# prompt for disk 2 the swap key, then OK.
+write_script() {  # FILE [KEY_LINES]: the swap key's lines default to the script's own press
+  local swap="${2:-key ctrl+f4}"
+  cat >"$1" <<SCRIPT
+start A:\\INSTALL.EXE
+wait idle
+expect-window INSTALL
+key enter
+wait idle
+dialog-click 1011
+wait idle
+dialog-click 1026
+wait idle
+expect-text Put it into drive A:
+expect-file A:\\DRIVERS.ARJ
+$swap
+expect-file A:\\HELP.ARJ
+dialog-click 1056
+wait idle
+expect-box Installation Ok
+answer ok
+wait idle
+expect-no-window INSTALL
+SCRIPT
+}
+
+check_installed() {  # NAME DIR
+  local name="$1" dir="$2"
+  local c="$dir/machine/C"
+  for f in WAVECARD.DRV MIXER.DLL RECORDER.EXE HELP.TXT; do
+    cmp -s "$c/PX4100/$f" "$work/peer/$f" || fail "$name" "C:\\PX4100\\$f differs from arj x of the medium"
+  done
+  cmp -s "$c/PX4100/README.TXT" "$medium/DISK1/README.TXT" || fail "$name" "C:\\PX4100\\README.TXT differs"
+  check_tarvo_log "$c/TARVO/TARVO.LOG" <<'PY' || fail "$name" "tarvo.log"
+files = dict(c['Files'])
+assert sorted(files) == sorted('C:\\PX4100\\' + f for f in
+    ['README.TXT', 'WAVECARD.DRV', 'MIXER.DLL', 'RECORDER.EXE', 'HELP.TXT']), files
+assert c['Tools']['C:\\PX4100\\HELP.TXT'] == 'new'
+PY
+  echo "install-disk-set ($name): both disks installed through the disk set"
+}
+
+two_disk_install() {  # MODE DIR
+  write_script "$2/script.txt"
+  run_pxrun install-disk-set "$1" "$2" --drive "A=$medium/DISK1,$medium/DISK2" --script "$2/script.txt" ||
+    fail "$1" "pxrun failed"
+  check_installed "$1" "$2"
+}
+for_each_mode install-disk-set two_disk_install
+
+# The window's titles while pxrun runs (one a line, as often as they change).
+window_titles() {
+  while kill -0 "$1" 2>/dev/null; do
+    xwininfo -root -tree 2>/dev/null | grep -o '"pxrun[^"]*"' || true
+    sleep 0.1
+  done | uniq
+}
+
+# Ctrl+F4 pressed on the X keyboard, the pointer over the window (the screen's middle).
+press_swap_key() {
+  python3 - <<'PY'
+import ctypes
+x11 = ctypes.CDLL("libX11.so.6"); xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+display = x11.XOpenDisplay(None)
+xtst.XTestFakeMotionEvent(display, -1, 512, 384, 0)
+ctrl, f4 = x11.XKeysymToKeycode(display, 0xFFE3), x11.XKeysymToKeycode(display, 0xFFC1)
+for key, down in ((ctrl, 1), (f4, 1), (f4, 0), (ctrl, 0)):
+    xtst.XTestFakeKeyEvent(display, key, down, 0)
+x11.XFlush(display)
+PY
+}
+
+# In the window with the real clock: at the prompt the script writes a screenshot and waits;
+# meanwhile the key is pressed on the X keyboard.
+keyboard_install() {
+  local dir="$work/keyboard"
+  mkdir -p "$dir"
+  write_script "$dir/script.txt" "screenshot $dir/prompt.png
+advance 3000"
+  # xvfb-run's shell passes no exported functions on: the inner script carries its own.
+  {
+    declare -f window_titles press_swap_key
+    cat <<INNER
+"$pxrun" --clock real --machine "$dir/machine" --drive "A=$medium/DISK1,$medium/DISK2" \\
+  --script "$dir/script.txt" 2>"$dir/stderr.txt" &
+pid=\$!
+window_titles \$pid >"$dir/titles.txt" &
+until [ -e "$dir/prompt.png" ] || ! kill -0 \$pid 2>/dev/null; do sleep 0.1; done
+press_swap_key
+wait \$pid
+INNER
+  } >"$dir/keyboard.sh"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
+    xvfb-run -a -s "-screen 0 1024x768x24" bash "$dir/keyboard.sh" ||
+    { cat "$dir/stderr.txt" >&2; fail keyboard "pxrun failed"; }
+  check_installed keyboard "$dir"
+  grep -q '"pxrun - A: disk 1 of 2 (Ctrl+F4: next disk)"' "$dir/titles.txt" ||
+    fail keyboard "the title did not name the swap key and disk 1: $(cat "$dir/titles.txt")"
+  grep -q '"pxrun - A: disk 2 of 2 (Ctrl+F4: next disk)"' "$dir/titles.txt" ||
+    fail keyboard "the title did not follow the swap to disk 2: $(cat "$dir/titles.txt")"
+  echo "install-disk-set (keyboard): Ctrl+F4 on the keyboard put disk 2 in; the title said so"
+}
+if command -v xvfb-run >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1 &&
+  python3 -c 'import ctypes.util, sys; sys.exit(not ctypes.util.find_library("Xtst"))'; then
+  keyboard_install
+elif [ "${CI:-}" = true ]; then
+  echo "install-disk-set: xvfb-run, xwininfo or libXtst is missing" >&2
+  exit 1
+fi
