@@ -8,7 +8,14 @@
 #         as it was.
 #   esc:  Esc is pressed once the progress bar reaches 40 % (read off the screen), while the
 #         samples member is extracted: that member is finished, nothing after it starts.
-# Both end with "Installation Error", leave no temporary file and run no post-copy step.
+#   blocked: backups on, but C:\TARVO\BACKUP is a file: the old samples file can't be saved,
+#         so it is not replaced; the failure question names it.
+#   cancel: the user's own C:\PX4100\README.TXT is being replaced (Drivers alone chosen)
+#         when Esc is pressed: the copy stops, the file stays, and its backup goes again.
+#   split:  DRIVERS.ARJ made by `arj a -v` with WAVECARD.DRV split over two volumes: the member
+#         is reported, not installed as its first piece.
+# All end with "Installation Error" and leave no temporary file; full, esc and blocked are
+# checked to have run no post-copy step.
 #   programs/install-faults.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -38,12 +45,12 @@ script() {
   cat
 }
 
-run() {  # run NAME: pxrun on a fresh machine with the user's old samples file
-  local dir="$work/$1"
+run() {  # run NAME [DISK]: pxrun on a fresh machine with the user's old samples file, DISK
+  local dir="$work/$1"   # (default the medium's disk 1) in drive A:
   mkdir -p "$dir/machine/C/SAMPLES"
   printf 'old samples' >"$dir/machine/C/SAMPLES/SAMPLES.DAT"
-  run_pxrun install-faults headless "$dir" --drive "A=$medium/DISK1" --script "$dir/script.txt" --log "$dir/log.json" ||
-    fail "$1" "pxrun failed"
+  run_pxrun install-faults headless "$dir" --drive "A=${2:-$medium/DISK1}" --script "$dir/script.txt" \
+    --log "$dir/log.json" || fail "$1" "pxrun failed"
 }
 
 # What every failed run leaves: no temporary file, no working copy, no post-copy step.
@@ -115,3 +122,106 @@ assert c['Files']['C:\\SAMPLES\\SAMPLES.DAT'] == '1', dict(c['Files'])
 assert c['Samples']['C:\\SAMPLES\\SAMPLES.DAT'] == 'replace, 00000000', dict(c['Samples'])
 PY
 echo "install-faults (esc): Esc at 40 % finished the samples member and stopped"
+
+# Backups on, the backup folder blocked by a file of its name: the old samples file is kept.
+mkdir -p "$work/blocked/machine/C/TARVO"
+printf 'not a folder' >"$work/blocked/machine/C/TARVO/BACKUP"
+script >"$work/blocked/script.txt" <<SCRIPT
+dialog-click 1056
+expect-box Install Error: C:\\SAMPLES\\SAMPLES.DAT
+answer ok
+expect-box Install Abort:
+answer yes
+expect-box Installation Error
+answer ok
+wait idle
+expect-no-window INSTALL
+SCRIPT
+run blocked
+check_clean blocked
+dir="$work/blocked/machine"
+printf 'old samples' | cmp -s - "$dir/C/SAMPLES/SAMPLES.DAT" || fail blocked "the old samples file was replaced without a backup"
+check_tarvo_log "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail blocked "tarvo.log"
+files = dict(c['Files'])
+assert 'C:\\SAMPLES\\SAMPLES.DAT' not in files, files
+assert c['Tools']['C:\\PX4100\\RECORDER.EXE'] == 'new', dict(c['Tools'])
+assert not c.has_section('Backup'), dict(c['Backup'])
+PY
+echo "install-faults (blocked): no backup possible, the old samples file kept and named"
+
+# Esc while the user's README.TXT is being replaced: Drivers alone (73,000 bytes declared, a
+# progress call every 730 bytes), the run stops as the bar shows 2 %, inside the 3,000-byte
+# README copy; the next progress call cancels it.
+mkdir -p "$work/cancel/machine/C/PX4100"
+printf 'my own notes' >"$work/cancel/machine/C/PX4100/README.TXT"
+cat >"$work/cancel/script.txt" <<SCRIPT
+start A:\\INSTALL.EXE
+wait idle
+key enter
+wait idle
+key tab
+key tab
+key tab
+key down
+key space
+dialog-click 1011
+wait idle
+stop-at-pixel $((bar_left + bar_width * 2 / 100 - 1)) $bar_row FF0000
+dialog-click 1026
+key escape
+wait idle
+expect-box Install copy error: C:\\PX4100\\README.TXT
+answer ok
+expect-box Install Abort:
+answer yes
+expect-box Installation Error
+answer ok
+wait idle
+expect-no-window INSTALL
+SCRIPT
+run cancel
+dir="$work/cancel/machine"
+printf 'my own notes' | cmp -s - "$dir/C/PX4100/README.TXT" || fail cancel "README.TXT was changed"
+if find "$dir/C" -iname '~INS*' | grep -q .; then fail cancel "a temporary file is left"; fi
+[ ! -e "$dir/C/TARVO/BACKUP/00000000.BAK" ] || fail cancel "the cancelled copy's backup is left"
+[ ! -e "$dir/C/PX4100/WAVECARD.DRV" ] || fail cancel "a line after the cancel ran"
+check_tarvo_log "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail cancel "tarvo.log keeps the cancelled copy"
+assert not c.has_section('Backup') or len(c['Backup']) == 0, dict(c['Backup'])
+assert 'C:\\PX4100\\README.TXT' not in dict(c['Files']) if c.has_section('Files') else True
+PY
+echo "install-faults (cancel): Esc inside a replacement left the file, no backup entry and no .bak"
+
+# A member split over two volumes by `arj a -v`: reported, never installed short.
+split_disk="$work/split-disk"
+cp -r "$medium/DISK1" "$split_disk"
+rm "$split_disk/DRIVERS.ARJ"
+(cd "$medium/payload" && arj a -y -m0 -v50k "$split_disk/DRIVERS.ARJ" MIXER.DLL WAVECARD.DRV >/dev/null)
+[ -e "$split_disk/DRIVERS.A01" ] || fail split "arj made no second volume"
+mkdir -p "$work/split"
+cat >"$work/split/script.txt" <<SCRIPT
+start A:\\INSTALL.EXE
+wait idle
+key enter
+wait idle
+key tab
+key tab
+key tab
+key down
+key space
+dialog-click 1011
+wait idle
+dialog-click 1026
+wait idle
+expect-box Install Error: C:\\PX4100\\WAVECARD.DRV
+answer ok
+expect-box Install Abort:
+answer yes
+expect-box Installation Error
+answer ok
+wait idle
+expect-no-window INSTALL
+SCRIPT
+run split "$split_disk"
+[ ! -e "$work/split/machine/C/PX4100/WAVECARD.DRV" ] || fail split "the first piece of WAVECARD.DRV was installed"
+if find "$work/split/machine/C" -iname '~INS*' | grep -q .; then fail split "a temporary file is left"; fi
+echo "install-faults (split): the split member was reported and not installed"
