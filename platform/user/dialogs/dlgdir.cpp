@@ -4,6 +4,7 @@
 // the selection back into "name\", "c:" or a file name.
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/shortnames.h"
+#include "platform/user/controls/itemtext.h"
 #include "platform/user/dialogs/dialogstate.h"
 
 #include <algorithm>
@@ -24,11 +25,11 @@ struct ListMessages {
   UINT reset;
   UINT dir;
   UINT getCurrent;
-  UINT getText;
+  std::string (*itemText)(HWND, int);   // sized by the item's own length
 };
 
-constexpr ListMessages kListBox{LB_RESETCONTENT, LB_DIR, LB_GETCURSEL, LB_GETTEXT};
-constexpr ListMessages kComboBox{CB_RESETCONTENT, CB_DIR, CB_GETCURSEL, CB_GETLBTEXT};
+constexpr ListMessages kListBox{LB_RESETCONTENT, LB_DIR, LB_GETCURSEL, listBoxItemText};
+constexpr ListMessages kComboBox{CB_RESETCONTENT, CB_DIR, CB_GETCURSEL, comboBoxItemText};
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -99,7 +100,10 @@ BOOL selectionToPath(const std::string& item, LPSTR buffer) {
     out = item.substr(1, item.size() - 2) + "\\";
     isDirectory = TRUE;
   }
-  std::strcpy(buffer, out.c_str());
+  // The caller's buffer holds a path of kMaxSpecChars, as DlgDirList's.
+  const std::size_t chars = std::min(out.size(), kMaxSpecChars - 1);
+  out.copy(buffer, chars);
+  buffer[chars] = '\0';
   return isDirectory;
 }
 
@@ -110,10 +114,7 @@ BOOL dirSelect(HWND dialog, LPSTR buffer, int listId, const ListMessages& messag
   if (!list) return FALSE;
   const LRESULT index = SendMessage(list, messages.getCurrent, 0, 0);
   if (index < 0) return FALSE;
-  char item[kMaxSpecChars] = {};
-  if (SendMessage(list, messages.getText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) < 0)
-    return FALSE;
-  return selectionToPath(item, buffer);
+  return selectionToPath(messages.itemText(list, static_cast<int>(index)), buffer);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ LRESULT standInList(HWND h, UINT m, WPARAM w, LPARAM l) {
       g_listCalls.push_back({m, w, m == LB_DIR ? reinterpret_cast<const char*>(l) : ""});
       return 0;
     case LB_GETCURSEL: return g_selected;
+    case LB_GETTEXTLEN: return w < g_items.size() ? static_cast<LRESULT>(g_items[w].size()) : LB_ERR;
     case LB_GETTEXT:
       if (w >= g_items.size()) return LB_ERR;
       std::strcpy(reinterpret_cast<char*>(l), g_items[w].c_str());
@@ -106,6 +107,8 @@ TEST_F(DlgDirTest, ListMovesToTheSpecDirectoryAndKeepsTheNamePart) {
 }
 
 TEST_F(DlgDirTest, SelectTurnsBracketsIntoPaths) {
+  const std::string long_item(300, 'n');
+  const std::string long_path = long_item.substr(0, 127);
   struct Case {
     const char* item;
     const char* path;
@@ -116,13 +119,15 @@ TEST_F(DlgDirTest, SelectTurnsBracketsIntoPaths) {
       {"[..]", "..\\", TRUE},
       {"[takes]", "takes\\", TRUE},
       {"take1.wav", "take1.wav", FALSE},
+      // An item longer than a path is read whole and cut to the 128-byte buffer.
+      {long_item.c_str(), long_path.c_str(), FALSE},
   };
   inTask([&] {
     const HWND dialog = makeDirDialog("TestList");
     for (const Case& c : cases) {
       g_items = {c.item};
       g_selected = 0;
-      char buffer[64] = "junk";
+      char buffer[128] = "junk";
       EXPECT_EQ(DlgDirSelect(dialog, buffer, kListId), c.isDirectory) << c.item;
       EXPECT_STREQ(buffer, c.path) << c.item;
     }
