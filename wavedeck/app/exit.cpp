@@ -5,6 +5,7 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
+#include "wavedeck/transport/recording.h"
 
 #include "platform/common/common.h"
 #include "platform/user/winuser.h"
@@ -23,16 +24,28 @@ void refuseExit(HWND window, ExitAsker asker) {
   program().exitPending = FALSE;
 }
 
-// Playing or recording: asks whether to quit anyway; on Yes the device is told to stop with an
-// exit pending. Answers whether the user agreed.
-bool stopDeviceForExit(HWND window) {
+// Playing or recording: asks whether to quit anyway. Answers whether the user agreed.
+bool agreesToStopDevice(HWND window) {
+  const ProgramState& state = program();
+  return ShowMessageById(state.instance, window, IDS_APP_NAME, AREA_NONE, 0, 0, IDS_QUIT_WHILE_BUSY, 0, 0,
+                         BOX_YES_NO) == kAnswerYes;
+}
+
+// The device is told to stop with an exit pending; the exit goes on when it has closed.
+void stopDeviceForExit(HWND window) {
   ProgramState& state = program();
-  const int answer = ShowMessageById(state.instance, window, IDS_APP_NAME, AREA_NONE, 0, 0, IDS_QUIT_WHILE_BUSY, 0,
-                                     0, BOX_YES_NO);
-  if (answer != kAnswerYes) return false;
   state.exitPending = TRUE;
   SendMessage(window, WM_COMMAND, state.playing ? CMD_STOP : CMD_STOP_RECORDING, 0);
-  return true;
+}
+
+// The session ends before any device message could come back: a recording is stopped and its
+// take merged into its document now, so that the save questions that follow can keep it.
+void stopDeviceForSessionEnd(HWND window) {
+  if (program().recording) {
+    StopRecordingSynchronously();
+    return;
+  }
+  stopDeviceForExit(window);
 }
 
 }  // namespace
@@ -40,12 +53,16 @@ bool stopDeviceForExit(HWND window) {
 int AskExitQuestions(HWND window, ExitAsker asker) {
   ProgramState& state = program();
   if (state.playing || state.recording) {
-    if (!stopDeviceForExit(window)) {
+    if (!agreesToStopDevice(window)) {
       refuseExit(window, asker);
       return 0;
     }
     // Exit and the host's query finish once the device has closed; the session goes on now.
-    if (asker != ExitAsker::EndSession) return 0;
+    if (asker != ExitAsker::EndSession) {
+      stopDeviceForExit(window);
+      return 0;
+    }
+    stopDeviceForSessionEnd(window);
   }
   if (!QuerySaveAll()) {
     refuseExit(window, asker);
@@ -64,7 +81,7 @@ void OnExitCommand(HWND window) {
   ProgramState& state = program();
   const BOOL wasPending = state.exitPending;
   state.exitPending = FALSE;
-  if (!state.hosted) {
+  if (!StillHosted(window)) {
     AskExitQuestions(window, ExitAsker::ExitCommand);
     return;
   }

@@ -2,7 +2,9 @@
 #include "wavedeck/app/iac.h"
 
 #include "wavedeck/app/app.h"
+#include "wavedeck/app/held_requests.h"
 #include "wavedeck/app/shutdown.h"
+#include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
 
 #include "platform/kernel/atoms.h"
@@ -12,9 +14,10 @@ namespace wavedeck {
 
 namespace {
 
-
-// 0: the host asks to adopt the window; the answer is posted back (1 ready, 21 busy).
+// 0: the host asks to adopt the window; the answer is posted back (1 ready, 21 busy). A host
+// that names the recorder's own window is refused: nothing is kept and nothing answered.
 void onConnect(HWND window, LPARAM lParam) {
+  if (HIWORD(lParam) == window) return;
   program().hostWindow = HIWORD(lParam);
   if (program().dialogOpen) {
     PostToHost(IAC_BUSY, 0);
@@ -100,6 +103,18 @@ HWND HostWindow() {
   return FindWindow(kHostWindowClass, nullptr);
 }
 
+BOOL StillHosted(HWND window) {
+  ProgramState& p = program();
+  if (!p.hosted) return FALSE;
+  if (HostWindow()) return TRUE;
+  // The host is gone: the recorder stands on its own again, with its caption.
+  p.hosted = FALSE;
+  p.hostWindow = 0;
+  RefreshDocumentView();
+  InvalidateRect(window, nullptr, TRUE);
+  return FALSE;
+}
+
 LRESULT SendToHost(WPARAM command, LPARAM lParam) {
   const HWND host = HostWindow();
   if (!host || !program().iacMessage) return 0;
@@ -126,7 +141,7 @@ LRESULT OnIacMessage(HWND window, WPARAM command, LPARAM lParam) {
 }
 
 void CloseForHost(HWND window) {
-  if (program().dialogOpen) {
+  if (program().dialogOpen || HandlingBelow()) {
     program().closeRequested = TRUE;
     return;
   }

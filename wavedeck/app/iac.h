@@ -45,6 +45,10 @@ UINT RegisterIacMessage();
 // the window of class zvAsmWClass, else 0.
 HWND HostWindow();
 
+// While hosted, whether the host is still there. A host that is gone is forgotten: hosted
+// mode ends and the caption comes back, so that the recorder closes by itself again.
+BOOL StillHosted(HWND window);
+
 // Sends (and waits) / posts a sub-command to the host; nothing happens without a host.
 LRESULT SendToHost(WPARAM command, LPARAM lParam);
 BOOL PostToHost(WPARAM command, LPARAM lParam);
@@ -63,7 +67,8 @@ LRESULT OnIacMessage(HWND window, WPARAM command, LPARAM lParam);
 // The host's close request (sub-command 2) carried out: devices stopped, every document
 // closed without questions, the undo data cleared and the main window destroyed. While a
 // modal dialog of the program runs, only the request is recorded (program().closeRequested)
-// and the dialog's caller carries it out when the dialog returns.
+// and the dialog's caller carries it out when the dialog returns; while a box or anything
+// else runs below the current message, it is carried out once that message has been handled.
 void CloseForHost(HWND window);
 
 }  // namespace wavedeck

@@ -1,6 +1,7 @@
 // The main window: its creation and WAVEDECKWNDPROC, which hands each message to the component
 // that owns it.
 #include "wavedeck/app/app.h"
+#include "wavedeck/app/held_requests.h"
 #include "wavedeck/app/iac.h"
 #include "wavedeck/app/shutdown.h"
 #include "wavedeck/clipboard/clipboard.h"
@@ -62,11 +63,15 @@ LRESULT onSetFocus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// A confirmed close destroys the window, but not under a box or dialog that is still open:
+// then it waits until their message has been handled.
 LRESULT onClose(HWND hwnd) {
   if (!program().closeConfirmed) {
     PostMessage(hwnd, WM_COMMAND, CMD_EXIT, 0);
-  } else if (program().hosted) {
+  } else if (StillHosted(hwnd)) {
     PostToHost(IAC_CLOSE, 0);
+  } else if (HandlingBelow()) {
+    HoldMainWindowDestroy();
   } else {
     DestroyWindow(hwnd);
   }
@@ -159,7 +164,9 @@ int CreateMainWindow(int show) {
   return 1;
 }
 
-LRESULT WAVEDECKWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT dispatchMainWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != 0 && message == program().iacMessage) return OnIacMessage(hwnd, wParam, lParam);
   switch (message) {
     case WM_CREATE: return onCreate(hwnd, message, wParam, lParam);
@@ -201,6 +208,15 @@ LRESULT WAVEDECKWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case MM_WIM_DATA: return OnWaveInMessage(hwnd, message, wParam, reinterpret_cast<WAVEHDR*>(lParam));
     default: return DefWindowProc(hwnd, message, wParam, lParam);
   }
+}
+
+}  // namespace
+
+LRESULT WAVEDECKWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  EnterMainWindowMessage();
+  const LRESULT result = dispatchMainWindowMessage(hwnd, message, wParam, lParam);
+  LeaveMainWindowMessage();
+  return result;
 }
 
 }  // namespace wavedeck

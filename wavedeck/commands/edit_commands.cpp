@@ -1,6 +1,8 @@
 // Commands of the table that the table carries out itself: Undo, the selection commands of
 // the Edit menu, the effects' dispatch and the command line handed over by a second start.
 #include "wavedeck/app/app.h"
+#include "wavedeck/app/held_requests.h"
+#include "wavedeck/program.h"
 #include "wavedeck/commands/command_table.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/editview/edit_view.h"
@@ -80,8 +82,13 @@ void OnCommandLineHandoff(HWND, UINT, LPARAM lParam) {
   const auto* bytes = static_cast<const char*>(GlobalLock(block));
   if (!bytes) return;
   const std::string commandLine(bytes, strnlen(bytes, GlobalSize(block)));
-  OpenCommandLineFiles(commandLine.c_str());
   GlobalUnlock(block);
+  // Under a box or dialog the files wait, so that the dialog keeps acting on its document.
+  if (program().dialogOpen || HandlingBelow()) {
+    HoldHandedOverFiles(commandLine);
+    return;
+  }
+  OpenCommandLineFiles(commandLine.c_str());
 }
 
 }  // namespace wavedeck

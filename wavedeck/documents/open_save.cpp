@@ -30,6 +30,13 @@ std::string FullPath(LPCSTR path) {
   return info.szPathName;
 }
 
+// A file that could not be opened gives its slot back; the document current before is shown
+// again.
+void dropFailedOpen() {
+  DropNewDocument();
+  RefreshDocumentView();
+}
+
 }  // namespace
 
 namespace documents_detail {
@@ -53,12 +60,12 @@ OpenOutcome OpenDocumentFile(HWND owner, LPCSTR name, BOOL readMidi) {
       buffer = LoadWaveFile(owner, path);
     }
     if (!buffer) {
-      DropNewDocument();
+      dropFailedOpen();
       return OpenOutcome::NotLoaded;
     }
     doc.buffer = static_cast<WORD>(buffer);
   } else if (readMidi && !OpenMidiDocument(owner, path, midi())) {
-    DropNewDocument();
+    dropFailedOpen();
     return OpenOutcome::NotLoaded;
   }
   return OpenOutcome::Opened;

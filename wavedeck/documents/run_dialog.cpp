@@ -53,8 +53,9 @@ BOOL RunFileDialog(const std::function<BOOL()>& run) {
 BOOL CarryOutPendingHostClose() {
   ProgramState& p = program();
   if (!p.closeRequested || p.dialogOpen) return FALSE;
+  // Under another box or dialog it waits longer, until the message below has been handled.
   CloseForHost(p.mainWindow);
-  return TRUE;
+  return !p.closeRequested;
 }
 
 void SetEmbeddingCalls(const EmbeddingCalls& calls) { documents_detail::state().embedding = calls; }

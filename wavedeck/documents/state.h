@@ -10,6 +10,7 @@ struct DocumentState {
   Document* table = nullptr;
   OpenOrder order{};
   WORD untitledCounter = 1;    // numbers the next untitled document
+  int currentBeforeNew = -1;   // the document current before NewDocument took a slot
   EmbeddingCalls embedding;
   Document none{};             // answered for a slot while no table exists
 };

@@ -101,7 +101,8 @@ void OnSwitchDocument(HWND window) {
     StopRecordingAndWait();  // the take goes to the document it was recorded for
   }
   if (RunDialog(program().instance, "DOCMANAGER", window, DOCDLGPROC) != 1) return;
-  SetCurrentDocument(currentDocumentIndex());
+  // As from the window list: a MIDI document is opened again for its length.
+  ActivateDocument(FindOrderIndex(currentDocumentIndex()));
 }
 
 void OnAbout(HWND window) { RunDialog(program().instance, "ABOUTBOX", window, ABOUTDLGPROC); }

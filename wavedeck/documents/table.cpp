@@ -154,6 +154,7 @@ BOOL NewDocument(WORD kind, BOOL isNew, LPCSTR path) {
   } else {
     fillUntitledName(doc.path);
   }
+  s.currentBeforeNew = s.order.count > 0 ? s.order.current : -1;
   s.order.current = static_cast<WORD>(slot);
   s.order.order[s.order.count++] = static_cast<BYTE>(slot);
   panel().shownMinutes = 0;
@@ -161,10 +162,15 @@ BOOL NewDocument(WORD kind, BOOL isNew, LPCSTR path) {
   return TRUE;
 }
 
+// The document that was current before the failed one took its slot is current again.
 void DropNewDocument() {
   auto& s = state();
   if (!tableReady() || s.order.count == 0) return;
-  releaseSlot(s.order.current);
+  const int dropped = s.order.current;
+  releaseSlot(dropped);
+  const int before = s.currentBeforeNew;
+  s.currentBeforeNew = -1;
+  if (before >= 0 && before != dropped && s.table[before].inUse) s.order.current = static_cast<WORD>(before);
 }
 
 void CloseDocument(int index) {

@@ -210,6 +210,8 @@ void ShowPanelTime(HWND window, long totalSeconds) {
 void DrawPanelText(HDC dc, int field) {
   const Document* doc = currentDocument();
   if (!doc || (field != FIELD_TITLE && field != FIELD_INFORMATION)) return;
+  // A wave document whose file is still being read (its error box may be up) has no format yet.
+  if (field == FIELD_INFORMATION && doc->kind == DOC_WAVE && doc->buffer == 0) return;
   const RECT& f = kPanelFieldRects[field];
   RECT r = PanelArea(f);
   std::string text;

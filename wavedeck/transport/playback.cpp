@@ -182,6 +182,7 @@ BOOL BeginPlaying(HWND window, WORD buffer, LONG firstFrame, std::int64_t bytes,
   PlaybackState& pb = playback();
   pb.buffer = buffer;
   pb.aborted = FALSE;
+  pb.refilling = FALSE;
   pb.fileBuffer = FALSE;
   pb.outstanding = 0;
   pb.bytesToQueue = 0;
@@ -375,8 +376,13 @@ void RetireHeader(HWND window, HWAVEOUT device, WAVEHDR* header) {
 void OnPlayBlockDone(HWND window, HWAVEOUT device, WAVEHDR* header, int) {
   PlaybackState& pb = playback();
   if (pb.device == 0 || device != pb.device || !header) return;
-  if (pb.bytesToQueue > 0) {
-    if (RefillPlayBlock(window, device, header)) {
+  // Blocks that come back while a failed refill's box is up are not refilled: one box, then
+  // the stop.
+  if (pb.bytesToQueue > 0 && !pb.refilling) {
+    pb.refilling = TRUE;
+    const BOOL refilled = RefillPlayBlock(window, device, header);
+    pb.refilling = FALSE;
+    if (refilled) {
       pb.bytesToQueue -= NextBlockLength(pb.bytesToQueue);
       return;
     }

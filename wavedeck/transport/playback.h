@@ -19,6 +19,7 @@ struct PlaybackState {
   int outstanding = 0;         // headers written and not yet returned
   int oleDocument = -1;        // document whose OLE Play verb started this, else -1
   BOOL aborted = FALSE;        // starting or refilling failed
+  BOOL refilling = FALSE;      // a returned block is being refilled (its failure box may be up)
   BOOL range = FALSE;          // the edit view plays its selection
   LONG rangeStart = 0;         // first frame of that selection
   BOOL preview = FALSE;        // the Open dialog's preview plays

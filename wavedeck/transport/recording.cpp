@@ -97,6 +97,10 @@ int RecordBacklog() {
   return backlog;
 }
 
+// While the box of a failed write was open, the session's end may have stopped the recording
+// and merged the take: it took this header back with the others, so nothing is left to do.
+bool RecordingEndedMeanwhile(HWAVEIN device) { return recording().device != device; }
+
 void ReturnHeaderToDevice(HWND window, HWAVEIN device, WAVEHDR* header) {
   RecordingState& rec = recording();
   const int block = FindBlockOfHeader(header);
@@ -264,6 +268,8 @@ void OnRecordBlockDone(HWND window, HWAVEIN device, WAVEHDR* header) {
   if (bytes > 0) {
     if (WriteRecordedBlock(window, rec.file, header->lpData, bytes)) {
       rec.recordedBytes += bytes;
+    } else if (RecordingEndedMeanwhile(device)) {
+      return;
     } else if (!rec.stopRequested) {
       PostMessage(MainOr(window), WM_COMMAND, CMD_STOP_RECORDING, 0);
       rec.stopRequested = TRUE;

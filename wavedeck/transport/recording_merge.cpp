@@ -129,8 +129,14 @@ void FinishRecording(HWND window) {
     WaitCursor wait;
     const UINT take = rec.buffer;
     rec.buffer = 0;
-    SetWaveLength(take, frames);
-    MergeTake(window, take, frames);
+    if (frames == 0) {
+      // Nothing was captured (a full drive from the first block): the document, its modified
+      // flag and the Undo state stay as they were.
+      FreeWaveBuffer(take);
+    } else {
+      SetWaveLength(take, frames);
+      MergeTake(window, take, frames);
+    }
   }
 
   DrawPanelButton(window, BTN_RECORD, BUTTON_RELEASED);

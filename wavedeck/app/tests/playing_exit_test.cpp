@@ -117,8 +117,10 @@ std::size_t filesIn(const std::filesystem::path& directory) {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory), {}));
 }
 
+// The take is merged before the save question, so Yes writes it into the file on disk.
 TEST_F(PlayingExitTest, TheSessionEndingWhileRecordingKeepsTheTakeAndLeavesNoTemporaryFile) {
   writeWave("C:\\A.WAV");
+  const auto originalBytes = std::filesystem::file_size(hostPath("C/A.WAV"));
   startRecorder("C:\\A.WAV");
   window = mainWindow();
   const std::size_t tempFilesBefore = filesIn(hostPath("C/TEMP"));
@@ -128,9 +130,16 @@ TEST_F(PlayingExitTest, TheSessionEndingWhileRecordingKeepsTheTakeAndLeavesNoTem
   EXPECT_GT(filesIn(hostPath("C/TEMP")), tempFilesBefore);  // the take's file
   px::testing::ModalScript script;
   script.answerBox("There is a file playing or recording", IDYES);
+  script.answerBox("Save current editing (C:\\A.WAV)", IDYES);
   EXPECT_TRUE(endSession());
   EXPECT_FALSE(waveCalls("in", "reset").empty());
   EXPECT_FALSE(waveCalls("in", "close").empty());
+  const auto boxes = log().matching("common.box", [](const px::LogEntry&) { return true; });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_LT(waveCalls("in", "close").back().sequence, boxes[1].sequence);  // merged, then asked
+  // About half a second of 11025 Hz 8-bit mono went into the file.
+  const auto savedBytes = std::filesystem::file_size(hostPath("C/A.WAV"));
+  EXPECT_NEAR(static_cast<double>(savedBytes - originalBytes), 11025 * 0.5, 11025 * 0.1);
   EXPECT_TRUE(std::filesystem::exists(hostPath("C/WINDOWS/PX-4100.INI")));
   EXPECT_EQ(filesIn(hostPath("C/TEMP")), tempFilesBefore);
 }
