@@ -162,6 +162,57 @@ TEST_F(HostTest, HostedFocusExitAndCloseGoToTheHost) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+// However hosted mode came about, once no host is there any more Exit closes the recorder
+// itself, with its save questions; a host that names the recorder's own window is refused.
+TEST_F(HostTest, ExitWithoutAHostClosesTheRecorderWithItsSaveQuestion) {
+  struct Case {
+    const char* name;
+    std::function<void()> loseHost;
+  };
+  const std::vector<Case> cases = {
+      {"the host has gone",
+       [this] {
+         hostSends(window, 0, MAKELONG(0, host));
+         post(host, WM_CLOSE, 0, 0);
+       }},
+      {"a stray hosted message with no host",
+       [this] {
+         post(host, WM_CLOSE, 0, 0);
+         hostSends(window, 22);
+       }},
+      {"a host naming the recorder's own window",
+       [this] {
+         post(host, WM_CLOSE, 0, 0);
+         hostSends(window, 0, MAKELONG(0, window));
+         hostSends(window, 22);
+       }},
+  };
+  post(window, WM_COMMAND, 1060, 0);  // the recorder of the fixture, with nothing open, goes
+  ASSERT_FALSE(IsWindow(window));
+  writeWave("C:\\A.WAV");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!IsWindow(host)) host = startHost();
+    startRecorder("C:\\A.WAV");
+    window = mainWindow();
+    // A take leaves the document modified.
+    post(window, WM_COMMAND, 106, 0);
+    advance(200);
+    post(window, WM_COMMAND, 107, 0);
+    runUntilIdle();
+    c.loseHost();
+    ASSERT_FALSE(IsWindow(host));
+    log().clear();
+    px::testing::ModalScript script;
+    script.answerBox("Save current editing", IDNO);
+    post(window, WM_COMMAND, 1060, 0);
+    EXPECT_EQ(log().count("common.box"), 1u);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(recorderExitCodes(), std::vector<long long>{0});
+    if (IsWindow(window)) hostSends(window, 2);  // the next case starts afresh
+  }
+}
+
 // Hosted, the plain panel surface below the system button is drawn over it.
 TEST_F(HostTest, HostedPanelCoversTheSystemButton) {
   hostSends(window, 22);
