@@ -119,6 +119,36 @@ TEST_F(PlaybackControlTest, AFailedRefillStopsThePlayAndTheListDoesNotAdvance) {
   EXPECT_LT(playedBytes().size(), 2u * 65530);
 }
 
+// Every refill fails, and the box stays up while the other blocks come back (a person reads
+// it): they are not refilled, so one box is shown, then the play stops.
+TEST_F(PlaybackControlTest, ARefillFailureThatPersistsShowsOneBoxThenStops) {
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(44100, 2, 16);
+  writeWave("C:\\SOUNDS\\A.WAV", format, PatternBytes(65530 * 8));
+  openDocument("C:\\SOUNDS\\A.WAV");
+  px::failures().arm("mm.waveout.prepare", px::FailureRule::fromNth(5));
+  px::testing::ModalScript script;
+  px::user::scripting::ModalHandler leaveOpen;
+  leaveOpen.kind = px::user::scripting::ModalKind::MessageBox;
+  leaveOpen.matches = px::user::scripting::boxShowing("Unable to prepare wave header");
+  leaveOpen.uses = -1;
+  px::user::scripting::addModalHandler(std::move(leaveOpen));
+  command(101);
+  advance(3000);  // the three other blocks come back while the box is up
+  int answered = 0;
+  while (px::user::scripting::topModalUi(px::user::scripting::ModalKind::MessageBox) && answered < 8) {
+    px::user::scripting::answer(IDOK);
+    ++answered;
+    runUntilIdle();
+  }
+  ASSERT_TRUE(runUntilQuiet());
+  px::failures().disarm("mm.waveout.prepare");
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(boxesWithText(2011), 1);
+  EXPECT_FALSE(playing());
+  EXPECT_TRUE(blocksUnlocked());
+}
+
 TEST_F(PlaybackControlTest, AStopAtShutdownTakesEveryHeaderBackAtOnce) {
   startRecorder();
   const PCMWAVEFORMAT format = PcmFormat(44100, 2, 16);

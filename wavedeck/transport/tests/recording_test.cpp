@@ -13,6 +13,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/recording.h"
+#include "wavedeck/undo/undo.h"
 
 #include <filesystem>
 
@@ -117,6 +118,34 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingOnceAndKeepsWhatWasWritten) {
   audio.channels = 2;
   audio.bits = 16;
   for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], px::hw::RampSource::byteAt(audio, i)) << i;
+}
+
+// A drive full from the first block: the take is empty, so the document stays unmodified,
+// its frames untouched and the Undo state as it was (none).
+TEST_F(RecordingTest, ATakeThatCapturedNothingChangesNothing) {
+  px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(44100, 2, 16);
+  const auto old = PatternBytes(4000, 5);
+  const int doc = memoryDocument(format, old);
+  ASSERT_GE(doc, 0);
+  px::testing::ModalScript script;
+  script.answerBox("disk maybe full", IDOK);
+  px::setDriveWriteFailAfter('C', 0);
+  command(106);
+  ASSERT_TRUE(runUntilQuiet(20'000));
+  px::setDriveWriteFailAfter('C', std::nullopt);
+  EXPECT_EQ(boxesWithText(2017), 1);
+  EXPECT_EQ(samplesOf(doc), old);
+  BOOL modified = TRUE;
+  WORD undoCommand = 1;
+  inRecorder([&] {
+    modified = document(doc).modified;
+    undoCommand = CurrentUndoState().lastCommand;
+  });
+  EXPECT_FALSE(modified);
+  EXPECT_EQ(undoCommand, 0);
+  EXPECT_EQ(tempFiles(), 0u);  // the empty take's file went with it
 }
 
 TEST_F(RecordingTest, BlocksPilingUpStopTheRecordingWithOneCatchUpBox) {
