@@ -12,6 +12,8 @@
 #include "wavedeck/app/iac.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/riff_builder.h"
+#include "wavedeck/transport/midi.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,6 +132,28 @@ TEST_F(FilesTest, SwitchDocumentListsTheDocumentsAndMakesTheChosenOneCurrent) {
   });
   EXPECT_EQ(shown, (std::vector<std::string>{"A.WAV", "B.WAV", "C.WAV"}));
   EXPECT_EQ(selectedAtStart, 2);
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+// Switching to a MIDI document reads that file's length again, as the window list does: the
+// panel's length and progress bar belong to the new current document.
+TEST_F(FilesTest, SwitchDocumentToAMidiDocumentReadsItsLength) {
+  writeBytes(hostFile("C:\\SOUNDS\\LONG.MID"), SmfFile(500000, 4 * 480, 480));  // 2 s
+  writeBytes(hostFile("C:\\SOUNDS\\SHORT.MID"), SmfFile(500000, 480, 480));     // 0.5 s
+  px::testing::ModalScript script;
+  script.onDialog("DOCMANAGER", [](HWND dialog) { pickDocument(dialog, "LONG.MID"); });
+  DWORD lengthBefore = 0;
+  DWORD lengthAfter = 0;
+  asRecorder([&] {
+    ASSERT_TRUE(OpenDocuments(program().mainWindow, "C:\\SOUNDS\\LONG.MID", FALSE));
+    ASSERT_TRUE(OpenDocuments(program().mainWindow, "C:\\SOUNDS\\SHORT.MID", FALSE));
+    lengthBefore = midi().length;
+    OnSwitchDocument(program().mainWindow);
+    EXPECT_EQ(mainCaption(), "PX-4100 Recorder - LONG.MID");
+    lengthAfter = midi().length;
+  });
+  EXPECT_EQ(lengthBefore, 500u);
+  EXPECT_EQ(lengthAfter, 2000u);
   EXPECT_EQ(script.unscripted(), 0);
 }
 
