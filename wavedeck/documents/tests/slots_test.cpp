@@ -169,6 +169,31 @@ TEST_F(SlotsTest, ADroppedNewDocumentGivesItsSlotBackWhole) {
   });
 }
 
+// A failed open gives the current document back to the one current before it, not to the
+// nearest slot below the failed one (which Close would pick).
+TEST_F(SlotsTest, ADroppedNewDocumentMakesTheDocumentCurrentBeforeItCurrentAgain) {
+  const std::vector<CloseCase> cases = {
+      {"an earlier slot was current", {1, 2, 3}, 1, 1},
+      {"the highest slot was current", {1, 2, 3}, 3, 3},
+      {"a slot with a used one above it was current", {0, 9, 10, 30}, 9, 9},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    asRecorder([&] {
+      newDocuments(MAX_DOCUMENTS);
+      for (int slot = 0; slot < MAX_DOCUMENTS; ++slot) {
+        if (std::find(c.keep.begin(), c.keep.end(), slot) == c.keep.end()) CloseDocument(slot);
+      }
+      SetCurrentDocument(c.current);
+      ASSERT_TRUE(NewDocument(DOC_WAVE, FALSE, "C:\\SOUNDS\\BROKEN.WAV"));
+      DropNewDocument();
+      EXPECT_EQ(currentDocumentIndex(), c.expected);
+      EXPECT_EQ(openDocumentCount(), static_cast<int>(c.keep.size()));
+      CloseAllDocuments();
+    });
+  }
+}
+
 TEST_F(SlotsTest, ThePlayListMovesOnToTheNextDocumentWithSomethingToPlay) {
   asRecorder([&] {
     newDocuments(1);
