@@ -62,9 +62,12 @@ void CdromDrive::play(std::uint32_t from_frames, std::uint32_t to_frames, std::f
   scheduleNext();
 }
 
+// Whole stereo frames only: a cut at a time that is not a multiple of 10 ms must not hand the
+// sink half a frame, which would shift the channels and samples of everything after it.
 std::uint64_t CdromDrive::playedBytes() const {
   if (!playing_ || paused_) return frozenBytes_;
-  return std::min(timeline_.bytesAt(clock().now()), playBytes());
+  const std::uint64_t frameBytes = kCdAudioFormat.bytesPerFrame();
+  return std::min(timeline_.bytesAt(clock().now()) / frameBytes * frameBytes, playBytes());
 }
 
 std::uint32_t CdromDrive::position_frames() const {

@@ -120,6 +120,75 @@ TEST_F(CdromTest, PauseHoldsThePositionAndStopOrEjectEndThePlay) {
   EXPECT_FALSE(clock().nextDue().has_value());
 }
 
+// Cuts at times that are not multiples of 10 ms fall inside a stereo frame (176.4 bytes a
+// millisecond). Each play must hand the sink whole frames only, so that the next play's bytes
+// start on a frame of their own: every stretch the sink got is the disc's, from its start.
+TEST_F(CdromTest, CutsAtOddTimesLeaveWholeFramesAndTheNextPlayStartsOnItsOwn) {
+  if (!px::testing::requireTool("sox")) return;
+  ASSERT_EQ(run("sox -R -r 44100 -n -b 16 -e signed-integer -c 2 -t raw '" + (dir() / "disc.bin").string() +
+                "' synth 3 whitenoise vol 0.5"),
+            0);
+  const auto bin = readBytes(dir() / "disc.bin");
+  ASSERT_EQ(bin.size(), 225u * 2352u);
+  // Each play begins a stream: where it began in the bytes the sink got.
+  struct StreamSink : MemorySink {
+    std::vector<std::size_t> starts;
+    void begin(const AudioFormat& format) override {
+      starts.push_back(bytes().size());
+      MemorySink::begin(format);
+    }
+  } sink;
+  CdromDrive& drive = cdromDrive();
+  drive.setSink(&sink);
+  drive.insert(cue(twoTrackSheet()));
+  enum class Cut { Stop, PauseResumeStop, NewPlay, EjectInsert, PlayToEnd };
+  struct Case {
+    std::uint32_t from;
+    Cut cut;
+    TimeMs first_ms;   // until the cut (or the pause)
+    TimeMs second_ms;  // after the resume, until the stop
+  };
+  const Case cases[] = {
+      {150, Cut::Stop, 333, 0},         {160, Cut::PauseResumeStop, 101, 257}, {170, Cut::NewPlay, 77, 0},
+      {220, Cut::EjectInsert, 143, 0},  {301, Cut::Stop, 1, 0},               {155, Cut::Stop, 9, 0},
+      {365, Cut::PlayToEnd, 0, 0},
+  };
+  for (const Case& c : cases) {
+    drive.play(c.from, 375);
+    advance(c.first_ms);
+    switch (c.cut) {
+      case Cut::Stop: drive.stop(); break;
+      case Cut::PauseResumeStop:
+        drive.pause();
+        advance(500);
+        drive.resume();
+        advance(c.second_ms);
+        drive.stop();
+        break;
+      case Cut::NewPlay: break;  // the next case's play ends this one
+      case Cut::EjectInsert:
+        drive.eject();
+        drive.insert(cue(twoTrackSheet()));
+        break;
+      case Cut::PlayToEnd: advance(2000); break;
+    }
+    EXPECT_EQ(sink.bytes().size() % 4, 0u) << "after the play from frame " << c.from;
+  }
+  ASSERT_EQ(sink.starts.size(), std::size(cases));
+  sink.starts.push_back(sink.bytes().size());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::size_t length = sink.starts[i + 1] - sink.starts[i];
+    const std::size_t disc = (cases[i].from - 150) * 2352;
+    ASSERT_LE(disc + length, bin.size());
+    EXPECT_GT(length, 0u) << "the play from frame " << cases[i].from << " gave nothing";
+    EXPECT_TRUE(std::equal(bin.begin() + static_cast<std::ptrdiff_t>(disc),
+                           bin.begin() + static_cast<std::ptrdiff_t>(disc + length),
+                           sink.bytes().begin() + static_cast<std::ptrdiff_t>(sink.starts[i])))
+        << "the play from frame " << cases[i].from << " is not the disc's bytes";
+  }
+  EXPECT_EQ(sink.bytes(), drive.capture().bytes);
+}
+
 TEST_F(CdromTest, SeekMovesThePositionAndPlaysRefuseDataTracksAndAddressesOffTheDisc) {
   writeBytes(dir() / "mixed.bin", std::vector<std::uint8_t>(100 * 2352, 0));
   CdromDrive& drive = cdromDrive();
