@@ -27,6 +27,7 @@ class CueReader {
     int number = 0;
     bool audio = true;
     std::uint32_t pregap_frames = 0;
+    std::uint32_t postgap_frames = 0;  // silence after the track's data, counted to its length
     std::int64_t index1_frames = -1;  // position in its file
     std::int64_t index0_frames = -1;
   };
@@ -46,6 +47,7 @@ class CueReader {
   void onTrack(const std::vector<std::string>& words);
   void onIndex(const std::vector<std::string>& words);
   void onPregap(const std::vector<std::string>& words);
+  void onPostgap(const std::vector<std::string>& words);
   PendingTrack& currentTrack();
   CueDisc layOut() const;
 
@@ -141,7 +143,7 @@ void CueReader::onTrack(const std::vector<std::string>& words) {
 }
 
 CueReader::PendingTrack& CueReader::currentTrack() {
-  if (files_.empty() || files_.back().tracks.empty()) fail("INDEX or PREGAP outside a TRACK");
+  if (files_.empty() || files_.back().tracks.empty()) fail("INDEX, PREGAP or POSTGAP outside a TRACK");
   return files_.back().tracks.back();
 }
 
@@ -163,6 +165,12 @@ void CueReader::onPregap(const std::vector<std::string>& words) {
   track.pregap_frames = parseMsf(words[1]);
 }
 
+void CueReader::onPostgap(const std::vector<std::string>& words) {
+  PendingTrack& track = currentTrack();
+  if (words.size() < 2) fail("POSTGAP needs mm:ss:ff");
+  track.postgap_frames = parseMsf(words[1]);
+}
+
 CueDisc CueReader::read() {
   std::error_code error;
   if (std::filesystem::is_directory(cuePath_, error)) throw MediaError("cannot read " + cuePath_.string() + ": it is a folder");
@@ -180,7 +188,8 @@ CueDisc CueReader::read() {
     else if (command == "TRACK") onTrack(words);
     else if (command == "INDEX") onIndex(words);
     else if (command == "PREGAP") onPregap(words);
-    // REM, TITLE, PERFORMER, CATALOG, FLAGS, ISRC, POSTGAP, SONGWRITER: nothing for the drive.
+    else if (command == "POSTGAP") onPostgap(words);
+    // REM, TITLE, PERFORMER, CATALOG, FLAGS, ISRC, SONGWRITER: nothing for the drive.
   }
   if (in.bad()) throw MediaError("cannot read " + cuePath_.string());
   return layOut();
@@ -188,31 +197,37 @@ CueDisc CueReader::read() {
 
 CueDisc CueReader::layOut() const {
   CueDisc disc;
-  std::uint32_t base = kCdLeadInFrames;  // address of the current file's first frame
+  std::uint32_t base = kCdLeadInFrames;  // address of the next frame laid out
+  const auto addSegment = [&](std::uint32_t frames, int file, std::uint64_t fileFrame) {
+    if (frames == 0) return;
+    disc.segments_.push_back({base, frames, file, fileFrame});
+    base += frames;
+  };
   for (std::size_t fi = 0; fi < files_.size(); ++fi) {
     const PendingFile& file = files_[fi];
+    const int source = static_cast<int>(fi);
     disc.files_.push_back({file.path, file.dataOffset_bytes});
     std::uint64_t filePos = 0;
+    std::uint32_t postgap = 0;  // the previous track's, due where its data ends
     for (const PendingTrack& track : file.tracks) {
       if (track.index1_frames < 0) fail("track " + std::to_string(track.number) + " has no INDEX 01");
       const auto index1 = static_cast<std::uint64_t>(track.index1_frames);
       if (index1 < filePos) fail("track " + std::to_string(track.number) + " starts before the track before it");
       if (index1 > file.frames) fail("track " + std::to_string(track.number) + " starts past the end of its file");
-      if (index1 > filePos) {
-        disc.segments_.push_back({base, static_cast<std::uint32_t>(index1 - filePos), static_cast<int>(fi), filePos});
-        base += static_cast<std::uint32_t>(index1 - filePos);
-      }
-      if (track.pregap_frames) {
-        disc.segments_.push_back({base, track.pregap_frames, -1, 0});
-        base += track.pregap_frames;
-      }
+      // The previous track's data ends where this track's INDEX 00 (or else INDEX 01) lies.
+      const bool index0Between = track.index0_frames >= static_cast<std::int64_t>(filePos) &&
+                                 track.index0_frames <= track.index1_frames;
+      const std::uint64_t dataEnd = index0Between ? static_cast<std::uint64_t>(track.index0_frames) : index1;
+      addSegment(static_cast<std::uint32_t>(dataEnd - filePos), source, filePos);
+      addSegment(postgap, -1, 0);
+      addSegment(static_cast<std::uint32_t>(index1 - dataEnd), source, dataEnd);
+      addSegment(track.pregap_frames, -1, 0);
       filePos = index1;
+      postgap = track.postgap_frames;
       disc.tracks_.push_back({track.number, track.audio, base, 0});
     }
-    if (file.frames > filePos) {
-      disc.segments_.push_back({base, static_cast<std::uint32_t>(file.frames - filePos), static_cast<int>(fi), filePos});
-      base += static_cast<std::uint32_t>(file.frames - filePos);
-    }
+    if (file.frames > filePos) addSegment(static_cast<std::uint32_t>(file.frames - filePos), source, filePos);
+    addSegment(postgap, -1, 0);
   }
   if (disc.tracks_.empty()) throw MediaError(cuePath_.filename().string() + ": no TRACK");
   disc.end_frames_ = base;

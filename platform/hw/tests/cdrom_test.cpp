@@ -94,6 +94,65 @@ TEST_F(CdromTest, WaveFilesAndPregapsLayOutTheDiscWithSilenceInTheGap) {
   EXPECT_TRUE(std::equal(track2.begin(), track2.end(), b.begin() + 100));
 }
 
+// A POSTGAP is silence after its track's data: it lengthens that track and moves every later
+// track, as a PREGAP does before its own track. The BIN's sector k holds the byte k + 1, so a
+// read shows which sector (or silence) lies at an address.
+TEST_F(CdromTest, PostgapsAreSilenceAfterTheirTrackAndMoveTheTracksBehind) {
+  std::vector<std::uint8_t> bin;
+  for (int sector = 0; sector < 300; ++sector) bin.insert(bin.end(), 2352, static_cast<std::uint8_t>(sector + 1));
+  writeBytes(dir() / "disc.bin", bin);
+  writeBytes(dir() / "more.bin", std::vector<std::uint8_t>(75 * 2352, 0xEE));
+  const std::string file = "FILE \"disc.bin\" BINARY\n";
+  struct Case {
+    const char* name;
+    std::string sheet;
+    std::vector<std::uint32_t> starts;   // track start addresses
+    std::vector<std::uint32_t> lengths;
+    std::uint32_t end;
+    std::vector<std::pair<std::uint32_t, int>> reads;  // address -> sector + 1, or 0 for silence
+  };
+  const Case cases[] = {
+      {"a postgap between two tracks",
+       file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nPOSTGAP 00:01:00\nTRACK 02 AUDIO\nINDEX 01 00:02:00\n",
+       {150, 375}, {225, 150}, 525, {{299, 150}, {300, 0}, {374, 0}, {375, 151}}},
+      {"the gap comes before the next track's INDEX 00",
+       file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nPOSTGAP 00:00:10\nTRACK 02 AUDIO\nINDEX 00 00:01:70\nINDEX 01 00:02:00\n",
+       {150, 310}, {160, 150}, 460, {{294, 145}, {295, 0}, {304, 0}, {305, 146}, {310, 151}}},
+      {"a postgap and a pregap add up",
+       file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nPOSTGAP 00:00:20\nTRACK 02 AUDIO\nPREGAP 00:00:30\nINDEX 01 00:02:00\n",
+       {150, 350}, {200, 150}, 500, {{299, 150}, {300, 0}, {349, 0}, {350, 151}}},
+      {"the last track's postgap ends the disc",
+       file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:02:00\nPOSTGAP 00:02:00\n",
+       {150, 300}, {150, 300}, 600, {{449, 300}, {450, 0}, {599, 0}}},
+      {"a postgap at the end of a file, before the next file",
+       file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\nPOSTGAP 00:01:00\nFILE \"more.bin\" BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n",
+       {150, 525}, {375, 75}, 600, {{449, 300}, {450, 0}, {524, 0}, {525, 0xEE}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CueDisc disc = CueDisc::open(cue(c.sheet));
+    std::vector<std::uint32_t> starts, lengths;
+    for (const CdTrack& track : disc.tracks()) {
+      starts.push_back(track.start_frames);
+      lengths.push_back(track.length_frames);
+    }
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(lengths, c.lengths);
+    EXPECT_EQ(disc.end_frames(), c.end);
+    for (const auto& [address, expected] : c.reads) {
+      std::vector<std::uint8_t> sector(2352, 0x55);
+      disc.readAudio(address, 0, sector);
+      EXPECT_EQ(sector, std::vector<std::uint8_t>(2352, static_cast<std::uint8_t>(expected))) << "at " << address;
+    }
+  }
+  try {
+    CueDisc::open(cue("POSTGAP 00:01:00\n" + file + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+    ADD_FAILURE() << "a POSTGAP outside a track was accepted";
+  } catch (const MediaError& e) {
+    EXPECT_NE(std::string(e.what()).find("POSTGAP"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(CdromTest, PauseHoldsThePositionAndStopOrEjectEndThePlay) {
   writeBytes(dir() / "disc.bin", std::vector<std::uint8_t>(225 * 2352, 1));
   CdromDrive& drive = cdromDrive();
