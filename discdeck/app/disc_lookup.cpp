@@ -149,6 +149,7 @@ void StoreKeypadProgram(HWND window) {
     p.CurrentRecordOffset = db::kHeaderBytes;
     p.CurrentRecordIndex = 0;
   }
+  bool saved = true;
   if (!p.DiscKnown) {
     LockedTracks tracks;
     if (!tracks) {
@@ -163,14 +164,22 @@ void StoreKeypadProgram(HWND window) {
       p.DiscKnown = 1;
       p.CurrentRecordOffset = offset;
       p.CurrentRecordIndex += 1;
+    } else {
+      saved = false;
     }
   }
   if (p.DiscKnown) {
     db::Program program{};
     std::copy(p.Program.begin(), p.Program.end(), program.begin());
-    db::writeDiscRecordProgram(file, p.CurrentRecordOffset, program);
+    saved = db::writeDiscRecordProgram(file, p.CurrentRecordOffset, program) && saved;
   }
-  _lclose(file);
+  saved = _lclose(file) != HFILE_ERROR && saved;
+  if (!saved) ReportUnsavedWrite(window, AREA_KEYPAD, 6, 2, IDS_PROGRAM_NOT_SAVED);
+}
+
+void ReportUnsavedWrite(HWND owner, UINT area, UINT place, UINT detail, UINT textId) {
+  db::storeComputedChecksum(dbPaths().db);
+  ShowPlayerMessage(owner, area, place, detail, textId);
 }
 
 void CompactPlayerDb(HWND window) {

@@ -19,6 +19,9 @@ UpdateOpen OpenDiscDbForUpdate(HWND owner, UINT area, UINT detail);
 // without starting playback.
 void RemakeMissingDiscDb();
 void StoreKeypadProgram(HWND window);
+// After a write into CD.DB that failed (the file already closed): its checksum is computed
+// again, so the file stays valid, and the box (text `textId`) names what was not saved.
+void ReportUnsavedWrite(HWND owner, UINT area, UINT place, UINT detail, UINT textId);
 void CompactPlayerDb(HWND window);
 // Title "Untitled", no ID, no program: the disc is unknown.
 void ForgetDisc();

@@ -4,6 +4,7 @@
 #include "discdeck/app/messages.h"
 #include "discdeck/app/resources.h"
 #include "discdeck/app/window.h"
+#include "discdeck/database/disc_db.h"
 #include "discdeck/drive/drive.h"
 #include "discdeck/panel/panel_elements.h"
 #include "discdeck/player_state.h"
@@ -130,6 +131,17 @@ struct StartAcquired {
   bool device = false;
 };
 
+// A damaged database was set aside and replaced at start: the user is told once, with the
+// place of the damaged file.
+void tellRepair(const db::RepairResult& repair) {
+  if (!repair.damaged) return;
+  if (repair.damagedKept) {
+    ShowPlayerMessageWith(0, AREA_LOOKUP, 2, 1, IDS_DB_REPAIRED, repair.keptAs.c_str());
+  } else {
+    ShowPlayerMessage(0, AREA_LOOKUP, 2, 2, IDS_DB_REPLACED);
+  }
+}
+
 void undoStart(const StartAcquired& acquired) {
   if (acquired.device) CloseCdDevice(0);
   if (acquired.bitmaps) FreePanelBitmaps();
@@ -143,7 +155,7 @@ BOOL InitApplication(int show, HACCEL& accelerators) {
   if (!RegisterCommonClient(p.Instance, 0, 0, nullptr)) return FALSE;
   acquired.common = true;
   buildPaths();
-  db::repairDiscDbAtStart(dbPaths());
+  tellRepair(db::repairDiscDbAtStart(dbPaths()));
   if (!LoadPanelBitmaps(p.Instance)) {
     undoStart(acquired);
     return FALSE;

@@ -12,6 +12,10 @@ void ShowPlayerMessage(HWND owner, UINT area, UINT place, UINT detail, UINT text
   ShowMessageById(player().Instance, owner, IDS_CAPTION, area, place, detail, textId, text2Id, 0, MB_ICONEXCLAMATION);
 }
 
+void ShowPlayerMessageWith(HWND owner, UINT area, UINT place, UINT detail, UINT textId, const char* insert) {
+  ShowMessageById(player().Instance, owner, IDS_CAPTION, area, place, detail, textId, 0, 0, MB_ICONEXCLAMATION, insert);
+}
+
 void ShowPlayerMciError(HWND owner, UINT area, UINT place, UINT detail, DWORD error) {
   ShowMciError(player().Instance, owner, IDS_CAPTION, area, place, detail, error);
 }

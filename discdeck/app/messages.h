@@ -25,12 +25,18 @@ inline constexpr UINT IDS_NO_DATABASE = 1005;
 inline constexpr UINT IDS_MEMORY_LOW = 1012;
 inline constexpr UINT IDS_PROGRAM_LIMITS = 1014;
 inline constexpr UINT IDS_DATA_TRACK = 1048;
+inline constexpr UINT IDS_TITLES_NOT_SAVED = 1050;
+inline constexpr UINT IDS_PROGRAM_NOT_SAVED = 1051;
+inline constexpr UINT IDS_DB_REPAIRED = 1052;    // %s: where the damaged file was kept
+inline constexpr UINT IDS_DB_REPLACED = 1053;
 inline constexpr char kHostClass[] = "zvAsmWClass";
 inline constexpr char kMixerClass[] = "zvMixerWClass";
 inline constexpr char kPlayerClass[] = "zvCDPlayer";
 
 // Box of text `textId` (and `text2Id`), style 48.
 void ShowPlayerMessage(HWND owner, UINT area, UINT place, UINT detail, UINT textId, UINT text2Id = 0);
+// Box of text `textId` with its %s filled by `insert`.
+void ShowPlayerMessageWith(HWND owner, UINT area, UINT place, UINT detail, UINT textId, const char* insert);
 void ShowPlayerMciError(HWND owner, UINT area, UINT place, UINT detail, DWORD error);
 // Some boxes are shown only when no host window exists or the player is hosted; a host
 // window found is remembered as the host.

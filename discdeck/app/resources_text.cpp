@@ -106,6 +106,10 @@ void addPlayerStrings(px::ResourceTable& table) {
       {1047, "The specified track does not exist."},
       {1048, "This track is either data track or damaged. Try another track."},
       {1049, "No program list."},
+      {1050, "The titles of this disc could not be saved in the database. The disk may be full."},
+      {1051, "The program of this disc could not be saved in the database. The disk may be full."},
+      {1052, "The disc database was damaged and has been repaired. The damaged file was kept as %s."},
+      {1053, "The disc database was damaged and has been replaced."},
   });
 }
 

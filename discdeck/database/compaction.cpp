@@ -1,8 +1,7 @@
 // Compaction at exit: the live records move into CD.TMP under a fresh header; CD.BAK becomes a
 // copy of the old file; CD.TMP then replaces CD.DB in one step. A failure anywhere leaves CD.DB
 // as it was, with its checksum stored, and removes CD.TMP.
-#include "discdeck/database/db_file.h"
-#include "discdeck/database/disc_db.h"
+#include "discdeck/database/record_walk.h"
 
 #include "platform/kernel/dosfiles.h"
 #include "platform/kernel/files.h"
@@ -17,29 +16,15 @@ namespace {
 // Copies the valid live records of `source` into `target` after its header; the running sum
 // of the bytes written, or -1 when a read or write failed.
 long copyLiveRecords(DbFile& source, DbFile& target) {
-  const long size = source.size();
-  std::array<BYTE, 4096> buffer{};
   WORD sum = 0;
   long out = kHeaderBytes;
-  long offset = kHeaderBytes;
-  while (offset + 3 <= size) {
-    std::array<BYTE, 3> head{};
-    if (!source.readAt(offset, head)) return -1;
-    const long length = readWord(head.data());
-    if (trackCountOfRecord(length, offset, size) < 0) break;
-    if (head[2] != kDeletedFlag) {
-      for (long done = 0; done < length;) {
-        const long piece = std::min<long>(static_cast<long>(buffer.size()), length - done);
-        const std::span<BYTE> bytes(buffer.data(), static_cast<std::size_t>(piece));
-        if (!source.readAt(offset + done, bytes) || !target.writeAt(out, bytes)) return -1;
-        sum = addBytes(sum, bytes);
-        out += piece;
-        done += piece;
-      }
-    }
-    offset += length;
-  }
-  return sum;
+  bool failed = false;
+  walkRecords(source, [&](long offset, const RecordHead& head) {
+    if (head.deleted) return true;
+    failed = !copyRecordBytes(source, offset, head.length, target, out, sum);
+    return !failed;
+  });
+  return failed ? -1 : sum;
 }
 
 // Writes a copy of `source` into a fresh scratch file beside it, with the checksum word set to
@@ -75,8 +60,7 @@ bool replaceWithCopy(DbFile& source, WORD sum, const std::string& target) {
 // A failed compaction: CD.TMP goes, CD.DB keeps its contents with a correct checksum.
 CompactOutcome abandon(const DbPaths& paths) {
   px::dos::remove(paths.tmp.c_str());
-  const long sum = sumFileBody(paths.db);
-  if (sum >= 0) storeDbChecksum(static_cast<WORD>(sum), paths.db);
+  storeComputedChecksum(paths.db);
   return CompactOutcome::WriteFailed;
 }
 

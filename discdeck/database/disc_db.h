@@ -62,7 +62,7 @@ struct DbPaths {
   std::string db;    // CD.DB
   std::string bak;   // CD.BAK
   std::string tmp;   // CD.TMP
-  std::string bad;   // CD.BAD
+  std::string bad;   // CD.BAD (numbered CD1.BAD ... beside it when taken)
 };
 
 // Number of tracks of a record of this length at this offset, or -1 when the record cannot
@@ -81,17 +81,42 @@ long sumFileBody(const std::string& path);
 bool checkDiscDbSum(const std::string& path);
 // Writes `sum` as the checksum word of a file longer than the header. False on failure.
 bool storeDbChecksum(WORD sum, const std::string& path);
+// Computes the sum of the file at `path` again and stores it (after a write that failed, so the
+// file keeps a right checksum). False on failure.
+bool storeComputedChecksum(const std::string& path);
 // Creates or truncates the file and writes the 6-byte empty database. False on failure.
 bool createEmptyDiscDb(const std::string& path);
 
+// What the start-up check finds.
+enum class DbCheck {
+  Valid,
+  WrongChecksum,   // the stored word is not the sum (or the file cannot be read)
+  BadRecords,      // the walk over the records does not end exactly at the end of the file
+};
+// The check at start-up: the checksum as checkDiscDbSum takes it, then every record walked to
+// the end of the file. A stored 0 is replaced by the computed sum only when the records are
+// whole.
+DbCheck checkDiscDb(const std::string& path);
+
+// Writes into a fresh database at `target` the live records of the damaged file `damaged`
+// that are whole: those a walk takes, and past each damaged stretch the records from the next
+// place where one stands as a writer leaves it. The number carried, or -1 on a failure (the
+// target is then removed).
+long salvageWholeRecords(const std::string& damaged, const std::string& target);
+
 // What the start-up repair did.
-enum class RepairOutcome { Valid, RestoredFromBackup, CreatedEmpty };
+enum class RepairOutcome { Valid, RestoredFromBackup, Salvaged, CreatedEmpty };
 struct RepairResult {
   RepairOutcome outcome = RepairOutcome::Valid;
-  bool damagedKept = false;    // the damaged CD.DB was kept as CD.BAD
+  bool damaged = false;        // CD.DB failed the check
+  bool damagedKept = false;    // ... and was kept, under keptAs
+  std::string keptAs;          // CD.BAD, or CD1.BAD, CD2.BAD ... when earlier ones exist
+  long carried = 0;            // records carried from the damaged file (Salvaged)
 };
-// The start-up sequence: a valid CD.DB stays; a damaged one is kept as CD.BAD, then CD.BAK
-// takes its place when it is valid, else an empty database is made. Shows nothing.
+// The start-up sequence: a valid CD.DB stays. A damaged one is kept under a free name (never
+// over an earlier damaged file). Records of impossible length under a right checksum: its
+// whole records make the new CD.DB. A wrong checksum: CD.BAK takes its place when valid,
+// else its whole records. Failing those, an empty database. Shows nothing.
 RepairResult repairDiscDbAtStart(const DbPaths& paths);
 
 // --- Walks ---

@@ -1,6 +1,5 @@
 // The checksum over CD.DB and CD.BAK, the empty database and the repair at start-up.
-#include "discdeck/database/db_file.h"
-#include "discdeck/database/disc_db.h"
+#include "discdeck/database/record_walk.h"
 
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
@@ -29,6 +28,40 @@ long sumBody(DbFile& file) {
 }
 
 bool exists(const std::string& path) { return px::dos::access(path.c_str(), 0) == 0; }
+
+// A free name for a damaged file: CD.BAD, else CD1.BAD, CD2.BAD ... beside it; "" when all
+// are taken. An earlier damaged file is never overwritten.
+std::string freeDamagedName(const std::string& bad) {
+  if (!exists(bad)) return bad;
+  const std::size_t dot = bad.rfind('.');
+  const std::size_t slash = bad.find_last_of("\\/");
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = hasExtension ? bad.substr(0, dot) : bad;
+  const std::string extension = hasExtension ? bad.substr(dot) : "";
+  for (int n = 1; n <= 999; ++n) {
+    const std::string name = stem + std::to_string(n) + extension;
+    if (!exists(name)) return name;
+  }
+  return "";
+}
+
+// The step of the repair that puts CD.BAK in CD.DB's place: true when it became a valid CD.DB.
+bool restoreBackup(const DbPaths& paths) {
+  return px::dos::rename(paths.bak.c_str(), paths.db.c_str()) == 0 && checkDiscDb(paths.db) == DbCheck::Valid;
+}
+
+// A fresh CD.DB of the damaged file's whole records, through CD.TMP.
+bool salvageInto(const DbPaths& paths, const std::string& damaged, RepairResult& result) {
+  const long carried = salvageWholeRecords(damaged, paths.tmp);
+  if (carried < 0) return false;
+  if (!pxReplaceFile(paths.tmp.c_str(), paths.db.c_str())) {
+    px::dos::remove(paths.tmp.c_str());
+    return false;
+  }
+  result.outcome = RepairOutcome::Salvaged;
+  result.carried = carried;
+  return true;
+}
 
 }  // namespace
 
@@ -70,6 +103,21 @@ bool checkDiscDbSum(const std::string& path) {
   return readWord(stored.data()) == sum;
 }
 
+DbCheck checkDiscDb(const std::string& path) {
+  DbFile file(path, DbFile::Mode::Read);
+  if (!file.isOpen()) return DbCheck::WrongChecksum;
+  const long size = file.size();
+  if (size <= kHeaderBytes) return size >= 0 ? DbCheck::Valid : DbCheck::WrongChecksum;
+  std::array<BYTE, 2> stored{};
+  if (!file.readAt(0, stored)) return DbCheck::WrongChecksum;
+  const long sum = sumBody(file);
+  if (sum < 0 || (readWord(stored.data()) != 0 && readWord(stored.data()) != sum)) return DbCheck::WrongChecksum;
+  if (walkRecords(file, [](long, const RecordHead&) { return true; }) != size) return DbCheck::BadRecords;
+  file.close();
+  if (readWord(stored.data()) == 0) storeDbChecksum(static_cast<WORD>(sum), path);
+  return DbCheck::Valid;
+}
+
 bool storeDbChecksum(WORD sum, const std::string& path) {
   DbFile file(path, DbFile::Mode::Update);
   if (!file.isOpen()) return false;
@@ -77,6 +125,11 @@ bool storeDbChecksum(WORD sum, const std::string& path) {
   std::array<BYTE, 2> word{};
   putWord(word.data(), sum);
   return file.writeAt(0, word) && file.close();
+}
+
+bool storeComputedChecksum(const std::string& path) {
+  const long sum = sumFileBody(path);
+  return sum >= 0 && storeDbChecksum(static_cast<WORD>(sum), path);
 }
 
 bool createEmptyDiscDb(const std::string& path) {
@@ -90,20 +143,29 @@ bool createEmptyDiscDb(const std::string& path) {
 
 RepairResult repairDiscDbAtStart(const DbPaths& paths) {
   RepairResult result;
+  DbCheck check = DbCheck::Valid;
   if (exists(paths.db)) {
-    if (checkDiscDbSum(paths.db)) return result;
-    // Keep the damaged file (its records before the damage are often still readable).
-    if (pxReplaceFile(paths.db.c_str(), paths.bad.c_str())) {
+    check = checkDiscDb(paths.db);
+    if (check == DbCheck::Valid) return result;
+    result.damaged = true;
+    // Keep the damaged file: its whole records are carried over from there.
+    const std::string kept = freeDamagedName(paths.bad);
+    if (!kept.empty() && pxReplaceFile(paths.db.c_str(), kept.c_str())) {
       result.damagedKept = true;
-      px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", paths.bad}});
+      result.keptAs = kept;
+      px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", kept}});
     } else {
       px::dos::remove(paths.db.c_str());
     }
   }
-  if (px::dos::rename(paths.bak.c_str(), paths.db.c_str()) == 0 && checkDiscDbSum(paths.db)) {
+  // Records of impossible length under a right checksum: the file's own whole records are
+  // newer than the backup's. A wrong checksum: the backup first, as it was stored whole.
+  if (check == DbCheck::BadRecords && result.damagedKept && salvageInto(paths, result.keptAs, result)) return result;
+  if (restoreBackup(paths)) {
     result.outcome = RepairOutcome::RestoredFromBackup;
     return result;
   }
+  if (result.damagedKept && salvageInto(paths, result.keptAs, result)) return result;
   createEmptyDiscDb(paths.db);
   result.outcome = RepairOutcome::CreatedEmpty;
   return result;

@@ -1,19 +1,10 @@
 // Walks over the records of CD.DB: the lookup of the disc in the drive, a record's contents,
 // the list of live records. Each record's length is checked before the walk trusts it.
-#include "discdeck/database/db_file.h"
-#include "discdeck/database/disc_db.h"
+#include "discdeck/database/record_walk.h"
 
 #include <cstring>
 
 namespace discdeck::db {
-
-namespace {
-
-struct RecordHead {
-  WORD length = 0;
-  bool deleted = false;
-  int trackCount = -1;   // -1: the record cannot be right; the walk ends here
-};
 
 RecordHead readHead(DbFile& file, long offset, long size) {
   RecordHead head;
@@ -25,20 +16,20 @@ RecordHead readHead(DbFile& file, long offset, long size) {
   return head;
 }
 
-// Calls `visit(offset, head)` for every valid record in file order until it returns false,
-// the file ends, or a record cannot be right. Returns the offset where the walk stopped.
-template <typename Visit>
-long walkRecords(DbFile& file, Visit visit) {
-  const long size = file.size();
-  long offset = kHeaderBytes;
-  while (offset < size) {
-    const RecordHead head = readHead(file, offset, size);
-    if (head.trackCount < 0) break;
-    if (!visit(offset, head)) break;
-    offset += head.length;
+bool copyRecordBytes(DbFile& source, long offset, long length, DbFile& target, long& out, WORD& sum) {
+  std::array<BYTE, 4096> buffer{};
+  for (long done = 0; done < length;) {
+    const long piece = std::min<long>(static_cast<long>(buffer.size()), length - done);
+    const std::span<BYTE> bytes(buffer.data(), static_cast<std::size_t>(piece));
+    if (!source.readAt(offset + done, bytes) || !target.writeAt(out, bytes)) return false;
+    sum = addBytes(sum, bytes);
+    out += piece;
+    done += piece;
   }
-  return offset;
+  return true;
 }
+
+namespace {
 
 bool lengthsMatch(DbFile& file, long offset, std::span<const TrackEntry> tracks) {
   std::array<BYTE, 4> length{};

@@ -90,18 +90,20 @@ void storeTitles(HWND dialog) {
   if (opened.repaired && tracks && tracks.entries().size() == kept.size())
     std::copy(kept.begin(), kept.end(), tracks.entries().begin());
   if (opened.file == HFILE_ERROR) return;
+  bool saved = true;
   if (p.DiscKnown) {
     if (!tracks) {
       ShowPlayerMessage(dialog, AREA_TITLES, 1, 3, IDS_MEMORY_LOW);
     } else {
-      db::writeDiscRecordTexts(opened.file, p.CurrentRecordOffset, EditCopyRecord(tracks.entries()));
+      saved = db::writeDiscRecordTexts(opened.file, p.CurrentRecordOffset, EditCopyRecord(tracks.entries()));
     }
   } else if (!tracks) {
     ShowPlayerMessage(dialog, AREA_TITLES, 1, 4, IDS_MEMORY_LOW);
   } else {
-    AppendEditCopy(opened.file, db::Program{}, tracks.entries());
+    saved = AppendEditCopy(opened.file, db::Program{}, tracks.entries());
   }
-  _lclose(opened.file);
+  saved = _lclose(opened.file) != HFILE_ERROR && saved;
+  if (!saved) ReportUnsavedWrite(dialog, AREA_TITLES, 2, 1, IDS_TITLES_NOT_SAVED);
 }
 
 // Cancel on a known disc reads its record again: description edits are dropped.

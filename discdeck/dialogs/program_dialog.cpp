@@ -159,13 +159,15 @@ void storeProgram(HWND dialog) {
   if (opened.file == HFILE_ERROR) return;
   db::Program program{};
   std::copy_n(e.Program.begin(), e.ProgramLength, program.begin());
+  bool saved = true;
   if (p.DiscKnown) {
-    db::writeDiscRecordProgram(opened.file, p.CurrentRecordOffset, program);
+    saved = db::writeDiscRecordProgram(opened.file, p.CurrentRecordOffset, program);
   } else {
     LockedEditTracks tracks;
-    if (tracks) AppendEditCopy(opened.file, program, tracks.entries());
+    if (tracks) saved = AppendEditCopy(opened.file, program, tracks.entries());
   }
-  _lclose(opened.file);
+  saved = _lclose(opened.file) != HFILE_ERROR && saved;
+  if (!saved) ReportUnsavedWrite(dialog, AREA_PROGRAM, 2, 1, IDS_PROGRAM_NOT_SAVED);
 }
 
 // Cancel reads the stored program again; a disc without a record keeps the edited list.

@@ -2,6 +2,7 @@
 
 #include "discdeck/database/disc_db.h"
 
+#include "platform/kernel/dosfiles.h"
 #include "platform/kernel/files.h"
 
 #include <array>
@@ -55,6 +56,14 @@ bool exerciseDiscDb(const std::uint8_t* data, std::size_t size) {
     if (loaded != (index < live.size())) return false;
     if (loaded && (offset != live[index].offset || record.title.back() != '\0')) return false;
   }
+
+  // Carrying the whole records over gives a database that checks valid and keeps at least
+  // every live record a walk reaches.
+  const long carried = salvageWholeRecords(fuzzPaths().db, fuzzPaths().bad);
+  if (carried < static_cast<long>(live.size())) return false;
+  if (checkDiscDb(fuzzPaths().bad) != DbCheck::Valid) return false;
+  if (listLiveRecords(fuzzPaths().bad).size() != static_cast<std::size_t>(carried)) return false;
+  px::dos::remove(fuzzPaths().bad.c_str());
 
   // Compaction keeps exactly the live records the list shows, and its result checks valid.
   const CompactOutcome outcome = compactDiscDb(fuzzPaths());

@@ -4,7 +4,8 @@
 build OUT SPEC   writes the database SPEC (JSON) describes:
                  {"checksum": "sum" | number, "records": [record...], "tail": "hex"}
                  record: {"title", "id", "program": [..], "tracks": [[m, s, f, "text"], ..],
-                          "deleted": bool, "flag": number, "raw": "hex" (replaces the record)}
+                          "deleted": bool, "flag": number, "raw": "hex" (replaces the record),
+                          "length": number (stored instead of the record's own length)}
 dump DB          prints the file as JSON: stored and computed checksum, signature, and every
                  record up to the first one whose length cannot be right.
 query DB EXPR    prints the value of the Python expression EXPR over that dump (named d).
@@ -24,7 +25,7 @@ def record_bytes(spec):
     flag = spec.get('flag', 0xFF if spec.get('deleted') else 0)
     title = spec.get('title_hex')
     title = bytes.fromhex(title) if title else spec.get('title', '').encode('cp1252')
-    r = struct.pack('<HBB', FIXED + ENTRY * len(tracks), flag, 0)
+    r = struct.pack('<HBB', spec.get('length', FIXED + ENTRY * len(tracks)), flag, 0)
     r += title.ljust(256, b'\0')[:256]
     r += spec.get('id', '').encode('cp1252').ljust(45, b'\0')[:45]
     r += bytes(spec.get('program', [])).ljust(99, b'\0')[:99]

@@ -12,23 +12,42 @@ std::string oneDisc(const std::string& title, const std::string& checksum = "\"s
   return "{\"checksum\": " + checksum + ", \"records\": [" + recordJson(title, {{3, 1, 10}, {4, 59, 74}}) + "]}";
 }
 
+// A database of whole records around one whose stored length cannot be right (5000 is not
+// 408 + 68 n), under the checksum given.
+std::string damagedInTheMiddle(const std::string& checksum = "\"sum\"") {
+  return "{\"checksum\": " + checksum + ", \"records\": [" + recordJson("Before", {{3, 1, 10}}) + ", " +
+         recordJson("Bad", {{1, 2, 3}, {4, 5, 6}}, "\"length\": 5000") + ", " +
+         recordJson("Gone", {{2, 2, 2}}, "\"deleted\": true") + ", " + recordJson("After", {{7, 7, 7}, {8, 8, 8}}) +
+         "]}";
+}
+
 TEST_F(DiscDbTest, StartupRepairTable) {
   if (!peerReady_) return;
   struct Case {
     const char* name;
     std::string db;        // JSON, "" = no file
     std::string bak;
-    const char* dbAfter;   // "same" | "bak" | "empty"
+    const char* dbAfter;   // "same" | "bak" | "empty" | the titles carried, "Before,After"
     bool badKept;
+    bool bakKept;          // CD.BAK is left as it was
   };
   const std::vector<Case> cases = {
-      {"valid database stays byte for byte", oneDisc("Kept"), oneDisc("Backup"), "same", false},
-      {"empty database passes untouched", "{\"checksum\": 1}", "", "same", false},
-      {"damaged database, valid backup", oneDisc("Broken", "1234"), oneDisc("Backup"), "bak", true},
-      {"damaged database, damaged backup", oneDisc("Broken", "1234"), oneDisc("Backup", "99"), "empty", true},
-      {"damaged database, no backup", oneDisc("Broken", "1234"), "", "empty", true},
-      {"no database, valid backup", "", oneDisc("Backup"), "bak", false},
-      {"neither file", "", "", "empty", false},
+      {"valid database stays byte for byte", oneDisc("Kept"), oneDisc("Backup"), "same", false, true},
+      {"empty database passes untouched", "{\"checksum\": 1}", "", "same", false, true},
+      {"damaged database, valid backup", oneDisc("Broken", "1234"), oneDisc("Backup"), "bak", true, false},
+      {"damaged database, damaged backup: its whole record is carried", oneDisc("Broken", "1234"),
+       oneDisc("Backup", "99"), "Broken", true, false},
+      {"damaged database, no backup", oneDisc("Broken", "1234"), "", "Broken", true, true},
+      {"bad record under a right checksum: the records around it, backup kept", damagedInTheMiddle(),
+       oneDisc("Backup"), "Before,After", true, true},
+      {"bad record under a checksum of 0", damagedInTheMiddle("0"), "", "Before,After", true, true},
+      {"bad record and a wrong checksum: the valid backup", damagedInTheMiddle("77"), oneDisc("Backup"), "bak",
+       true, false},
+      {"a stray byte after the last record",
+       "{\"records\": [" + recordJson("Only", {{3, 1, 10}}) + "], \"tail\": \"00\"}", "", "Only", true, true},
+      {"nothing whole left", "{\"records\": [{\"raw\": \"0000ffffffff\"}]}", "", "empty", true, true},
+      {"no database, valid backup", "", oneDisc("Backup"), "bak", false, false},
+      {"neither file", "", "", "empty", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -43,23 +62,50 @@ TEST_F(DiscDbTest, StartupRepairTable) {
     const std::string after = c.dbAfter;
     if (after == "same") {
       EXPECT_EQ(bytes("CD.DB"), dbBefore);
-    }
-    if (after == "bak") {
+    } else if (after == "bak") {
       EXPECT_EQ(bytes("CD.DB"), bakBefore);
-    }
-    if (after == "empty") {
+    } else if (after == "empty") {
       EXPECT_EQ(bytes("CD.DB"), kEmptyDb);
+    } else {
+      EXPECT_EQ(result.outcome, RepairOutcome::Salvaged);
+      EXPECT_EQ(query("CD.DB", "','.join(r['title'] for r in d['records']) + (' whole' if d['end'] == d['size'] and "
+                               "d['stored'] == d['computed'] else ' damaged')"),
+                after + " whole");
+      EXPECT_EQ(checkDiscDb(paths().db), DbCheck::Valid);
     }
-    if (after != "same") {
+    if (c.bakKept) {
+      EXPECT_EQ(bytes("CD.BAK"), bakBefore);
+    } else {
       EXPECT_FALSE(exists("CD.BAK"));
     }
     EXPECT_EQ(exists("CD.BAD"), c.badKept);
+    EXPECT_EQ(result.damaged, c.badKept);
     EXPECT_EQ(result.damagedKept, c.badKept);
     if (c.badKept) {
       EXPECT_EQ(bytes("CD.BAD"), dbBefore);
+      EXPECT_EQ(result.keptAs, paths().bad);
     }
+    EXPECT_FALSE(exists("CD.TMP"));
     EXPECT_EQ(px::openFileCount(), 0u);
   }
+}
+
+// A second damaged database never overwrites the first one kept: they are numbered.
+TEST_F(DiscDbTest, DamagedFilesAreKeptUnderNumberedNames) {
+  if (!peerReady_) return;
+  std::vector<std::vector<std::uint8_t>> damaged;
+  for (const char* title : {"First", "Second", "Third"}) {
+    build("CD.DB", oneDisc(title, "4321"));
+    damaged.push_back(bytes("CD.DB"));
+    const RepairResult result = repairDiscDbAtStart(paths());
+    EXPECT_TRUE(result.damagedKept) << title;
+  }
+  EXPECT_EQ(bytes("CD.BAD"), damaged[0]);
+  EXPECT_EQ(bytes("CD1.BAD"), damaged[1]);
+  EXPECT_EQ(bytes("CD2.BAD"), damaged[2]);
+  const RepairResult valid = repairDiscDbAtStart(paths());
+  EXPECT_FALSE(valid.damaged);
+  EXPECT_FALSE(exists("CD3.BAD"));
 }
 
 TEST_F(DiscDbTest, ChecksumZeroIsComputedAndWritten) {
