@@ -8,6 +8,7 @@
 #include "discdeck/dialogs/dialogs.h"
 #include "discdeck/player_state.h"
 
+#include "platform/kernel/drives.h"
 #include "platform/testing/modal.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialogs/dialogs.h"
@@ -15,6 +16,7 @@
 #include "platform/user/winuser.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,78 @@ TEST_F(DialogsTest, EditTitlesOnAnUnknownDiscAppendsItsRecord) {
     dialogClick(IDC_MT_CLOSE);
   });
   command(CMD_EDIT_DATABASE);
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
+// A write into CD.DB that fails shows a box naming what was not saved and leaves the file
+// valid at once (no partial record, a right checksum or 0): a new record on a full drive, a
+// record written in place on a drive whose writes fail. With room the same steps store it.
+TEST_F(DialogsTest, FailedDatabaseWritesAreReportedAndTheFileStaysValid) {
+  if (!px::testing::requireTool("python3")) return;
+  writeDatabase(R"({"records": [{"title": "Other", "tracks": [[1, 0, 0, ""]]}]})");
+  insertDisc(writeDisc("FULL", {minutes(0, 20), minutes(0, 30), minutes(0, 40)}));
+  startPlayer();
+  px::testing::ModalScript script;
+  script.answerBox("could not be saved", IDOK, -1);
+  std::string title;
+  script.onDialog("INFO", [&](HWND) {
+    dialogSet(IDC_INFO_TITLE, title);
+    dialogClick(IDOK);
+  }, {}, -1);
+  script.onDialog("PROGRAMBOX", [&](HWND dialog) {
+    select(dialog, IDC_PGM_AVAILABLE, {1});
+    dialogClick(IDC_PGM_ADD);
+    dialogClick(IDOK);
+  }, {}, -1);
+  enum class Writer { Titles, Program, Keypad };
+  const auto write = [&](Writer writer, const std::string& text) {
+    title = text;
+    switch (writer) {
+      case Writer::Titles: command(CMD_EDIT_TITLES); break;
+      case Writer::Program: command(CMD_EDIT_PROGRAM); break;
+      case Writer::Keypad:
+        command(111);
+        command(100 + 3);
+        command(111);
+        command(CMD_STOP);
+        break;
+    }
+  };
+  struct Step {
+    const char* name;
+    Writer writer;
+    std::optional<std::uint64_t> freeBytes;      // a full drive refuses to grow CD.DB
+    std::optional<std::uint64_t> writableBytes;  // a failing drive: writes stop after these
+    const char* box;                             // the box that names what was lost, or ""
+    const char* records;                         // the peer's titles and programs afterwards
+  };
+  const Step steps[] = {
+      {"titles of a new disc, drive full", Writer::Titles, 300, {}, "titles of this disc", "[('Other', [])]"},
+      {"program of a new disc, drive full", Writer::Program, 300, {}, "program of this disc", "[('Other', [])]"},
+      {"keypad program of a new disc, drive full", Writer::Keypad, 300, {}, "program of this disc", "[('Other', [])]"},
+      {"titles with room", Writer::Titles, {}, {}, "", "[('Other', []), ('Kept', [])]"},
+      {"titles in place, drive failing", Writer::Titles, {}, 2, "titles of this disc", "[('Other', []), ('Kept', [])]"},
+      {"program in place, drive failing", Writer::Program, {}, 2, "program of this disc", "[('Other', []), ('Kept', [])]"},
+      {"keypad in place, drive failing", Writer::Keypad, {}, 2, "program of this disc", "[('Other', []), ('Kept', [])]"},
+      {"keypad with room", Writer::Keypad, {}, {}, "", "[('Other', []), ('Kept', [3])]"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    px::setDriveFreeSpace('C', step.freeBytes);
+    px::setDriveWriteFailAfter('C', step.writableBytes);
+    const std::string box = step.box;
+    const std::size_t before = boxesSaying("could not be saved");
+    const std::size_t namedBefore = box.empty() ? 0 : boxesSaying(box);
+    write(step.writer, step.freeBytes || step.writableBytes ? "Lost" : "Kept");
+    px::setDriveFreeSpace('C', std::nullopt);
+    px::setDriveWriteFailAfter('C', std::nullopt);
+    EXPECT_EQ(boxesSaying("could not be saved"), before + (box.empty() ? 0 : 1));
+    if (!box.empty()) {
+      EXPECT_EQ(boxesSaying(box), namedBefore + 1);
+    }
+    EXPECT_EQ(peerQuery(db(), "[(r['title'], r['program']) for r in d['records']]"), step.records);
+    EXPECT_EQ(peerQuery(db(), "d['end'] == d['size'] and d['stored'] in (0, d['computed'])"), "True");
+  }
   EXPECT_EQ(script.unscripted(), 0);
 }
 
