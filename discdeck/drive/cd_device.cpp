@@ -63,6 +63,12 @@ MciResult StatusItem(DWORD item, DWORD track, DWORD& value) {
 
 MciResult CurrentPosition(DWORD& position) { return StatusItem(MCI_STATUS_POSITION, 0, position); }
 
+bool IsAudioTrack(int track) {
+  DWORD type = MCI_CDA_TRACK_AUDIO;
+  StatusItem(MCI_CDA_STATUS_TYPE_TRACK, static_cast<DWORD>(track), type);
+  return type == MCI_CDA_TRACK_AUDIO;
+}
+
 MutedCdLine::MutedCdLine() {
   MIXGETVOLUME(MIXCH_CD, &remembered_);
   MIXSETVOLUME(MIXCH_CD, 0);

@@ -20,6 +20,8 @@ MciResult SetTmsfFormat();
 MciResult StatusItem(DWORD item, DWORD track, DWORD& value);
 // The current position as TMSF.
 MciResult CurrentPosition(DWORD& position);
+// Whether the device reports `track` as an audio track (a failed request counts as audio).
+bool IsAudioTrack(int track);
 
 // The CD line's volume while a probe plays: muted on construction, restored on destruction.
 class MutedCdLine {

@@ -5,7 +5,9 @@
 #include "discdeck/player_state.h"
 #include "discdeck/transport/positions.h"
 
+#include "platform/core/failures.h"
 #include "platform/mmsystem/mci.h"
+#include "platform/testing/modal.h"
 
 #include <algorithm>
 
@@ -285,6 +287,110 @@ TEST_F(TransportTest, SupersededOrAbortedPlaysNeverChain) {
     for (const auto& call : plays()) notifiedPlays += (call.flags & 1u) != 0;
     EXPECT_LE(notifiedPlays, 1u);  // only the command's own play, none chained
   }
+}
+
+// Discs whose end is unusual, each played as a user would, must end their order without an
+// error box: a last track shorter than two seconds (no second to spare before its end), a
+// last track that is data, an intro on a last track shorter than ten seconds.
+TEST_F(TransportTest, UnusualLastTracksPlayAndEndQuietly) {
+  constexpr WORD kKeyTwo = 102;
+  struct Case {
+    const char* name;
+    std::vector<TrackSpec> disc;
+    std::vector<WORD> commands;   // after the start, 200 ms apart
+    std::string lastPlay;         // the range of the last notified play
+  };
+  const TrackSpec shortLast = minutes(0, 1, 37);   // 1.5 s
+  const Case cases[] = {
+      {"1.5 s last track at the end of normal play", {minutes(0, 3), shortLast}, {CMD_PLAY},
+       rangeTo(tmsf(2, 0, 1, 37))},
+      {"1.5 s last track with Play", {minutes(0, 3), shortLast}, {CMD_NEXT, CMD_PLAY}, rangeTo(tmsf(2, 0, 1, 37))},
+      {"1.5 s last track from the keypad", {minutes(0, 3), shortLast}, {CMD_PLAY, kKeyTwo},
+       rangeTo(tmsf(2, 0, 1, 37))},
+      {"a data track last", {minutes(0, 3), minutes(0, 3), minutes(0, 3, 0, false)}, {CMD_PLAY},
+       rangeTo(tmsf(3, 0, 0, 0))},
+      {"intro on a 4 s last track", {minutes(0, 12), minutes(0, 4)}, {MODE_INTRO},
+       rangeOf(tmsf(2, 0, 0, 12), tmsf(2, 0, 3, 0))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    insertDisc(writeDisc("ENDING", c.disc));
+    startPlayer();
+    clearMci();
+    for (WORD id : c.commands) {
+      command(id);
+      advance(200);
+    }
+    ASSERT_TRUE(runUntil([] { return player().Playing == 0 && player().Paused == 0; }, 20000));
+    std::string lastNotified;
+    for (const auto& call : plays())
+      if (call.flags & 1u) lastNotified = call.range;
+    EXPECT_EQ(lastNotified, c.lastPlay);
+    EXPECT_EQ(player().PlayMode, MODE_NORMAL);
+    EXPECT_EQ(boxCount("common.mci"), 0u);
+    post(playerWindow(), iacMessage(), 2, 0);
+    ejectDisc();
+    log().clear();
+  }
+}
+
+// Shuffle on a disc whose track 1 is data passes over that entry; wherever it lies in the
+// order, the shuffle stops after the last audio entry (repeat all off) instead of waiting
+// for an index it never reaches.
+TEST_F(TransportTest, ShuffleOnADataFirstDiscStopsAfterItsLastAudioEntry) {
+  insertDisc(writeDisc("SHUFDATA", {minutes(0, 10, 0, false), minutes(0, 3), minutes(0, 3), minutes(0, 3)}));
+  startPlayer();
+  ASSERT_EQ(player().FirstAudioTrack, 2);
+  struct Case {
+    const char* name;
+    std::vector<BYTE> order;   // the first entry is the track the shuffle started with
+  };
+  const Case cases[] = {
+      {"data track last in the order", {2, 3, 4, 1}},
+      {"data track in the middle", {3, 1, 4, 2}},
+      {"data track second", {4, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    command(MODE_SHUFFLE);
+    ASSERT_EQ(player().PlayMode, MODE_SHUFFLE);
+    // The order is the player's own random one; this case's order takes its place, starting
+    // with the track already under way.
+    std::vector<BYTE> order = c.order;
+    std::swap(*std::find(order.begin(), order.end(), static_cast<BYTE>(player().CurrentTrack)), order[0]);
+    std::copy(order.begin(), order.end(), player().ShuffleOrder.begin());
+    std::vector<int> played = {player().CurrentTrack};
+    const bool ended = runUntil([&] {
+      if (player().Playing == 0) return true;
+      if (played.back() != player().CurrentTrack) played.push_back(player().CurrentTrack);
+      return false;
+    }, 15000);
+    ASSERT_TRUE(ended) << "the shuffle never stopped";
+    std::vector<int> audio;
+    for (BYTE t : order)
+      if (t != 1) audio.push_back(t);
+    EXPECT_EQ(played, audio);
+    EXPECT_EQ(player().PlayMode, MODE_NORMAL);
+    EXPECT_EQ(boxCount("common.mci"), 0u);
+  }
+}
+
+// When play fails for good, the box names the play's own error, not the result of the stop
+// that follows it.
+TEST_F(TransportTest, AFailedPlayShowsItsOwnError) {
+  insertDisc(writeDisc("FAILS", {minutes(0, 30)}));
+  startPlayer();
+  px::testing::ModalScript script;
+  script.answerBox("problem with your media device", IDOK);
+  px::failures().arm("mm.mci.cdaudio.track1", px::FailureRule::always(MCIERR_HARDWARE));
+  command(CMD_PLAY);
+  px::failures().disarm("mm.mci.cdaudio.track1");
+  const auto boxes = log().ofKind("common.mci");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].number("code"), static_cast<long long>(MCIERR_HARDWARE));
+  EXPECT_EQ(boxes[0]["message"], "There is a problem with your media device. Make sure it is working correctly.");
+  EXPECT_EQ(player().Playing, 0);
+  EXPECT_EQ(script.unscripted(), 0);
 }
 
 }  // namespace

@@ -29,6 +29,16 @@ int stepShuffle(int step) {
   return 0;
 }
 
+// Where play of `track` ends: the next track's start; for the last track its length minus one
+// second, or, for a last track shorter than two seconds (which would leave nothing to play
+// before that point), its own end.
+DWORD trackEnd(int track, const db::TrackEntry& entry) {
+  if (track < player().TrackCount) return makeTmsf(track + 1, 0, 0, 0);
+  const DWORD end = MsfSubSeconds(track, entry.Length, 1);
+  if (tmsfMinutes(end) != 0 || tmsfSeconds(end) != 0) return end;
+  return makeTmsf(track, msfMinutes(entry.Length), msfSeconds(entry.Length), msfFrames(entry.Length));
+}
+
 int stepProgram(int step) {
   PlayerState& p = player();
   if (p.ProgramLength <= 0) return 0;
@@ -81,8 +91,24 @@ DWORD GetTrackEndPosition(HWND window) {
   }
   const db::TrackEntry* entry = tracks.track(p.CurrentTrack);
   if (!entry) return 0;
-  if (p.CurrentTrack < p.TrackCount) return makeTmsf(p.CurrentTrack + 1, 0, 0, 0);
-  return MsfSubSeconds(p.CurrentTrack, entry->Length, 1);
+  return trackEnd(p.CurrentTrack, *entry);
+}
+
+DWORD IntroEndPosition(int track) {
+  const DWORD tenSeconds = makeTmsf(track, 0, kIntroSeconds, 0);
+  if (track < player().TrackCount) return tenSeconds;
+  LockedTracks tracks;
+  const db::TrackEntry* entry = tracks ? tracks.track(track) : nullptr;
+  if (!entry) return tenSeconds;
+  const DWORD end = trackEnd(track, *entry);
+  return atOrBeyond(tmsfMinutes(end), tmsfSeconds(end), 0, kIntroSeconds) ? tenSeconds : end;
+}
+
+BOOL AtLastShuffleEntry() {
+  PlayerState& p = player();
+  for (int i = p.OrderIndex + 1; i < p.TrackCount; ++i)
+    if (p.ShuffleOrder[static_cast<std::size_t>(i)] != 1 || !skipsTrackOne()) return FALSE;
+  return TRUE;
 }
 
 BOOL ProbeTrack(HWND window, int track) {

@@ -61,7 +61,7 @@ BOOL shuffle(HWND window) {
 }
 
 MciResult playIntroOf(int track, int fromFrames) {
-  return PlayNotify(makeTmsf(track, 0, 0, fromFrames), makeTmsf(track, 0, 10, 0));
+  return PlayNotify(makeTmsf(track, 0, 0, fromFrames), IntroEndPosition(track));
 }
 
 BOOL introScan(HWND window) {
@@ -126,7 +126,7 @@ void playOn(HWND window, UINT detail) {
 
 void endShuffle(HWND window) {
   PlayerState& p = player();
-  if (p.OrderIndex >= p.TrackCount - 1 && !p.RepeatTrack) {
+  if (AtLastShuffleEntry() && !p.RepeatTrack) {
     PostPlayerCommand(window, CMD_STOP);
     if (p.RepeatAll) {
       PostPlayerCommand(window, MODE_SHUFFLE);
@@ -183,9 +183,16 @@ void endProgram(HWND window) {
   playOn(window, 3);
 }
 
+// The disc's last track that can be played: a last track that is data ends the order before it.
+bool atLastAudioTrack() {
+  const PlayerState& p = player();
+  if (p.CurrentTrack >= p.TrackCount) return true;
+  return p.CurrentTrack == p.TrackCount - 1 && !IsAudioTrack(p.TrackCount);
+}
+
 void endNormal(HWND window) {
   PlayerState& p = player();
-  if (p.CurrentTrack < p.TrackCount || p.RepeatTrack) {
+  if (!atLastAudioTrack() || p.RepeatTrack) {
     if (p.RepeatTrack) {
       playOn(window, 2);
       return;

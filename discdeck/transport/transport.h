@@ -8,6 +8,8 @@ namespace discdeck {
 
 // A play starts this many frames into a track, and a seek plays as many before its point.
 inline constexpr int kLeadFrames = 12;
+// Intro scan plays the first ten seconds of every track.
+inline constexpr int kIntroSeconds = 10;
 
 // The track table's entry of `track` (1-based); its length, or 0 without a table.
 DWORD TrackLength(int track);
@@ -17,6 +19,12 @@ int GetPrevTrack();
 // TMSF where play of the current track ends: the next track's start, or for the last track
 // its length minus one second; 0 on failure.
 DWORD GetTrackEndPosition(HWND window);
+// TMSF where the intro of `track` ends: ten seconds in, or the end of a last track shorter
+// than that.
+DWORD IntroEndPosition(int track);
+// No entry the shuffle plays is left after the current one (track 1 passed over when it is
+// not playable).
+BOOL AtLastShuffleEntry();
 BOOL ProbeTrack(HWND window, int track);
 BOOL FindFirstAudioTrack(HWND window);
 DWORD SkipBackToPreviousTrack(HWND window);

@@ -7,6 +7,7 @@
 #include "discdeck/transport/positions.h"
 #include "discdeck/transport/transport.h"
 
+#include "platform/mmsystem/mci.h"
 #include "platform/user/winuser.h"
 
 namespace discdeck {
@@ -52,7 +53,7 @@ void skip(HWND window, WORD id) {
   }
   p.CurrentTrack = t;
   if (p.PlayMode == MODE_INTRO) {
-    if (const MciResult error = PlayNotify(makeTmsf(t, 0, 0, 15), makeTmsf(t, 0, 10, 0))) {
+    if (const MciResult error = PlayNotify(makeTmsf(t, 0, 0, 15), IntroEndPosition(t))) {
       transportError(window, id == CMD_PREVIOUS ? 6 : 4, error);
       return;
     }
@@ -127,15 +128,17 @@ void pause(HWND window) {
   PauseDisc(window);
 }
 
-bool playToTrackEnd(HWND window, DWORD from) {
+// Plays the current track from `from` (0: the current position) to its end; the play's MCI
+// error, or 0.
+MciResult playToTrackEnd(HWND window, DWORD from) {
   PlayerState& p = player();
   const DWORD end = GetTrackEndPosition(window);
-  if (end == 0) return false;
-  if (PlayNotify(from, end) != 0) return false;
+  if (end == 0) return MCIERR_OUTOFRANGE;
+  if (const MciResult error = PlayNotify(from, end)) return error;
   p.Playing = 1;
   p.Paused = 0;
   DrawTitleLine(window, p.CurrentTrack);
-  return true;
+  return 0;
 }
 
 void play(HWND window) {
@@ -150,14 +153,15 @@ void play(HWND window) {
     SendPlayerCommand(window, MODE_NORMAL);
     ClearModeSigns(window, FALSE);
   } else if (p.PlayMode == MODE_INTRO && p.Paused) {
-    if (const MciResult error = PlayNotify(0, makeTmsf(p.CurrentTrack, 0, 10, 0))) return transportError(window, 1, error);
+    if (const MciResult error = PlayNotify(0, IntroEndPosition(p.CurrentTrack))) return transportError(window, 1, error);
     p.Playing = 1;
     p.Paused = 0;
     if (p.TimeMode != TIME_TRACK_ELAPSED) SendPlayerCommand(window, TIME_TRACK_ELAPSED);
     return;
   }
   if (GetTrackEndPosition(window) == 0) return;
-  if (playToTrackEnd(window, 0)) return;
+  MciResult error = playToTrackEnd(window, 0);
+  if (error == 0) return;
   // Once per disc: a track that does not start is nudged, or a first track that is data
   // gives way to the second.
   if (!p.FirstTrackRetried) {
@@ -167,14 +171,15 @@ void play(HWND window) {
         PlayWait(makeTmsf(p.CurrentTrack, 0, 0, 30), makeTmsf(p.CurrentTrack, 0, 0, 40));
       }
       p.FirstTrackRetried = 1;
-      if (playToTrackEnd(window, 0)) return;
+      if ((error = playToTrackEnd(window, 0)) == 0) return;
     } else if (p.TrackCount > 1) {
       p.FirstAudioTrack = 2;
       p.CurrentTrack = 2;
-      if (playToTrackEnd(window, makeTmsf(2, 0, 0, kLeadFrames))) return;
+      if ((error = playToTrackEnd(window, makeTmsf(2, 0, 0, kLeadFrames))) == 0) return;
     }
   }
-  const MciResult error = StopWait();
+  // The box names the play's own failure, not the stop's.
+  StopWait();
   p.Playing = 0;
   if (!p.Hidden) ResetPlayMode(window);
   transportError(window, 2, error);
