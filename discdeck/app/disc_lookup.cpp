@@ -2,6 +2,7 @@
 
 #include "discdeck/app/messages.h"
 #include "discdeck/database/disc_db.h"
+#include "discdeck/displays/displays.h"
 #include "discdeck/drive/cd_device.h"
 #include "discdeck/drive/drive.h"
 #include "discdeck/drive/track_table.h"
@@ -104,7 +105,7 @@ BOOL FindDiscRecord(HWND window) {
       p.CurrentTrack = p.Program[0];
       SendPlayerCommand(window, MODE_PROGRAM);
     } else {
-      DrawPanelElement(window, 0, ELEM_PLAY_SIGN);
+      ShowSign(window, ELEM_PLAY_SIGN);
       SendPlayerCommand(window, CMD_PLAY);
     }
   }
@@ -132,6 +133,7 @@ void RemakeMissingDiscDb() {
 
 void StoreKeypadProgram(HWND window) {
   PlayerState& p = player();
+  RedrawTimeModeLabel(window);
   if (p.KeypadCount == 0) return;
   p.Program.fill(0);
   std::copy_n(p.KeypadProgram.begin(), std::min(p.KeypadCount, kMaxProgram), p.Program.begin());

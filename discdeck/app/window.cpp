@@ -261,6 +261,7 @@ void onCreate(HWND window) {
   panelMouse().StartupDragGuard = 1;
   CreateDisplayFonts(window);
   if (p.DeviceId) {
+    ShowEmptyDrive(window);
     p.Playing = IsDrivePlaying(window);
     FindDiscRecord(window);
     ShowTimeDisplay(window);

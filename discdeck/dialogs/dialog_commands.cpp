@@ -17,7 +17,6 @@ namespace discdeck {
 namespace {
 
 constexpr UINT IDS_FINISH_ENTRY = 1045;
-constexpr int ELEM_ENTRY_SIGN = 40;
 
 // The dialogs of 300 and 301 edit the disc in the drive.
 bool discToEdit() {
@@ -64,7 +63,7 @@ void EditProgram(HWND window) {
   PlayerState& p = player();
   if (p.ProgramEntry) {
     ShowPlayerMessage(window, AREA_PLAYER, 2, 3, IDS_FINISH_ENTRY);
-    DrawPanelElement(window, 0, ELEM_ENTRY_SIGN);
+    ShowSign(window, ELEM_ENTRY_SIGN);
     return;
   }
   if (!discToEdit()) return;

@@ -44,6 +44,8 @@ DisplayFonts& fonts() {
 
 // The label of each time mode (two blanks between words).
 constexpr const char* kModeLabels[] = {"TIME", "TOTAL  TIME", "REMAINING  TIME", "TOTAL  REMAINING  TIME", "TOTAL"};
+constexpr const char* kEntryLabel = "TOTAL  TIME";
+constexpr RECT kLabelArea{169, 15, 300, 31};   // blacked out before a label is drawn again
 
 WORD lengthMs(int track) {
   const DWORD length = TrackLength(track);
@@ -186,10 +188,21 @@ void DrawTimeModeLabel(HWND window) {
   DrawLabelText(window, kModeLabels[mode - 207]);
 }
 
+void RedrawTimeModeLabel(HWND window) {
+  BlackOut(window, kLabelArea.left, kLabelArea.top, kLabelArea.right, kLabelArea.bottom);
+  DrawTimeModeLabel(window);
+}
+
+void DrawEntryLabel(HWND window) {
+  BlackOut(window, kLabelArea.left, kLabelArea.top, kLabelArea.right, kLabelArea.bottom);
+  DrawLabelText(window, kEntryLabel);
+}
+
 void ClearTitleLine(HWND window) { BlackOut(window, kTitleRect.left, kTitleRect.top, kTitleRect.right, kTitleRect.bottom); }
 
 void DrawTitleText(HWND window, const char* text) {
   ClearTitleLine(window);
+  if (player().NoDisc) return;   // the table left from the disc taken out shows nothing
   if (text != nullptr && !isUntitled(text)) {
     drawTitle(window, text);
   } else if (isUntitled(player().Title.data())) {

@@ -22,6 +22,10 @@ void ShowTrackStart(HWND window);
 // The current mode's label, right-aligned in cyan; DrawLabelText draws another.
 void DrawTimeModeLabel(HWND window);
 void DrawLabelText(HWND window, const char* text);
+// The label area blacked out, then the current mode's label, or the program entry's label
+// "TOTAL  TIME" (the count and total time of the entered tracks).
+void RedrawTimeModeLabel(HWND window);
+void DrawEntryLabel(HWND window);
 // The title line: the description of `track`, or (track 0) the disc title; an empty or
 // "Untitled" text shows the row of track numbers.
 void DrawTitleLine(HWND window, int track);

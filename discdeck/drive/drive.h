@@ -7,6 +7,9 @@
 namespace discdeck {
 
 BOOL OpenCdDevice(HWND window);
+// An empty drive found when the device opens: the caption is "No Disc" (unless hosted), as
+// after a removal, and the panel shows OPEN.
+void ShowEmptyDrive(HWND window);
 void CloseCdDevice(HWND window);
 BOOL IsMediaPresent(HWND window);
 BOOL IsDrivePlaying(HWND window);

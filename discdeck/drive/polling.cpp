@@ -65,7 +65,7 @@ void discInserted(HWND window) {
     trayIn(window);
     BlackOut(window, 215, 34, 297, 61);
     for (int e = ELEM_LED_LABEL_FIRST; e < ELEM_LED_LABEL_FIRST + 4; ++e) DrawPanelElement(window, 0, e);
-    if (p.Playing) DrawPanelElement(window, 0, ELEM_PLAY_SIGN);
+    if (p.Playing) ShowSign(window, ELEM_PLAY_SIGN);
   }
   FindDiscRecord(window);
 }
@@ -126,6 +126,10 @@ void CloseCdDevice(HWND window) {
   p.DeviceId = 0;
 }
 
+void ShowEmptyDrive(HWND window) {
+  if (!player().DiscPresent && !player().Hosted) SetWindowText(window, texts().noDisc);
+}
+
 BOOL IsMediaPresent(HWND window) {
   PlayerState& p = player();
   DWORD present = 0;
@@ -179,6 +183,7 @@ void PollDrive(HWND window) {
   PlayerState& p = player();
   if (!p.DeviceId) {
     if (OpenCdDevice(window)) {
+      ShowEmptyDrive(window);
       FindDiscRecord(window);
       InvalidateRect(window, nullptr, TRUE);
     }

@@ -67,11 +67,12 @@ void pgm(HWND window) {
     p.ProgramEntry = 1;
     p.KeypadCount = 0;
     p.KeypadTotal = 0;
+    DrawEntryLabel(window);
   } else if (p.KeypadCount > 0) {
     p.ProgramEntry = 0;
     StoreKeypadProgram(window);
     p.PlayMode = MODE_PROGRAM;
-    DrawPanelElement(window, 0, ELEM_PROGRAM_SIGN);
+    ShowSign(window, ELEM_PROGRAM_SIGN);
     if (!ProbeTrack(window, p.Program[0])) {
       p.CurrentTrack = 1;
     } else {
@@ -80,10 +81,11 @@ void pgm(HWND window) {
       DrawTitleLine(window, p.CurrentTrack);
       p.OrderIndex = 0;
       SendPlayerCommand(window, CMD_PLAY);
-      DrawPanelElement(window, 0, ELEM_PLAY_SIGN);
+      ShowSign(window, ELEM_PLAY_SIGN);
     }
   } else {
     p.ProgramEntry = 0;
+    RedrawTimeModeLabel(window);
     ShowTimeDisplay(window);
   }
   p.KeypadNumber = 0;

@@ -138,6 +138,20 @@ void BlackOut(HWND window, int left, int top, int right, int bottom) {
   ReleaseDC(window, dc);
 }
 
+void ShowSign(HWND window, int element) {
+  DrawPanelElement(window, 0, element);
+  PanelSigns& signs = panelSigns();
+  switch (element) {
+    case ELEM_PROGRAM_SIGN:
+    case ELEM_INTRO_SIGN:
+    case ELEM_SHUFFLE_SIGN:
+    case ELEM_ENTRY_SIGN: signs.ModeSignShown = 1; break;
+    case ELEM_PLAY_SIGN:
+    case ELEM_PAUSE_SIGN: signs.PlaySignShown = 1; break;
+    default: break;
+  }
+}
+
 void ClearModeSigns(HWND window, BOOL setNormal) {
   PanelSigns& signs = panelSigns();
   if (signs.ModeSignShown) BlackOut(window, 92, 20, 133, 30);

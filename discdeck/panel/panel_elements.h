@@ -30,6 +30,10 @@ inline constexpr int ELEM_SKIP_BACK_UP = 13;
 inline constexpr int ELEM_PLAY_LIT = 21;
 inline constexpr int ELEM_PROGRAM_SIGN = 24;
 inline constexpr int ELEM_PLAY_SIGN = 25;
+inline constexpr int ELEM_INTRO_SIGN = 38;
+inline constexpr int ELEM_SHUFFLE_SIGN = 39;
+inline constexpr int ELEM_ENTRY_SIGN = 40;
+inline constexpr int ELEM_PAUSE_SIGN = 41;
 inline constexpr int ELEM_LED_O = 42;
 inline constexpr int ELEM_LED_LABEL_FIRST = 46;
 
@@ -47,6 +51,9 @@ void DrawPanelElementPart(HWND window, HDC dc, int index, int sourceX, int sourc
 void DrawTrayFrame(HWND window, int index);
 // Fills the rectangle (right and bottom exclusive) with black.
 void BlackOut(HWND window, int left, int top, int right, int bottom);
+// Draws a sign and remembers that it is shown, so that ClearModeSigns takes it away again:
+// the mode signs (program, intro, shuffle, program entry) and the play and pause signs.
+void ShowSign(HWND window, int element);
 // Blacks out the shown mode, play and RP signs; with `setNormal`, the normal play mode.
 void ClearModeSigns(HWND window, BOOL setNormal);
 // Normal play mode, the play sign gone, the play and skip buttons released.

@@ -89,10 +89,7 @@ void clearRpSign(HWND window) {
   panelSigns().RpSignShown = 0;
 }
 
-void playSign(HWND window) {
-  draw(window, ELEM_PLAY_SIGN);
-  panelSigns().PlaySignShown = 1;
-}
+void playSign(HWND window) { ShowSign(window, ELEM_PLAY_SIGN); }
 
 void doorFrames(HWND window, bool opening) {
   const bool hosted = player().Hosted;
@@ -143,7 +140,7 @@ bool pressDrawer(HWND window, POINT p) {
   if (kCloseDrawer.contains(p)) {
     if (entryActive() && entriesMade()) {
       FinishKeypadEntry(window, MODE_PROGRAM);
-      draw(window, ELEM_PROGRAM_SIGN);
+      ShowSign(window, ELEM_PROGRAM_SIGN);
       playSign(window);
     }
     s.DrawerOpen = 0;
@@ -162,7 +159,7 @@ bool pressDrawer(HWND window, POINT p) {
     if (entryActive()) {
       if (entriesMade()) {
         FinishKeypadEntry(window, MODE_PROGRAM);
-        draw(window, ELEM_PROGRAM_SIGN);
+        ShowSign(window, ELEM_PROGRAM_SIGN);
         playSign(window);
       }
     }
@@ -173,9 +170,8 @@ bool pressDrawer(HWND window, POINT p) {
   }
   if (kShuffle.contains(p)) {
     if (entryActive()) return true;
-    draw(window, 39);
+    ShowSign(window, ELEM_SHUFFLE_SIGN);
     playSign(window);
-    panelSigns().ModeSignShown = 1;
     PostPlayerCommand(window, MODE_SHUFFLE);
     clearRpSign(window);
     return true;
@@ -185,20 +181,16 @@ bool pressDrawer(HWND window, POINT p) {
     const WORD before = s.TimeMode;
     const WORD next = before >= TIME_LAST ? TIME_TRACK_ELAPSED : static_cast<WORD>(before + 1);
     SendPlayerCommand(window, next);
-    if (!(before == TIME_TRACK_ELAPSED && s.TimeMode == before)) {
-      BlackOut(window, 169, 15, 300, 31);
-      DrawTimeModeLabel(window);
-    }
+    if (!(before == TIME_TRACK_ELAPSED && s.TimeMode == before)) RedrawTimeModeLabel(window);
     return true;
   }
   if (kProgramEntry.contains(p)) {
     ClearModeSigns(window, TRUE);
     if (entryActive()) {
       BlackOut(window, 92, 20, 134, 31);
-      BlackOut(window, 169, 15, 300, 31);
-      DrawTimeModeLabel(window);
+      RedrawTimeModeLabel(window);
     } else {
-      draw(window, 40);
+      ShowSign(window, ELEM_ENTRY_SIGN);
       BlackOut(window, 169, 15, 300, 31);
     }
     SendPlayerCommand(window, 111);
@@ -207,7 +199,7 @@ bool pressDrawer(HWND window, POINT p) {
   }
   if (kIntro.contains(p)) {
     if (entryActive() || s.PlayMode == MODE_INTRO) return true;
-    draw(window, 38);
+    ShowSign(window, ELEM_INTRO_SIGN);
     PostPlayerCommand(window, MODE_INTRO);
     clearRpSign(window);
     return true;
@@ -260,7 +252,7 @@ bool pressMain(HWND window, POINT p) {
     if (s.Playing && s.PlayMode != MODE_INTRO) return true;
     if (entryActive()) {
       if (!entriesMade()) return true;
-      draw(window, ELEM_PROGRAM_SIGN);
+      ShowSign(window, ELEM_PROGRAM_SIGN);
       s.PlayMode = MODE_PROGRAM;
     }
     pressed(window, 2);
@@ -274,7 +266,7 @@ bool pressMain(HWND window, POINT p) {
       pressed(window, 6);
       s.PlayMode = MODE_PROGRAM;
       FinishKeypadEntry(window, MODE_PROGRAM);
-      draw(window, ELEM_PROGRAM_SIGN);
+      ShowSign(window, ELEM_PROGRAM_SIGN);
       playSign(window);
       return true;
     }
@@ -291,7 +283,7 @@ bool pressMain(HWND window, POINT p) {
       playSign(window);
     } else {
       PostPlayerCommand(window, CMD_PAUSE);
-      if (s.Playing) draw(window, 41);
+      if (s.Playing) ShowSign(window, ELEM_PAUSE_SIGN);
     }
     return true;
   }

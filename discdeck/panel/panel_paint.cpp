@@ -57,6 +57,8 @@ void PaintPanel(HWND window) {
   if (p.NoDisc) {
     DrawTrayFrame(window, 13);
     drawOpenLeds(window, 0);
+  } else if (p.DeviceId && !p.DiscPresent) {
+    drawOpenLeds(window, 0);   // an empty drive since the start
   } else if (p.DeviceId) {
     if (!entry) {
       ShowTimeDisplay(window);
@@ -65,14 +67,14 @@ void PaintPanel(HWND window) {
   } else {
     drawOpenLeds(window, 0);
   }
-  if (p.TrackTable) DrawTitleLine(window, p.Playing ? p.CurrentTrack : 0);
-  if (!p.NoDisc && p.DeviceId) {
+  if (p.TrackTable && !p.NoDisc) DrawTitleLine(window, p.Playing ? p.CurrentTrack : 0);
+  if (!p.NoDisc && p.DeviceId && p.DiscPresent) {
     if (!entry) {
       DrawTimeModeLabel(window);
       drawModeSign(window, 0);
     } else {
-      DrawPanelElement(window, 0, 40);
-      DrawLabelText(window, "TOTAL  TIME");
+      ShowSign(window, ELEM_ENTRY_SIGN);
+      DrawEntryLabel(window);
       ShowTrackTime(window, p.KeypadCount, p.KeypadTotal & 0xFF, p.KeypadTotal >> 8);
       if (p.KeypadCount > 0) DrawProgramEntryList(window);
     }

@@ -699,6 +699,134 @@ TEST_F(PanelTest, LabelsAndTheTrackNumberRow) {
   EXPECT_EQ(colours, (std::vector<long long>{RGB(128, 128, 0), RGB(255, 0, 0), RGB(128, 128, 0)}));
 }
 
+// A sign stays lit only while its play runs: after the panel's Stop, or when a program or
+// an intro scan ends by itself, the mode sign and the play sign are dark again, however the
+// play was started (the keypad, the drawer's buttons).
+TEST_F(PanelTest, ModeAndPlaySignsGoWhenTheirPlayEnds) {
+  const auto lit = [this](int x, int y, int width, int height) {
+    int count = 0;
+    runInTask([&] {
+      const HDC dc = GetDC(0);
+      for (int dy = 0; dy < height; ++dy)
+        for (int dx = 0; dx < width; ++dx) count += GetPixel(dc, kPanelX + x + dx, kPanelY + y + dy) != RGB(0, 0, 0);
+      ReleaseDC(0, dc);
+    });
+    return count;
+  };
+  const auto modeSign = [&] { return lit(92, 20, 41, 10); };
+  const auto playSign = [&] { return lit(92, 38, 15, 15); };
+  enum class Start { KeypadProgram, IntroButton, ProgramButton };
+  enum class End { StopButton, ByItself };
+  struct Case {
+    const char* name;
+    Start start;
+    End end;
+  };
+  const Case cases[] = {
+      {"program from the keypad, then Stop", Start::KeypadProgram, End::StopButton},
+      {"program from the keypad, played to its end", Start::KeypadProgram, End::ByItself},
+      {"intro from its button, then Stop", Start::IntroButton, End::StopButton},
+      {"intro from its button, scanned to the end", Start::IntroButton, End::ByItself},
+      {"program from its button, then Stop", Start::ProgramButton, End::StopButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    insertDisc(writeDisc("SIGNS", {minutes(0, 12), minutes(0, 12)}));
+    startPlayer();
+    advance(2100);
+    mouseDown(283, 100);   // open the drawer
+    mouseUp(283, 100);
+    advance(600);
+    switch (c.start) {
+      case Start::KeypadProgram:
+        command(111);
+        command(102);
+        command(111);
+        break;
+      case Start::IntroButton:
+        mouseDown(215, 129);
+        mouseUp(215, 129);
+        break;
+      case Start::ProgramButton:
+        player().Program[0] = 2;
+        player().ProgramLength = 1;
+        mouseDown(167, 107);
+        mouseUp(167, 107);
+        break;
+    }
+    advance(600);
+    ASSERT_EQ(player().Playing, 1);
+    ASSERT_GT(modeSign(), 0);
+    ASSERT_GT(playSign(), 0);
+    if (c.end == End::StopButton) {
+      mouseDown(434, 108);
+      mouseUp(434, 108);
+    } else {
+      ASSERT_TRUE(runUntil([] { return player().Playing == 0; }, 40000));
+    }
+    advance(600);
+    EXPECT_EQ(modeSign(), 0);
+    EXPECT_EQ(playSign(), 0);
+    post(playerWindow(), iacMessage(), 2, 0);
+    ejectDisc();
+  }
+}
+
+// What the panel shows where the drive or the entry changes it: an empty drive at the start
+// shows OPEN on the LEDs and "No Disc" in the caption; program entry keeps the label
+// "TOTAL  TIME" over its count and time, and ending it brings the mode's label back; after the
+// disc is taken out the title line no longer shows its track numbers.
+TEST_F(PanelTest, EmptyDriveEntryLabelAndTheTitleLineAfterAnEject) {
+  const auto titleLine = [this] {
+    int count = 0;
+    runInTask([&] {
+      const HDC dc = GetDC(0);
+      for (int y = 71; y < 86; ++y)
+        for (int x = 92; x < 289; ++x) count += GetPixel(dc, kPanelX + x, kPanelY + y) != RGB(0, 0, 0);
+      ReleaseDC(0, dc);
+    });
+    return count;
+  };
+  const auto caption = [this] {
+    char text[64] = {};
+    runInTask([&] { GetWindowText(playerWindow(), text, sizeof text); });
+    return std::string(text);
+  };
+  const auto labels = [this] {
+    std::vector<std::string> drawn;
+    for (const auto& e : log().ofKind("text"))
+      if (e["face"] == "Arial") drawn.push_back(e["text"]);
+    return drawn;
+  };
+  startPlayer();
+  advance(2100);
+  EXPECT_EQ(caption(), "No Disc");
+  for (int e = ELEM_LED_O; e < ELEM_LED_O + 4; ++e) EXPECT_EQ(pixelsUnlike(e), 0) << "LED " << e;
+
+  insertDisc(writeDisc("LABEL", {minutes(0, 20), minutes(0, 30), minutes(0, 40)}));
+  advance(2100);
+  EXPECT_EQ(caption(), "PX-4100 CD Player");
+  EXPECT_GT(titleLine(), 0);   // an untitled disc: its track numbers
+  log().clear();
+  command(111);
+  command(102);
+  command(103);
+  EXPECT_EQ(labels(), std::vector<std::string>{"TOTAL  TIME"});
+  log().clear();
+  command(111);   // stores the program and plays it: the mode's label again
+  ASSERT_FALSE(labels().empty());
+  EXPECT_EQ(labels().front(), "TIME");
+  command(CMD_STOP);
+
+  ejectDisc();
+  advance(2100);
+  ASSERT_EQ(player().NoDisc, 1);
+  EXPECT_EQ(titleLine(), 0);
+  runInTask([] { InvalidateRect(player().MainWindow, nullptr, TRUE); });
+  runUntilIdle();
+  EXPECT_EQ(titleLine(), 0);   // nor after a repaint
+}
+
 TEST(VolumeStepTest, StepsByTheBothHalvesRule) {
   struct Case {
     DWORD left, right;

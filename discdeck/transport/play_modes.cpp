@@ -109,7 +109,7 @@ BOOL program(HWND window) {
   SendPlayerCommand(window, CMD_PLAY);
   ShowTrackStart(window);
   p.Playing = 1;
-  DrawPanelElement(window, 0, ELEM_PROGRAM_SIGN);
+  ShowSign(window, ELEM_PROGRAM_SIGN);
   return TRUE;
 }
 
@@ -210,7 +210,7 @@ void endNormal(HWND window) {
   SendPlayerCommand(window, CMD_STOP);
   ClearModeSigns(window, TRUE);
   if (p.RepeatAll) {
-    DrawPanelElement(window, 0, ELEM_PLAY_SIGN);
+    ShowSign(window, ELEM_PLAY_SIGN);
     DrawPanelElement(window, 0, ELEM_PLAY_LIT);
     PostPlayerCommand(window, CMD_PLAY);
   } else {
