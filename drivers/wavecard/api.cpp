@@ -306,36 +306,44 @@ LinearAddr Register_Callback_Pair(VmHandle vm, ClientRegs& client, std::uint32_t
     vmm::List_Attach_Tail(list, node);
     return node;
   }
+  // A client may unregister its own pair from inside any callback: the pair is looked up
+  // again after each call and nothing of it is touched once it is gone.
   const LinearAddr handle = found;
   if (vmm::peek32(handle + kPairSecond) != 0) return 0;
   const std::uint32_t first = vmm::peek32(handle + kPairFirst);
-  if (Call_Client_Callback(vm, client, first, {handle, kCallbackMayJoin, devNode, 0}) != 0) {
+  const std::uint32_t mayJoin = Call_Client_Callback(vm, client, first, {handle, kCallbackMayJoin, devNode, 0});
+  if (!isPairOf(inst, handle)) return 0;
+  if (mayJoin != 0) {
     vmm::poke32(handle + kPairFirst, 0);
     Unregister_Callback_Pair(vm, client, inst, handle);
     return 0;
   }
   vmm::poke32(handle + kPairSecond, callback);
-  if (Call_Client_Callback(vm, client, callback, {handle, kCallbackMayJoin, devNode, 0}) != 0) {
+  const std::uint32_t joins = Call_Client_Callback(vm, client, callback, {handle, kCallbackMayJoin, devNode, 0});
+  if (!isPairOf(inst, handle)) return 0;
+  if (joins != 0) {
     vmm::poke32(handle + kPairSecond, 0);
     Unregister_Callback_Pair(vm, client, inst, handle);
     return 0;
   }
   Call_Client_Callback(vm, client, first, {handle, kCallbackJoined, devNode, callback});
+  if (!isPairOf(inst, handle)) return 0;
   Call_Client_Callback(vm, client, callback, {handle, kCallbackJoined, devNode, first});
-  return handle;
+  return isPairOf(inst, handle) ? handle : 0;
 }
 
 void Unregister_Callback_Pair(VmHandle vm, ClientRegs& client, LinearAddr inst, LinearAddr handle) {
   if (!isPairOf(inst, handle)) return;
   const std::uint32_t devNode = vmm::peek32(handle + kPairDevNode);
   for (const std::uint32_t side : {kPairFirst, kPairSecond}) {
+    // Cleared before the call, so a client that unregisters from inside it is told once.
     const std::uint32_t callback = vmm::peek32(handle + side);
     if (callback == 0) continue;
-    Call_Client_Callback(vm, client, callback, {handle, kCallbackDissolved, devNode, 0});
     vmm::poke32(handle + side, 0);
+    Call_Client_Callback(vm, client, callback, {handle, kCallbackDissolved, devNode, 0});
+    // A callback may have dissolved the pair already.
+    if (!isPairOf(inst, handle)) return;
   }
-  // A callback may have dissolved the pair already.
-  if (!isPairOf(inst, handle)) return;
   const vmm::ListHandle list = pairList(inst);
   vmm::InterruptsDisabled cli;
   vmm::List_Remove(list, handle);

@@ -312,6 +312,90 @@ TEST_F(CallbackPairTest, LongNamesMatchByTheirFirstEightCharactersAndTheCallersN
   EXPECT_EQ(g_calls.size(), 4u);
 }
 
+// A client that unregisters its own pair from inside a callback: it is told each thing once and
+// the driver touches nothing of the freed pair.
+struct ReentrantRow {
+  const char* name;
+  char who;               // the client that unregisters
+  std::uint32_t onCode;   // from inside its callback with this code
+  bool fromOutside;       // the pair is first joined, then dissolved by an outside 2.1
+  bool registrationFails; // B's registration answers carry
+  std::vector<std::pair<char, std::uint32_t>> calls;  // (client, code) in order
+};
+
+char g_unregisterWho = 0;
+std::uint32_t g_unregisterOn = 0;
+std::uint32_t g_node = 0;
+
+void unregisterFromInside(char who, VmHandle vm, vmm::ClientRegs& client) {
+  const std::uint32_t code = argument(vm, client, 2);
+  if (who != g_unregisterWho || code != g_unregisterOn) return;
+  g_unregisterWho = 0;  // once: a driver that tells twice would otherwise recurse
+  auto stack = *vmm::linearBytes(vmm::vmMemoryBase(vm) + 0x3000 * 16u + 0x200, 12);
+  const std::uint32_t handle = argument(vm, client, 3);
+  for (int i = 0; i < 4; ++i) {
+    stack[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(g_node >> (8 * i));
+    stack[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(handle >> (8 * i));
+  }
+  vmm::ClientRegs regs;
+  regs.ss = 0x3000;
+  regs.esp = 0x200;
+  EXPECT_EQ(vmm::api(vm, "wavecard", 2, 1, regs).ax(), 0);
+}
+void reentrantA(VmHandle vm, vmm::ClientRegs& client) {
+  record('A', vm, client, 0);
+  unregisterFromInside('A', vm, client);
+}
+void reentrantB(VmHandle vm, vmm::ClientRegs& client) {
+  record('B', vm, client, 0);
+  unregisterFromInside('B', vm, client);
+}
+
+TEST_F(CallbackPairTest, AClientUnregisteringFromInsideEachCallbackIsToldOnceAndNothingFreedIsTouched) {
+  vmm::registerClientFunction(0x5000, 0x0040, &reentrantA, 16);
+  vmm::registerClientFunction(0x5000, 0x0050, &reentrantB, 16);
+  constexpr std::uint32_t kReentrantA = 0x50000040;
+  constexpr std::uint32_t kReentrantB = 0x50000050;
+  g_node = node_;
+  const std::vector<ReentrantRow> rows{
+      {"first, may the partner join", 'A', 0, false, true, {{'A', 0}, {'A', 0x40000}}},
+      {"second, may the partner join", 'B', 0, false, true, {{'A', 0}, {'B', 0}, {'A', 0x40000}, {'B', 0x40000}}},
+      {"first, joined", 'A', 0x10000, false, true, {{'A', 0}, {'B', 0}, {'A', 0x10000}, {'A', 0x40000}, {'B', 0x40000}}},
+      {"second, joined",
+       'B',
+       0x10000,
+       false,
+       true,
+       {{'A', 0}, {'B', 0}, {'A', 0x10000}, {'B', 0x10000}, {'A', 0x40000}, {'B', 0x40000}}},
+      {"first, dissolved", 'A', 0x40000, true, false, {{'A', 0x40000}, {'B', 0x40000}}},
+      {"second, dissolved", 'B', 0x40000, true, false, {{'A', 0x40000}, {'B', 0x40000}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_unregisterWho = row.fromOutside ? 0 : row.who;
+    g_unregisterOn = row.onCode;
+    const std::uint32_t handle = handleOf(registerPair("PAIR", kReentrantA));
+    ASSERT_NE(handle, 0u);
+    const auto second = registerPair("PAIR", kReentrantB);
+    EXPECT_EQ(second.carry(), row.registrationFails);
+    if (row.fromOutside) {
+      EXPECT_EQ(handleOf(second), handle);
+      g_calls.clear();
+      g_unregisterWho = row.who;
+      EXPECT_EQ(unregisterPair(handle).ax(), 0);
+    }
+    std::vector<std::pair<char, std::uint32_t>> calls;
+    for (const Call& c : g_calls) {
+      EXPECT_EQ(c.handle, handle);
+      calls.emplace_back(c.who, c.code);
+    }
+    EXPECT_EQ(calls, row.calls);
+    EXPECT_EQ(g_unregisterWho, 0) << "the client's unregister ran";
+    EXPECT_EQ(field32(off::kCallbackList), 0u) << "the pair is gone and the empty list destroyed";
+    g_calls.clear();
+  }
+}
+
 TEST_F(CallbackPairTest, UnmappedNamesAndUnknownDeviceNodesAreRefused) {
   auto stack = memory(sys_, 0x3000, 0x100, 16);
   put32(stack, 4, node_);
