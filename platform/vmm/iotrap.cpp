@@ -40,14 +40,19 @@ std::uint32_t callTrap(const PortTrap& trap, VmHandle vm, std::uint32_t type, Po
   return trap.callback.fn(trap.callback.refData, vm, type, port, value);
 }
 
-std::uint8_t byteIn(VmHandle vm, Port port) {
-  if (const PortTrap* t = trapFor(vm, port)) return static_cast<std::uint8_t>(callTrap(*t, vm, Byte_Input, port, 0));
+// A byte port beyond 0xFFFF (the end of a wider access) is no port: the bus answers it.
+const PortTrap* byteTrap(VmHandle vm, std::uint32_t port) {
+  return port <= 0xFFFF ? trapFor(vm, static_cast<Port>(port)) : nullptr;
+}
+
+std::uint8_t byteIn(VmHandle vm, std::uint32_t port) {
+  if (const PortTrap* t = byteTrap(vm, port)) return static_cast<std::uint8_t>(callTrap(*t, vm, Byte_Input, static_cast<Port>(port), 0));
   return hw::portBus().in8(port, vm);
 }
 
-void byteOut(VmHandle vm, Port port, std::uint8_t value) {
-  if (const PortTrap* t = trapFor(vm, port)) {
-    callTrap(*t, vm, Byte_Output, port, value);
+void byteOut(VmHandle vm, std::uint32_t port, std::uint8_t value) {
+  if (const PortTrap* t = byteTrap(vm, port)) {
+    callTrap(*t, vm, Byte_Output, static_cast<Port>(port), value);
     return;
   }
   hw::portBus().out8(port, value, vm);
@@ -57,6 +62,44 @@ std::uint32_t bytesOf(std::uint32_t type) {
   if (type >= Dword_Input) return 4;
   if (type >= Word_Input) return 2;
   return 1;
+}
+
+// Whether any byte port of a wider access is trapped for the VM.
+bool anyTrapped(VmHandle vm, Port port, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (byteTrap(vm, port + i) != nullptr) return true;
+  }
+  return false;
+}
+
+// A word or dword access of a VM: the trap of its first port gets the whole access (its handler
+// splits it when it passes it on); otherwise, when a later byte port is trapped, the access is
+// split into byte accesses, low byte first, each through its own port's trap; an untrapped
+// access reaches the bus whole.
+std::uint32_t wideIn(VmHandle vm, std::uint32_t type, Port port) {
+  const std::uint32_t count = bytesOf(type);
+  if (const PortTrap* t = trapFor(vm, port)) return callTrap(*t, vm, type, port, 0);
+  if (anyTrapped(vm, port, count)) {
+    std::uint32_t in = 0;
+    for (std::uint32_t i = 0; i < count; ++i) in |= static_cast<std::uint32_t>(byteIn(vm, port + i)) << (8 * i);
+    return in;
+  }
+  if (count == 2) return hw::portBus().in16(port, vm);
+  return hw::portBus().in16(port, vm) | (static_cast<std::uint32_t>(hw::portBus().in16(port + 2u, vm)) << 16);
+}
+
+void wideOut(VmHandle vm, std::uint32_t type, Port port, std::uint32_t value) {
+  const std::uint32_t count = bytesOf(type);
+  if (const PortTrap* t = trapFor(vm, port)) {
+    callTrap(*t, vm, type, port, value);
+    return;
+  }
+  if (anyTrapped(vm, port, count)) {
+    for (std::uint32_t i = 0; i < count; ++i) byteOut(vm, port + i, static_cast<std::uint8_t>(value >> (8 * i)));
+    return;
+  }
+  hw::portBus().out16(port, static_cast<std::uint16_t>(value), vm);
+  if (count == 4) hw::portBus().out16(port + 2u, static_cast<std::uint16_t>(value >> 16), vm);
 }
 
 }  // namespace
@@ -97,7 +140,7 @@ std::uint32_t Simulate_IO(VmHandle vm, std::uint32_t ioType, Port port, std::uin
   }
   std::uint32_t in = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const Port p = static_cast<Port>(port + i);
+    const std::uint32_t p = port + i;
     if (output) {
       byteOut(vm, p, static_cast<std::uint8_t>(outValue >> (8 * i)));
     } else {
@@ -119,43 +162,24 @@ void vmOut8(VmHandle vm, Port port, std::uint8_t value) {
 }
 
 std::uint16_t vmIn16(VmHandle vm, Port port) {
-  std::uint16_t value = 0;
-  if (const PortTrap* t = trapFor(vm, port)) {
-    value = static_cast<std::uint16_t>(callTrap(*t, vm, Word_Input, port, 0));
-  } else {
-    value = hw::portBus().in16(port, vm);
-  }
+  const auto value = static_cast<std::uint16_t>(wideIn(vm, Word_Input, port));
   deliverInterrupts();
   return value;
 }
 
 void vmOut16(VmHandle vm, Port port, std::uint16_t value) {
-  if (const PortTrap* t = trapFor(vm, port)) {
-    callTrap(*t, vm, Word_Output, port, value);
-  } else {
-    hw::portBus().out16(port, value, vm);
-  }
+  wideOut(vm, Word_Output, port, value);
   deliverInterrupts();
 }
 
 std::uint32_t vmIn32(VmHandle vm, Port port) {
-  std::uint32_t value = 0;
-  if (const PortTrap* t = trapFor(vm, port)) {
-    value = callTrap(*t, vm, Dword_Input, port, 0);
-  } else {
-    value = hw::portBus().in16(port, vm) | (static_cast<std::uint32_t>(hw::portBus().in16(port + 2u, vm)) << 16);
-  }
+  const std::uint32_t value = wideIn(vm, Dword_Input, port);
   deliverInterrupts();
   return value;
 }
 
 void vmOut32(VmHandle vm, Port port, std::uint32_t value) {
-  if (const PortTrap* t = trapFor(vm, port)) {
-    callTrap(*t, vm, Dword_Output, port, value);
-  } else {
-    hw::portBus().out16(port, static_cast<std::uint16_t>(value), vm);
-    hw::portBus().out16(port + 2u, static_cast<std::uint16_t>(value >> 16), vm);
-  }
+  wideOut(vm, Dword_Output, port, value);
   deliverInterrupts();
 }
 

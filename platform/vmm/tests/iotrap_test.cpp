@@ -211,11 +211,82 @@ TEST_F(IoTrapTest, StringAndDwordAccessesFromAVm) {
   const auto bytes = vmInsb(a_, 0x300, 3);
   EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x5A, 0x5A, 0x5A}));
   EXPECT_EQ(vmInsb(a_, 0x301, 2), (std::vector<std::uint8_t>{0xA5, 0xA5}));
-  vmOut32(b_, 0x300, 0x44332211);  // 0x300 is untrapped: the bus sees the word cycles
-  EXPECT_EQ(latch_.written.front(), 0x11);
-  ASSERT_EQ(g_calls.size(), 2u);  // the two trapped INSB reads; the dword went to the bus
+  vmOut32(b_, 0x300, 0x44332211);  // 0x300 is untrapped, 0x301 is not: split into bytes
+  EXPECT_EQ(latch_.written, (std::vector<std::uint8_t>{0x11, 0x33, 0x44}));
+  ASSERT_EQ(g_calls.size(), 3u);  // the two trapped INSB reads and the dword's second byte
+  EXPECT_EQ(g_calls.back(), (TrapCall{5, b_, Byte_Output, 0x301, 0x22}));
   EXPECT_EQ(vmIn32(a_, 0x301), 0xA5u);
   EXPECT_EQ(g_calls.back().type, Dword_Input);
+}
+
+}  // namespace
+}  // namespace px::vmm::testing
+
+namespace px::vmm::testing {
+namespace {
+
+// A word or dword access that straddles trapped and untrapped ports: each byte port goes
+// through its own trap, so no access slips past a trap to the device behind it.
+struct StraddleRow {
+  const char* name;
+  std::vector<Port> trapped;
+  std::vector<Port> locallyOff;  // for the accessing VM
+  std::uint32_t bytes;           // 2 or 4
+  bool output;
+  Port port;
+  std::uint32_t value;                 // written, or expected read
+  std::vector<std::uint8_t> reachedBus;  // bytes written to the device at 0x300-0x303
+  std::vector<TrapCall> trapCalls;     // with the reference 1 and the VM filled in below
+};
+
+TEST_F(IoTrapTest, WiderAccessesGoThroughTheTrapOfEveryBytePort) {
+  const std::vector<StraddleRow> rows{
+      {"word out, second port trapped", {0x301}, {}, 2, true, 0x300, 0xBEEF, {0xEF}, {{1, 0, Byte_Output, 0x301, 0xBE}}},
+      {"word in, second port trapped", {0x301}, {}, 2, false, 0x300, 0xA55A, {}, {{1, 0, Byte_Input, 0x301, 0}}},
+      {"word in from an absent port onto a trapped one", {0x300}, {}, 2, false, 0x2FF, 0xA5FF, {}, {{1, 0, Byte_Input, 0x300, 0}}},
+      {"dword out, third port trapped",
+       {0x302},
+       {},
+       4,
+       true,
+       0x300,
+       0x44332211,
+       {0x11, 0x22, 0x44},
+       {{1, 0, Byte_Output, 0x302, 0x33}}},
+      {"dword in, last port trapped", {0x303}, {}, 4, false, 0x300, 0xA55A5A5A, {}, {{1, 0, Byte_Input, 0x303, 0}}},
+      {"dword in, two ports trapped",
+       {0x301, 0x303},
+       {},
+       4,
+       false,
+       0x300,
+       0xA55AA55A,
+       {},
+       {{1, 0, Byte_Input, 0x301, 0}, {1, 0, Byte_Input, 0x303, 0}}},
+      {"word out, first port trapped: its handler gets the word", {0x300, 0x301}, {}, 2, true, 0x300, 0xBEEF, {}, {{1, 0, Word_Output, 0x300, 0xBEEF}}},
+      {"dword in, first port trapped: its handler gets the dword", {0x300}, {}, 4, false, 0x300, 0xA5, {}, {{1, 0, Dword_Input, 0x300, 0}}},
+      {"word out, second port switched off for this VM", {0x301}, {0x301}, 2, true, 0x300, 0xBEEF, {0xEF, 0xBE}, {}},
+      {"dword out, nothing trapped", {}, {}, 4, true, 0x300, 0x44332211, {0x11, 0x22, 0x33, 0x44}, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_calls.clear();
+    latch_.written.clear();
+    for (const Port p : row.trapped) ASSERT_TRUE(Install_IO_Handler(p, {&recordingTrap, 1}));
+    for (const Port p : row.locallyOff) Disable_Local_Trapping(a_, p);
+    if (row.output) {
+      if (row.bytes == 2) vmOut16(a_, row.port, static_cast<std::uint16_t>(row.value));
+      if (row.bytes == 4) vmOut32(a_, row.port, row.value);
+    } else {
+      const std::uint32_t in = row.bytes == 2 ? vmIn16(a_, row.port) : vmIn32(a_, row.port);
+      EXPECT_EQ(in, row.value);
+    }
+    EXPECT_EQ(latch_.written, row.reachedBus);
+    std::vector<TrapCall> expected = row.trapCalls;
+    for (auto& call : expected) call.vm = a_;
+    EXPECT_EQ(g_calls, expected);
+    for (const Port p : row.trapped) Remove_IO_Handler(p);
+  }
 }
 
 }  // namespace
