@@ -29,6 +29,11 @@ struct VpicdState {
   std::array<bool, kIrqCount> physicallyMasked{};
   std::array<std::uint32_t, kIrqCount> physicalEois{};
   std::array<bool, kIrqCount> inService{};
+  // A request that came while the line was physically masked: kept, as the PIC's request
+  // register keeps it, and delivered once the line is unmasked.
+  std::array<bool, kIrqCount> held{};
+  // The VM a line that no driver virtualised belongs to: the first VM that unmasked it.
+  std::array<VmHandle, kIrqCount> defaultOwner{};
   std::set<std::pair<VmHandle, int>> requests;
   std::set<std::pair<VmHandle, int>> virtuallyMasked;
   std::deque<int> pending;
@@ -75,6 +80,33 @@ void setPhysicalMask(int irq, bool masked) {
   auto& bus = hw::portBus();
   const std::uint8_t imr = bus.in8(imrPort(irq));
   bus.out8(imrPort(irq), masked ? static_cast<std::uint8_t>(imr | imrBit(irq)) : static_cast<std::uint8_t>(imr & ~imrBit(irq)));
+}
+
+// The owner of a default line while it exists; without one the line is global and its
+// interrupts go to the VM that runs.
+VmHandle defaultOwnerOf(int irq) {
+  const VmHandle owner = state().defaultOwner[static_cast<std::size_t>(irq)];
+  return owner != 0 && Validate_VM_Handle(owner) ? owner : 0;
+}
+
+// An interrupt on a line no driver virtualised is reflected into a VM as a virtual request.
+void reflect(int irq) {
+  auto& s = state();
+  s.defaults.push_back(irq);
+  const VmHandle owner = defaultOwnerOf(irq);
+  s.requests.insert({owner != 0 ? owner : Get_Cur_VM_Handle(), irq});
+}
+
+// Requests held back by a mask that has since been lifted join the queue.
+void releaseHeldRequests() {
+  auto& s = state();
+  for (int irq = 0; irq < kIrqCount; ++irq) {
+    auto& held = s.held[static_cast<std::size_t>(irq)];
+    if (held && !physicallyMasked(irq)) {
+      held = false;
+      s.pending.push_back(irq);
+    }
+  }
 }
 
 }  // namespace
@@ -147,6 +179,7 @@ void virtualEoi(VmHandle vm, int irq) {
     line.descriptor.eoiProc(line.handle, vm, line.descriptor.refData);
     return;
   }
+  s.requests.erase({vm, irq});
   ++s.physicalEois[static_cast<std::size_t>(irq)];
 }
 
@@ -159,9 +192,14 @@ void setVirtualMask(VmHandle vm, int irq, bool masked) {
     s.virtuallyMasked.erase({vm, irq});
   }
   const VirtualIrq line = s.lines[static_cast<std::size_t>(irq)];
-  if (line.handle != 0 && line.descriptor.maskChangeProc) {
-    line.descriptor.maskChangeProc(line.handle, vm, masked, line.descriptor.refData);
+  if (line.handle != 0) {
+    if (line.descriptor.maskChangeProc) line.descriptor.maskChangeProc(line.handle, vm, masked, line.descriptor.refData);
+    return;
   }
+  // A default line: the first VM to unmask it owns it, and its mask is the physical one.
+  VmHandle owner = defaultOwnerOf(irq);
+  if (owner == 0 && !masked) owner = s.defaultOwner[static_cast<std::size_t>(irq)] = vm;
+  if (owner == vm) setPhysicalMask(irq, masked);
 }
 
 bool irqVirtualized(int irq) { return validIrq(irq) && state().lines[static_cast<std::size_t>(irq)].handle != 0; }
@@ -172,15 +210,20 @@ const std::vector<int>& defaultInterrupts() { return state().defaults; }
 
 void runPendingHardwareInterrupts() {
   auto& s = state();
+  if (!interruptsEnabled()) return;
+  releaseHeldRequests();
   while (!s.pending.empty() && interruptsEnabled()) {
     const int irq = s.pending.front();
     s.pending.pop_front();
-    const VirtualIrq line = s.lines[static_cast<std::size_t>(irq)];
-    if (line.handle == 0 || !line.descriptor.hwIntProc) {
-      s.defaults.push_back(irq);
+    if (physicallyMasked(irq)) {  // the PIC holds it back until the line is unmasked
+      s.held[static_cast<std::size_t>(irq)] = true;
       continue;
     }
-    if (physicallyMasked(irq)) continue;  // the PIC holds it back
+    const VirtualIrq line = s.lines[static_cast<std::size_t>(irq)];
+    if (line.handle == 0 || !line.descriptor.hwIntProc) {
+      reflect(irq);
+      continue;
+    }
     InterruptsDisabled inHandler;  // interrupt procedures run with interrupts off
     s.inService[static_cast<std::size_t>(irq)] = true;
     line.descriptor.hwIntProc(line.handle, Get_Cur_VM_Handle(), line.descriptor.refData);

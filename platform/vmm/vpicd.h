@@ -1,7 +1,11 @@
 // VPICD: virtualised IRQs. A driver virtualises an IRQ with its procedures; a hardware
 // interrupt on that line is queued and its Hw_Int_Proc runs only while the interrupt flag is
-// set and only at a defined point (interrupts.h). Virtual requests are kept per VM; a VM's
-// virtual mask changes reach the Mask_Change_Proc.
+// set and only at a defined point (interrupts.h). A request that comes while the line is
+// physically masked is kept and delivered once the line is unmasked, as the PIC keeps it.
+// Virtual requests are kept per VM; a VM's virtual mask changes reach the Mask_Change_Proc.
+// A line no driver virtualised has the default behaviour: the first VM that unmasks it owns
+// it (its virtual mask is then the physical one) and its interrupts are reflected into that
+// VM as virtual requests, or into the running VM while nobody owns it.
 //
 // Failure point: "vmm.vpicd" (VPICD_Virtualize_IRQ).
 #pragma once
@@ -55,7 +59,7 @@ bool irqVirtualized(int irq);
 bool irqPhysicallyMasked(int irq);
 bool virtualRequestPending(VmHandle vm, int irq);
 std::uint32_t physicalEois(int irq);
-// IRQs that came in while nobody virtualised them (the default handler took them).
+// IRQs that came in while nobody virtualised them (reflected by the default behaviour).
 const std::vector<int>& defaultInterrupts();
 
 // Runs the queued hardware interrupts (used by deliverInterrupts).

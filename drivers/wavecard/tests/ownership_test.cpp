@@ -107,6 +107,43 @@ TEST_F(OwnershipTest, DosProgramTouchingTheSbPortsTakesTheCardUntilItsApplicatio
   EXPECT_EQ(vmm::endV86AppReached().size(), 1u) << "the hook chains";
 }
 
+// The SB IRQ (5) differs from the CODEC IRQ (7), so no driver virtualises it: the DOS program
+// that unmasked it gets the DSP's interrupts, whichever VM runs.
+TEST_F(OwnershipTest, TheUnvirtualisedSbIrqReachesTheDosProgramThatOwnsTheCard) {
+  EXPECT_FALSE(vmm::irqVirtualized(5));
+  vmm::vmIn8(a_, kSb + 0xE);
+  ASSERT_EQ(field32(off::kWaveOwner), a_);
+  vmm::setVirtualMask(a_, 5, false);
+  vmm::setCurrentVm(b_);
+  vmm::vmOut8(a_, kSb + 0xC, 0xF2);  // the DSP raises its interrupt
+  EXPECT_TRUE(vmm::virtualRequestPending(a_, 5));
+  EXPECT_FALSE(vmm::virtualRequestPending(b_, 5));
+  vmm::vmIn8(a_, kSb + 0xE);  // the program acknowledges the DSP and ends the interrupt
+  vmm::virtualEoi(a_, 5);
+  EXPECT_FALSE(vmm::virtualRequestPending(a_, 5));
+
+  // Masked in its PIC, the next interrupt waits for the program to unmask it.
+  vmm::setVirtualMask(a_, 5, true);
+  vmm::vmOut8(a_, kSb + 0xC, 0xF2);
+  EXPECT_FALSE(vmm::virtualRequestPending(a_, 5));
+  vmm::setVirtualMask(a_, 5, false);
+  vmm::pump();
+  EXPECT_TRUE(vmm::virtualRequestPending(a_, 5));
+}
+
+// A word access that starts on the untrapped port below the OPL3 still meets the OPL3's trap.
+TEST_F(OwnershipTest, AWordAccessStartingBelowTheSynthesiserIsRefusedLikeAByteAccess) {
+  vmm::vmOut8(b_, kOpl3, 0x20);  // B takes the FM part
+  ASSERT_EQ(field32(off::kFmOwner), b_);
+  const std::uint64_t writesBefore = board().opl3().registerWrites();
+  vmm::vmOut16(a_, kOpl3 - 1, 0xB000);  // high byte: index 0xB0 on the OPL3's index port
+  vmm::vmOut8(a_, kOpl3 + 1, 0x20);     // would key a note on
+  EXPECT_EQ(board().opl3().registerWrites(), writesBefore);
+  EXPECT_EQ(board().opl3().reg(0, 0xB0), 0);
+  EXPECT_EQ(vmm::shellMessages(a_), std::vector<std::string>{kFmContentionText});
+  EXPECT_EQ(vmm::vmIn16(a_, kOpl3 - 1) >> 8, 0xFF) << "the refused byte reads 0xFF";
+}
+
 TEST_F(OwnershipTest, DosProgramReadsTheAutoSelBlockButCannotWriteIt) {
   ASSERT_EQ(callApi(sys_, 3, 2, 0x534, kKindWave).ax(), 0);
   const std::uint8_t config = board().autoSel().configuration();

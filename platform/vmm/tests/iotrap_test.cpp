@@ -129,7 +129,70 @@ TEST_F(IoTrapTest, InterruptsRunOnlyAtDefinedPointsWithTheFlagSet) {
   EXPECT_FALSE(irqVirtualized(7));
   raiseHardwareIrq(7);
   pump();
+  EXPECT_TRUE(defaultInterrupts().empty()) << "still physically masked: the request waits";
+  // B unmasks the default line: it owns it, the waiting request is reflected into B.
+  setCurrentVm(a_);
+  setVirtualMask(b_, 7, false);
+  pump();
   EXPECT_EQ(defaultInterrupts(), std::vector<int>{7});
+  EXPECT_TRUE(virtualRequestPending(b_, 7));
+  EXPECT_FALSE(virtualRequestPending(a_, 7));
+  EXPECT_EQ(g_interrupts.size(), 1u) << "the driver's procedure is gone";
+}
+
+TEST_F(IoTrapTest, ARequestRaisedWhileMaskedIsDeliveredAtUnmaskOnce) {
+  g_interrupts.clear();
+  VirtualIrqDescriptor d;
+  d.irq = 5;
+  d.hwIntProc = &hwInt;
+  const IrqHandle irq = VPICD_Virtualize_IRQ(d);
+  VPICD_Physically_Mask(irq);
+  raiseHardwareIrq(5);
+  raiseHardwareIrq(5);  // the PIC keeps one request per line
+  pump();
+  EXPECT_TRUE(g_interrupts.empty());
+  EXPECT_EQ(VPICD_Get_Complete_Status(irq, a_) & VPICD_STAT_PHYS_IN_SERVICE, 0u);
+  VPICD_Physically_Unmask(irq);
+  EXPECT_TRUE(g_interrupts.empty()) << "unmasking is not a defined point";
+  pump();
+  EXPECT_EQ(g_interrupts.size(), 1u);
+  pump();
+  EXPECT_EQ(g_interrupts.size(), 1u);
+}
+
+// A line nobody virtualised is reflected into the VM that unmasked it first; while it has no
+// owner, into the VM that runs; the owner's mask is the physical mask.
+TEST_F(IoTrapTest, DefaultLinesAreReflectedIntoTheirOwner) {
+  setCurrentVm(b_);
+  raiseHardwareIrq(3);
+  pump();
+  EXPECT_TRUE(virtualRequestPending(b_, 3)) << "no owner: the running VM";
+  virtualEoi(b_, 3);
+  EXPECT_FALSE(virtualRequestPending(b_, 3));
+  EXPECT_EQ(physicalEois(3), 1u);
+
+  setVirtualMask(a_, 3, false);
+  raiseHardwareIrq(3);
+  pump();
+  EXPECT_TRUE(virtualRequestPending(a_, 3));
+  EXPECT_FALSE(virtualRequestPending(b_, 3));
+  virtualEoi(a_, 3);
+
+  setVirtualMask(b_, 3, true);  // not the owner: changes nothing physical
+  EXPECT_FALSE(irqPhysicallyMasked(3));
+  setVirtualMask(a_, 3, true);
+  EXPECT_TRUE(irqPhysicallyMasked(3));
+  raiseHardwareIrq(3);
+  pump();
+  EXPECT_FALSE(virtualRequestPending(a_, 3));
+  setVirtualMask(a_, 3, false);
+  pump();
+  EXPECT_TRUE(virtualRequestPending(a_, 3)) << "delivered at unmask";
+
+  destroyVm(a_);  // an owner that ends leaves the line global again
+  raiseHardwareIrq(3);
+  pump();
+  EXPECT_TRUE(virtualRequestPending(b_, 3));
 }
 
 }  // namespace
