@@ -57,7 +57,12 @@ void Framework::control(std::uint32_t message, ClientRegs& regs) {
       break;
     case vmm::PnP_New_DevNode:
       // The registration's own outcome is not examined.
-      if (tables_.configEntry) vmm::Register_Device_Driver(regs.ebx, tables_.configEntry, 0);
+      if (tables_.configEntry) {
+        vmm::Register_Device_Driver(regs.ebx, tables_.configEntry, 0);
+        if (std::find(registeredNodes_.begin(), registeredNodes_.end(), regs.ebx) == registeredNodes_.end()) {
+          registeredNodes_.push_back(regs.ebx);
+        }
+      }
       regs.eax = vmm::CR_SUCCESS;  // reported with carry set, as the message expects
       regs.setCarry(true);
       return;
@@ -98,6 +103,8 @@ void Framework::dynamicExit() {
     if (tables_.removeInstance) tables_.removeInstance(instance);
     detachInstance(instance);
   }
+  // No configuration call reaches the unloaded driver: its registrations are withdrawn.
+  for (const vmm::DevNode node : std::exchange(registeredNodes_, {})) vmm::Register_Device_Driver(node, nullptr, 0);
   if (previous_) vmm::Unhook_Device_Service(vmm::kEndV86AppService, tables_.endV86AppHook);
   previous_ = nullptr;
   destroyInstanceList();

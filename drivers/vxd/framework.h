@@ -37,7 +37,7 @@ struct DriverTables {
   void (*releaseVm)(VmHandle vm, LinearAddr instance) = nullptr;
   // The VM stops executing: forget it in the instance and release what it owns.
   void (*vmEnding)(VmHandle vm, LinearAddr instance) = nullptr;
-  // The remove path of one instance (as CONFIG_REMOVE); it detaches the instance.
+  // The remove path of one instance, as CONFIG_REMOVE runs it; it detaches the instance.
   void (*removeInstance)(LinearAddr instance) = nullptr;
   // The configuration entry (WAVECARD_PnP_Config_Entry / its uartio twin) that
   // PnP_New_DevNode registers with MMDEVLDR for the new device node.
@@ -95,6 +95,8 @@ class Framework {
   std::uint32_t cbOffset_ = 0;  // never freed: the slot stays reserved after an unload
   ListHandle instanceList_ = 0;
   px::vmm::ServiceProc previous_ = nullptr;
+  // Device nodes whose configuration calls reach this driver's entry, until it unloads.
+  std::vector<px::vmm::DevNode> registeredNodes_;
 };
 
 }  // namespace vxd

@@ -25,7 +25,7 @@ vxd::DriverTables driverTables() {
   t.fillVmNode = &fillDefaultNode;
   t.releaseVm = &releaseOwnedBy;
   t.vmEnding = &forgetEndingVm;
-  t.removeInstance = &removeInstance;
+  t.removeInstance = &stopInstance;
   t.configEntry = &WAVECARD_PnP_Config_Entry;
   return t;
 }

@@ -393,6 +393,8 @@ void removeInstance(LinearAddr inst) {
   if (listNode != 0) DeAllocate_WAVECARD(listNode);
 }
 
+void stopInstance(LinearAddr inst) { configStop(vmm::peek32(inst + off::kDevNode)); }
+
 void WAVECARD_Remove_Config(DevNode devnode) {
   if (const LinearAddr inst = instanceOf(devnode)) removeInstance(inst);
 }

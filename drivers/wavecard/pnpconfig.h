@@ -22,8 +22,11 @@ std::uint32_t Migrate_Single_Mode_DMA(DevNode devnode);
 void Read_Single_Mode_DMA(DevNode devnode, std::uint16_t& flags);
 std::uint32_t WAVECARD_Set_Config(DevNode devnode, const CardConfig& config, std::uint32_t bufferKb, std::uint16_t flags);
 void WAVECARD_Remove_Config(DevNode devnode);
-// The remove path of one instance (also used when the driver unloads with live instances).
+// The remove path of one instance (WAVECARD_Remove_Config's work).
 void removeInstance(LinearAddr instance);
+// What unloading the driver does with a live instance: the whole stop of CONFIG_REMOVE, so
+// the BLASTER string goes with the instance.
+void stopInstance(LinearAddr instance);
 int WAVECARD_IsOwned(DevNode devnode);
 int WAVECARD_Get_Flags(DevNode devnode, std::uint16_t& flags);
 

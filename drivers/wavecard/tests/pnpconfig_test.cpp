@@ -1,6 +1,7 @@
 #include "drivers/wavecard/pnpconfig.h"
 
 #include "drivers/wavecard/tests/drivertest.h"
+#include "platform/vmm/hooks.h"
 
 #include <regex>
 
@@ -96,6 +97,32 @@ TEST_F(ConfigStartTest, StartOnTheDefaultCardThenStopLeavesNothing) {
   EXPECT_TRUE(board().sbDecoded()) << "the board is left in SB mode for DOS";
   expectNothingClaimed();
   EXPECT_EQ(configure(node, vmm::CONFIG_STOP), vmm::CR_DEFAULT);
+}
+
+TEST_F(ConfigStartTest, UnloadingWithALiveOwnedInstanceLeavesNothingThatReachesTheDriver) {
+  const vmm::DevNode node = startCard();
+  const VmHandle dos = *vmm::createDosVm();
+  vmm::vmIn8(dos, 0x22E);  // a DOS program takes the card through the SB ports
+  ASSERT_EQ(field32(off::kWaveOwner), dos);
+  ASSERT_TRUE(vmm::driverRegistered(node));
+
+  ASSERT_TRUE(vmm::unloadDevice("wavecard"));
+  EXPECT_FALSE(vmm::environmentString("BLASTER").has_value());
+  EXPECT_FALSE(vmm::driverRegistered(node));
+  EXPECT_EQ(board().autoSel().configuration(), 0);
+  EXPECT_TRUE(board().sbDecoded()) << "the board is left in SB mode for DOS";
+  expectNothingClaimed();
+
+  // The configuration manager's next call finds no driver: nothing of the card is touched.
+  bus().setTracing(true);
+  EXPECT_EQ(configure(node, vmm::CONFIG_START), vmm::CR_DEFAULT);
+  EXPECT_EQ(configure(node, vmm::CONFIG_STOP), vmm::CR_DEFAULT);
+  EXPECT_TRUE(bus().trace().empty());
+  EXPECT_FALSE(vmm::environmentString("BLASTER").has_value());
+  EXPECT_FALSE(vmm::trappedFor(dos, 0x22E));
+  vmm::callEndV86App(dos, vmm::ClientRegs{.ebx = dos});
+  EXPECT_EQ(vmm::endV86AppReached().size(), 1u) << "only the original handler";
+  EXPECT_TRUE(bus().trace().empty());
 }
 
 TEST_F(ConfigStartTest, IrqNineAloneShowsAsTwoInBlaster) {
