@@ -34,6 +34,9 @@ int Program_Board_Chip(const PortIo& io, BoardChipConfig& config);
 // 0xF0D) and writes CHIP_CFG6 for the MPU-401 port and IRQ (kNoIrq when none). 0 or -1.
 int Program_Board_Mpu(const PortIo& io, Port mpuPort, std::uint16_t irq);
 
+// Whether CHIP_CFG6 can place the MPU-401 at this port (0x300, 0x310, 0x320, 0x330).
+bool mpuPortPlaceable(Port mpuPort);
+
 // CHIP_CFG6 value of an MPU-401 port and IRQ.
 std::uint8_t mpuCfg6Value(Port mpuPort, std::uint16_t irq);
 

@@ -60,6 +60,11 @@ std::uint8_t chipCfg3SbValue(std::uint8_t chipId, Port sbBase, std::uint16_t sbI
                                    lookup(kSbDmaCodes, sbDmaChannel, kSbDmaOtherCode) | 0x01 | modelBit(chipId));
 }
 
+bool mpuPortPlaceable(Port mpuPort) {
+  constexpr std::uint8_t kUnknownPort = 0xFF;
+  return lookup(kMpuPortCodes, mpuPort, kUnknownPort) != kUnknownPort;
+}
+
 std::uint8_t mpuCfg6Value(Port mpuPort, std::uint16_t irq) {
   constexpr std::uint8_t kUnknownPort = 0xFF;
   const std::uint8_t portCode = lookup(kMpuPortCodes, mpuPort, kUnknownPort);

@@ -39,12 +39,13 @@ constexpr std::uint16_t kFlagIrqWasUnmasked = 0x8000;
 constexpr std::uint32_t kNodeMessageShown = 0x1;
 constexpr std::uint32_t kIretTimeoutMs = 500;
 constexpr std::uint32_t kInfoMaxBytes = 36;
+constexpr std::uint16_t kMpuPortCount = 2;  // data, then status and command
 
 PortIo ring0() { return PortIo(px::hw::portBus()); }
 
 // MSUARTIO_Port_Table: port and port + 1.
 vxd::PortTrapTable& portTable() {
-  static vxd::PortTrapTable table = vxd::makePortTrapTable(2, &MSUARTIO_IO_Trap);
+  static vxd::PortTrapTable table = vxd::makePortTrapTable(kMpuPortCount, &MSUARTIO_IO_Trap);
   return table;
 }
 
@@ -177,6 +178,7 @@ std::uint32_t MSUARTIO_PnP_ConfigHandler(std::uint32_t function, std::uint32_t s
       if (const auto r = vmm::CM_Get_First_Log_Conf(&conf, devnode, vmm::ALLOC_LOG_CONF); r != vmm::CR_SUCCESS) return r;
       std::optional<Port> port;
       std::uint32_t ranges = 0;
+      std::uint16_t portCount = 0;
       std::uint16_t irq = kNoIrq;
       std::uint32_t current = conf;
       for (vmm::ResDesHandle des = 0; vmm::CM_Get_Next_Res_Des(&des, current, vmm::ResType::All) == vmm::CR_SUCCESS;
@@ -186,10 +188,13 @@ std::uint32_t MSUARTIO_PnP_ConfigHandler(std::uint32_t function, std::uint32_t s
         if (data->type == vmm::ResType::IO) {
           ++ranges;
           port = data->io.allocatedBase;
+          portCount = data->io.allocatedLength;
         }
         if (data->type == vmm::ResType::IRQ && irq == kNoIrq) irq = data->irq.allocated;
       }
       if (ranges != 1) return vmm::CR_FAILURE;
+      // No port is touched unless the range is the MPU's two ports where the chip can put it.
+      if (portCount < kMpuPortCount || !tarvohw::mpuPortPlaceable(*port)) return vmm::CR_FAILURE;
       tarvohw::Program_Board_Mpu(ring0(), *port, irq);  // its result is not examined
       return MSUARTIO_Set_Config(devnode, *port, irq);
     }

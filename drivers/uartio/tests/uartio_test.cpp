@@ -74,6 +74,7 @@ class UartioTest : public ::testing::Test {
     return n;
   }
   px::hw::Board& board() { return *board_; }
+  static px::hw::PortBus& bus() { return px::hw::portBus(); }
 
  private:
   std::unique_ptr<px::hw::Board> board_;
@@ -120,12 +121,25 @@ TEST_F(UartioTest, ConfigurationsAndPortsThatCannotServe) {
        {ioRange(kMpu, 2), irqLine(9)}, vmm::CR_DEVICE_NOT_THERE},
       {"IRQ already pending", shared, [](px::hw::Board&) { px::hw::irqLines().raise(9); }, {ioRange(kMpu, 2), irqLine(9)},
        vmm::CR_FAILURE},
+      {"a range at the interrupt controller", {}, none, {ioRange(0x20, 2), irqLine(9)}, vmm::CR_FAILURE},
+      {"one port of the MPU", {}, none, {ioRange(kMpu, 1), irqLine(9)}, vmm::CR_FAILURE},
+      {"a port the chip cannot place the MPU at", {}, none, {ioRange(0x340, 2), irqLine(9)}, vmm::CR_FAILURE},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     px::machine().reset(px::machine().config());
     row.spoil(placeBoard(row.board));
+    const std::uint8_t masterMask = bus().in8(0x21);
+    const std::uint8_t slaveMask = bus().in8(0xA1);
+    bus().setTracing(true);
     startPort(row.resources, row.result);
+    bus().setTracing(false);
+    const bool rangeRefused = row.resources.front().io.allocatedBase != kMpu || row.resources.front().io.allocatedLength < 2;
+    if (rangeRefused) {
+      EXPECT_TRUE(bus().trace().empty()) << "a refused range touches no port";
+    }
+    EXPECT_EQ(bus().in8(0x21), masterMask);
+    EXPECT_EQ(bus().in8(0xA1), slaveMask);
     EXPECT_EQ(vmNodes(), row.result == vmm::CR_SUCCESS ? 1u : 0u);
     if (row.result != vmm::CR_SUCCESS) {
       EXPECT_EQ(vmm::installedIoHandlers(), 0u);
