@@ -10,11 +10,20 @@
 // Leaving the mode-change state with register 9 bit 3 (auto-calibrate) set starts a
 // calibration: the next `calibrationReads` data reads of register 9 show bit 5 set.
 //
+// Playback: while register 9 bit 0 (playback enable) is set the CODEC takes its samples on
+// the clock, at the rate and in the format of register 8, through the DMA channel its board
+// connects, a 10 ms slice at a time. Registers 15 and 14 hold the sample count less one of
+// a block; when a block has played, the status shows the interrupt and, with register 10
+// bit 1 (interrupt enable), the IRQ is raised; the count starts again. Without a channel, or
+// while the channel gives nothing, nothing plays.
+//
 // Faults ("hw.codec"): dead = nothing answers (reads 0xFF, writes dropped); stuck = the index
 // port reads bit 7 set for ever; slow(N) = N more initialising reads.
 #pragma once
 
 #include "platform/hw/devicefault.h"
+#include "platform/hw/dma.h"
+#include "platform/hw/wavengine.h"
 #include "platform/hw/irq.h"
 #include "platform/hw/portbus.h"
 
@@ -46,6 +55,15 @@ class Codec {
   void setFault(DeviceFault fault);
   // The CODEC finished a block: interrupt pending, IRQ raised.
   void raiseInterrupt();
+  // The board connects the CODEC's playback DMA request to a channel (-1: to none).
+  void connectDma(Dma8237Pair* controller, int channel);
+  int dmaChannel() const { return dmaChannel_; }
+  // Bytes taken through DMA and played since power-on.
+  std::uint64_t bytesPlayed() const { return bytesPlayed_; }
+  bool playing() const;
+  // Sample frames per second and bytes per frame of register 8.
+  std::uint32_t rate_hz() const;
+  std::uint32_t frameBytes() const;
 
   std::uint8_t reg(std::uint8_t index) const { return regs_[index & 0x1F]; }
   std::uint8_t indexRegister() const { return index_; }
@@ -59,6 +77,9 @@ class Codec {
   void writeIndex(std::uint8_t value);
   std::uint8_t readData();
   void writeData(std::uint8_t value);
+  void startOrStopPlayback();
+  void playSlice();
+  void playFrame();
 
   Config config_;
   IrqLine irq_;
@@ -69,6 +90,12 @@ class Codec {
   std::uint8_t mode2_ = 0;
   std::uint32_t calibrationLeft_ = 0;
   bool pending_ = false;
+  Dma8237Pair* dma_ = nullptr;
+  int dmaChannel_ = -1;
+  std::uint64_t bytesPlayed_ = 0;
+  std::uint32_t framesLeft_ = 0;      // of the current block, before its interrupt
+  std::uint64_t sliceBytesOwed_ = 0;  // bytes x 100 carried between slices (sub-byte rates)
+  EngineEvent playEvent_;
   std::vector<std::pair<std::uint8_t, std::uint8_t>> writes_;
   PortClaim claim_;
 };

@@ -13,6 +13,7 @@
 #include "platform/hw/portbus.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -39,6 +40,10 @@ class AutoSelBlock {
   const std::vector<std::uint8_t>& configurationWrites() const { return writes_; }
   // The IRQ the configuration codes (bits 5-3: 1 = 7, 2 = 9, 3 = 10, 4 = 11).
   std::optional<int> codedIrq() const;
+  // The playback channel it codes (bits 1-0: 1 = 0, 2 = 1, 3 = 3; 0 = none).
+  std::optional<int> codedDma() const;
+  // Called after every write of the configuration register (the board rewires the CODEC).
+  void setOnConfiguration(std::function<void()> callback) { onConfiguration_ = std::move(callback); }
 
  private:
   std::uint8_t idRegister() const;
@@ -47,6 +52,7 @@ class AutoSelBlock {
   DeviceFault fault_;
   std::uint8_t configuration_ = 0;
   std::vector<std::uint8_t> writes_;
+  std::function<void()> onConfiguration_;
   PortClaim claim_;
 };
 

@@ -6,9 +6,15 @@
 
 namespace px::hw {
 
-void IrqLines::set(int irq, bool level) {
+void IrqLines::drive(int irq, const void* output, bool level) {
   if (!valid(irq)) return;
   const auto i = static_cast<std::size_t>(irq);
+  if (level) {
+    holders_[i].insert(output);
+  } else {
+    holders_[i].erase(output);
+  }
+  level = !holders_[i].empty();
   if (levels_[i] == level) return;
   levels_[i] = level;
   if (level) ++raises_[i];
@@ -38,6 +44,19 @@ void IrqObservation::stop() {
   if (id_ == 0) return;
   if (auto observers = observers_.lock()) observers->byId.erase(id_);
   id_ = 0;
+}
+
+void IrqRoute::drive(bool level) {
+  if (level == level_) return;  // only a change of the device's own output moves the line
+  level_ = level;
+  if (irq_ >= 0) lines_->drive(irq_, this, level);
+}
+
+void IrqRoute::connect(int irq) {
+  if (irq == irq_) return;
+  if (level_ && irq_ >= 0) lines_->drive(irq_, this, false);
+  irq_ = irq;
+  if (level_ && irq_ >= 0) lines_->drive(irq_, this, true);
 }
 
 IrqLines& irqLines() { return machine().state<IrqLines>(); }

@@ -1,6 +1,11 @@
 // VDMAD: virtualised DMA channels. A DOS program programming a channel (mode, address, count)
 // reaches the virtualising driver's procedure, or the default handler when nobody
-// virtualised the channel; tests see what reached the default handler.
+// virtualised the channel; tests see what reached the default handler. The default handler
+// programs the machine's 8237 (when one is on the bus) from the VM's virtual state: the
+// mode byte in the 8237's format (bits 7-6 transfer mode, 5 decrement, 4 auto-init, 3-2
+// type) with bit 0 meaning virtually masked, the physical address, and the count in bytes.
+// The physical count is then the controller's current count; without a controller it is
+// what a test sets.
 //
 // Failure point: "vmm.vdmad" (VDMAD_Virtualize_Channel).
 #pragma once

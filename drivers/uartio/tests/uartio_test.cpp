@@ -110,16 +110,14 @@ TEST_F(UartioTest, ConfigurationsAndPortsThatCannotServe) {
   };
   px::hw::BoardConfig needsReset;
   needsReset.mpu.needsResetFirst = true;
-  // Another device holds IRQ 9 up before the test (the MPU itself on IRQ 10).
-  px::hw::BoardConfig shared;
-  shared.mpuIrq = 10;
   const auto none = [](px::hw::Board&) {};
   const std::vector<Row> rows{
       {"two I/O ranges", {}, none, {ioRange(kMpu, 2), ioRange(0x300, 2), irqLine(9)}, vmm::CR_FAILURE},
       {"needs one reset first", needsReset, none, {ioRange(kMpu, 2), irqLine(9)}, vmm::CR_SUCCESS},
       {"dead MPU", {}, [](px::hw::Board& b) { b.mpu().setFault(px::hw::DeviceFault::dead()); },
        {ioRange(kMpu, 2), irqLine(9)}, vmm::CR_DEVICE_NOT_THERE},
-      {"IRQ already pending", shared, [](px::hw::Board&) { px::hw::irqLines().raise(9); }, {ioRange(kMpu, 2), irqLine(9)},
+      // Another device holds IRQ 9 up before the test.
+      {"IRQ already pending", {}, [](px::hw::Board&) { px::hw::irqLines().raise(9); }, {ioRange(kMpu, 2), irqLine(9)},
        vmm::CR_FAILURE},
       {"a range at the interrupt controller", {}, none, {ioRange(0x20, 2), irqLine(9)}, vmm::CR_FAILURE},
       {"one port of the MPU", {}, none, {ioRange(kMpu, 1), irqLine(9)}, vmm::CR_FAILURE},

@@ -127,8 +127,9 @@ TEST_F(ApiTest, EveryFunctionAnswersItsStatusCarryAndWritesNoMoreThanAsked) {
       {"group 4", false, 4, 0, 0x1234, 0, 0, 0, 0, std::nullopt, 0x1234, true, nullptr},
       {"function past the group", false, 2, 2, 0x1234, 0, 0, 0, 0, std::nullopt, 0x1234, true, nullptr},
   };
-  vmm::setPhysCount(1, 0x1111);
-  vmm::setPhysCount(0, 0x2222);
+  // A DOS program sets the channels up; 3.6 reads the controller's current counts.
+  vmm::programDmaChannel(dos_, 1, {0x10000, 0x1112, 0x58, 0});
+  vmm::programDmaChannel(dos_, 0, {0x20000, 0x2223, 0x54, 0});
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const VmHandle vm = row.fromDos ? dos_ : sys_;

@@ -162,7 +162,6 @@ class DspTest : public CardTest {
     CardTest::SetUp();
     bus().setTracing(false);
     px::hw::BoardConfig config;
-    config.routeByMode = false;
     placeBoard(config);
   }
 };

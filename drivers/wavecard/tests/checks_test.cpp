@@ -91,7 +91,7 @@ TEST_F(HardwareCheckTest, AutoSelIrqAndDmaChoicesFollowTheTablesAndTheRestricted
     SCOPED_TRACE(::testing::Message() << "restricted " << row.restricted << " IRQ " << row.irq << " DMA ("
                                       << row.playback << ", " << row.capture << ")");
     px::hw::BoardConfig config;
-    config.routeByMode = false;
+    config.powerOnMode = px::hw::BoardMode::WSS;  // the AutoSel block and the CODEC answer
     config.autoSel.restrictedSlot = row.restricted;
     placeBoard(config);
     EXPECT_EQ(Is_AutoSelect_Valid(io(), kAutoSel), 4);
@@ -102,7 +102,7 @@ TEST_F(HardwareCheckTest, AutoSelIrqAndDmaChoicesFollowTheTablesAndTheRestricted
 
 TEST_F(HardwareCheckTest, AnIrqOutsideTheTableIsRefusedWithoutAnyWrite) {
   px::hw::BoardConfig config;
-  config.routeByMode = false;
+  config.powerOnMode = px::hw::BoardMode::WSS;  // the AutoSel block and the CODEC answer
   placeBoard(config);
   bus().clearTrace();
   EXPECT_EQ(Validate_AutoSel_IRQ(io(), kAutoSel, 5), kFalse);
@@ -111,7 +111,7 @@ TEST_F(HardwareCheckTest, AnIrqOutsideTheTableIsRefusedWithoutAnyWrite) {
 
 TEST_F(HardwareCheckTest, AnIrqTheSlotCannotDriveFailsAndLeavesTheTestCode) {
   px::hw::BoardConfig config;
-  config.routeByMode = false;
+  config.powerOnMode = px::hw::BoardMode::WSS;  // the AutoSel block and the CODEC answer
   config.autoSel.drivableIrqs = {7};
   auto& board = placeBoard(config);
   EXPECT_EQ(Validate_AutoSel_IRQ(io(), kAutoSel, 9), kFalse);
@@ -159,7 +159,6 @@ TEST_F(HardwareCheckTest, Opl3CheckTellsOpl3FromOpl2AndGivesUpOnADeadTimer) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     px::hw::BoardConfig config;
-    config.routeByMode = false;
     config.opl3.twoOperatorVariant = row.twoOperator;
     auto& board = placeBoard(config);
     if (row.dead) board.opl3().setFault(px::hw::DeviceFault::dead());
@@ -189,7 +188,7 @@ TEST_F(HardwareCheckTest, CodecClassComesFromTheVersionRegister) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     px::hw::BoardConfig config;
-    config.routeByMode = false;
+    config.powerOnMode = px::hw::BoardMode::WSS;  // the AutoSel block and the CODEC answer
     config.codec.version = row.version;
     config.codec.mode2Sticks = row.sticks;
     auto& board = placeBoard(config);

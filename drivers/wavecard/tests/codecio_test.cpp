@@ -17,7 +17,7 @@ class CodecAccessTest : public CardTest {
  protected:
   px::hw::Codec& placeCodec(std::uint8_t version) {
     px::hw::BoardConfig config;
-    config.routeByMode = false;
+    config.powerOnMode = px::hw::BoardMode::WSS;  // the CODEC answers
     config.codec.version = version;
     return placeBoard(config).codec();
   }

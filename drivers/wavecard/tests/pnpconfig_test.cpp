@@ -126,9 +126,7 @@ TEST_F(ConfigStartTest, UnloadingWithALiveOwnedInstanceLeavesNothingThatReachesT
 }
 
 TEST_F(ConfigStartTest, IrqNineAloneShowsAsTwoInBlaster) {
-  px::hw::BoardConfig config;
-  config.codecIrq = 9;
-  placeBoard(config);
+  placeBoard();
   loadDriver();
   const vmm::DevNode node = makeNode(logConf({ioRange(0x530, 8), ioRange(0x220, 16), ioRange(0x388, 4), irqLine(9), dmaChannel(1)}));
   ASSERT_EQ(configure(node, vmm::CONFIG_START), vmm::CR_SUCCESS);
@@ -200,22 +198,30 @@ TEST_F(ConfigStartTest, PlugAndPlayNodesSkipTheChecks) {
 }
 
 TEST_F(ConfigStartTest, FilterKeepsOnlyTheIrqsTheAutoSelBlockCanDrive) {
-  px::hw::BoardConfig config;
-  config.autoSel.drivableIrqs = {7, 9};
-  config.routeByMode = false;  // the AutoSel block answers before the chip is programmed
-  placeBoard(config);
-  loadDriver();
   const std::uint16_t offered = (1 << 5) | (1 << 7) | (1 << 9) | (1 << 10) | (1 << 11);
+  constexpr std::uint16_t kSevenAndNine = (1 << 7) | (1 << 9);
   struct Row {
     const char* name;
+    px::hw::BoardMode powerOn;
     std::uint32_t bus;
     std::uint16_t autoSelLength;
     std::uint16_t kept;
   };
-  for (const Row& row : {Row{"ISA", vmm::BusType_ISA, 8, (1 << 7) | (1 << 9)}, Row{"no bus", vmm::BusType_None, 8, (1 << 7) | (1 << 9)},
-                         Row{"plug-and-play BIOS", vmm::BusType_BIOS, 8, offered},
-                         Row{"no 8-port range", vmm::BusType_ISA, 4, offered}}) {
+  const std::vector<Row> rows{
+      {"ISA", px::hw::BoardMode::WSS, vmm::BusType_ISA, 8, kSevenAndNine},
+      {"no bus", px::hw::BoardMode::WSS, vmm::BusType_None, 8, kSevenAndNine},
+      {"plug-and-play BIOS", px::hw::BoardMode::WSS, vmm::BusType_BIOS, 8, offered},
+      {"no 8-port range", px::hw::BoardMode::WSS, vmm::BusType_ISA, 4, offered},
+      // The default board before any start: in SB mode no AutoSel block answers.
+      {"board in SB mode", px::hw::BoardMode::SB, vmm::BusType_ISA, 8, offered},
+  };
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    px::hw::BoardConfig config;
+    config.autoSel.drivableIrqs = {7, 9};
+    config.powerOnMode = row.powerOn;
+    placeBoard(config);
+    loadDriver();
     const vmm::DevNode node = vmm::createDevNode(row.bus, kHardwareKey, kSoftwareKey);
     vmm::addFilteredLogConf(node, logConf({ioRange(0x530, row.autoSelLength), irqLine(0, offered), dmaChannel(1)}));
     vmm::ClientRegs regs;
@@ -223,6 +229,7 @@ TEST_F(ConfigStartTest, FilterKeepsOnlyTheIrqsTheAutoSelBlockCanDrive) {
     vmm::sendControl("wavecard", vmm::PnP_New_DevNode, regs);
     EXPECT_EQ(configure(node, vmm::CONFIG_FILTER), vmm::CR_SUCCESS);
     EXPECT_EQ(vmm::filteredLogConfs(node).at(0).resources.at(1).irq.requestMask, row.kept);
+    vmm::unloadDevice("wavecard");
   }
 }
 
