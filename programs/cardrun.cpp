@@ -1,9 +1,11 @@
-// cardrun SCRIPT [--trace] [--fail POINT:N]: runs a card script (boot-drivers, vm, in, out, api,
-// config, ...) on a fresh headless machine and prints each command, then who owns the card's
-// parts, the messages the drivers posted, the claims left on the platform and, with --trace,
-// the port accesses it made; at the end the boot log, BLASTER and the card's registry values.
+// cardrun SCRIPT [--trace] [--fail POINT:N]: runs a card script (card-chip, boot-drivers, vm, in,
+// out, api, config, ...) on a fresh headless machine and prints each command, then what the
+// configuration manager's calls answered, who owns the card's parts, the messages the drivers
+// posted, the claims left on the platform and, with --trace, the port accesses it made; at the
+// end the boot log, BLASTER and the card's registry values.
 #include "drivers/uartio/uartio.h"
 #include "drivers/wavecard/driver.h"
+#include "platform/core/eventlog.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
 #include "platform/frontend/card_commands.h"
@@ -90,6 +92,33 @@ void printOwners() {
             << vmm::liveSelectors() << " selectors\n";
 }
 
+// The configuration manager's results by name.
+std::string configResultName(long long result) {
+  switch (result) {
+    case vmm::CR_SUCCESS: return "CR_SUCCESS";
+    case vmm::CR_DEFAULT: return "CR_DEFAULT";
+    case vmm::CR_FAILURE: return "CR_FAILURE";
+    case vmm::CR_REGISTRY_ERROR: return "CR_REGISTRY_ERROR";
+    case vmm::CR_DEVICE_NOT_THERE: return "CR_DEVICE_NOT_THERE";
+    default: return std::to_string(static_cast<std::int32_t>(result));
+  }
+}
+
+// What each configuration call since the last line answered: the starts of boot-drivers and
+// the calls of config lines.
+void printConfigResults(std::uint64_t& seen) {
+  for (const auto& entry : px::eventLog().entries()) {
+    if (entry.sequence <= seen) continue;
+    seen = entry.sequence;
+    if (entry.kind == "driver") {
+      std::cout << "  config " << entry["name"] << " start: " << configResultName(entry.number("start")) << "\n";
+    } else if (entry.kind == "config") {
+      std::cout << "  config " << entry["device"] << " " << entry["call"] << ": " << configResultName(entry.number("result"))
+                << "\n";
+    }
+  }
+}
+
 void printMessages(std::map<std::string, std::size_t>& seen) {
   for (const auto& [name, vm] : fe::namedVms()) {
     const auto messages = vmm::shellMessages(vm);
@@ -157,10 +186,12 @@ int main(int argc, char** argv) {
     px::hw::portBus().setTracing(options.trace);
     fe::ScriptRunner runner(session);
     std::map<std::string, std::size_t> seen;
+    std::uint64_t seenLog = 0;
     for (const auto& command : script.commands) {
       std::cout << "> " << command.source << "\n";
       const std::string why = runner.execute(command);
       if (options.trace) printTrace();
+      printConfigResults(seenLog);
       printOwners();
       printMessages(seen);
       if (!why.empty()) {

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kSystemVm = "SYS";
 
 struct CardMachine {
+  hw::ChipModel chip = hw::ChipModel::Chip82C929;
   std::unique_ptr<hw::Board> board;
   std::map<std::string, vmm::VmHandle> vms;
   std::map<std::string, vmm::DevNode> nodes;  // by driver name
@@ -69,9 +70,26 @@ vmm::LogicalConfiguration allocationFor(vmm::DeviceNodeKind kind) {
            dmaChannel(1), dmaChannel(0)}};
 }
 
+std::string chooseChip(const std::string& model) {
+  auto& c = card();
+  if (c.board) return "the card is in the machine already";
+  if (model == "82C924") {
+    c.chip = hw::ChipModel::Chip82C924;
+  } else if (model == "82C929") {
+    c.chip = hw::ChipModel::Chip82C929;
+  } else {
+    return "no chip model " + model + " (82C924 or 82C929)";
+  }
+  return "";
+}
+
 std::string bootDrivers() {
   auto& c = card();
-  if (!c.board) c.board = std::make_unique<hw::Board>(hw::portBus(), hw::irqLines());
+  if (!c.board) {
+    hw::BoardConfig config;
+    config.chip = c.chip;
+    c.board = std::make_unique<hw::Board>(hw::portBus(), hw::irqLines(), config);
+  }
   int index = 0;
   for (const auto& driver : vmm::registeredDrivers()) {
     if (vmm::deviceLoaded(driver.name)) continue;
@@ -284,6 +302,7 @@ std::string memory(const std::string& text, bool expect) {
 
 std::string runCardCommand(const ScriptCommand& c) {
   switch (c.kind) {
+    case CommandKind::CardChip: return chooseChip(c.word);
     case CommandKind::BootDrivers: return bootDrivers();
     case CommandKind::Vm: return newVm(c.word);
     case CommandKind::In: return portAccess(c, false);

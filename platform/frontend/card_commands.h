@@ -1,4 +1,5 @@
-// The sound card in a session: `boot-drivers` puts the default card in the machine, loads the
+// The sound card in a session: `card-chip` chooses the model of the card's controller chip,
+// `boot-drivers` puts the default card with that chip in the machine, loads the
 // drivers the build registers and starts their device nodes through the configuration
 // manager; VMs are named by scripts (SYS is the system VM) and play DOS programs and ring-3
 // drivers with port accesses and API calls. A driver's SHELL message shows as a message box

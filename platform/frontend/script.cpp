@@ -101,6 +101,8 @@ constexpr std::array kCommands = {
                 "some event-log entry (as JSON) contains TEXT"},
     CommandSpec{"quit", CommandKind::Quit, Shape::Nothing, 0, Number::Id, "quit",
                 "end the session as closing the window would"},
+    CommandSpec{"card-chip", CommandKind::CardChip, Shape::Word, 0, Number::Id, "card-chip 82C924|82C929",
+                "the controller chip of the card that boot-drivers puts in the machine (default 82C929)"},
     CommandSpec{"boot-drivers", CommandKind::BootDrivers, Shape::Nothing, 0, Number::Id, "boot-drivers",
                 "put the sound card in the machine, load the build's drivers and start its device nodes"},
     CommandSpec{"vm", CommandKind::Vm, Shape::Word, 0, Number::Id, "vm NAME", "make a DOS VM called NAME (SYS: the system VM)"},

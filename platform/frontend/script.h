@@ -43,6 +43,7 @@ enum class CommandKind {
   ExpectLog,       // expect-log TEXT
   Quit,            // quit
   // The card and its drivers (card_commands.h):
+  CardChip,        // card-chip 82C924|82C929
   BootDrivers,     // boot-drivers
   Vm,              // vm NAME
   In,              // in NAME PORT [EXPECTED]

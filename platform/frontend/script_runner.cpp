@@ -145,6 +145,7 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
     case CommandKind::Answer:
     case CommandKind::Menu:
       return runModal(c);
+    case CommandKind::CardChip:
     case CommandKind::BootDrivers:
     case CommandKind::Vm:
     case CommandKind::In:

@@ -90,5 +90,25 @@ TEST_F(CardCommandsTest, LinesActOrSayWhyNot) {
   }
 }
 
+TEST_F(CardCommandsTest, ScriptsChooseTheChipTheDriversFind) {
+  struct Row {
+    const char* model;
+    const char* chipId;   // the instance record's chip id byte (offset 0xB7)
+    const char* unlock;   // and its unlock value (0xB6)
+  };
+  for (const Row& row : {Row{"82C924", "24", "E5"}, Row{"82C929", "29", "E3"}}) {
+    SCOPED_TRACE(row.model);
+    TearDown();
+    SetUp();
+    EXPECT_NE(run("card-chip 82C930").find("no chip model 82C930"), std::string::npos);
+    EXPECT_EQ(run(std::string("card-chip ") + row.model), "");
+    EXPECT_EQ(run("boot-drivers"), "");
+    EXPECT_NE(run("card-chip 82C929").find("in the machine already"), std::string::npos);
+    EXPECT_EQ(run("mem SYS 2000:0 B8000000"), "");
+    EXPECT_EQ(run("api SYS wavecard 3.1 AX=0 ES=2000 BX=0 -> AX=1 nocarry"), "");
+    EXPECT_EQ(run(std::string("expect-mem SYS 2000:B6 ") + row.unlock + row.chipId), "");
+  }
+}
+
 }  // namespace
 }  // namespace px::frontend
