@@ -2,6 +2,7 @@
 
 #include "drivers/vxd/keytables.h"
 #include "drivers/vxd/tests/testdrivers.h"
+#include "platform/vmm/vms.h"
 
 #include <vector>
 
@@ -47,18 +48,6 @@ TEST(Records, CardInstanceFieldsLandAtTheirOffsetsLittleEndian) {
   EXPECT_EQ(loadCardInstance(bytes), r);
 }
 
-TEST(Records, KeyTableRowsPointAtTheKeyedFields) {
-  EXPECT_EQ(kWavecardKeyTable[0].offset, card_offsets::kDevNode);
-  EXPECT_EQ(kWavecardKeyTable[1].offset, card_offsets::kIrqHandle);
-  EXPECT_EQ(kWavecardKeyTable[2].offset, card_offsets::kPlaybackDmaHandle);
-  EXPECT_EQ(kWavecardKeyTable[3].offset, card_offsets::kCaptureDmaHandle);
-  EXPECT_EQ(kWavecardKeyTable[4].offset, card_offsets::kCodecBase);
-  EXPECT_EQ(kWavecardKeyTable[5].offset, card_offsets::kOpl3Base);
-  EXPECT_EQ(kCardInstanceBytes, kCardInstanceSize);
-  EXPECT_EQ(kWavecardVmNodeBytes, kVmInstanceNodeSize);
-  EXPECT_EQ(kUartInstanceBytes, kUartInstanceSize);
-}
-
 TEST(Records, NewVmNodeCarriesTheDefaultCodecImages) {
   VmInstanceNode node;
   node.instance = 0xC1000000;
@@ -101,6 +90,78 @@ TEST_F(FrameworkTest, RecordsGoThroughTheArena) {
   EXPECT_EQ(vmm::peek16(address + card_offsets::kCodecBase), 0x534);
   EXPECT_EQ(loadCardInstance(address), r);
   EXPECT_THROW(storeCardInstance(address + 4, r), std::out_of_range);
+}
+
+
+// What the records write is what the framework's lookup reads: two records stored in the
+// arena, then every key row finds each by the field the record put there, comparing 16-bit
+// rows in 16 bits and 32-bit rows in 32.
+TEST_F(FrameworkTest, EveryKeyRowFindsTheRecordByWhatItsWriterStored) {
+  ASSERT_TRUE(loadCard());
+  ASSERT_TRUE(loadUart());
+  const auto card = [](std::uint32_t n) {
+    CardInstance r;
+    r.devNode = 0x10000 + n;
+    r.irqHandle = 0x20000 + n;
+    r.playbackDmaHandle = 0x30000 + n;
+    r.captureDmaHandle = 0x40000 + n;
+    r.codecBase = static_cast<std::uint16_t>(0x530 + 4 * n);
+    r.opl3Base = static_cast<std::uint16_t>(0x388 + 8 * n);
+    const LinearAddr address = vmm::_HeapAllocate(kCardInstanceBytes, vmm::HEAPZEROINIT);
+    storeCardInstance(address, r);
+    EXPECT_TRUE(g_card->attachInstance(address));
+    return address;
+  };
+  const LinearAddr a = card(1);
+  const LinearAddr b = card(2);
+  struct Row {
+    std::size_t row;
+    std::uint32_t ofA, ofB;
+    std::uint32_t highHalfOfA;  // A's value with other high bits: found only by a 16-bit row
+    bool sixteenBits;
+  };
+  const std::vector<Row> rows{
+      {0, 0x10001, 0x10002, 0xFF010001, false}, {1, 0x20001, 0x20002, 0xFF020001, false},
+      {2, 0x30001, 0x30002, 0xFF030001, false}, {3, 0x40001, 0x40002, 0xFF040001, false},
+      {4, 0x534, 0x538, 0xFFFF0534, true},      {5, 0x390, 0x398, 0xFFFF0390, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.row);
+    EXPECT_EQ(g_card->Find_Instance_By_Key(row.ofA, row.row), a);
+    EXPECT_EQ(g_card->Find_Instance_By_Key(row.ofB, row.row), b);
+    EXPECT_EQ(g_card->Find_Instance_By_Key(row.highHalfOfA, row.row), row.sixteenBits ? a : 0u);
+    EXPECT_EQ(g_card->Find_Instance_By_Key(row.ofA + 0x100, row.row), 0u);
+  }
+
+  UartInstance u;
+  u.port = 0x330;
+  u.devNode = 0x77;
+  u.irqHandle = 0x88;
+  const LinearAddr uart = vmm::_HeapAllocate(kUartInstanceBytes, vmm::HEAPZEROINIT);
+  storeUartInstance(uart, u);
+  ASSERT_TRUE(g_uart->attachInstance(uart));
+  EXPECT_EQ(g_uart->Find_Instance_By_Key(0x77, 0), uart);
+  EXPECT_EQ(g_uart->Find_Instance_By_Key(0x88, 1), uart);
+  EXPECT_EQ(g_uart->Find_Instance_By_Key(0x12340330, 2), uart);
+  EXPECT_EQ(loadUartInstance(uart), u);
+}
+
+// A VM node the framework makes has the record's size: the record written into it reads back,
+// and the instance pointer the framework put there is the record's.
+TEST_F(FrameworkTest, AVmNodeTheFrameworkMakesHoldsTheNodeRecord) {
+  ASSERT_TRUE(loadCard());
+  const LinearAddr instance = startCard(0x51, 0x534);
+  const LinearAddr node = g_card->Find_VM_Node(vmm::Get_Sys_VM_Handle(), instance);
+  ASSERT_NE(node, 0u);
+  VmInstanceNode record = loadVmInstanceNode(node);
+  EXPECT_EQ(record.instance, instance);
+  EXPECT_EQ(record.codecRegisters[0], 0xC0) << "what the driver's fill wrote at offset 8";
+  record.flags = 0x3;
+  record.savedDmaCount = 0x1234;
+  storeVmInstanceNode(node, record);
+  EXPECT_EQ(loadVmInstanceNode(node), record);
+  EXPECT_EQ(vmm::peek32(node + kVmNodeInstanceOffset), instance);
+  EXPECT_EQ(vmm::peek32(node + kVmNodeFlagsOffset), 0x3u);
 }
 
 }  // namespace
