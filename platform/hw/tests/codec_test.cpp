@@ -1,6 +1,7 @@
 #include "platform/hw/codec.h"
 #include "platform/hw/codecautosel.h"
 
+#include "platform/core/clock.h"
 #include "platform/hw/tests/hwtest.h"
 
 #include <vector>
@@ -117,6 +118,68 @@ TEST_F(CodecTest, AutoSelIdReportsTheTestedLineAndTheSlot) {
   bus().out8(0x530, 0x48);  // IRQ 7 cannot be driven from this slot
   EXPECT_EQ(bus().in8(0x533), 0x04);
   EXPECT_EQ(limited.configurationWrites(), std::vector<std::uint8_t>{0x48});
+}
+
+
+// Playback through a DMA channel on the clock: the format's byte rate, one block's worth of
+// frames before the interrupt, and the IRQ only with interrupts enabled.
+TEST_F(CodecTest, PlaybackTakesTheFormatsBytesThroughItsChannelAndInterruptsPerBlock) {
+  struct Row {
+    const char* name;
+    std::uint8_t format;  // register 8
+    std::uint32_t rate_hz, frameBytes;
+    std::uint8_t pin;     // register 10
+    std::uint64_t bytesIn100ms;
+    bool irq;
+  };
+  const std::vector<Row> rows{
+      {"8 kHz 8-bit mono", 0x00, 8000, 1, 0x02, 800, true},
+      {"11025 Hz 8-bit stereo", 0x13, 11025, 2, 0x02, 2204, true},
+      {"22050 Hz 16-bit stereo, interrupts off", 0x57, 22050, 4, 0x00, 8820, false},
+      {"48 kHz 16-bit mono", 0x4C, 48000, 2, 0x02, 9600, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Dma8237Pair dma(bus());
+    Codec codec(bus(), {}, IrqLine(&irqLines(), 9));
+    codec.connectDma(&dma, 1);
+    bus().out8(0x0B, 0x59);  // channel 1: single, auto-initialise, read
+    bus().out8(0x0C, 0);
+    bus().out8(0x03, 0xFF);
+    bus().out8(0x03, 0xFF);
+    bus().out8(0x0A, 0x01);
+    writeReg(8, row.format);
+    EXPECT_EQ(codec.rate_hz(), row.rate_hz);
+    EXPECT_EQ(codec.frameBytes(), row.frameBytes);
+    writeReg(15, 0x00);
+    writeReg(14, 0x63);  // 100 frames a block
+    writeReg(10, row.pin);
+    const std::uint64_t raisesBefore = irqLines().raiseCount(9);
+    writeReg(9, 0x01);
+    clock().advanceBy(100);
+    EXPECT_EQ(codec.bytesPlayed(), row.bytesIn100ms);
+    EXPECT_EQ(dma.channel(1).currentCount, static_cast<std::uint16_t>(0xFFFF - row.bytesIn100ms));
+    EXPECT_TRUE(codec.interruptPending());
+    EXPECT_EQ(irqLines().raiseCount(9) > raisesBefore, row.irq);
+    writeReg(9, 0x00);
+    bus().out8(0x536, 0);  // the status write clears the interrupt
+    clock().advanceBy(100);
+    EXPECT_EQ(codec.bytesPlayed(), row.bytesIn100ms) << "stopped";
+  }
+}
+
+TEST_F(CodecTest, WithoutAChannelOrWithAMaskedOneNothingPlays) {
+  Dma8237Pair dma(bus());
+  Codec codec(bus(), {});
+  writeReg(9, 0x01);
+  clock().advanceBy(50);
+  EXPECT_EQ(codec.bytesPlayed(), 0u);
+  codec.connectDma(&dma, 1);  // channels start masked
+  clock().advanceBy(50);
+  EXPECT_EQ(codec.bytesPlayed(), 0u);
+  bus().out8(0x0A, 0x01);
+  clock().advanceBy(50);
+  EXPECT_GT(codec.bytesPlayed(), 0u);
 }
 
 }  // namespace
