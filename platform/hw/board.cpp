@@ -61,7 +61,8 @@ Board::Board(PortBus& bus, IrqLines& lines, const BoardConfig& config)
   if (config_.chip) {
     const ChipModel model = *config_.chip;
     const Port chipPort = model == ChipModel::Chip82C929 ? kChip929ConfigPort : config_.chipPort;
-    ChipRegisters powerOn = powerOnChipRegisters(model, config_.autoSel.base, config_.sb.base, config_.control.base, config_.mpu.base);
+    ChipRegisters powerOn =
+        powerOnChipRegisters(model, config_.autoSel.base, config_.sb.base, config_.control.base, config_.mpu.base);
     if (config_.powerOnMode == BoardMode::WSS) powerOn = inWssMode(model, powerOn);
     chip_ = std::make_unique<ControllerChip>(bus, model, chipPort, powerOn);
     chip_->setOnRegisterWrite([this] { route(); });

@@ -46,7 +46,9 @@ const PortTrap* byteTrap(VmHandle vm, std::uint32_t port) {
 }
 
 std::uint8_t byteIn(VmHandle vm, std::uint32_t port) {
-  if (const PortTrap* t = byteTrap(vm, port)) return static_cast<std::uint8_t>(callTrap(*t, vm, Byte_Input, static_cast<Port>(port), 0));
+  if (const PortTrap* t = byteTrap(vm, port)) {
+    return static_cast<std::uint8_t>(callTrap(*t, vm, Byte_Input, static_cast<Port>(port), 0));
+  }
   return hw::portBus().in8(port, vm);
 }
 
@@ -81,7 +83,9 @@ std::uint32_t wideIn(VmHandle vm, std::uint32_t type, Port port) {
   if (const PortTrap* t = trapFor(vm, port)) return callTrap(*t, vm, type, port, 0);
   if (anyTrapped(vm, port, count)) {
     std::uint32_t in = 0;
-    for (std::uint32_t i = 0; i < count; ++i) in |= static_cast<std::uint32_t>(byteIn(vm, port + i)) << (8 * i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      in |= static_cast<std::uint32_t>(byteIn(vm, port + i)) << (8 * i);
+    }
     return in;
   }
   if (count == 2) return hw::portBus().in16(port, vm);
@@ -95,7 +99,9 @@ void wideOut(VmHandle vm, std::uint32_t type, Port port, std::uint32_t value) {
     return;
   }
   if (anyTrapped(vm, port, count)) {
-    for (std::uint32_t i = 0; i < count; ++i) byteOut(vm, port + i, static_cast<std::uint8_t>(value >> (8 * i)));
+    for (std::uint32_t i = 0; i < count; ++i) {
+      byteOut(vm, port + i, static_cast<std::uint8_t>(value >> (8 * i)));
+    }
     return;
   }
   hw::portBus().out16(port, static_cast<std::uint16_t>(value), vm);

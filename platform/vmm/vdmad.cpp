@@ -77,7 +77,8 @@ void maskAtController(int channel) {
   Channel& c = state().channels[static_cast<std::size_t>(channel)];
   const bool virtuallyMasked = c.programmedBy == 0 || (c.virtState[c.programmedBy].mode & 0x01) != 0;
   const bool masked = c.physicallyMasked || virtuallyMasked;
-  hw::portBus().out8(controllerPorts(channel).singleMask, static_cast<std::uint8_t>((masked ? 0x04 : 0x00) | (channel & 3)));
+  const auto request = static_cast<std::uint8_t>((masked ? 0x04 : 0x00) | (channel & 3));
+  hw::portBus().out8(controllerPorts(channel).singleMask, request);
 }
 
 // The 8237 from a virtual state: its mode byte with the channel number in bits 1-0, the

@@ -132,7 +132,8 @@ TEST_F(UartioTest, ConfigurationsAndPortsThatCannotServe) {
     bus().setTracing(true);
     startPort(row.resources, row.result);
     bus().setTracing(false);
-    const bool rangeRefused = row.resources.front().io.allocatedBase != kMpu || row.resources.front().io.allocatedLength < 2;
+    const vmm::IoResource& range = row.resources.front().io;
+    const bool rangeRefused = range.allocatedBase != kMpu || range.allocatedLength < 2;
     if (rangeRefused) {
       EXPECT_TRUE(bus().trace().empty()) << "a refused range touches no port";
     }
