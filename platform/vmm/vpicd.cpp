@@ -10,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -24,26 +25,33 @@ struct VirtualIrq {
   VirtualIrqDescriptor descriptor;
 };
 
+// A hardware interrupt waiting for a defined point: from a device's line, or injected by a test.
+struct Request {
+  int irq = 0;
+  bool fromLine = false;
+};
+
 struct VpicdState {
   std::array<VirtualIrq, kIrqCount> lines{};
   std::array<bool, kIrqCount> physicallyMasked{};
   std::array<std::uint32_t, kIrqCount> physicalEois{};
   std::array<bool, kIrqCount> inService{};
   // A request that came while the line was physically masked: kept, as the PIC's request
-  // register keeps it, and delivered once the line is unmasked.
-  std::array<bool, kIrqCount> held{};
+  // register keeps it, and delivered once the line is unmasked, unless the device has lowered
+  // its line meanwhile.
+  std::array<std::optional<Request>, kIrqCount> held{};
   // The VM a line that no driver virtualised belongs to: the first VM that unmasked it.
   std::array<VmHandle, kIrqCount> defaultOwner{};
   std::set<std::pair<VmHandle, int>> requests;
   std::set<std::pair<VmHandle, int>> virtuallyMasked;
-  std::deque<int> pending;
+  std::deque<Request> pending;
   std::vector<int> defaults;
   IrqHandle next = 0xC4000000;
   hw::IrqObservation observation;
 
   VpicdState() {
     observation = hw::irqLines().observe([this](int irq, bool raised) {
-      if (raised) pending.push_back(irq);
+      if (raised) pending.push_back({irq, true});
     });
   }
 };
@@ -102,10 +110,9 @@ void releaseHeldRequests() {
   auto& s = state();
   for (int irq = 0; irq < kIrqCount; ++irq) {
     auto& held = s.held[static_cast<std::size_t>(irq)];
-    if (held && !physicallyMasked(irq)) {
-      held = false;
-      s.pending.push_back(irq);
-    }
+    if (!held || physicallyMasked(irq)) continue;
+    if (!held->fromLine || hw::irqLines().raised(irq)) s.pending.push_back(*held);
+    held.reset();
   }
 }
 
@@ -168,7 +175,7 @@ std::uint32_t VPICD_Get_Complete_Status(IrqHandle handle, VmHandle vm) {
 }
 
 void raiseHardwareIrq(int irq) {
-  if (validIrq(irq)) state().pending.push_back(irq);
+  if (validIrq(irq)) state().pending.push_back({irq, false});
 }
 
 void virtualEoi(VmHandle vm, int irq) {
@@ -213,10 +220,11 @@ void runPendingHardwareInterrupts() {
   if (!interruptsEnabled()) return;
   releaseHeldRequests();
   while (!s.pending.empty() && interruptsEnabled()) {
-    const int irq = s.pending.front();
+    const Request request = s.pending.front();
     s.pending.pop_front();
+    const int irq = request.irq;
     if (physicallyMasked(irq)) {  // the PIC holds it back until the line is unmasked
-      s.held[static_cast<std::size_t>(irq)] = true;
+      s.held[static_cast<std::size_t>(irq)] = request;
       continue;
     }
     const VirtualIrq line = s.lines[static_cast<std::size_t>(irq)];

@@ -1,5 +1,6 @@
 #include "platform/vmm/iotrap.h"
 
+#include "platform/hw/irq.h"
 #include "platform/hw/pic.h"
 #include "platform/hw/portbus.h"
 #include "platform/vmm/interrupts.h"
@@ -158,6 +159,22 @@ TEST_F(IoTrapTest, ARequestRaisedWhileMaskedIsDeliveredAtUnmaskOnce) {
   EXPECT_EQ(g_interrupts.size(), 1u);
   pump();
   EXPECT_EQ(g_interrupts.size(), 1u);
+
+  // A device's request that it takes back before the unmask is gone, as from the PIC's
+  // request register; one it still holds comes through.
+  VPICD_Physically_Mask(irq);
+  hw::irqLines().raise(5);
+  pump();
+  hw::irqLines().lower(5);
+  VPICD_Physically_Unmask(irq);
+  pump();
+  EXPECT_EQ(g_interrupts.size(), 1u);
+  VPICD_Physically_Mask(irq);
+  hw::irqLines().raise(5);
+  pump();
+  VPICD_Physically_Unmask(irq);
+  pump();
+  EXPECT_EQ(g_interrupts.size(), 2u);
 }
 
 // A line nobody virtualised is reflected into the VM that unmasked it first; while it has no
