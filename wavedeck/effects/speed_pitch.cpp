@@ -261,19 +261,6 @@ void commitSpliced(UINT command, int index, UINT undoBuffer, UINT newBuffer, std
   CommitUndo({.command = command, .document = index, .undoBuffer = undoBuffer, .newBuffer = newBuffer, .used = used});
 }
 
-// Moves frames [from, end) of the buffer down by `by`, front to back in pieces of `piece`.
-bool moveTailDown(UINT buffer, DWORD from, DWORD end, DWORD by, DWORD piece, BYTE* block) {
-  if (!OpenWaveBuffer(buffer)) return false;
-  bool ok = true;
-  for (DWORD at = from; ok && at < end;) {
-    const DWORD k = std::min(piece, end - at);
-    ok = ReadFramesAt(buffer, at, k, block) && WriteFramesAt(buffer, at - by, k, block);
-    at += k;
-  }
-  CloseWaveBuffer(buffer);
-  return ok;
-}
-
 // The current document when Speed or Pitch can work on it (its index), or -1.
 int spliceDocument() {
   const int index = EffectDocument(AREA_EFFECTS);
@@ -307,7 +294,9 @@ BOOL SpeedFaster(WORD a) {
   const SpliceResult r = shortenSplice(job, g, blocks);
   bool ok = r.ok;
   if (ok && range.selection) {
-    ok = moveTailDown(c, range.first + range.frames, frames, r.dropped, g.inputBlock(a + 2u), blocks.bytes(1));
+    // The frames behind the selection close the gap; a move that fails puts them back.
+    const DWORD tail = range.first + range.frames;
+    ok = MoveFrames(c, tail, tail - r.dropped, frames - tail, g.inputBlock(a + 2u), blocks.bytes(1));
   }
   if (!ok) {
     // The frames spliced into the selection so far get their sound back.

@@ -148,6 +148,12 @@ class OpenBufferPair {
 // a message when either is open or both are the same buffer; n = 0 answers 1 at once.
 BOOL CopyFrames(UINT dst, DWORD dstFirst, UINT src, DWORD srcFirst, DWORD n);
 
+// Moves n frames of a closed buffer from frame `from` to frame `to` inside it, in pieces of
+// `pieceFrames` through `block`, in the order that overwrites no frame before it has moved.
+// On a failure the pieces already moved go back, so the n frames at `from` are as they were
+// (the part of the destination outside them is not); answers 0 then.
+BOOL MoveFrames(UINT index, DWORD from, DWORD to, DWORD n, DWORD pieceFrames, void* block);
+
 // Sets the frame count only; the caller guarantees the storage holds that many frames.
 BOOL SetWaveLength(UINT index, DWORD frames);
 

@@ -6,12 +6,12 @@
 
 #include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/effects/range_frame.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/transport/transfer_blocks.h"
 #include "wavedeck/wait_cursor.h"
 
-#include "platform/kernel/memory.h"
 
 #include <algorithm>
 #include <utility>
@@ -21,8 +21,6 @@ namespace wavedeck {
 using namespace undo_detail;
 
 namespace {
-
-constexpr LONG kNoSelection = -1;
 
 Document& undoDocument() { return document(state().document); }
 
@@ -48,17 +46,27 @@ void exchangeMarks(Document& doc) {
   std::swap(doc.selEnd, s.savedSelEnd);
 }
 
-// All frames of the undo buffer back into the document's buffer at `first`.
-void copyBack(Document& doc, LONG first) {
-  const UINT undoBuffer = state().undoBuffer;
-  CopyFrames(doc.buffer, static_cast<DWORD>(first), undoBuffer, 0, WaveBufferFrames(undoBuffer));
+// `n` frames of the undo buffer back into the document's buffer at `first`. The frames they
+// replace are kept aside first, so that a copy that fails part-way leaves them as they were.
+bool copyBack(const Document& doc, LONG first, DWORD n) {
+  const FrameRange range{static_cast<DWORD>(first), n, true};
+  const UINT kept = effects_detail::CopyOfRange(doc.buffer, range);
+  if (!kept) return false;
+  const bool ok = CopyFrames(doc.buffer, range.first, state().undoBuffer, 0, n) != 0;
+  if (!ok) CopyFrames(doc.buffer, range.first, kept, 0, n);
+  FreeWaveBuffer(kept);
+  return ok;
 }
+
+bool copyBack(const Document& doc, LONG first) { return copyBack(doc, first, WaveBufferFrames(state().undoBuffer)); }
 
 bool undoing() { return state().direction == 1; }
 
-// Runs the command again with the settings it ran with; it sets up its own undo state.
-void runAgain(UINT command) {
-  if (RedoCall redo = RedoCallFor(command)) redo(state().settings);
+// Runs the command again with the settings it ran with; it sets up its own undo state. False
+// when it did not run (a failure leaves the document and the undo state as they were).
+bool runAgain(UINT command) {
+  const RedoCall redo = RedoCallFor(command);
+  return redo && redo(state().settings);
 }
 
 void flipDirection() {
@@ -70,8 +78,13 @@ void flipDirection() {
 // What happened to the document, by kind: the direction flips unless the command ran again
 // (it set up its own state) or the undo failed; a kind that restored the marks ends at
 // position 0 without a selection. A faster Speed run again keeps the selection it shortened,
-// which its next undo restores.
+// which its next undo restores. A failure leaves the document's marks, buffer and the undo
+// state as they were before the Undo command.
 enum class Outcome { Flip, RanAgain, RanAgainKeepMarks, FlipKeepMarks, Failed };
+
+Outcome ranAgain(UINT command, Outcome ran) { return runAgain(command) ? ran : Outcome::Failed; }
+
+Outcome copiedBack(bool ok) { return ok ? Outcome::Flip : Outcome::Failed; }
 
 Outcome undoRangeEffect(Document& doc, UINT command) {
   restoreMarks(doc);
@@ -80,12 +93,9 @@ Outcome undoRangeEffect(Document& doc, UINT command) {
     return Outcome::Flip;
   }
   if (undoing()) {
-    CopyFrames(doc.buffer, static_cast<DWORD>(doc.selStart), state().undoBuffer, 0,
-               static_cast<DWORD>(doc.selEnd - doc.selStart + 1));
-    return Outcome::Flip;
+    return copiedBack(copyBack(doc, doc.selStart, static_cast<DWORD>(doc.selEnd - doc.selStart + 1)));
   }
-  runAgain(command);
-  return Outcome::RanAgain;
+  return ranAgain(command, Outcome::RanAgain);
 }
 
 Outcome undoSpeed(Document& doc) {
@@ -100,8 +110,7 @@ Outcome undoSpeed(Document& doc) {
     return Outcome::FlipKeepMarks;
   }
   if (undoing()) return RestoreUndoRange() ? Outcome::FlipKeepMarks : Outcome::Failed;
-  runAgain(CMD_SPEED);
-  return Outcome::RanAgainKeepMarks;
+  return ranAgain(CMD_SPEED, Outcome::RanAgainKeepMarks);
 }
 
 Outcome undoByKind(const UndoRow& row, Document& doc) {
@@ -122,21 +131,13 @@ Outcome undoByKind(const UndoRow& row, Document& doc) {
       return Outcome::Flip;
     case UndoKind::PasteAtPosition:
       restoreMarks(doc);
-      if (!undoing()) {
-        runAgain(row.command);
-        return Outcome::RanAgain;
-      }
-      copyBack(doc, doc.position);
-      return Outcome::Flip;
+      if (!undoing()) return ranAgain(row.command, Outcome::RanAgain);
+      return copiedBack(copyBack(doc, doc.position));
     case UndoKind::PasteFill:
     case UndoKind::Mute:
       restoreMarks(doc);
-      if (!undoing()) {
-        runAgain(row.command);
-        return Outcome::RanAgain;
-      }
-      copyBack(doc, doc.selStart);
-      return Outcome::Flip;
+      if (!undoing()) return ranAgain(row.command, Outcome::RanAgain);
+      return copiedBack(copyBack(doc, doc.selStart));
     case UndoKind::RangeEffect:
       return undoRangeEffect(doc, row.command);
     case UndoKind::Speed:
@@ -153,7 +154,19 @@ void UndoRedo() {
   if (!row || s.direction == 0) return;
   WaitCursor wait;
   const int index = s.document;
+  const Document& before = undoDocument();
+  const LONG position = before.position;
+  const LONG selStart = before.selStart;
+  const LONG selEnd = before.selEnd;
   const Outcome outcome = undoByKind(*row, undoDocument());
+  if (outcome == Outcome::Failed) {
+    // What failed has been shown; the document keeps its marks and the menu its text.
+    Document& doc = document(index);
+    doc.position = position;
+    doc.selStart = selStart;
+    doc.selEnd = selEnd;
+    return;
+  }
   // Every kind that restores the marks leaves the document at 0 without a selection.
   if (outcome == Outcome::Flip || outcome == Outcome::RanAgain) {
     Document& doc = document(index);
@@ -173,27 +186,30 @@ BOOL RestoreUndoRange() {
   const DWORD restored = WaveBufferFrames(undoBuffer);
   const DWORD frames = WaveBufferFrames(buffer);
   if (s < 0 || e < s || static_cast<DWORD>(e) >= frames) return 0;
-  const DWORD growth = restored - static_cast<DWORD>(e - s + 1);
-  const WORD align = WaveBufferFormat(buffer).wf.nBlockAlign;
-  const DWORD pieceFrames = kBlockDataBytes / align;
-  char* scratch = LockBlockData(transferBlocks()[0]);
-  if (!scratch || !SetWaveLength(buffer, frames + growth)) {
-    if (scratch) GlobalUnlock(transferBlocks()[0].data);
+  const FrameRange shortened{static_cast<DWORD>(s), static_cast<DWORD>(e - s + 1), true};
+  const DWORD growth = restored - shortened.frames;
+  const DWORD pieceFrames = kBlockDataBytes / WaveBufferFormat(buffer).wf.nBlockAlign;
+  const DWORD tailStart = shortened.first + shortened.frames;
+  const DWORD tail = frames - tailStart;
+  effects_detail::ScratchBlocks blocks;
+  if (!blocks.locked()) return 0;
+  // The shortened frames are kept aside until the undo data is in, so that any failure can
+  // leave the buffer as it was.
+  const UINT kept = effects_detail::CopyOfRange(buffer, shortened);
+  if (!kept) return 0;
+  SetWaveLength(buffer, frames + growth);
+  // The frames behind the range move up by the growth (a move that fails puts them back).
+  bool ok = MoveFrames(buffer, tailStart, tailStart + growth, tail, pieceFrames, blocks.bytes(1)) != 0;
+  if (ok && !CopyFrames(buffer, shortened.first, undoBuffer, 0, restored)) {
+    CopyFrames(buffer, shortened.first, kept, 0, shortened.frames);
+    MoveFrames(buffer, tailStart + growth, tailStart, tail, pieceFrames, blocks.bytes(1));
+    ok = false;
+  }
+  FreeWaveBuffer(kept);
+  if (!ok) {
+    SetWaveLength(buffer, frames);
     return 0;
   }
-  BOOL ok = OpenWaveBuffer(buffer);
-  // The frames behind the range move up by the growth, the last piece first, so that no
-  // frame is overwritten before it has moved.
-  DWORD end = frames;
-  const auto tailStart = static_cast<DWORD>(e + 1);
-  while (ok && end > tailStart) {
-    const DWORD k = std::min(pieceFrames, end - tailStart);
-    end -= k;
-    ok = ReadFramesAt(buffer, end, k, scratch) && WriteFramesAt(buffer, end + growth, k, scratch);
-  }
-  CloseWaveBuffer(buffer);
-  GlobalUnlock(transferBlocks()[0].data);
-  if (!ok || !CopyFrames(buffer, static_cast<DWORD>(s), undoBuffer, 0, restored)) return 0;
   doc.selEnd = e + static_cast<LONG>(growth);
   return 1;
 }

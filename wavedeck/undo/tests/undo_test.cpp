@@ -2,6 +2,8 @@
 // redone (the command's bytes), with the Undo menu text at every step.
 #include "wavedeck/undo/undo.h"
 
+#include "platform/core/failures.h"
+#include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 #include "platform/hw/endpoint.h"
 #include "platform/mmsystem/wave.h"
@@ -15,7 +17,9 @@
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/recorder_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <functional>
 
 namespace wavedeck::testing {
@@ -84,10 +88,17 @@ class UndoTest : public RecorderEditTest {
   }
   // Speed or Pitch with the bar moved `steps` lines (negative: left).
   void splice(UINT id, int steps) {
-    withDialog(id, id == CMD_SPEED ? "FASTERSLOWER" : "HIGHERLOWER", [steps](HWND dialog) {
+    px::testing::ModalScript script;
+    answerSplice(script, id, steps);
+    command(id);
+  }
+  // The Speed or Pitch dialog answered with the bar moved `steps` lines, then OK.
+  static void answerSplice(px::testing::ModalScript& script, UINT id, int steps) {
+    script.onDialog(id == CMD_SPEED ? "FASTERSLOWER" : "HIGHERLOWER", [steps](HWND dialog) {
       for (int i = 0; i < std::abs(steps); ++i) {
         SendMessage(dialog, WM_HSCROLL, steps < 0 ? SB_LINEUP : SB_LINEDOWN, MAKELPARAM(0, GetDlgItem(dialog, 101)));
       }
+      pressOk(dialog);
     });
   }
   // Copies frames 1000 to 2999, then pastes with the marks the row set.
@@ -285,57 +296,41 @@ TEST_F(UndoTest, DcOffsetRedoTakesTheOffsetOfItsRun) {
   EXPECT_EQ(currentBytes(), result);
 }
 
-// A document shortened by a faster Speed on its selection: frames [10, 50) became 30 frames
-// and the store still holds the old length; Undo brings back the exact buffer.
+// A faster Speed on a selection of a file-backed document shortens the buffer and the selection;
+// Undo brings back the exact buffer and selection end and offers Redo, which shortens it again.
 TEST_F(UndoTest, FasterSpeedUndoRestoresLengthAndSelectionAndOffersRedo) {
   startRecorder();
-  const PCMWAVEFORMAT format = PcmFormat(11025, 2, 16);
-  const Bytes original = stereoRamp(100);
-  documentWith(format, original);
-  Bytes shortened(original.begin(), original.begin() + 10 * 4);
-  for (int i = 0; i < 30 * 4; ++i) shortened.push_back(0x55);
-  shortened.insert(shortened.end(), original.begin() + 50 * 4, original.end());
-  inRecorder([&] {
-    const int index = currentDocumentIndex();
-    Document& doc = document(index);
-    const UINT undoBuffer = CreateWaveBuffer(format, 40, FALSE);
-    ASSERT_TRUE(CopyFrames(undoBuffer, 0, doc.buffer, 10, 40));
-    OpenWaveBuffer(doc.buffer);
-    WriteFramesAt(doc.buffer, 0, 90, shortened.data());
-    CloseWaveBuffer(doc.buffer);
-    SetWaveLength(doc.buffer, 90);
-    doc.selStart = 10;
-    doc.selEnd = 39;
-    UndoStep step;
-    step.command = CMD_SPEED;
-    step.document = index;
-    step.undoBuffer = undoBuffer;
-    step.used.speed = -3;
-    CommitUndo(step);
-  });
-  ASSERT_EQ(currentBytes(), shortened);
+  const Bytes original = stereoRamp(40000);
+  documentWith(PcmFormat(22050, 2, 16), original, true);
+  setMarks({0, 1000, 20999});
+  splice(CMD_SPEED, -3);
+  const Bytes shortened = currentBytes();
+  const Marks shortenedMarks = currentMarks();
+  ASSERT_LT(shortened.size(), original.size());
+  EXPECT_EQ(shortenedMarks.selStart, 1000);
+  EXPECT_EQ(static_cast<long>(original.size() - shortened.size()) / 4, 20999 - shortenedMarks.selEnd);
+  // The frames behind the selection moved down whole.
+  EXPECT_TRUE(std::equal(original.begin() + 21000 * 4, original.end(), shortened.end() - 19000 * 4));
 
   command(CMD_UNDO);
   EXPECT_EQ(currentBytes(), original);
-  EXPECT_EQ(currentMarks().selStart, 10);
-  EXPECT_EQ(currentMarks().selEnd, 49);
+  EXPECT_EQ(currentMarks().selStart, 1000);
+  EXPECT_EQ(currentMarks().selEnd, 20999);
   EXPECT_EQ(menuText(), "&Redo Speed\tCtrl+Z");
   EXPECT_EQ(direction(), -1);
+
+  command(CMD_UNDO);
+  EXPECT_EQ(currentBytes(), shortened);
+  EXPECT_EQ(currentMarks(), shortenedMarks);
+  EXPECT_EQ(menuText(), "&Undo Speed\tCtrl+Z");
 }
 
 TEST_F(UndoTest, ASpeedStateGoesWithAnySelectionChangeOfItsDocument) {
   startRecorder();
   for (UINT selectionCommand : {CMD_SELECT_ALL, CMD_SELECT_NONE}) {
-    documentWith(PcmFormat(11025, 1, 16), stereoRamp(100));
-    setMarks({0, 10, 20});
-    inRecorder([&] {
-      UndoStep step;
-      step.command = CMD_SPEED;
-      step.document = currentDocumentIndex();
-      step.undoBuffer = CreateWaveBuffer(WaveBufferFormat(currentDocument()->buffer), 5, FALSE);
-      step.used.speed = -1;
-      CommitUndo(step);
-    });
+    documentWith(PcmFormat(22050, 1, 16), stereoRamp(3000));
+    setMarks({0, 10, 2000});
+    splice(CMD_SPEED, -1);
     ASSERT_EQ(lastCommand(), CMD_SPEED);
     command(selectionCommand);
     EXPECT_EQ(lastCommand(), 0) << selectionCommand;
@@ -343,6 +338,104 @@ TEST_F(UndoTest, ASpeedStateGoesWithAnySelectionChangeOfItsDocument) {
     command(CMD_INVERSE);
     command(selectionCommand);
     EXPECT_EQ(lastCommand(), CMD_INVERSE) << selectionCommand;
+    closeWithoutSaving();
+  }
+}
+
+// With the n-th write to a file failing, for every write the command makes: a faster Speed on a
+// selection of a file-backed document, and the Undo and Redo of it and of range effects, leave
+// the document's bytes and marks and the Undo item as they were, after one message. Once the
+// failure is gone the same command gives the result it gives without one.
+TEST_F(UndoTest, AWriteFailingPartWayLeavesTheDocumentAndTheUndoItemAsTheyWere) {
+  using Act = std::function<void(UndoTest&, px::testing::ModalScript&)>;
+  struct Row {
+    const char* name;
+    std::function<void(UndoTest&)> before;  // what ran on the document first
+    Act act;
+  };
+  auto speed = [](UndoTest& t, px::testing::ModalScript& script) {
+    answerSplice(script, CMD_SPEED, -3);
+    t.command(CMD_SPEED);
+  };
+  auto undo = [](UndoTest& t, px::testing::ModalScript&) { t.command(CMD_UNDO); };
+  auto inverseSome = [](UndoTest& t) {
+    const Marks marks = t.currentMarks();
+    t.setMarks({0, 10, 19});
+    t.command(CMD_INVERSE);
+    t.setMarks(marks);
+  };
+  const Row rows[] = {
+      {"faster Speed", inverseSome, speed},
+      {"Undo of a faster Speed", [](UndoTest& t) { t.splice(CMD_SPEED, -3); }, undo},
+      {"Redo of a faster Speed",
+       [](UndoTest& t) {
+         t.splice(CMD_SPEED, -3);
+         t.command(CMD_UNDO);
+       },
+       undo},
+      {"Undo of Amplify", [](UndoTest& t) { t.amplify("150"); }, undo},
+      {"Redo of Amplify",
+       [](UndoTest& t) {
+         t.amplify("150");
+         t.command(CMD_UNDO);
+       },
+       undo},
+      {"Undo of Mute", [](UndoTest& t) { t.command(CMD_MUTE); }, undo},
+  };
+  startRecorder();
+  const Bytes original = stereoRamp(60000);
+  struct Seen {
+    Bytes bytes;
+    Marks marks;
+    std::string menu;
+    int direction;
+  };
+  auto look = [this] { return Seen{currentBytes(), currentMarks(), menuText(), direction()}; };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto prepare = [&] {
+      documentWith(PcmFormat(22050, 2, 16), original, true);
+      setMarks({0, 5000, 40999});
+      row.before(*this);
+    };
+    // A run without failures: its result and how many writes it makes.
+    prepare();
+    px::failures().arm("kernel.file.write", px::FailureRule{});
+    {
+      px::testing::ModalScript script;
+      row.act(*this, script);
+    }
+    const std::uint64_t writes = px::failures().calls("kernel.file.write");
+    const Seen result = look();
+    closeWithoutSaving();
+    ASSERT_GE(writes, 1u);
+
+    for (std::uint64_t n = 1; n <= writes; ++n) {
+      SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + " fails");
+      prepare();
+      const Seen before = look();
+      const std::size_t boxes = log().ofKind("common.box").size();
+      px::failures().arm("kernel.file.write", px::FailureRule::nth(n));
+      {
+        px::testing::ModalScript script;
+        script.answerBox("Cannot write to the file.", IDOK, -1);
+        row.act(*this, script);
+      }
+      px::failures().disarm("kernel.file.write");
+      EXPECT_EQ(log().ofKind("common.box").size(), boxes + 1);
+      const Seen after = look();
+      EXPECT_TRUE(after.bytes == before.bytes);
+      EXPECT_EQ(after.marks, before.marks);
+      EXPECT_EQ(after.menu, before.menu);
+      EXPECT_EQ(after.direction, before.direction);
+      {
+        px::testing::ModalScript script;
+        row.act(*this, script);
+      }
+      EXPECT_TRUE(currentBytes() == result.bytes);
+      EXPECT_EQ(menuText(), result.menu);
+      closeWithoutSaving();
+    }
   }
 }
 
