@@ -45,9 +45,10 @@ BOOL convertPieces(UINT dest, UINT src, DWORD pieceBytes, Convert convert) {
   return 1;
 }
 
-// A new buffer of `format` and `frames` filled by `pass` from `cur`; 0 on failure.
+// A new buffer of `format` and `frames` filled by `pass` from `cur`; 0 on failure (a length
+// the store cannot hold is refused with its message).
 template <typename Pass>
-UINT runPass(const PCMWAVEFORMAT& format, DWORD frames, UINT cur, Pass pass) {
+UINT runPass(const PCMWAVEFORMAT& format, std::uint64_t frames, UINT cur, Pass pass) {
   const UINT r = CreateWaveBuffer(format, frames, FALSE);
   if (r && !pass(r, cur)) {
     FreeWaveBuffer(r);
@@ -168,11 +169,11 @@ BOOL ConvertTo() {
     PCMWAVEFORMAT f1 = f;
     f1.wf.nSamplesPerSec = target.wf.nSamplesPerSec;
     f1.wf.nAvgBytesPerSec = f1.wf.nSamplesPerSec * f1.wf.nBlockAlign;
-    const auto newFrames = static_cast<DWORD>(static_cast<double>(target.wf.nSamplesPerSec) /
-                                              static_cast<double>(f.wf.nSamplesPerSec) * frames);
+    const auto newFrames = static_cast<std::uint64_t>(static_cast<double>(target.wf.nSamplesPerSec) /
+                                                      static_cast<double>(f.wf.nSamplesPerSec) * frames);
     ok = advance(runPass(f1, newFrames, cur, ConvertRate));
     f = f1;
-    frames = newFrames;
+    frames = WaveBufferFrames(cur);
   }
   if (ok && bits) {
     const PCMWAVEFORMAT f2 = WithSampleLayout(f, f.wf.nChannels, target.wBitsPerSample);

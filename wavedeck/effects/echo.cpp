@@ -118,9 +118,9 @@ BOOL EchoSelection(const EchoParams& params, UINT command) {
   const std::uint64_t tail = std::uint64_t{n} * delayFrames;
   const std::uint64_t length =
       range.selection ? std::max<std::uint64_t>(frames, range.first + range.frames + tail) : frames + tail;
-  if (length * format.wf.nBlockAlign > kMaxWaveBytes) return 0;
   WaitCursor wait;
-  const UINT d = CreateWaveBuffer(format, static_cast<DWORD>(length), FALSE);
+  // A length the store cannot hold is refused there, with its message.
+  const UINT d = CreateWaveBuffer(format, length, FALSE);
   if (!d) return 0;
   bool ok = CopyFrames(d, 0, old, 0, frames) != 0;
   if (ok && length > frames) ok = FillSilence(d, frames, static_cast<DWORD>(length - frames)) != 0;

@@ -323,11 +323,11 @@ BOOL SpeedSlower(WORD a) {
   const DWORD frames = WaveBufferFrames(c);
   if (range.frames == 0) return 0;
   const DWORD added = g.segment * (range.frames / (g.segment * (a + 1u)));
-  if (FrameBytes(WaveBufferFormat(c), frames) + FrameBytes(WaveBufferFormat(c), added) > kMaxWaveBytes) return 0;
   WaitCursor wait;
   ScratchBlocks blocks;
   if (!blocks.locked()) return 0;
-  const UINT v = CreateWaveBuffer(WaveBufferFormat(c), frames + added, FALSE);
+  // A length the store cannot hold is refused there, with its message.
+  const UINT v = CreateWaveBuffer(WaveBufferFormat(c), std::uint64_t{frames} + added, FALSE);
   if (!v) return 0;
   bool ok = CopyFrames(v, 0, c, 0, range.first) != 0;
   ok = ok && lengthenSplice({c, range.first, range.frames, v, range.first, range.frames + added, a}, g, blocks, false).ok;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -151,9 +152,11 @@ void FreeWaveStore() {
   t = StoreTable{};
 }
 
-UINT CreateWaveBuffer(const PCMWAVEFORMAT& format, DWORD frames, BOOL forceFile) {
-  const std::uint64_t bytes = FrameBytes(format, frames);
-  if (bytes > kMaxWaveBytes) return refuseBuffer(mainWindow(), kPlaceCreate, kDetailFreeSpaceShort, IDS_DISK_SPACE);
+UINT CreateWaveBuffer(const PCMWAVEFORMAT& format, std::uint64_t frames, BOOL forceFile) {
+  const std::uint64_t bytes = frames * format.wf.nBlockAlign;
+  if (frames > std::numeric_limits<DWORD>::max() || bytes > kMaxWaveBytes) {
+    return refuseBuffer(mainWindow(), kPlaceCreate, kDetailFreeSpaceShort, IDS_DISK_SPACE);
+  }
   const UINT index = takeFreeRecord(mainWindow(), kPlaceCreate);
   if (index == 0) return 0;
 
@@ -169,7 +172,7 @@ UINT CreateWaveBuffer(const PCMWAVEFORMAT& format, DWORD frames, BOOL forceFile)
     fresh.storage = StorageKind::TempFile;
   }
   fresh.fmt = format;
-  fresh.frames = frames;
+  fresh.frames = static_cast<DWORD>(frames);
   fresh.inUse = 1;
   *anyRecord(index) = fresh;
   return index;

@@ -79,8 +79,10 @@ BOOL InitWaveStore();
 void FreeWaveStore();
 
 // A new buffer for `frames` frames of `format`: in memory when it fits with 50 KB to spare,
-// else (or when `forceFile`) in a temporary file of that size. Returns the index.
-UINT CreateWaveBuffer(const PCMWAVEFORMAT& format, DWORD frames, BOOL forceFile);
+// else (or when `forceFile`) in a temporary file of that size. Returns the index. A length
+// computed by an edit is passed as it is: more frames than a buffer counts, or more bytes than
+// a RIFF file holds, is refused with "Not enough disk space or disk is write-protected.".
+UINT CreateWaveBuffer(const PCMWAVEFORMAT& format, std::uint64_t frames, BOOL forceFile);
 // Releases the buffer's storage (a temporary file is deleted, a source file left alone).
 // 0 for a record not in use.
 BOOL FreeWaveBuffer(UINT index);

@@ -16,7 +16,9 @@
 #include "wavedeck/testsupport/test_bytes.h"
 #include "wavedeck/undo/undo.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 namespace wavedeck::testing {
@@ -48,9 +50,11 @@ class ConvertCombineTest : public RecorderEditTest {
     startRecorder();
   }
 
-  // Convert To with the radios `checks` (and the user rate text when given), then OK.
-  void convertTo(std::initializer_list<int> checks, const char* userRate = nullptr) {
+  // Convert To with the radios `checks` (and the user rate text when given), then OK; a message
+  // box that says `box` is answered.
+  void convertTo(std::initializer_list<int> checks, const char* userRate = nullptr, const char* box = nullptr) {
     px::testing::ModalScript script;
+    if (box) script.answerBox(box, IDOK);
     script.onDialog("CONVERTTO", [&](HWND dialog) {
       if (userRate) SetDlgItemText(dialog, 107, userRate);
       for (int id : checks) {
@@ -176,6 +180,88 @@ TEST_F(ConvertCombineTest, ARateChangeClearsTheSelectionAndUndoBringsItBack) {
   command(CMD_UNDO);
   EXPECT_EQ(currentMarks(), (Marks{40, 10, 60}));
   EXPECT_EQ(currentBytes(), ramp16(100, 1, 3));
+}
+
+// A result longer than a buffer can hold, in frames or in bytes, is refused with the store's
+// message before anything is written: the document keeps its buffer and the undo state stays.
+// Convert To computes the new length in 64 bits: 8,947,849 frames at 100 Hz make 4,294,967,520
+// at 48 kHz, which a 32-bit count would wrap to 224.
+TEST_F(ConvertCombineTest, AResultLongerThanABufferHoldsIsRefusedWithAMessage) {
+  const char* kNoRoom = "Not enough disk space";
+  struct Row {
+    const char* name;
+    PCMWAVEFORMAT format;
+    DWORD frames;
+    std::function<void(ConvertCombineTest&)> run;
+  };
+  const PCMWAVEFORMAT lowRate = PcmFormat(100, 1, 8);
+  const PCMWAVEFORMAT cd = PcmFormat(44100, 2, 16);
+  // 16-bit stereo frames just within the limit of a RIFF file.
+  const auto full = static_cast<DWORD>(kMaxWaveBytes / 4);
+  const Row rows[] = {
+      {"Convert To 48 kHz past 2^32 frames", lowRate, 8947849,
+       [&](ConvertCombineTest& t) { t.convertTo({104}, "48", kNoRoom); }},
+      {"Convert To 48 kHz past 2 GB", PcmFormat(11025, 2, 16), 150000000,
+       [&](ConvertCombineTest& t) { t.convertTo({104}, "48", kNoRoom); }},
+      {"Long Echo", cd, full,
+       [&](ConvertCombineTest& t) {
+         px::testing::ModalScript script;
+         script.answerBox(kNoRoom, IDOK);
+         t.command(CMD_LONG_ECHO);
+       }},
+      {"slower Speed", cd, full,
+       [&](ConvertCombineTest& t) {
+         px::testing::ModalScript script;
+         script.answerBox(kNoRoom, IDOK);
+         script.onDialog("FASTERSLOWER", [](HWND dialog) {
+           SendMessage(dialog, WM_HSCROLL, SB_LINEDOWN, MAKELPARAM(0, GetDlgItem(dialog, 101)));
+           SendMessage(dialog, WM_COMMAND, IDOK, 0);
+         });
+         t.command(CMD_SPEED);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The document's frames live in a temporary file of the full length, written at its start.
+    const Bytes head = ramp16(1000, 1, 7);
+    inRecorder([&] {
+      ASSERT_TRUE(NewWaveDocument(row.format));
+      const UINT buffer = CreateWaveBuffer(row.format, row.frames, TRUE);
+      ASSERT_NE(buffer, 0u);
+      OpenWaveBuffer(buffer);
+      WriteFramesAt(buffer, 0, static_cast<DWORD>(head.size() / row.format.wf.nBlockAlign), head.data());
+      CloseWaveBuffer(buffer);
+      Document* doc = currentDocument();
+      FreeWaveBuffer(doc->buffer);
+      doc->buffer = static_cast<WORD>(buffer);
+    });
+    setMarks({0, 10, 19});
+    command(CMD_INVERSE);
+    setMarks({3, -1, 0});
+    const int buffer = currentBuffer();
+    const UndoState undo = undoState();
+    const int boxes = boxesWithText(IDS_DISK_SPACE);
+    row.run(*this);
+    EXPECT_EQ(boxesWithText(IDS_DISK_SPACE), boxes + 1);
+    EXPECT_EQ(currentBuffer(), buffer);
+    inRecorder([&] {
+      EXPECT_EQ(WaveBufferFrames(static_cast<UINT>(buffer)), row.frames);
+      const PCMWAVEFORMAT now = WaveBufferFormat(static_cast<UINT>(buffer));
+      EXPECT_EQ(now.wf.nSamplesPerSec, row.format.wf.nSamplesPerSec);
+      Bytes start(head.size());
+      OpenWaveBuffer(static_cast<UINT>(buffer));
+      ReadFramesAt(static_cast<UINT>(buffer), 0, static_cast<DWORD>(head.size() / row.format.wf.nBlockAlign),
+                   start.data());
+      CloseWaveBuffer(static_cast<UINT>(buffer));
+      EXPECT_NE(start, head);  // the Inverse of frames 10..19 is still there
+      EXPECT_TRUE(std::equal(start.begin() + 20 * row.format.wf.nBlockAlign, start.end(),
+                             head.begin() + 20 * row.format.wf.nBlockAlign));
+    });
+    EXPECT_EQ(currentMarks(), (Marks{3, -1, 0}));
+    EXPECT_EQ(undoState().lastCommand, CMD_INVERSE);
+    EXPECT_EQ(undoState().undoBuffer, undo.undoBuffer);
+    closeWithoutSaving();
+  }
 }
 
 TEST_F(ConvertCombineTest, TheSameFormatChangesNothingButDropsTheUndoState) {
