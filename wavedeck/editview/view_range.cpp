@@ -18,9 +18,29 @@ namespace {
 
 LONG columnsFor(LONG n, LONG d) { return n <= 0 ? 0 : (n + d - 1) / d; }
 
-// The table is built again and, when that worked, the waveform and the ruler are painted.
-void rebuildAndRepaint() {
-  if (BuildPeakTable()) repaintWaveAndRuler();
+// The frames the view shows and how many a column holds.
+struct ViewRange {
+  LONG spp;
+  LONG fit;
+  LONG start;
+  LONG end;
+};
+
+ViewRange rangeOf(const EditViewState& v) { return {v.spp, v.fit, v.start, v.end}; }
+
+// The table is built again for the new range and, when that worked, the waveform and the ruler
+// are painted. When it cannot be built (the buffer is open for playback, or a read fails) the
+// view goes back to `before`, so that the mouse keeps mapping to the frames of the picture.
+void rebuildAndRepaint(const ViewRange& before) {
+  if (BuildPeakTable()) {
+    repaintWaveAndRuler();
+    return;
+  }
+  EditViewState& v = editView();
+  v.spp = before.spp;
+  v.fit = before.fit;
+  v.start = before.start;
+  v.end = before.end;
 }
 
 }  // namespace
@@ -72,39 +92,44 @@ void SetViewRange(int mode) {
 void ZoomIn() {
   EditViewState& v = editView();
   if (!currentWave() || v.spp <= 1) return;
+  const ViewRange before = rangeOf(v);
   v.spp = std::max<LONG>(1, v.spp / 5);
   SetViewRange(VIEW_FIT);
-  rebuildAndRepaint();
+  rebuildAndRepaint(before);
 }
 
 void ZoomOut() {
   EditViewState& v = editView();
   if (!currentWave() || v.spp == v.fit) return;
+  const ViewRange before = rangeOf(v);
   v.spp *= 5;
   SetViewRange(VIEW_FIT);
-  rebuildAndRepaint();
+  rebuildAndRepaint(before);
 }
 
 void ScrollLeft() {
   EditViewState& v = editView();
   if (!currentWave() || v.spp == v.fit || v.start == 0) return;
+  const ViewRange before = rangeOf(v);
   SetViewRange(VIEW_SCROLL_LEFT);
-  rebuildAndRepaint();
+  rebuildAndRepaint(before);
 }
 
 void ScrollRight() {
   EditViewState& v = editView();
   if (!currentWave() || v.spp == v.fit || v.end + 1 >= currentFrames()) return;
+  const ViewRange before = rangeOf(v);
   SetViewRange(VIEW_SCROLL_RIGHT);
-  rebuildAndRepaint();
+  rebuildAndRepaint(before);
 }
 
 void ZoomToSelection() {
   EditViewState& v = editView();
   const Document* doc = currentWave();
   if (!doc || v.spp < 2 || doc->selStart == -1 || doc->selStart == doc->selEnd) return;
+  const ViewRange before = rangeOf(v);
   SetViewRange(VIEW_ZOOM_SELECTION);
-  rebuildAndRepaint();
+  rebuildAndRepaint(before);
 }
 
 }  // namespace wavedeck
