@@ -3,6 +3,8 @@
 
 #include "platform/core/types.h"
 
+#include <string>
+
 namespace wavedeck {
 
 // The entry point: hands over to a running copy on a second start, else starts up, runs the
@@ -21,6 +23,10 @@ int CreateMainWindow(int show);
 LRESULT WAVEDECKWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Opens each file named in a blank-separated list; a word beginning with '-' or '/' ends it.
 void OpenCommandLineFiles(LPCSTR text);
+// The command line with each file name of that list made absolute against the current
+// directories of the calling copy (a name the drives cannot parse stays as written); the words
+// from the first '-' or '/' on stay as they are.
+std::string AbsoluteCommandLine(LPCSTR text);
 
 // The Exit command (1060). Hosted, the host is asked to close the
 // program (after the save questions when the exit waited for the device); otherwise the exit

@@ -4,9 +4,12 @@
 #include "wavedeck/program.h"
 
 #include "platform/common/common.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/memory.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace wavedeck {
 
@@ -20,20 +23,26 @@ constexpr std::size_t kCopySlack = 4;
 bool isBlank(char c) { return c == ' '; }
 bool endsWalk(char c) { return c == '-' || c == '/'; }
 
-// Opens each word of the text until a word that begins with '-' or '/'.
-void openWords(char* text) {
-  char* p = text;
-  while (*p) {
-    while (isBlank(*p)) ++p;
-    if (!*p || endsWalk(*p)) return;
-    char* word = p;
-    while (*p && !isBlank(*p)) ++p;
-    const bool last = *p == '\0';
-    *p = '\0';
-    OpenDocuments(program().mainWindow, word, FALSE);
-    if (last) return;
-    ++p;
+// Gives each word of the text to `each` until a word that begins with '-' or '/'; answers
+// where the walk stopped (the text's end or that word).
+template <typename Each>
+std::size_t walkFileNames(std::string_view text, Each each) {
+  std::size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && isBlank(text[p])) ++p;
+    if (p == text.size() || endsWalk(text[p])) break;
+    const std::size_t word = p;
+    while (p < text.size() && !isBlank(text[p])) ++p;
+    each(std::string(text.substr(word, p - word)));
   }
+  return p;
+}
+
+// The name made absolute, or as written when the drives cannot parse it.
+std::string absoluteName(const std::string& name) {
+  OFSTRUCT info;
+  if (OpenFile(name.c_str(), &info, OF_PARSE) == HFILE_ERROR || info.szPathName[0] == '\0') return name;
+  return info.szPathName;
 }
 
 }  // namespace
@@ -50,9 +59,24 @@ void OpenCommandLineFiles(LPCSTR text) {
     return;
   }
   std::memcpy(copy, text, length + 1);
-  openWords(copy);
+  walkFileNames(copy, [](const std::string& name) { OpenDocuments(program().mainWindow, name.c_str(), FALSE); });
   LocalUnlock(block);
   LocalFree(block);
+}
+
+std::string AbsoluteCommandLine(LPCSTR text) {
+  if (!text) return {};
+  const std::string_view line(text);
+  std::string out;
+  const std::size_t rest = walkFileNames(line, [&](const std::string& name) {
+    if (!out.empty()) out += ' ';
+    out += absoluteName(name);
+  });
+  if (rest < line.size()) {
+    if (!out.empty()) out += ' ';
+    out += line.substr(rest);
+  }
+  return out;
 }
 
 }  // namespace wavedeck

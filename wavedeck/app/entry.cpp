@@ -15,6 +15,7 @@
 #include "platform/user/winuser.h"
 
 #include <cstring>
+#include <string>
 
 namespace wavedeck {
 
@@ -47,9 +48,12 @@ bool bringForward(HWND previousWindow) {
   return true;
 }
 
-// The command line goes to the running copy in a shareable block, sent and waited for.
-void handOverCommandLine(HWND previousWindow, LPCSTR commandLine) {
-  if (!previousWindow || !commandLine || !*commandLine) return;
+// The command line goes to the running copy in a shareable block, sent and waited for. Its
+// file names are made absolute first: the running copy reads them against its own directory.
+void handOverCommandLine(HWND previousWindow, LPCSTR line) {
+  if (!previousWindow || !line || !*line) return;
+  const std::string absolute = AbsoluteCommandLine(line);
+  LPCSTR commandLine = absolute.c_str();
   const std::size_t bytes = std::strlen(commandLine) + 1;
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, static_cast<DWORD>(bytes));
   if (!block) return;

@@ -5,6 +5,7 @@
 #include "wavedeck/ole/ole_start.h"
 
 #include "platform/common/common.h"
+#include "platform/kernel/dospath.h"
 #include "platform/kernel/profile.h"
 #include "platform/outside/outside.h"
 #include "platform/shell/shellapi.h"
@@ -65,6 +66,57 @@ TEST_F(LifecycleTest, ASecondStartOpensOnlyTheFilesBeforeTheSwitchInTheFirstCopy
   EXPECT_STREQ(caption, "PX-4100 Recorder - A.WAV");  // the first copy's current document
   EXPECT_TRUE(textDrawn("A.WAV"));
   EXPECT_FALSE(textDrawn("B.WAV"));
+}
+
+// The running copy works in another directory than the second start: the second start's
+// relative name is its own directory's file (the running copy's directory holds a file of that
+// name that is no wave file, which would be refused with a box).
+TEST_F(LifecycleTest, ASecondStartsRelativeNameIsTheFileInItsOwnDirectory) {
+  std::filesystem::create_directories(hostPath("C/ONE"));
+  std::filesystem::create_directories(hostPath("C/TWO"));
+  writeWave("C:\\ONE\\X.WAV");
+  writeBytes(hostPath("C/TWO/X.WAV"), std::vector<std::uint8_t>(100, 'x'));
+  px::invalidateDirectoryCache();
+  runInTask([] {
+    ASSERT_EQ(px::changeDirectory("C:\\TWO"), 0);
+    px::startProgram("WAVEDECK", "", SW_SHOWNORMAL);
+  });
+  runUntilIdle();
+  const HWND window = mainWindow();
+  ASSERT_NE(window, 0);
+  runInTask([] {
+    ASSERT_EQ(px::changeDirectory("C:\\ONE"), 0);
+    px::startProgram("WAVEDECK", "X.WAV -x Y.WAV", SW_SHOWNORMAL);
+  });
+  runUntilIdle();
+  char caption[300] = {};
+  GetWindowText(window, caption, sizeof caption);
+  EXPECT_STREQ(caption, "PX-4100 Recorder - X.WAV");
+  EXPECT_FALSE(textDrawn("Y.WAV"));
+}
+
+// The hand-over text: names made absolute against the copy's directory, the switches and what
+// follows them as written.
+TEST_F(LifecycleTest, TheHandedOverCommandLineHasAbsoluteNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"X.WAV", "C:\\ONE\\X.WAV"},
+      {"  X.WAV   SUB\\Y.WAV", "C:\\ONE\\X.WAV C:\\ONE\\SUB\\Y.WAV"},
+      {"..\\Z.WAV -x W.WAV", "C:\\Z.WAV -x W.WAV"},
+      {"D:\\A.WAV /embedding", "D:\\A.WAV /embedding"},
+      {"C:\\TWO\\X.WAV", "C:\\TWO\\X.WAV"},
+      {"-x", "-x"},
+      {"", ""},
+  };
+  std::filesystem::create_directories(hostPath("C/ONE/SUB"));
+  px::invalidateDirectoryCache();
+  for (const auto& [line, wanted] : cases) {
+    std::string got;
+    runInTask([&] {
+      ASSERT_EQ(px::changeDirectory("C:\\ONE"), 0);
+      got = AbsoluteCommandLine(line);
+    });
+    EXPECT_EQ(got, wanted) << '"' << line << '"';
+  }
 }
 
 TEST_F(LifecycleTest, ASecondStartWithoutFilesRestoresTheRunningCopy) {
