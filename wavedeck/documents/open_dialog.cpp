@@ -24,12 +24,13 @@ constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMU
 // With the full filter, "All Files" (3) and beyond start again on "Wave Files".
 constexpr DWORD kFirstIndexNotKept = 3;
 
-// Opens each chosen file; a file that does not load is left out. 1 when one was opened or
-// was open already and no slot ran out.
+// Opens each chosen file; a file that does not load (a MIDI file the sequencer cannot read
+// among them, as when it is chosen alone) is left out. 1 when one was opened or was open
+// already and no slot ran out.
 BOOL OpenChosenFiles(HWND owner, const std::vector<std::string>& paths) {
   bool opened = false;
   for (const std::string& path : paths) {
-    const OpenOutcome outcome = OpenDocumentFile(owner, path.c_str(), paths.size() == 1);
+    const OpenOutcome outcome = OpenDocumentFile(owner, path.c_str(), TRUE);
     if (outcome == OpenOutcome::NoSlot) return FALSE;
     if (outcome == OpenOutcome::Opened || outcome == OpenOutcome::AlreadyOpen) opened = true;
   }

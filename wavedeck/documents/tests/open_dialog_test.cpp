@@ -14,11 +14,13 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/riff_builder.h"
+#include "wavedeck/transport/midi.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace wavedeck::testing {
 namespace {
@@ -73,6 +75,50 @@ TEST_F(OpenDialogTest, TwoNamesWithTheSecondCorruptOpenTheFirst) {
   EXPECT_FALSE(playEnabled);
   EXPECT_EQ(boxesWithText(2002), 1);
   EXPECT_EQ(script.unscripted(), 0);
+}
+
+// A MIDI file among several names that the sequencer cannot read is given back at once, as it
+// is when it is the only name: the list keeps only what opened, and a readable MIDI document
+// that is current has its length read.
+TEST_F(OpenDialogTest, AnUnreadableMidiFileAmongSeveralIsGivenBack) {
+  writeSounds();
+  writeBytes(hostFile("C:\\SOUNDS\\GOOD.MID"), SmfFile(500000, 4 * 480, 480));
+  std::FILE* f = std::fopen(hostFile("C:\\SOUNDS\\BAD.MID").c_str(), "wb");
+  std::fputs("this is no MIDI file at all", f);
+  std::fclose(f);
+  struct Case {
+    std::vector<std::string> names;
+    const char* current;
+    bool midiCurrent;
+  };
+  const Case cases[] = {
+      {{"a.wav", "bad.mid"}, "C:\\SOUNDS\\A.WAV", false},
+      {{"bad.mid", "a.wav"}, "C:\\SOUNDS\\A.WAV", false},
+      {{"good.mid", "bad.mid"}, "C:\\SOUNDS\\GOOD.MID", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front() + " " + c.names.back());
+    const int boxes = static_cast<int>(log().ofKind("common.mci").size());
+    px::testing::ModalScript script;
+    script.onDialog("WDFILEOPEN", [&](HWND dialog) {
+      FileDialog files(dialog);
+      EXPECT_TRUE(files.chooseType("All Files (*.*)"));
+      EXPECT_TRUE(files.select(c.names));
+      files.ok();
+    });
+    script.answerBox("Recorder", IDOK);
+    asRecorder([&] {
+      EXPECT_TRUE(openFromDialog());
+      EXPECT_EQ(openDocumentCount(), 1);
+      EXPECT_EQ(pathOf(currentDocumentIndex()), c.current);
+      if (c.midiCurrent) {
+        EXPECT_EQ(midi().length, 2000u);
+      }
+      CloseAllDocuments();
+    });
+    EXPECT_EQ(static_cast<int>(log().ofKind("common.mci").size()), boxes + 1);  // the sequencer's message
+    EXPECT_EQ(script.unscripted(), 0);
+  }
 }
 
 TEST_F(OpenDialogTest, WhileHostedTheHostIsToldAndFindsTheRecorderBusy) {
