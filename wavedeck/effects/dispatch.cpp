@@ -10,6 +10,7 @@
 #include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
 #include "wavedeck/undo/undo.h"
 
 namespace wavedeck {
@@ -39,12 +40,22 @@ BOOL runEchoPreset(const EffectSettings&) {
   return EchoSelection(RememberedEcho().presets[command - CMD_LONG_ECHO], command);
 }
 
-// id, dialog (none: runs at once), its procedure, the processing.
+// The current document when the effect can work on it, or -1 (after the refusal box where
+// there is one).
+int anyEffectDocument() { return EffectDocument(AREA_EFFECTS); }
+// Pan needs two channels; a mono document is refused quietly, as the greyed menu item is.
+int stereoDocument() {
+  const int index = EffectDocument(AREA_EFFECTS);
+  return index >= 0 && WaveBufferFormat(document(index).buffer).wf.nChannels == 2 ? index : -1;
+}
+
+// id, dialog (none: runs at once), its procedure, the processing, the document it takes.
 struct EffectEntry {
   UINT command;
   const char* dialog;
   DLGPROC procedure;
   RedoCall run;
+  int (*takes)() = anyEffectDocument;
 };
 
 constexpr EffectEntry kEffects[] = {
@@ -53,10 +64,10 @@ constexpr EffectEntry kEffects[] = {
     {CMD_INVERSE, nullptr, nullptr, runInverse},
     {CMD_DC_OFFSET, "DCOFFSET", DCOFFSETDLGPROC, runDcOffset},
     {CMD_FADE, "FADE", FADEDLGPROC, runFade},
-    {CMD_PAN, "PAN", PANDLGPROC, runPan},
+    {CMD_PAN, "PAN", PANDLGPROC, runPan, stereoDocument},
     {CMD_REMOVE_NOISE, "REMOVENOISE", REMOVENOISEDLGPROC, runRemoveNoise},
-    {CMD_SPEED, "FASTERSLOWER", FASTERSLOWERDLGPROC, runSpeed},
-    {CMD_PITCH, "HIGHERLOWER", HIGHERLOWERDLGPROC, runPitch},
+    {CMD_SPEED, "FASTERSLOWER", FASTERSLOWERDLGPROC, runSpeed, SpliceDocument},
+    {CMD_PITCH, "HIGHERLOWER", HIGHERLOWERDLGPROC, runPitch, SpliceDocument},
     {CMD_ECHO, "ECHO", ECHODLGPROC, runEcho},
     {CMD_LONG_ECHO, nullptr, nullptr, runEchoPreset<CMD_LONG_ECHO>},
     {CMD_LONG_REPEAT, nullptr, nullptr, runEchoPreset<CMD_LONG_REPEAT>},
@@ -105,8 +116,8 @@ int DispatchEffect(HWND window, UINT command) {
     if (candidate.command == command) entry = &candidate;
   }
   if (!entry) return 0;
-  // Only a wave document with sound the effects can take gets a dialog.
-  if (EffectDocument(AREA_EFFECTS) < 0) return 0;
+  // Only a wave document with sound the effect can take gets a dialog.
+  if (entry->takes() < 0) return 0;
   if (entry->dialog && RunDialog(program().instance, entry->dialog, window, entry->procedure) == 0) return 0;
   return entry->run(RememberedEffects());
 }

@@ -261,8 +261,9 @@ void commitSpliced(UINT command, int index, UINT undoBuffer, UINT newBuffer, std
   CommitUndo({.command = command, .document = index, .undoBuffer = undoBuffer, .newBuffer = newBuffer, .used = used});
 }
 
-// The current document when Speed or Pitch can work on it (its index), or -1.
-int spliceDocument() {
+}  // namespace
+
+int SpliceDocument() {
   const int index = EffectDocument(AREA_EFFECTS);
   if (index < 0) return -1;
   if (geometryOf(WaveBufferFormat(document(index).buffer)).segment == 0) {
@@ -273,10 +274,8 @@ int spliceDocument() {
   return index;
 }
 
-}  // namespace
-
 BOOL SpeedFaster(WORD a) {
-  const int index = spliceDocument();
+  const int index = SpliceDocument();
   if (index < 0) return 0;
   Document& doc = document(index);
   const UINT c = doc.buffer;
@@ -314,7 +313,7 @@ BOOL SpeedFaster(WORD a) {
 }
 
 BOOL SpeedSlower(WORD a) {
-  const int index = spliceDocument();
+  const int index = SpliceDocument();
   if (index < 0) return 0;
   const Document& doc = document(index);
   const UINT c = doc.buffer;
@@ -347,7 +346,7 @@ namespace {
 // every group of a + 2 dropped; lower: the last frame of every group of a + 1 written twice),
 // then spliced back to the range's length, lengthening or shortening.
 BOOL changePitch(WORD a, bool higher) {
-  const int index = spliceDocument();
+  const int index = SpliceDocument();
   if (index < 0) return 0;
   const Document& doc = document(index);
   const UINT c = doc.buffer;

@@ -18,6 +18,10 @@ BOOL SpeedSlower(WORD a);
 BOOL PitchHigher(WORD a);
 BOOL PitchLower(WORD a);
 
+// The current document when Speed or Pitch can work on it, or -1 after the refusal box (a
+// format sample code does not take, or a rate below 120 Hz, whose segment would be empty).
+int SpliceDocument();
+
 // The change of a range of `length` frames that the Speed dialog shows for a setting.
 LONG SpeedLengthChange(LONG length, DWORD segment, std::int16_t setting);
 

@@ -314,6 +314,36 @@ TEST_F(EffectsTest, FormatsOtherThan8Or16BitMonoOrStereoAreRefused) {
   }
 }
 
+// An effect the document cannot take is refused before its dialog shows: Pan on mono quietly,
+// as its greyed menu item; Speed and Pitch below 120 Hz (no whole frame in a segment) with the
+// format box.
+TEST_F(EffectsTest, AnEffectTheDocumentCannotTakeShowsNoDialog) {
+  struct Row {
+    const char* name;
+    PCMWAVEFORMAT format;
+    UINT effect;
+    int boxes;  // of the format box
+  };
+  const Row rows[] = {
+      {"Pan on mono", PcmFormat(22050, 1, 16), CMD_PAN, 0},
+      {"Speed at 100 Hz", PcmFormat(100, 2, 16), CMD_SPEED, 1},
+      {"Pitch at 119 Hz", PcmFormat(119, 1, 8), CMD_PITCH, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes original = RandomBytes(row.format.wf.nBlockAlign * 500, 3);
+    documentWith(row.format, original);
+    const int boxes = boxesWithText(IDS_FORMAT_NOT_SUPPORTED);
+    px::testing::ModalScript script;
+    script.answerBox("This command supports only 8-bit and 16-bit mono or stereo PCM data.", IDOK);
+    command(row.effect);
+    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_EQ(boxesWithText(IDS_FORMAT_NOT_SUPPORTED), boxes + row.boxes);
+    EXPECT_EQ(currentBytes(), original);
+    closeWithoutSaving();
+  }
+}
+
 TEST_F(EffectsTest, MarksOutsideTheBufferAreRefusedBeforeAnyChange) {
   const Bytes original = RandomBytes(2 * 100, 8);
   documentWith(PcmFormat(22050, 1, 16), original);
