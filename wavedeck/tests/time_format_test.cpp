@@ -24,8 +24,8 @@ class TimeFormatTest : public RecorderEditTest {
     startRecorder();
   }
 
-  // Whether the dialog's ZV_Radio and ZV_Check controls keep a check mark (they do once the
-  // control library draws and keeps them).
+  // Whether the dialog's ZV_Radio and ZV_Check controls keep a check mark: the tests of the
+  // dialog read its choices through them, so they fail when the marks are lost.
   bool checkMarksKept() {
     bool kept = false;
     px::testing::ModalScript script;
@@ -113,7 +113,7 @@ TEST_F(TimeFormatTest, SampleFieldsAreAsWideAsTheLengthsDigits) {
 }
 
 TEST_F(TimeFormatTest, UserFrameRateMustBeANumberOfAtLeastOne) {
-  if (!checkMarksKept()) GTEST_SKIP() << "ZV_Radio and ZV_Check do not keep their check marks yet";
+  ASSERT_TRUE(checkMarksKept()) << "ZV_Radio and ZV_Check must keep their check marks";
   for (const char* bad : {"0", "", "x"}) {
     SCOPED_TRACE(bad);
     const int before = boxesWithText(IDS_INVALID_FRAME_RATE);
@@ -145,7 +145,7 @@ TEST_F(TimeFormatTest, UserFrameRateMustBeANumberOfAtLeastOne) {
 }
 
 TEST_F(TimeFormatTest, OkStoresTheChoicesAndKeepsSmpteValuesForOtherFormats) {
-  if (!checkMarksKept()) GTEST_SKIP() << "ZV_Radio and ZV_Check do not keep their check marks yet";
+  ASSERT_TRUE(checkMarksKept()) << "ZV_Radio and ZV_Check must keep their check marks";
   struct Case {
     int formatRadio;
     int smpteRadio;
@@ -180,7 +180,7 @@ TEST_F(TimeFormatTest, OkStoresTheChoicesAndKeepsSmpteValuesForOtherFormats) {
 }
 
 TEST_F(TimeFormatTest, DialogOpensWithTheStoredChoicesAndCancelChangesNothing) {
-  if (!checkMarksKept()) GTEST_SKIP() << "ZV_Radio and ZV_Check do not keep their check marks yet";
+  ASSERT_TRUE(checkMarksKept()) << "ZV_Radio and ZV_Check must keep their check marks";
   RecorderSettings stored{0, 1, TIME_FORMAT_SAMPLES, SMPTE_25, 25, 1};
   setSettings(stored);
   std::vector<int> checkedIds;
@@ -206,7 +206,7 @@ TEST_F(TimeFormatTest, DialogOpensWithTheStoredChoicesAndCancelChangesNothing) {
 }
 
 TEST_F(TimeFormatTest, ChoicesReachTheSettingsFileAtExit) {
-  if (!checkMarksKept()) GTEST_SKIP() << "ZV_Radio and ZV_Check do not keep their check marks yet";
+  ASSERT_TRUE(checkMarksKept()) << "ZV_Radio and ZV_Check must keep their check marks";
   if (!px::testing::requireTool("python3")) return;
   runPreferences([&](HWND dialog) {
     CheckRadioButton(dialog, IDC_TIME_MSM, IDC_TIME_SAMPLES, IDC_TIME_SMPTE);
