@@ -35,7 +35,9 @@ struct ViewPlace {
 inline constexpr ViewPlace kProPlace = {70, 7, 324, 173};
 inline constexpr ViewPlace kProMenuPlace = {3, 2, 141, 18};
 inline constexpr ViewPlace kProInfoPlace = {4, 129, 112, 13};
-inline constexpr ViewPlace kProSelPlace = {157, 3, 160, 14};
+// The selection readout starts beside the menu bar: three time fields of the M:S.ms format
+// need its whole width.
+inline constexpr ViewPlace kProSelPlace = {146, 3, 171, 14};
 inline constexpr ViewPlace kProHIndPlace = {4, 115, 316, 14};
 
 // Hit areas of "Pro", inclusive-exclusive, tested in this order on a button press.

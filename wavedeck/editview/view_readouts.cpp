@@ -26,8 +26,6 @@ using namespace editview_detail;
 namespace {
 
 constexpr UINT kIdsNoSelection = 1050;
-constexpr UINT kIdsInfoSamples = 1053;  // "%s  %ld"
-constexpr UINT kIdsInfoTime = 1043;     // "%s  %02d:%02d.%3d"
 constexpr int kInfoPadding = 8;
 constexpr int kRulerTicks = 7;
 constexpr int kRulerLabelTop = 4;
@@ -58,7 +56,8 @@ void paintSelection(HDC dc, RECT client) {
     SetTextColor(dc, kViewBlue);
     drawReadoutText(dc, RecorderString(kIdsNoSelection), client, DT_CENTER);
   } else {
-    const int width = ReadoutFieldWidth(dc, currentFrames());
+    // The three fields share the readout's width when the format's field is wider than a third.
+    const int width = std::min<int>(ReadoutFieldWidth(dc, currentFrames()), (client.right - client.left) / 3);
     const LONG values[3] = {doc->selEnd, static_cast<LONG>(std::labs(doc->selEnd - doc->selStart)), doc->selStart};
     const COLORREF colours[3] = {kViewBlack, kViewBlue, kViewBlack};
     for (int field = 0; field < 3; ++field) {
@@ -79,28 +78,52 @@ void paintSelectionNow() {
   paintSelection(dc, client);
 }
 
-// The name-and-length text the field is sized for.
-std::string infoSizingText(const Document& doc) {
-  char text[DOCUMENT_PATH_CHARS + 32] = {};
-  if (program().settings.timeFormat == TIME_FORMAT_SAMPLES) {
-    wsprintf(text, RecorderString(kIdsInfoSamples).c_str(), documentName().c_str(),
-             static_cast<long>(WaveBufferFrames(doc.buffer)));
-  } else {
-    wsprintf(text, RecorderString(kIdsInfoTime).c_str(), documentName().c_str(), 0, 0, 0);
+// The name and the length as the field shows them; the field is sized to this text, so that
+// it shows whole in every time format.
+std::string infoText(const Document& doc) {
+  return lowerCased(documentName()) + "  " + positionText(static_cast<LONG>(WaveBufferFrames(doc.buffer)));
+}
+
+// Sizes the field to its text; answers whether its width changed.
+bool resizeInfo() {
+  EditViewState& v = editView();
+  const Document* doc = currentDocument();
+  if (!v.info || !doc) return false;
+  const std::string text = infoText(*doc);
+  int width = 0;
+  {
+    ClientDc dc(v.info);
+    const HGDIOBJ oldFont = SelectObject(dc, program().objects.helvFont);
+    SIZE extent{};
+    GetTextExtentPoint(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, oldFont);
+    width = extent.cx + kInfoPadding;
   }
-  return text;
+  RECT old;
+  GetWindowRect(v.info, &old);
+  const int oldWidth = old.right - old.left;
+  if (width == oldWidth) return false;
+  MoveWindow(v.info, kProInfoPlace.x, kProInfoPlace.y, width, kProInfoPlace.height, FALSE);
+  if (width < oldWidth && v.pro) {
+    ClientDc dc(v.pro);
+    const RECT uncovered = {kProInfoPlace.x + width, kProInfoPlace.y, kProInfoPlace.x + oldWidth,
+                            kProInfoPlace.y + kProInfoPlace.height};
+    FillRect(dc, &uncovered, viewGreyBrush());
+  }
+  return true;
 }
 
 void paintInfo(HWND window) {
+  // A field that grows is painted whole, not only the part that was there before.
+  if (currentDocument() && resizeInfo()) InvalidateRect(window, nullptr, FALSE);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (!dc) return;
   if (const Document* doc = currentDocument()) {
-    UpdateInfoWindow();
     RECT client;
     GetClientRect(window, &client);
     FillRect(dc, &client, program().objects.patternBrush);
-    const std::string text = lowerCased(documentName()) + "  " + positionText(static_cast<LONG>(WaveBufferFrames(doc->buffer)));
+    const std::string text = infoText(*doc);
     const HGDIOBJ oldFont = SelectObject(dc, program().objects.helvFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kViewBlack);
@@ -131,31 +154,7 @@ void redrawSelectionReadout() { paintSelectionNow(); }
 void DrawSelectionText() { paintSelectionNow(); }
 void DrawNoSelection() { paintSelectionNow(); }
 
-void UpdateInfoWindow() {
-  EditViewState& v = editView();
-  const Document* doc = currentDocument();
-  if (!v.info || !doc) return;
-  const std::string text = infoSizingText(*doc);
-  int width = 0;
-  {
-    ClientDc dc(v.info);
-    const HGDIOBJ oldFont = SelectObject(dc, program().objects.helvFont);
-    SIZE extent{};
-    GetTextExtentPoint(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, oldFont);
-    width = extent.cx + kInfoPadding;
-  }
-  RECT old;
-  GetWindowRect(v.info, &old);
-  const int oldWidth = old.right - old.left;
-  MoveWindow(v.info, kProInfoPlace.x, kProInfoPlace.y, width, kProInfoPlace.height, FALSE);
-  if (width < oldWidth && v.pro) {
-    ClientDc dc(v.pro);
-    const RECT uncovered = {kProInfoPlace.x + width, kProInfoPlace.y, kProInfoPlace.x + oldWidth,
-                            kProInfoPlace.y + kProInfoPlace.height};
-    FillRect(dc, &uncovered, viewGreyBrush());
-  }
-}
+void UpdateInfoWindow() { resizeInfo(); }
 
 void DrawTimeRuler(HDC dc) {
   const EditViewState& v = editView();

@@ -227,7 +227,8 @@ Surface editBackgroundPicture() {
     std::string_view text;
     int mnemonic;  // index of the underlined letter
   };
-  constexpr Title kTitles[] = {{3 + 4, "FILE", 0}, {3 + 32, "EDIT", 0}, {3 + 58, "EFFECT", 5}, {3 + 99, "WINDOW", 0}};
+  // Each title lies inside its hot spot with a glyph's width or so between neighbours.
+  constexpr Title kTitles[] = {{3 + 2, "FILE", 0}, {3 + 30, "EDIT", 0}, {3 + 58, "EFFECT", 5}, {3 + 99, "WINDOW", 0}};
   for (const Title& t : kTitles) {
     lettering(s, t.x, 7, t.text, kBlack);
     const int ux = t.x + t.mnemonic * kGlyphAdvance;

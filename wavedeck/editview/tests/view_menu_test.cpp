@@ -260,13 +260,14 @@ TEST_F(ViewMenuTest, TheRulerReadsTheViewsEndsAndTheNameFieldIsAsWideAsItsText) 
     for (int y = 0; y <= 3; ++y) EXPECT_EQ(px::gdi::screenPixel(rulerX + 1 + 52 * k, rulerY + y), RGB(255, 0, 0)) << k << ", " << y;
   EXPECT_NE(px::gdi::screenPixel(rulerX + 27, rulerY + 2), RGB(255, 0, 0));
 
-  // "ProInfo": the name and the length in samples, measured in Helv, plus 8 pixels.
+  // "ProInfo": the text it shows (the name lower-cased and the length in samples), measured in
+  // Helv, plus 8 pixels.
   int expected = 0, width = 0;
   inRecorder([&] {
     HDC dc = GetDC(v.info);
     const HGDIOBJ old = SelectObject(dc, program().objects.helvFont);
     SIZE extent{};
-    GetTextExtentPoint(dc, "HUNDRED.WAV  100", 16, &extent);
+    GetTextExtentPoint(dc, "hundred.wav  100", 16, &extent);
     SelectObject(dc, old);
     ReleaseDC(v.info, dc);
     expected = extent.cx + 8;
