@@ -1,10 +1,13 @@
+#include "platform/core/failures.h"
 #include "platform/core/machine.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/memory.h"
 #include "wavedeck/testsupport/riff_builder.h"
 #include "wavedeck/store/tests/store_fixture.h"
 
+#include <cstring>
 #include <random>
+#include <string>
 
 namespace wavedeck::testing {
 namespace {
@@ -330,12 +333,68 @@ TEST_F(StoreTest, MoreBytesThanAWaveFileHoldsAreRefusedBeforeAnyAllocation) {
     // 0x40000000 frames of 2 bytes: 0x80000000 bytes, one more than the limit allows.
     EXPECT_EQ(CreateWaveBuffer(pcmFormat(1, 22050, 16), 0x40000000, FALSE), 0u);
     EXPECT_EQ(CreateWaveBuffer(pcmFormat(2, 22050, 16), 0xFFFFFFFF, TRUE), 0u);
+    // A length an edit computed past what a frame count holds is not cut to its low 32 bits.
+    EXPECT_EQ(CreateWaveBuffer(kMono8, 0x100000000ull + 224, FALSE), 0u);
     EXPECT_EQ(px::globalBytesInUse(), used);
     EXPECT_EQ(WaveBuffersInUse(), 0u);
   });
   EXPECT_EQ(log().count("common.tempfile"), 0u);
   EXPECT_EQ(log().count("memory.refused"), 0u);
-  EXPECT_EQ(boxes(), (std::vector<Box>{{3, 2, 2018}, {3, 2, 2018}}));
+  EXPECT_EQ(boxes(), (std::vector<Box>{{3, 2, 2018}, {3, 2, 2018}, {3, 2, 2018}}));
+}
+
+// MoveFrames against memmove on the same bytes: down and up, overlapping or not, in pieces that
+// divide the frames or leave a short one, in memory and in a temporary file.
+TEST_F(StoreTest, MovingFramesInsideABufferMatchesMemmove) {
+  struct Move {
+    DWORD from, to, n, piece;
+  };
+  const Move moves[] = {{300, 100, 500, 64}, {100, 300, 500, 64}, {100, 130, 500, 500}, {130, 100, 500, 7},
+                        {0, 600, 200, 50},   {600, 0, 200, 1000}, {10, 10, 100, 8},     {5, 9, 0, 8}};
+  const DWORD frames = 1000;
+  const DWORD align = kStereo16.wf.nBlockAlign;
+  for (bool inFile : {false, true}) {
+    for (const Move& m : moves) {
+      SCOPED_TRACE(std::to_string(m.from) + " to " + std::to_string(m.to) + " x " + std::to_string(m.n) +
+                   (inFile ? " in a file" : " in memory"));
+      std::vector<BYTE> bytes = patternBytes(frames * align, 11);
+      inStore([&] {
+        const UINT index = makeBuffer(kStereo16, bytes, inFile);
+        std::vector<BYTE> block(std::size_t{m.piece} * align);
+        ASSERT_EQ(MoveFrames(index, m.from, m.to, m.n, m.piece, block.data()), 1);
+        std::memmove(bytes.data() + m.to * align, bytes.data() + m.from * align, std::size_t{m.n} * align);
+        EXPECT_EQ(bufferBytes(index), bytes);
+        FreeWaveBuffer(index);
+      });
+    }
+  }
+  EXPECT_EQ(boxCount(), 0u);
+}
+
+// A write that fails part-way through a move: the pieces already moved go back, so the frames
+// that were to move are as they were, in both directions; one message says what failed.
+TEST_F(StoreTest, AMoveThatFailsPutsItsFramesBack) {
+  const DWORD frames = 1000, from = 400, n = 500, piece = 64;
+  const DWORD align = kStereo16.wf.nBlockAlign;
+  const std::vector<BYTE> original = patternBytes(frames * align, 12);
+  for (DWORD to : {DWORD{100}, DWORD{450}}) {
+    for (std::uint64_t failing = 1; failing <= 8; ++failing) {
+      SCOPED_TRACE("to " + std::to_string(to) + ", write " + std::to_string(failing) + " fails");
+      const std::size_t before = boxCount();
+      inStore([&] {
+        const UINT index = makeBuffer(kStereo16, original, true);
+        std::vector<BYTE> block(std::size_t{piece} * align);
+        px::failures().arm("kernel.file.write", px::FailureRule::nth(failing));
+        EXPECT_EQ(MoveFrames(index, from, to, n, piece, block.data()), 0);
+        px::failures().disarm("kernel.file.write");
+        const std::vector<BYTE> after = bufferBytes(index);
+        EXPECT_TRUE(std::equal(after.begin() + from * align, after.begin() + (from + n) * align,
+                               original.begin() + from * align));
+        FreeWaveBuffer(index);
+      });
+      EXPECT_EQ(boxCount(), before + 1);
+    }
+  }
 }
 
 TEST_F(StoreTest, MemoryTransfersStopAtTheLastFrame) {
