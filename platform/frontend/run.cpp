@@ -8,6 +8,7 @@
 #include "platform/frontend/sdl_frontend.h"
 #include "platform/gdi/screen.h"
 #include "platform/outside/outside.h"
+#include "platform/user/scripting.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +70,22 @@ bool writeScreenshot(const std::filesystem::path& file) {
   return false;
 }
 
+// Without a window nobody sees a message box: each one is printed as it opens.
+void printMessageBoxes() {
+  user::scripting::setShownObserver([](const user::scripting::ModalUi& ui) {
+    if (ui.kind == user::scripting::ModalKind::MessageBox) std::cerr << messageBoxLines(ui.name, ui.text);
+  });
+}
+
+// A program that ended by an exception fails the run: its text goes to stderr.
+int withTaskFailures(int code) {
+  for (const std::string& failure : taskFailures()) {
+    std::cerr << "pxrun: " << failure << '\n';
+    code = kExitFailed;
+  }
+  return code;
+}
+
 int runSession(const Options& options, const RunPlan& plan) {
   std::unique_ptr<SdlFrontend> window;
   if (!options.headless && SdlFrontend::displayPresent()) {
@@ -82,16 +99,34 @@ int runSession(const Options& options, const RunPlan& plan) {
                  "on a display (DISPLAY set); for a picture of the screen add --screenshot FILE.png; "
                  "--script FILE drives the program (see --help).\n";
   Session session(sessionConfig(options, window != nullptr));
+  if (!window) printMessageBoxes();
   for (const std::string& note : argumentNotes(plan.args, session.config().machineDir))
     std::cerr << "pxrun: note: " << note << '\n';
   if (auto why = startPlannedProgram(session, plan); !why.empty()) {
     std::cerr << "pxrun: " << why << '\n';
     return kExitUsage;
   }
-  return window ? window->run(session, plan) : runPlan(session, plan);
+  return withTaskFailures(window ? window->run(session, plan) : runPlan(session, plan));
 }
 
 }  // namespace
+
+std::string messageBoxLines(const std::string& caption, const std::string& text) {
+  std::string lines = "pxrun: message box \"" + caption + "\":\n";
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines += "  " + line + "\n";
+  }
+  return lines;
+}
+
+std::vector<std::string> taskFailures() {
+  std::vector<std::string> failures;
+  for (const Task* t : scheduler().tasks())
+    if (!t->failure.empty() && !t->killed) failures.push_back(t->name + " ended by an exception: " + t->failure);
+  return failures;
+}
 
 std::string startPlannedProgram(Session& session, const RunPlan& plan) {
   if (plan.program.empty()) return "";

@@ -24,6 +24,11 @@ struct RunPlan {
 // The whole of pxrun: `args` are the words after the executable's name.
 int pxrunMain(const std::vector<std::string>& args);
 
+// How a headless run shows a message box on stderr: a line naming its caption, then each
+// line of its text indented.
+std::string messageBoxLines(const std::string& caption, const std::string& text);
+// One line for each program of the session that ended by an exception (its name and text).
+std::vector<std::string> taskFailures();
 // Starts the plan's program; "" or why it did not start.
 std::string startPlannedProgram(Session& session, const RunPlan& plan);
 // Runs the script, or until idle without one; then writes the screenshot. The exit code;

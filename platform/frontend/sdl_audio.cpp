@@ -3,9 +3,55 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 
 namespace px::frontend {
+
+namespace {
+
+SDL_AudioSpec specFor(const hw::AudioFormat& format) {
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(format.rate_hz);
+  want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  want.channels = static_cast<Uint8>(format.channels);
+  want.samples = 1024;
+  return want;
+}
+
+// Opens a device of SDL's audio in the format (capture or playback); 0 when it does not open.
+std::uint32_t openDevice(const hw::AudioFormat& format, bool capture) {
+  const SDL_AudioSpec want = specFor(format);
+  SDL_AudioSpec have{};
+  // No format changes allowed: SDL converts to exactly what the card plays or records.
+  return SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
+}
+
+// Why a device of that direction does not open ("" when it does).
+std::string deviceRefusal(bool capture) {
+  const std::uint32_t device = openDevice(hw::AudioFormat{22050, 2, 16}, capture);
+  if (device == 0) return SDL_GetError();
+  SDL_CloseAudioDevice(device);
+  return "";
+}
+
+// A stream the host does not take is silent; the person running hears of it once.
+void tellSilentStream(bool& told, const char* what) {
+  if (!told) std::cerr << "pxrun: " << what << ": " << SDL_GetError() << "; that sound is silent\n";
+  told = true;
+}
+
+}  // namespace
+
+HostAudioProbe probeHostAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    const std::string why = SDL_GetError();
+    return HostAudioProbe{why, why};
+  }
+  HostAudioProbe probe{deviceRefusal(false), deviceRefusal(true)};
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return probe;
+}
 
 SdlAudioSink::SdlAudioSink() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw hw::EndpointError(std::string("host audio: ") + SDL_GetError());
@@ -24,15 +70,9 @@ void SdlAudioSink::close() {
 void SdlAudioSink::begin(const hw::AudioFormat& format) {
   if (device_ != 0 && format == format_) return;
   close();
-  SDL_AudioSpec want{};
-  want.freq = static_cast<int>(format.rate_hz);
-  want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  want.channels = static_cast<Uint8>(format.channels);
-  want.samples = 1024;
-  SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) throw hw::EndpointError(std::string("host audio: ") + SDL_GetError());
   format_ = format;
+  device_ = openDevice(format, false);
+  if (device_ == 0) return tellSilentStream(told_, "host audio");
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -42,19 +82,6 @@ void SdlAudioSink::write(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint32_t SdlAudioSink::queuedBytes() const { return device_ ? SDL_GetQueuedAudioSize(device_) : 0; }
-
-namespace {
-
-SDL_AudioSpec specFor(const hw::AudioFormat& format) {
-  SDL_AudioSpec want{};
-  want.freq = static_cast<int>(format.rate_hz);
-  want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  want.channels = static_cast<Uint8>(format.channels);
-  want.samples = 1024;
-  return want;
-}
-
-}  // namespace
 
 SdlCaptureSource::SdlCaptureSource() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw hw::EndpointError(std::string("host audio: ") + SDL_GetError());
@@ -73,12 +100,9 @@ void SdlCaptureSource::close() {
 void SdlCaptureSource::begin(const hw::AudioFormat& format) {
   if (device_ != 0 && format == format_) return;
   close();
-  const SDL_AudioSpec want = specFor(format);
-  SDL_AudioSpec have{};
-  // No format changes allowed: SDL converts to exactly what the card records.
-  device_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-  if (device_ == 0) throw hw::EndpointError(std::string("host capture: ") + SDL_GetError());
   format_ = format;
+  device_ = openDevice(format, true);
+  if (device_ == 0) return tellSilentStream(told_, "host capture");
   SDL_PauseAudioDevice(device_, 0);
 }
 

@@ -6,8 +6,17 @@
 #include "platform/hw/endpoint.h"
 
 #include <cstdint>
+#include <string>
 
 namespace px::frontend {
+
+// What keeps the host from playing and from recording sound: empty when a playback device
+// (capture device) of SDL's audio driver opens, else SDL's reason.
+struct HostAudioProbe {
+  std::string playback;
+  std::string capture;
+};
+HostAudioProbe probeHostAudio();
 
 class SdlAudioSink : public hw::AudioSink {
  public:
@@ -17,6 +26,8 @@ class SdlAudioSink : public hw::AudioSink {
   SdlAudioSink(const SdlAudioSink&) = delete;
   SdlAudioSink& operator=(const SdlAudioSink&) = delete;
 
+  // A stream whose device does not open is silent (said once on stderr), so a program
+  // playing never fails because of the host.
   void begin(const hw::AudioFormat& format) override;
   void write(std::span<const std::uint8_t> bytes) override;
   void end() override {}
@@ -29,6 +40,7 @@ class SdlAudioSink : public hw::AudioSink {
 
   std::uint32_t device_ = 0;
   hw::AudioFormat format_;
+  bool told_ = false;
 };
 
 // Host audio in through SDL2: each stream opens an SDL capture device in the stream's
@@ -42,7 +54,7 @@ class SdlCaptureSource : public hw::AudioSource {
   SdlCaptureSource(const SdlCaptureSource&) = delete;
   SdlCaptureSource& operator=(const SdlCaptureSource&) = delete;
 
-  // Throws hw::EndpointError when the host has no capture device.
+  // A stream whose device does not open reads silence (said once on stderr).
   void begin(const hw::AudioFormat& format) override;
   void read(std::span<std::uint8_t> out) override;
 
@@ -54,6 +66,7 @@ class SdlCaptureSource : public hw::AudioSource {
 
   std::uint32_t device_ = 0;
   hw::AudioFormat format_;
+  bool told_ = false;
 };
 
 }  // namespace px::frontend

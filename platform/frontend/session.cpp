@@ -56,6 +56,18 @@ void makeMachineDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
+std::string noSoundDeviceNote(const HostAudioProbe& probe) {
+  const std::string capture = "--wave-out FILE.wav and --cd-out FILE.wav capture their sound";
+  const std::string record = "--wave-in FILE.wav gives them sound to record";
+  const bool noOut = !probe.playback.empty();
+  const bool noIn = !probe.capture.empty();
+  if (noOut && noIn)
+    return "no sound device (" + probe.playback + "): the programs play and record silence; " + capture + ", " + record;
+  if (noOut) return "no sound output device (" + probe.playback + "): the programs play silently; " + capture;
+  if (noIn) return "no sound input device (" + probe.capture + "): the programs record silence; " + record;
+  return "";
+}
+
 Session::Session(const SessionConfig& config) : config_(config) {
   config_.machineDir = absolutePath(config_.machineDir);
   makeMachineDirectory(config_.machineDir);
@@ -118,8 +130,11 @@ void Session::connectEndpoints() {
 }
 
 void Session::connectHostAudio(std::vector<std::string>& warnings) {
+  const HostAudioProbe probe = probeHostAudio();
+  warnings.push_back(noSoundDeviceNote(probe));
+  if (probe.capture.empty() && !config_.waveIn) warnings.push_back(connectHostAudioIn());
+  if (!probe.playback.empty()) return;
   if (!config_.waveOut) warnings.push_back(connectHostAudioOut());
-  if (!config_.waveIn) warnings.push_back(connectHostAudioIn());
   if (config_.cdOut) return;
   try {
     cdSink_ = std::make_unique<SdlAudioSink>();

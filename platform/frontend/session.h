@@ -130,6 +130,11 @@ class Session {
   EndSession end_;
 };
 
+struct HostAudioProbe;
+// The one line a run on a machine without a sound device (or without one to record from)
+// prints: where the sound goes and how to capture it. Empty when both devices open.
+std::string noSoundDeviceNote(const HostAudioProbe& probe);
+
 // The program a run starts when none is named: WAVEDECK when registered, else DEMO.
 std::string defaultProgram();
 

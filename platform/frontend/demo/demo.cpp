@@ -14,6 +14,7 @@
 
 #include <array>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace px::frontend {
@@ -48,6 +49,9 @@ constexpr const char* kNameDialog = "DEMONAME";
 constexpr WORD kCommandOpenDialog = 120;
 constexpr WORD kCommandSaveDialog = 121;
 constexpr char kDemoFilter[] = "Wave Files (*.wav)\0*.WAV\0All Files (*.*)\0*.*\0";
+
+// WM_COMMAND id 199 ends the demo by an exception, as a program with a fault ends.
+constexpr WORD kCommandFail = 199;
 
 // WM_COMMAND ids 110 to 113 each show a message box with one of the four icons.
 struct IconBox {
@@ -192,6 +196,7 @@ void OnCommand(HWND hwnd, WPARAM id) {
   if (id == kCommandOpenDialog || id == kCommandSaveDialog) RunFileDialog(hwnd, id == kCommandSaveDialog);
   for (const IconBox& box : kIconBoxes)
     if (id == box.command) MessageBox(hwnd, box.text, kDemoTitle, MB_OK | box.style);
+  if (id == kCommandFail) throw std::runtime_error("the demo was asked to fail");
 }
 
 std::shared_ptr<const ResourceTable> demoResources() {

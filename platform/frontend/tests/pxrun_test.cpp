@@ -124,6 +124,28 @@ TEST_F(PxrunProcess, AScriptFillsTheDemosDialogAndPressesOk) {
   EXPECT_NE(log.find("\"kind\":\"dialog\""), std::string::npos);
 }
 
+TEST_F(PxrunProcess, AMessageBoxOfAHeadlessRunIsPrintedWithItsCaptionAndText) {
+  writeFile("s.txt",
+            "start DEMO\n"
+            "command PxDemo 110\n"
+            "wait idle\n"
+            "answer ok\n"
+            "quit\n");
+  const Outcome o = pxrun("--script s.txt");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.err, "pxrun: message box \"Platform Demo\":\n  A box with the stop icon.\n");
+}
+
+TEST_F(PxrunProcess, AProgramEndingByAnExceptionFailsTheRunWithItsText) {
+  writeFile("s.txt",
+            "start DEMO\n"
+            "command PxDemo 199\n"
+            "wait idle\n");
+  const Outcome o = pxrun("--script s.txt");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("pxrun: DEMO ended by an exception: the demo was asked to fail"), std::string::npos) << o.err;
+}
+
 TEST_F(PxrunProcess, AFailingExpectExitsNonZeroNamingTheLine) {
   writeFile("s.txt",
             "start DEMO\n"

@@ -1,12 +1,14 @@
 // Host audio out on SDL's dummy driver (no sound card needed): the bytes are queued for the
 // host at the stream's format, and a new format opens a new device.
 #include "platform/frontend/sdl_audio.h"
+#include "platform/frontend/session.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace px::frontend {
@@ -52,13 +54,11 @@ TEST(SdlCapture, TheCardReadsWhatTheHostCaptured) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
+  if (const std::string why = probeHostAudio().capture; !why.empty())
+    GTEST_SKIP() << "no capture through SDL's disk driver here: " << why;
   SdlCaptureSource source;
   const hw::AudioFormat voice{11025, 1, 8};
-  try {
-    source.begin(voice);
-  } catch (const hw::EndpointError& e) {
-    GTEST_SKIP() << "no capture through SDL's disk driver here: " << e.what();
-  }
+  source.begin(voice);
   // Wait (bounded) for the host to capture a second's worth.
   for (int i = 0; i < 200 && source.capturedBytes() < 11025; ++i) SDL_Delay(5);
   std::vector<std::uint8_t> got(11025, 0x11);
@@ -68,6 +68,71 @@ TEST(SdlCapture, TheCardReadsWhatTheHostCaptured) {
   unsetenv("SDL_DISKAUDIOFILEIN");
   unsetenv("SDL_DISKAUDIODELAY");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+}  // namespace
+}  // namespace px::frontend
+
+namespace px::frontend {
+namespace {
+
+// A host whose audio driver cannot open a device (SDL's disk driver told to use files in a
+// folder that does not exist): the probe says why for both directions, and streams that
+// begin anyway are silent instead of failing the program that plays or records.
+class NoSoundDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/out.raw", 1);
+    setenv("SDL_DISKAUDIOFILEIN", "/nonexistent-folder/in.raw", 1);
+  }
+  void TearDown() override {
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+};
+
+TEST_F(NoSoundDevice, TheProbeNamesWhyNeitherDirectionOpens) {
+  const HostAudioProbe probe = probeHostAudio();
+  EXPECT_FALSE(probe.playback.empty());
+  EXPECT_FALSE(probe.capture.empty());
+}
+
+TEST_F(NoSoundDevice, StreamsThatCannotOpenAreSilentAndNeverThrow) {
+  SdlAudioSink sink;
+  EXPECT_NO_THROW(sink.begin(hw::AudioFormat{22050, 2, 16}));
+  EXPECT_NO_THROW(sink.write(std::vector<std::uint8_t>(4410, 1)));
+  EXPECT_EQ(sink.queuedBytes(), 0u);
+
+  SdlCaptureSource source;
+  EXPECT_NO_THROW(source.begin(hw::AudioFormat{11025, 1, 8}));
+  std::vector<std::uint8_t> got(512, 0x11);
+  source.read(got);
+  EXPECT_EQ(got, std::vector<std::uint8_t>(512, 0x80)) << "8-bit silence";
+}
+
+TEST(NoSoundDeviceNote, SaysWhatIsMissingAndHowToCaptureTheSound) {
+  struct Case {
+    HostAudioProbe probe;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+  };
+  const Case cases[] = {
+      {{"", ""}, {}, {"--wave"}},
+      {{"no card", "no card"}, {"no sound device (no card)", "--wave-out", "--cd-out", "--wave-in"}, {}},
+      {{"no card", ""}, {"no sound output device (no card)", "--wave-out", "--cd-out"}, {"--wave-in"}},
+      {{"", "no mic"}, {"no sound input device (no mic)", "--wave-in"}, {"--wave-out", "--cd-out"}},
+  };
+  for (const Case& c : cases) {
+    const std::string note = noSoundDeviceNote(c.probe);
+    if (c.says.empty()) {
+      EXPECT_EQ(note, "");
+    }
+    for (const auto& s : c.says) EXPECT_NE(note.find(s), std::string::npos) << note;
+    for (const auto& s : c.never) EXPECT_EQ(note.find(s), std::string::npos) << note;
+    EXPECT_EQ(note.find('\n'), std::string::npos) << "one line";
+  }
 }
 
 }  // namespace
