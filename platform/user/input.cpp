@@ -233,22 +233,18 @@ void injectKey(int vk, bool isDown) {
   setKey(s.asyncKeyState, vk, isDown);
   const bool alt = down(s.asyncKeyState, VK_MENU) || (vk == VK_MENU && !isDown);
   const bool ctrl = down(s.asyncKeyState, VK_CONTROL);
-  Window* target = window(s.focus);
-  bool sys = (alt && !ctrl) || vk == VK_F10;
-  if (!target) {
-    target = window(s.active);
-    sys = true;
-  }
-  if (!target) {
+  if (!window(s.focus) && !window(s.active)) {
     applyKeyTransition(vk, isDown);
     return;
   }
-  UINT message = isDown ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  const bool sys = (alt && !ctrl) || vk == VK_F10;
   DWORD lp = 1u | (scanCodeFor(vk) << 16);
   if (alt && !ctrl) lp |= kKeyAltContext;
   if (wasDown) lp |= 1u << 30;
   if (!isDown) lp |= (1u << 30) | (1u << 31);
-  postInput(target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<LONG>(lp)), vk, isDown);
+  // The window is chosen when a task takes the key (queue.cpp).
+  postKeyInput(isDown ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<LONG>(lp)), vk,
+               isDown, sys);
 }
 
 void injectAt(TimeMs due, std::function<void()> event) { clock().schedule(due, std::move(event)); }

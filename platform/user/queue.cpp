@@ -1,6 +1,7 @@
 // Task queues and message retrieval in Windows 3.1's order: posted messages, then WM_QUIT,
 // then input, then WM_PAINT (parents before children), then WM_TIMER.
 #include "platform/core/clock.h"
+#include "platform/core/machine.h"
 #include "platform/user/window.h"
 
 #include <algorithm>
@@ -14,7 +15,23 @@ struct QueuedInput {
   MSG msg;
   int vk = 0;                       // key or button whose state changes with this message
   bool down = false;
+  std::uint64_t serial = 0;         // the order of all input, mouse and keys
 };
+
+// Keys wait in one queue of the system and go to the window that has the focus (else the
+// active window, as system keys) when a task takes them, as in Windows: a key down that
+// moves the focus sends its key up to the new focus.
+struct KeyInput {
+  QueuedInput in;
+  bool sys = false;                 // WM_SYSKEY* whoever takes it (Alt held, F10)
+};
+
+struct SystemQueue {
+  std::deque<KeyInput> keys;
+  std::uint64_t nextSerial = 1;
+};
+
+SystemQueue& systemQueue() { return px::machine().state<SystemQueue>(); }
 
 struct TaskQueue {
   std::deque<MSG> posted;
@@ -65,17 +82,65 @@ bool takeFrom(std::deque<MSG>& queue, const Filter& f, bool remove, MSG* out) {
   return false;
 }
 
-bool takeInput(std::deque<QueuedInput>& queue, const Filter& f, bool remove, MSG* out) {
-  for (auto it = queue.begin(); it != queue.end(); ++it) {
-    if (!f.takes(it->msg)) continue;
-    *out = it->msg;
+// The window a queued key goes to now, with its message; nullptr when no window takes keys.
+Window* keyTarget(const KeyInput& key, MSG* routed) {
+  UserState& s = state();
+  Window* target = window(s.focus);
+  bool sys = key.sys;
+  if (!target) {
+    target = window(s.active);
+    sys = true;
+  }
+  if (!target || !target->task || target->task->state == Task::State::Ended) return nullptr;
+  *routed = key.in.msg;
+  routed->hwnd = target->handle;
+  const bool isDown = routed->message == WM_KEYDOWN || routed->message == WM_SYSKEYDOWN;
+  routed->message = isDown ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  return target;
+}
+
+// Keys at the head of the system queue that no window can take are dropped; their key state
+// moves on all the same.
+void dropUntakenKeys() {
+  auto& keys = systemQueue().keys;
+  MSG routed;
+  while (!keys.empty() && !keyTarget(keys.front(), &routed)) {
+    applyKeyTransition(keys.front().in.vk, keys.front().in.down);
+    keys.pop_front();
+  }
+}
+
+// The first key of the system queue for this task that the filter takes.
+std::deque<KeyInput>::iterator firstKeyFor(Task* task, const Filter& f, MSG* routed) {
+  dropUntakenKeys();
+  auto& keys = systemQueue().keys;
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    Window* target = keyTarget(*it, routed);
+    if (target && target->task == task && f.takes(*routed)) return it;
+  }
+  return keys.end();
+}
+
+bool takeInput(Task* task, std::deque<QueuedInput>& queue, const Filter& f, bool remove, MSG* out) {
+  auto mouse = std::find_if(queue.begin(), queue.end(), [&f](const QueuedInput& in) { return f.takes(in.msg); });
+  MSG routed;
+  auto key = firstKeyFor(task, f, &routed);
+  const bool haveKey = key != systemQueue().keys.end();
+  if (haveKey && (mouse == queue.end() || key->in.serial < mouse->serial)) {
+    *out = routed;
     if (remove) {
-      if (it->vk) applyKeyTransition(it->vk, it->down);
-      queue.erase(it);
+      applyKeyTransition(key->in.vk, key->in.down);
+      systemQueue().keys.erase(key);
     }
     return true;
   }
-  return false;
+  if (mouse == queue.end()) return false;
+  *out = mouse->msg;
+  if (remove) {
+    if (mouse->vk) applyKeyTransition(mouse->vk, mouse->down);
+    queue.erase(mouse);
+  }
+  return true;
 }
 
 bool paintFor(Task* task, const Filter& f, MSG* out) {
@@ -110,7 +175,7 @@ bool retrieve(Task* task, const Filter& f, bool remove, MSG* out) {
     if (remove) q.quit = false;
     return true;
   }
-  if (takeInput(q.input, f, remove, out)) return true;
+  if (takeInput(task, q.input, f, remove, out)) return true;
   if (paintFor(task, f, out)) return true;
   return timerFor(task, f, remove, out);
 }
@@ -159,7 +224,13 @@ void postInput(Window* target, UINT msg, WPARAM wParam, LPARAM lParam, int vk, b
     if (vk) applyKeyTransition(vk, down);
     return;
   }
-  queueOf(target->task).input.push_back(QueuedInput{makeMsg(target->handle, msg, wParam, lParam), vk, down});
+  queueOf(target->task).input.push_back(
+      QueuedInput{makeMsg(target->handle, msg, wParam, lParam), vk, down, systemQueue().nextSerial++});
+}
+
+void postKeyInput(UINT msg, WPARAM wParam, LPARAM lParam, int vk, bool down, bool sys) {
+  SystemQueue& q = systemQueue();
+  q.keys.push_back(KeyInput{QueuedInput{makeMsg(0, msg, wParam, lParam), vk, down, q.nextSerial++}, sys});
 }
 
 void postFront(Window* target, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -21,6 +21,7 @@ struct ScriptRegistry {
   std::vector<ModalUi> open;              // innermost last
   UnscriptedPolicy policy = UnscriptedPolicy::WaitForPerson;
   std::function<void(const ModalUi&)> report;
+  std::function<void(const ModalUi&)> shown;
 };
 
 ScriptRegistry& registry() { return px::machine().state<ScriptRegistry>(); }
@@ -141,8 +142,11 @@ std::optional<int> buttonIdFromName(const std::string& name) {
   return std::nullopt;
 }
 
+void setShownObserver(std::function<void(const ModalUi&)> shown) { registry().shown = std::move(shown); }
+
 ModalScope::ModalScope(ModalUi ui) {
   registry().open.push_back(ui);
+  if (registry().shown) registry().shown(ui);
   if (auto handler = takeHandler(ui)) {
     scripted_ = true;
     onIdle_ = handler->onIdle;

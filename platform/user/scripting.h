@@ -58,6 +58,10 @@ enum class UnscriptedPolicy { WaitForPerson, Fail };
 // `report` is called for an unscripted UI under Fail, before it is cancelled.
 void setUnscriptedPolicy(UnscriptedPolicy policy, std::function<void(const ModalUi&)> report = {});
 
+// `shown` is called for every modal UI as it opens, scripted or not (a headless run prints
+// its message boxes with it); an empty function stops it.
+void setShownObserver(std::function<void(const ModalUi&)> shown);
+
 // The innermost open modal UI (of a kind, when given); nullptr when none.
 const ModalUi* topModalUi(std::optional<ModalKind> kind = std::nullopt);
 

@@ -134,6 +134,9 @@ void dropQueuedFor(Window* w);
 // Input enters the target's queue; a key or button change (vk != 0) reaches the state that
 // GetKeyState reads when the message is retrieved, as in Windows.
 void postInput(Window* target, UINT msg, WPARAM wParam, LPARAM lParam, int vk = 0, bool down = false);
+// A key enters the system's queue; the window with the focus when a task takes it gets it
+// (WM_SYSKEY* when `sys` or when no window has the focus).
+void postKeyInput(UINT msg, WPARAM wParam, LPARAM lParam, int vk, bool down, bool sys);
 void applyKeyTransition(int vk, bool down);
 void postFront(Window* target, UINT msg, WPARAM wParam, LPARAM lParam);
 

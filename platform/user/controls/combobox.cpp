@@ -47,10 +47,16 @@ void showSelection(HWND combo, ComboState& s) {
   InvalidateRect(combo, nullptr, FALSE);
 }
 
+// The dropped list lies below the field; one that would pass the screen's bottom opens
+// upward, ending at the field's top.
 RECT droppedRect(HWND combo, const ComboState& s) {
   RECT r;
   GetWindowRect(combo, &r);
-  return RECT{r.left, r.top + s.fieldHeight, r.right, r.top + std::max(s.droppedHeight, s.fieldHeight + 20)};
+  const int height = std::max(s.droppedHeight, s.fieldHeight + 20) - s.fieldHeight;
+  const int below = r.top + s.fieldHeight;
+  if (below + height > GetSystemMetrics(SM_CYSCREEN) && r.top - height >= 0)
+    return RECT{r.left, r.top - height, r.right, r.top};
+  return RECT{r.left, below, r.right, below + height};
 }
 
 void drop(HWND combo, ComboState& s) {
@@ -139,6 +145,14 @@ bool onListKey(HWND combo, ComboState& s, WPARAM vk) {
       return true;
     default: return false;
   }
+}
+
+// An open list takes Enter and Escape from the dialog: they close the list (taking the
+// item or not) and leave the dialog open.
+LRESULT dialogCode(const ComboState& s, LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  const bool listKey = msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
+  return DLGC_WANTARROWS | DLGC_WANTCHARS | (s.dropped && listKey ? DLGC_WANTALLKEYS : 0);
 }
 
 LRESULT onEditNotification(HWND combo, ComboState& s, WORD code) {
@@ -320,7 +334,7 @@ LRESULT comboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT: paintCombo(combo, *s); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: return dialogCode(*s, lParam);
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: return onText(combo, *s, msg, wParam, lParam);

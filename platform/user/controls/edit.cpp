@@ -177,12 +177,25 @@ std::size_t lineEdge(HWND hwnd, const EditState& s, bool end) {
   return end ? line.start + line.length : line.start;
 }
 
-// The edit of a combo box lets the combo box take its list keys first.
-bool comboTookKey(HWND hwnd, WPARAM vk) {
+// The combo box an edit belongs to; 0 for an edit of its own.
+HWND comboOf(HWND hwnd) {
   const HWND parent = GetParent(hwnd);
   char name[16] = {};
-  if (!parent || !GetClassName(parent, name, sizeof name) || lstrcmpi(name, "ComboBox") != 0) return false;
-  return SendMessage(parent, kComboEditKey, vk, 0) != 0;
+  if (!parent || !GetClassName(parent, name, sizeof name) || lstrcmpi(name, "ComboBox") != 0) return 0;
+  return parent;
+}
+
+// The edit of a combo box lets the combo box take its list keys first.
+bool comboTookKey(HWND hwnd, WPARAM vk) {
+  const HWND combo = comboOf(hwnd);
+  return combo && SendMessage(combo, kComboEditKey, vk, 0) != 0;
+}
+
+// The keys the edit wants from the dialog: a combo box's edit also those its open list takes.
+LRESULT editDialogCode(HWND hwnd, LPARAM lParam) {
+  LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (isMultiLine(hwnd) ? DLGC_WANTALLKEYS : 0);
+  if (const HWND combo = comboOf(hwnd)) code |= SendMessage(combo, WM_GETDLGCODE, 0, lParam) & DLGC_WANTALLKEYS;
+  return code;
 }
 
 LRESULT onKeyDown(HWND hwnd, EditState& s, WPARAM vk) {
@@ -438,8 +451,7 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: Edits::get().drop(hwnd); return 0;
     case WM_PAINT: paintEdit(hwnd, *s); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (isMultiLine(hwnd) ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: return editDialogCode(hwnd, lParam);
     case WM_SETTEXT: return onSetText(hwnd, *s, lParam);
     case WM_GETTEXT: return copyOut(s->model.text(), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->model.length());

@@ -71,6 +71,7 @@ void trackBar(HWND hwnd, int index, bool byKeyboard) {
     options.position = static_cast<WORD>(index % count);
     options.barNeighbours = true;
     options.selectFirst = byKeyboard || guard > 0;
+    options.upwardFrom = r.top;
     int switchBy = 0;
     trackMenu(item.popup, POINT{r.left, r.bottom}, hwnd, options, &switchBy);
     if (switchBy == 0) return;
@@ -86,6 +87,7 @@ void trackSystemMenu(HWND hwnd) {
   const RECT insets = nonClientInsets(w);
   TrackOptions options;
   options.system = true;
+  options.upwardFrom = outer.top + insets.left;
   trackMenu(menu, POINT{outer.left + insets.left, outer.top + insets.left + GetSystemMetrics(SM_CYCAPTION) - 1}, hwnd,
             options);
 }

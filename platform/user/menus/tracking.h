@@ -50,6 +50,9 @@ struct TrackOptions {
   WORD position = 0;           // WM_INITMENUPOPUP's position of the popup
   bool barNeighbours = false;
   bool selectFirst = false;    // opened from the keyboard: the first item is highlighted
+  // A popup that would pass the screen's bottom opens upward, its bottom at this screen y
+  // (the top of the bar item or caption it drops from); -1: at the point itself.
+  int upwardFrom = -1;
 };
 
 // Tracks a popup at a screen point for `owner` until a choice or a cancel; false for a bad

@@ -10,6 +10,7 @@
 #include "platform/user/window.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace px::user {
 
@@ -44,19 +45,28 @@ void select(MenuTracker& t, std::size_t levelIndex, int item, bool byMouse) {
   SendMessage(t.owner, WM_MENUSELECT, wParam, MAKELONG(static_cast<WORD>(selectFlags(t, it, byMouse)), level.menu));
 }
 
-RECT placeOnScreen(POINT at, SIZE size, UINT alignFlags) {
+// The popup's top: below the point when it fits; else upward, ending at `upwardFrom` (a
+// submenu, with none, is pushed up as far as needed), so it never covers what opened it.
+int popupTop(int y, int height, std::optional<int> upwardFrom) {
+  if (y + height <= kScreenHeight || !upwardFrom || *upwardFrom - height < 0)
+    return std::clamp(y, 0, std::max(0, kScreenHeight - height));
+  return *upwardFrom - height;
+}
+
+RECT placeOnScreen(POINT at, SIZE size, UINT alignFlags, std::optional<int> upwardFrom) {
   int x = at.x;
   if (alignFlags & TPM_RIGHTALIGN)
     x -= size.cx;
   else if (alignFlags & TPM_CENTERALIGN)
     x -= size.cx / 2;
   x = std::clamp(x, 0, std::max(0, kScreenWidth - size.cx));
-  const int y = std::clamp(at.y, 0, std::max(0, kScreenHeight - size.cy));
+  const int y = popupTop(at.y, size.cy, upwardFrom);
   return RECT{x, y, x + size.cx, y + size.cy};
 }
 
 // `position`: where the popup sits in its parent menu (WM_INITMENUPOPUP's low word).
-bool openLevel(MenuTracker& t, HMENU menu, POINT at, UINT alignFlags, WORD position) {
+bool openLevel(MenuTracker& t, HMENU menu, POINT at, UINT alignFlags, WORD position,
+               std::optional<int> upwardFrom = std::nullopt) {
   Menu* m = menuObject(menu);
   if (!m) return false;
   SendMessage(t.owner, WM_INITMENUPOPUP, menu, MAKELONG(position, t.system ? 1 : 0));
@@ -64,7 +74,7 @@ bool openLevel(MenuTracker& t, HMENU menu, POINT at, UINT alignFlags, WORD posit
   const SIZE outer{content.cx + 2, content.cy + 2};
   MenuLevel level;
   level.menu = menu;
-  level.screen = placeOnScreen(at, outer, alignFlags);
+  level.screen = placeOnScreen(at, outer, alignFlags, upwardFrom);
   t.levels.push_back(level);
   const std::size_t index = t.levels.size() - 1;
   t.levels[index].window = createPopupWindow(t.owner, t.levels[index].screen, &t, index);
@@ -291,7 +301,8 @@ bool trackMenu(HMENU menu, POINT at, HWND owner, const TrackOptions& options, in
   if (options.system) updateSystemMenuStates(owner, menu);
   const HWND oldCapture = GetCapture();
   if (!options.skipInit) SendMessage(owner, WM_INITMENU, options.initMenu ? options.initMenu : menu, 0);
-  if (!IsWindow(owner) || !openLevel(t, menu, at, options.flags, options.position)) return false;
+  const int upwardFrom = options.upwardFrom >= 0 ? options.upwardFrom : at.y;
+  if (!IsWindow(owner) || !openLevel(t, menu, at, options.flags, options.position, upwardFrom)) return false;
   if (options.selectFirst) moveSelection(t, 1);
   {
     scripting::ModalUi ui;
