@@ -25,13 +25,14 @@ out.writeframes(bytes((128 + (40 if (i // 12) % 2 else -40)) for i in range(5512
 PY
 
 # File sits at (414, 12)-(555, 50) on the panel, the panel at (30, 291) on the screen; the
-# popup's last item, Window, opens the list of documents.
+# popup does not fit below the panel's bottom, so it opens upward from there, and its last
+# item, Window (at y 334), opens the list of documents to its left, off the screen's edge.
 cat >"$work/menu.txt" <<SCRIPT
 start WAVEDECK C:\\SND\\TONE.WAV
 wait idle
 click 510 321
 wait idle
-click 500 470
+click 500 334
 wait idle
 screenshot $work/menu.png
 key escape
@@ -50,6 +51,20 @@ for line in open(sys.argv[1]):
 print(*found)
 PY
 )
+# The submenu leaves its own item, Window, in sight: it lies wholly left of the item's label.
+python3 - "$work/menu.jsonl" <<'PY'
+import json, sys
+last = {}
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get("kind") == "text" and e.get("text") in ("Window", "1 TONE.WAV"):
+        last[e["text"]] = (e["left"], e["top"], e["right"], e["bottom"])
+w, s = last["Window"], last["1 TONE.WAV"]
+# Labels are drawn in rectangles that reach their popup's right edge.
+if s[2] > w[0] and s[1] < w[3] and s[3] > w[1]:
+    sys.exit(f"platform-look: the submenu at {s} covers its own item Window at {w}")
+PY
+
 # The item begins 16 pixels left of its label, one above it; the tick sits 5 in and 5 down.
 cat >"$work/tick.pbm" <<'PBM'
 P1

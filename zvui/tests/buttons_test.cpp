@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zvui::testing {
@@ -199,6 +200,26 @@ TEST_F(ButtonTest, SpaceAndArrowKeysCheckAndNotify) {
   key(VK_SPACE);
   EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 1);
   EXPECT_EQ(clicksFrom(check), 1);
+}
+
+TEST_F(ButtonTest, AnArrowPressedAndReleasedAtOnceLeavesExactlyOneRadioChecked) {
+  // A person's key press reaches the queue down and up together: the release goes to the
+  // radio the press moved the focus to, which must not check the old one again.
+  openRadioGroup();
+  SendMessage(radios[0], BM_SETCHECK, 1, 0);
+  SetFocus(radios[0]);
+  runUntilIdle();
+  const struct {
+    int vk;
+    std::vector<int> checked;
+  } steps[] = {{VK_DOWN, {0, 1, 0}}, {VK_DOWN, {0, 0, 1}}, {VK_UP, {0, 1, 0}}, {VK_LEFT, {1, 0, 0}}};
+  for (const auto& step : steps) {
+    px::user::pressKey(step.vk);
+    runUntilIdle();
+    EXPECT_EQ(checkedStates(), step.checked) << "after key " << step.vk;
+    EXPECT_EQ(GetFocus(), radios[static_cast<std::size_t>(std::find(step.checked.begin(), step.checked.end(), 1) -
+                                                           step.checked.begin())]);
+  }
 }
 
 // A window of another class whose words look like a radio's: the group walk must not read

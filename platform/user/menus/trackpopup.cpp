@@ -45,28 +45,34 @@ void select(MenuTracker& t, std::size_t levelIndex, int item, bool byMouse) {
   SendMessage(t.owner, WM_MENUSELECT, wParam, MAKELONG(static_cast<WORD>(selectFlags(t, it, byMouse)), level.menu));
 }
 
-// The popup's top: below the point when it fits; else upward, ending at `upwardFrom` (a
-// submenu, with none, is pushed up as far as needed), so it never covers what opened it.
-int popupTop(int y, int height, std::optional<int> upwardFrom) {
-  if (y + height <= kScreenHeight || !upwardFrom || *upwardFrom - height < 0)
-    return std::clamp(y, 0, std::max(0, kScreenHeight - height));
-  return *upwardFrom - height;
+// Where a popup goes along one axis: from `from` when it fits before `limit`; else back from
+// `backFrom` (ending there: upward from a bar item, leftward from a parent popup) so it never
+// covers what opened it; with no way back, or no room there, pushed in as far as needed.
+int placeAlong(int from, int size, int limit, std::optional<int> backFrom) {
+  if (from + size <= limit || !backFrom || *backFrom - size < 0) return std::clamp(from, 0, std::max(0, limit - size));
+  return *backFrom - size;
 }
 
-RECT placeOnScreen(POINT at, SIZE size, UINT alignFlags, std::optional<int> upwardFrom) {
-  int x = at.x;
-  if (alignFlags & TPM_RIGHTALIGN)
+struct PopupPlace {
+  POINT at;
+  UINT alignFlags = 0;
+  std::optional<int> upwardFrom;
+  std::optional<int> leftwardFrom;
+};
+
+RECT placeOnScreen(const PopupPlace& place, SIZE size) {
+  int x = place.at.x;
+  if (place.alignFlags & TPM_RIGHTALIGN)
     x -= size.cx;
-  else if (alignFlags & TPM_CENTERALIGN)
+  else if (place.alignFlags & TPM_CENTERALIGN)
     x -= size.cx / 2;
-  x = std::clamp(x, 0, std::max(0, kScreenWidth - size.cx));
-  const int y = popupTop(at.y, size.cy, upwardFrom);
+  x = placeAlong(x, size.cx, kScreenWidth, place.leftwardFrom);
+  const int y = placeAlong(place.at.y, size.cy, kScreenHeight, place.upwardFrom);
   return RECT{x, y, x + size.cx, y + size.cy};
 }
 
 // `position`: where the popup sits in its parent menu (WM_INITMENUPOPUP's low word).
-bool openLevel(MenuTracker& t, HMENU menu, POINT at, UINT alignFlags, WORD position,
-               std::optional<int> upwardFrom = std::nullopt) {
+bool openLevel(MenuTracker& t, HMENU menu, const PopupPlace& place, WORD position) {
   Menu* m = menuObject(menu);
   if (!m) return false;
   SendMessage(t.owner, WM_INITMENUPOPUP, menu, MAKELONG(position, t.system ? 1 : 0));
@@ -74,7 +80,7 @@ bool openLevel(MenuTracker& t, HMENU menu, POINT at, UINT alignFlags, WORD posit
   const SIZE outer{content.cx + 2, content.cy + 2};
   MenuLevel level;
   level.menu = menu;
-  level.screen = placeOnScreen(at, outer, alignFlags, upwardFrom);
+  level.screen = placeOnScreen(place, outer);
   t.levels.push_back(level);
   const std::size_t index = t.levels.size() - 1;
   t.levels[index].window = createPopupWindow(t.owner, t.levels[index].screen, &t, index);
@@ -96,8 +102,10 @@ void openSubmenu(MenuTracker& t, std::size_t levelIndex, bool selectFirst) {
   if (!item.isPopup() || (item.flags & (MF_GRAYED | MF_DISABLED))) return;
   closeLevelsAbove(t, levelIndex + 1);
   const RECT row = menuItemRect(*menu, static_cast<std::size_t>(level.selected), 0);
-  const POINT at{level.screen.right - 4, level.screen.top + row.top};
-  if (openLevel(t, item.popup, at, TPM_LEFTALIGN, static_cast<WORD>(level.selected)) && selectFirst) {
+  PopupPlace place;
+  place.at = POINT{level.screen.right - 4, level.screen.top + row.top};
+  place.leftwardFrom = level.screen.left + 4;
+  if (openLevel(t, item.popup, place, static_cast<WORD>(level.selected)) && selectFirst) {
     const Menu* sub = levelMenu(t.levels.back());
     for (std::size_t i = 0; sub && i < sub->items.size(); ++i)
       if (!sub->items[i].separator()) {
@@ -301,8 +309,8 @@ bool trackMenu(HMENU menu, POINT at, HWND owner, const TrackOptions& options, in
   if (options.system) updateSystemMenuStates(owner, menu);
   const HWND oldCapture = GetCapture();
   if (!options.skipInit) SendMessage(owner, WM_INITMENU, options.initMenu ? options.initMenu : menu, 0);
-  const int upwardFrom = options.upwardFrom >= 0 ? options.upwardFrom : at.y;
-  if (!IsWindow(owner) || !openLevel(t, menu, at, options.flags, options.position, upwardFrom)) return false;
+  const PopupPlace place{at, options.flags, options.upwardFrom >= 0 ? options.upwardFrom : at.y, std::nullopt};
+  if (!IsWindow(owner) || !openLevel(t, menu, place, options.position)) return false;
   if (options.selectFirst) moveSelection(t, 1);
   {
     scripting::ModalUi ui;

@@ -140,6 +140,40 @@ TEST_F(InputTest, KeysGoToTheFocusAndTranslateToCharacters) {
   user::injectKey(VK_SHIFT, false);
 }
 
+TEST_F(InputTest, AKeyGoesToTheWindowWithTheFocusWhenItIsTakenFromTheQueue) {
+  // The first window moves the focus on a key down; the key up queued with it reaches the
+  // window that has the focus by then, in whichever task that window lives.
+  registerRecorder();
+  HWND first = 0, second = 0, other = 0;
+  startLoop("A", [&] {
+    first = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    second = makeWindow(WS_POPUP | WS_VISIBLE, 120, 0, 100, 100);
+    SetFocus(first);
+  });
+  startLoop("B", [&] { other = makeWindow(WS_POPUP | WS_VISIBLE, 240, 0, 100, 100); });
+  runUntilIdle();
+  HWND moveTo = second;
+  override() = [&](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_KEYDOWN || hwnd == moveTo) return false;
+    SetFocus(moveTo);
+    *result = 0;
+    return true;
+  };
+  for (HWND target : {second, other}) {
+    moveTo = target;
+    received().clear();
+    user::pressKey(VK_DOWN);  // down and up queued together, as a person's press arrives
+    runUntilIdle();
+    const auto downs = only(WM_KEYDOWN);
+    const auto ups = only(WM_KEYUP);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_NE(downs[0].hwnd, target);
+    EXPECT_EQ(ups[0].hwnd, target) << "the key up follows the focus";
+    EXPECT_EQ(GetKeyState(VK_DOWN) & 0x8000, 0);
+  }
+}
+
 TEST_F(InputTest, AltF4ClosesTheWindowThroughTheSystemCommand) {
   registerRecorder();
   HWND w = 0;

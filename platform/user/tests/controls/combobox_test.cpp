@@ -144,6 +144,33 @@ TEST_F(ComboBoxTest, KeyboardDropsMovesAndPicks) {
             (std::vector<WORD>{CBN_SELCHANGE, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
 }
 
+TEST_F(ComboBoxTest, AListThatWouldPassTheScreensBottomOpensUpwardAboveItsField) {
+  const struct {
+    int y;
+    bool upward;
+  } cases[] = {{20, false}, {300, false}, {380, true}};
+  for (const auto& c : cases) {
+    HWND combo = 0;
+    start([&] {
+      combo = child("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 20, c.y, 150, 120, static_cast<WORD>(10 + c.y));
+      for (const char* t : {"a:", "c:", "d:"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    });
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    runUntilIdle();
+    RECT field, list;
+    GetWindowRect(combo, &field);
+    GetWindowRect(droppedList(combo), &list);
+    EXPECT_LE(list.bottom, 480) << "y " << c.y;
+    EXPECT_GE(list.bottom - list.top, 3 * SendMessage(combo, CB_GETITEMHEIGHT, 0, 0)) << "every item shows, y " << c.y;
+    if (c.upward) {
+      EXPECT_EQ(list.bottom, field.top) << "y " << c.y;
+    } else {
+      EXPECT_EQ(list.top, field.bottom) << "y " << c.y;
+    }
+    SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+}
+
 TEST_F(ComboBoxTest, TypingInTheEditIsAnEditChange) {
   HWND combo = makeCombo(CBS_DROPDOWN);
   SetFocus(editOf(combo));
