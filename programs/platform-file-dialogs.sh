@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The common Open and Save As dialogs driven by a pxrun script through the demo program: a
-# typed pattern enters C:\SND, the directory list goes into TAKES and back, the file type
+# The common Open and Save As dialogs driven by a pxrun script through the demo program:
+# Escape in the open Drives list closes only the list; a typed pattern enters C:\SND, Enter in
+# the open file-type list takes "All Files" and leaves the dialog up, the directory list goes into TAKES and back, the file type
 # becomes "All Files", two files are selected and opened ("c:\snd a.wav b.wav"); Save As over
 # an existing file asks first. The screenshot of the Open dialog shows its lists with the two
 # files selected (checked with ImageMagick at the places the event log gives). Headless and
@@ -26,11 +27,23 @@ wait idle
 command PxDemo 120
 wait idle
 expect-window #32770 Open
+dialog-click 1137
+wait idle
+key escape
+wait idle
+expect-window #32770 Open
 dialog-set 1152 c:\\snd\\*.wav
 dialog-click 1
 wait idle
 expect-control 1088 c:\\snd
 expect-control 1120 a.wav
+dialog-click 1136
+wait idle
+key down
+key enter
+wait idle
+expect-window #32770 Open
+expect-control 1120 notes.txt
 dialog-dblclick 1121 [takes]
 expect-control 1088 c:\\snd\\takes
 expect-control 1120 t1.wav
