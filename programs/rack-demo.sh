@@ -117,6 +117,24 @@ SCRIPT
   echo "rack-demo ($mode): two clients closed in either order leave no server"
 }
 
+# The user paints the skin's background magenta: the next start keeps the edited file (the
+# suite writes its files into the machine only when missing) and the rack shows it.
+magenta_pixels() { convert "$1" -fill black +opaque "rgb(255,0,255)" -fill white -opaque "rgb(255,0,255)" -format '%[fx:round(mean*w*h)]' info:; }
+
+edited_skin_run() {
+  local dir="$work/layout" skin="$work/layout/machine/C/PX4100/SKIN/backgnd.bmp"
+  convert -size 32x32 xc:'rgb(255,0,255)' -type palette BMP3:"$skin"
+  cp "$skin" "$dir/edited.bmp"
+  printf 'start RACKDEMO\nwait idle\nscreenshot %s\nquit\n' "$dir/edited.png" >"$dir/edited.txt"
+  "$pxrun" --headless --machine "$dir/machine" --script "$dir/edited.txt"
+  cmp -s "$skin" "$dir/edited.bmp" || { echo "rack-demo: the restart overwrote the edited skin" >&2; exit 1; }
+  local shown
+  shown="$(magenta_pixels "$dir/edited.png")"
+  [ "$shown" -ge 1024 ] || { echo "rack-demo: the rack shows $shown pixels of the edited background" >&2; exit 1; }
+  echo "rack-demo: the edited skin survived a restart and shows in $shown pixels"
+}
+
 layout_run
+edited_skin_run
 for_each_mode rack-demo run_mode
 for_each_mode rack-demo two_clients

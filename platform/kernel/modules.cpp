@@ -11,6 +11,7 @@
 #include "platform/kernel/drives.h"
 #include "platform/kernel/environment.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/suitefiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -296,14 +297,13 @@ std::filesystem::path makeDosDirectory(const std::string& dosDirectory) {
   return ec ? std::filesystem::path() : made;
 }
 
-void installDataFiles(const std::vector<DataFile>& files) {
+void installDataFiles(const std::vector<DataFile>& files, SuiteFileRecord& record) {
   for (const DataFile& f : files) {
     const std::size_t cut = f.path.find_last_of('\\');
     if (cut == std::string::npos) continue;
     const std::filesystem::path dir = makeDosDirectory(f.path.substr(0, cut));
     if (dir.empty()) continue;
-    std::ofstream out(dir / f.path.substr(cut + 1), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+    record.install(dir / f.path.substr(cut + 1), f.bytes);
     invalidateDirectory(dir);
   }
 }
@@ -311,6 +311,7 @@ void installDataFiles(const std::vector<DataFile>& files) {
 }  // namespace
 
 void installModuleFiles() {
+  SuiteFileRecord record(machine().config().directory);
   for (const auto& [key, d] : registry()) {
     const DosPath dir = resolveDosPath(d.directory);
     if (dir.error || dir.host.empty()) continue;
@@ -318,11 +319,12 @@ void installModuleFiles() {
     std::filesystem::create_directories(dir.host, ec);
     const DosPath file = resolveDosPath(defaultPath(d));
     if (file.host.empty()) continue;
-    std::ofstream out(file.host, std::ios::binary | std::ios::trunc);
-    out << moduleFileContent(d.name);
+    const std::string content = moduleFileContent(d.name);
+    record.install(file.host, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
     invalidateDirectory(dir.host);
-    if (d.dataFiles) installDataFiles(d.dataFiles());
+    if (d.dataFiles) installDataFiles(d.dataFiles(), record);
   }
+  record.save();
 }
 
 HINSTANCE startProgram(const std::string& moduleName, const std::string& args, int show) {

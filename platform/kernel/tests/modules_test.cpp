@@ -5,7 +5,11 @@
 #include "platform/user/winuser.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace px::testing {
 namespace {
@@ -193,6 +197,58 @@ TEST_F(ModulesTest, ImplicitLibrariesFollowTheProgramsThatImportThem) {
   EXPECT_EQ(program->state, Task::State::Ended);
   EXPECT_EQ(g_weps, 1);
   EXPECT_EQ(GetModuleHandle("SAMPLLIB"), 0);
+}
+
+}  // namespace
+}  // namespace px::testing
+
+namespace px::testing {
+namespace {
+
+std::string readHost(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeHost(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A program's data file in the machine across starts: written when missing, kept once the
+// user edited it, and replaced by a new version of the suite's own only when nobody did.
+TEST_F(MachineTest, ASuiteFileIsKeptOnceEditedAndFollowsNewVersionsOtherwise) {
+  static std::string suiteVersion;
+  ModuleDescription program;
+  program.name = "SKINNED";
+  program.fileName = "SKINNED.EXE";
+  program.winMain = [](HINSTANCE, HINSTANCE, LPSTR, int) { return 0; };
+  program.dataFiles = [] {
+    return std::vector<DataFile>{{"C:\\PX4100\\SKIN\\PANEL.BMP", std::vector<BYTE>(suiteVersion.begin(), suiteVersion.end())}};
+  };
+  registerModule(program);
+  const auto skin = hostPath("C/PX4100/SKIN/PANEL.BMP");
+  struct Step {
+    const char* what;
+    std::string suite;        // the suite's version at this start
+    std::string userWrites;   // written before the start ("" none; "-" deletes the file)
+    std::string expected;     // the file after the start
+  };
+  const Step steps[] = {
+      {"first start writes it", "v1", "", "v1"},
+      {"a start without changes keeps it", "v1", "", "v1"},
+      {"a new version replaces a file nobody edited", "v2", "", "v2"},
+      {"the user's edit survives a restart", "v2", "mine", "mine"},
+      {"and a new version of the suite", "v3", "", "mine"},
+      {"a deleted file comes back", "v3", "-", "v3"},
+  };
+  for (const Step& s : steps) {
+    suiteVersion = s.suite;
+    if (s.userWrites == "-") std::filesystem::remove(skin);
+    else if (!s.userWrites.empty()) writeHost(skin, s.userWrites);
+    installModuleFiles();
+    EXPECT_EQ(readHost(skin), s.expected) << s.what;
+  }
+  EXPECT_EQ(readHost(hostPath("C/PX4100/SKINNED.EXE")), "PXMODULE SKINNED\r\n");
 }
 
 }  // namespace

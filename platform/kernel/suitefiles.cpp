@@ -1,0 +1,74 @@
+#include "platform/kernel/suitefiles.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace px {
+
+namespace {
+
+constexpr const char* kRecordName = "suite-files.txt";
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool writeBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+SuiteFileRecord::SuiteFileRecord(std::filesystem::path machineDir) : machineDir_(std::move(machineDir)) {
+  if (machineDir_.empty()) return;  // no machine folder: nothing is kept
+  file_ = machineDir_ / kRecordName;
+  std::ifstream in(file_);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::uint64_t digest = 0;
+    std::string path;
+    if (fields >> std::hex >> digest && std::getline(fields >> std::ws, path)) written_[path] = digest;
+  }
+}
+
+std::uint64_t SuiteFileRecord::digest(std::span<const std::uint8_t> bytes) {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
+  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+std::string SuiteFileRecord::key(const std::filesystem::path& host) const {
+  return host.lexically_relative(machineDir_).generic_string();
+}
+
+bool SuiteFileRecord::install(const std::filesystem::path& host, std::span<const std::uint8_t> bytes) {
+  const std::string k = key(host);
+  const std::uint64_t wanted = digest(bytes);
+  std::error_code ec;
+  if (std::filesystem::exists(host, ec)) {
+    const std::uint64_t present = digest(readBytes(host));
+    if (present == wanted) {
+      written_[k] = wanted;
+      return true;
+    }
+    const auto last = written_.find(k);
+    if (last == written_.end() || last->second != present) return false;  // edited by the user
+  }
+  if (!writeBytes(host, bytes)) return false;
+  written_[k] = wanted;
+  return true;
+}
+
+void SuiteFileRecord::save() const {
+  if (file_.empty()) return;
+  std::ofstream out(file_, std::ios::trunc);
+  for (const auto& [path, digest] : written_) out << std::hex << digest << ' ' << path << '\n';
+}
+
+}  // namespace px
