@@ -6,11 +6,9 @@ cd "$(dirname "$0")"
 source tools/setup.sh
 px_install_missing
 
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-
+# A warning fails the build, so none comes back.
 cmake -S . -B build-test -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_WERROR="$werror" >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_WERROR=ON >/dev/null
 cmake --build build-test -j "$(px_jobs)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -241,7 +241,7 @@ void DrawTrackNumberRow(HWND window) {
   for (int k = 0; first + k <= last; ++k) {
     const RECT r = {kTitleRect.left + k * cell, 71, kTitleRect.left + (k + 1) * cell - 1, 85};
     if (r.right > 289) break;
-    char text[8];
+    char text[12];  // any int
     std::snprintf(text, sizeof text, "%2d", inOrder() ? orderEntry(first + k) : first + k + 1);
     drawText(window, fonts().title, first + k == current ? kRed : kOlive, text, r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   }

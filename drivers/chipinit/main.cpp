@@ -19,9 +19,16 @@ struct Options {
   std::string chip = "29";
   unsigned port = 0xF8D;
   bool trace = false;
+  bool help = false;
 };
 
 constexpr char kUsage[] = "usage: chipinit [--chip 29|24|none] [--port HEX] [--trace]";
+
+constexpr char kHelp[] =
+    "Runs CHIPINIT on a fresh machine's card and shows the controller chip's registers before and after.\n"
+    "  --chip 29|24|none  the chip on the card (default 29)\n"
+    "  --port HEX         the 24's configuration port (default F8D)\n"
+    "  --trace            print every port access\n";
 
 // Empty when the command line is good, else the one line to print.
 std::string parse(int argc, char** argv, Options& options) {
@@ -36,6 +43,8 @@ std::string parse(int argc, char** argv, Options& options) {
       options.port = *port;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
     } else {
       return kUsage;
     }
@@ -57,6 +66,10 @@ int main(int argc, char** argv) {
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
+  }
+  if (options.help) {
+    std::printf("%s\n%s", kUsage, kHelp);
+    return 0;
   }
   px::MachineConfig config;
   config.directory = std::filesystem::temp_directory_path();

@@ -12,6 +12,7 @@
 #include "wavedeck/transport/transport_support.h"
 
 #include "platform/kernel/memory.h"
+#include "platform/kernel/strings.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -203,7 +204,7 @@ BOOL BeginPlaying(HWND window, WORD buffer, LONG firstFrame, std::int64_t bytes,
     return 0;
   }
   const WaveBuffer* record = WaveBufferAt(buffer);
-  std::strncpy(pb.path, record->path, sizeof pb.path - 1);
+  lstrcpyn(pb.path, record->path, sizeof pb.path);
   if (!OpenWaveOut(window, record->fmt)) {
     AbandonStartBeforeDevice(buffer, true);
     return 0;

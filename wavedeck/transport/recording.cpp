@@ -15,6 +15,7 @@
 #include "wavedeck/transport/transport_support.h"
 
 #include "platform/kernel/memory.h"
+#include "platform/kernel/strings.h"
 #include "platform/user/winuser.h"
 
 #include <cstring>
@@ -168,7 +169,7 @@ BOOL StartRecording(HWND window) {
     AbandonBeforeDevice();
     return 0;
   }
-  std::strncpy(rec.path, WaveBufferAt(rec.buffer)->path, sizeof rec.path - 1);
+  lstrcpyn(rec.path, WaveBufferAt(rec.buffer)->path, sizeof rec.path);
   rec.file = mmioOpen(rec.path, nullptr, MMIO_CREATE | MMIO_WRITE);
   if (!rec.file) {
     ShowRecordingBox(MainOr(window), kPlaceStartRecording, 1, kTextCannotRecordFormat);

@@ -56,5 +56,15 @@ TEST(PortOption, BadValuesEndTheToolWithOneLineAndCodeTwo) {
   EXPECT_NE(good.output.find("chip 24 at 38D"), std::string::npos) << good.output;
 }
 
+TEST(PortOption, HelpPrintsTheUsageAndExitsZero) {
+  for (const char* option : {"--help", "-h", "--chip 24 --help"}) {
+    const ProgramRun run = runChipinit(option);
+    EXPECT_EQ(run.exit_code, 0) << option;
+    EXPECT_EQ(run.output.rfind("usage: chipinit", 0), 0u) << run.output;
+    for (const char* named : {"--chip", "--port", "--trace"}) EXPECT_NE(run.output.find(named), std::string::npos) << named;
+    EXPECT_EQ(run.output.find("before:"), std::string::npos) << "nothing runs";
+  }
+}
+
 }  // namespace
 }  // namespace chipinit
