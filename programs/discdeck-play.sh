@@ -109,4 +109,26 @@ run_mode() {
   check_run "$mode" "$dir"
 }
 
+# No sound device: the player plays on (its window stays up) and the drive's audio still goes
+# to --cd-out.
+without_sound() {
+  local dir="$work/nosound"
+  mkdir -p "$dir"
+  make_discs "$dir"
+  cat >"$dir/silent.txt" <<SCRIPT
+start DISCDECK
+wait idle
+command zvCDPlayer 246
+advance 1500
+expect-window zvCDPlayer
+quit
+SCRIPT
+  run_pxrun_without_sound discdeck-play "$dir" --cd "$dir/discs/WAVES.CUE" --script "$dir/silent.txt"
+  write_script "$dir"
+  run_pxrun_without_sound discdeck-play "$dir" --cd "$dir/discs/WAVES.CUE" --cd-out "$dir/cd.wav" --script "$dir/play.txt"
+  check_run "no sound device" "$dir"
+  echo "discdeck-play: without a sound device the player stayed up and --cd-out captured"
+}
+
 for_each_mode discdeck-play run_mode
+without_sound

@@ -4,6 +4,10 @@
 #   for_each_mode NAME STEP: runs "STEP MODE DIR" for MODE headless and, when Xvfb is there,
 #     window, each in a fresh folder DIR below $work (a missing Xvfb fails under CI=true).
 #   run_pxrun NAME MODE DIR ARGS...: pxrun in that mode with the machine DIR/machine.
+#   run_pxrun_without_sound NAME DIR ARGS...: pxrun in the SDL2 window under Xvfb with an
+#     audio driver that cannot open a device (SDL's disk driver aimed at a missing folder);
+#     fails unless pxrun says once that there is no sound device and names --wave-out and
+#     --cd-out. Skipped (fails under CI=true) without Xvfb.
 #   screen_pixel PNG X Y: the colour at (X, Y) of a screenshot as six hex digits (C0C0C0); a
 #     negative X or Y counts from the right or bottom edge.
 #   expect_grey_face WHAT PNG X Y: fails unless (X, Y) of the screenshot shows the light grey
@@ -27,6 +31,28 @@ run_pxrun() {
     }
   if grep -q "running headless" "$dir/stderr.txt"; then
     echo "$name: pxrun fell back to headless under Xvfb" >&2
+    exit 1
+  fi
+}
+
+run_pxrun_without_sound() {
+  local name="$1" dir="$2"
+  shift 2
+  if ! { command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; }; then
+    [ "${CI:-}" = true ] && { echo "$name: xvfb-run is missing" >&2; exit 1; }
+    return 0
+  fi
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE=/nonexistent-folder/out.raw SDL_DISKAUDIOFILEIN=/nonexistent-folder/in.raw \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual --machine "$dir/machine" "$@" \
+    2>"$dir/stderr.txt" || {
+      cat "$dir/stderr.txt" >&2
+      echo "$name: pxrun failed without a sound device" >&2
+      exit 1
+    }
+  if [ "$(grep -c "no sound device" "$dir/stderr.txt")" != 1 ] || ! grep -q -- "--wave-out FILE.wav and --cd-out FILE.wav" "$dir/stderr.txt"; then
+    cat "$dir/stderr.txt" >&2
+    echo "$name: pxrun did not say once that there is no sound device" >&2
     exit 1
   fi
 }

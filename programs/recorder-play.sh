@@ -58,4 +58,42 @@ run_mode() {  # MODE DIR
   check_run "$1" "$2"
 }
 
+# No sound device: Play plays silently with no box and the recorder stays up; --wave-out
+# still takes every byte.
+without_sound() {
+  local dir="$work/nosound"
+  prepare "$dir"
+  cat >"$dir/silent.txt" <<SCRIPT
+start WAVEDECK C:\\SND\\TEST.WAV
+wait idle
+click 552 428
+advance 2000
+expect-window "PX-4100 Recorder"
+quit
+SCRIPT
+  run_pxrun_without_sound recorder-play "$dir" --log "$dir/log.jsonl" --script "$dir/silent.txt"
+  if grep -q '"kind":"\(common.box\|msgbox\|task.exception\)"' "$dir/log.jsonl"; then
+    echo "recorder-play: without a sound device Play showed a box or failed" >&2
+    exit 1
+  fi
+  run_pxrun_without_sound recorder-play "$dir" --wave-out "$dir/out.wav" --script "$dir/play.txt"
+  check_run "no sound device" "$dir"
+}
+
+# A headless run without a script that cannot open its file says why on stderr: the
+# recorder's box, caption and text.
+headless_bad_file() {
+  local dir="$work/badfile"
+  mkdir -p "$dir"
+  "$pxrun" --headless --machine "$dir/machine" WAVEDECK 'C:\X\BAD.WAV' 2>"$dir/stderr.txt"
+  grep -q '^pxrun: message box "PX-4100 Recorder":$' "$dir/stderr.txt" && grep -q '^  Failed to open file\.$' "$dir/stderr.txt" || {
+    cat "$dir/stderr.txt" >&2
+    echo "recorder-play: the headless run did not print the recorder's box" >&2
+    exit 1
+  }
+  echo "recorder-play: a headless run with a bad file printed the box"
+}
+
 for_each_mode recorder-play run_mode
+without_sound
+headless_bad_file
