@@ -253,7 +253,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     w->style |= WS_DISABLED;
   if (!enable) {
     UserState& s = state();
-    if (s.focus == hwnd || isDescendant(w, window(s.focus))) s.focus = 0;
+    // A disabled window cannot keep the focus: it hears WM_KILLFOCUS (a button takes its
+    // focus rectangle away).
+    if (s.focus == hwnd || isDescendant(w, window(s.focus))) SetFocus(0);
     if (s.capture == hwnd) s.capture = 0;
   }
   send(hwnd, WM_ENABLE, enable ? 1 : 0, 0);

@@ -468,16 +468,21 @@ void measureItems(HWND hwnd, ListState& s, const CREATESTRUCT* cs) {
   if (m.itemHeight > 0) s.itemHeight = static_cast<int>(m.itemHeight);
 }
 
-// Without LBS_NOINTEGRALHEIGHT the height is trimmed to whole items.
-void trimToWholeItems(HWND hwnd, const ListState& s) {
-  if (listStyle(hwnd) & LBS_NOINTEGRALHEIGHT) return;
+// Without LBS_NOINTEGRALHEIGHT the height asked for (at creation or by a resize) is trimmed
+// to whole items of the current item height, again whenever the font changes it.
+void trimToWholeItems(HWND hwnd, ListState& s) {
   RECT client, outer;
   GetClientRect(hwnd, &client);
   GetWindowRect(hwnd, &outer);
-  const int extra = client.bottom % s.itemHeight;
-  if (extra == 0 || client.bottom < s.itemHeight) return;
-  SetWindowPos(hwnd, 0, 0, 0, outer.right - outer.left, outer.bottom - outer.top - extra,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int now = outer.bottom - outer.top;
+  if (now != s.trimmedHeight) s.askedHeight = now;  // a size from outside, not the list's own
+  int height = s.askedHeight;
+  const int askedClient = s.askedHeight - (now - client.bottom);
+  if (!(listStyle(hwnd) & LBS_NOINTEGRALHEIGHT) && askedClient >= s.itemHeight)
+    height -= askedClient % s.itemHeight;
+  s.trimmedHeight = height;
+  if (height != now)
+    SetWindowPos(hwnd, 0, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT onCreate(HWND hwnd, ListState& s, LPARAM lParam) {
@@ -617,6 +622,8 @@ LRESULT listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT: {
       s->font = static_cast<HFONT>(wParam);
       if (!ownerDrawn(hwnd)) s->itemHeight = std::max(1, FontMeasure(fontOrSystem(s->font)).height());
+      trimToWholeItems(hwnd, *s);
+      updateScrollBar(hwnd, *s);
       if (LOWORD(lParam)) invalidate(hwnd, *s);
       return 0;
     }

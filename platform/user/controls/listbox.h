@@ -28,6 +28,8 @@ struct ListState {
   bool focus = false;
   bool mouseTracking = false;
   HFONT font = 0;
+  int askedHeight = 0;       // the window height asked for, before trimming to whole items
+  int trimmedHeight = -1;    // the height the list gave itself from it
   // A combo box's list: notifications and mouse results go to the combo.
   HWND combo = 0;
 };

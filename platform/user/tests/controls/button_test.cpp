@@ -235,6 +235,37 @@ TEST_F(ButtonTest, OwnerDrawGetsDrawItemWithItsRectangleAndState) {
 
 // The Windows 3.1 push button: black frame, white top-left highlight, grey bottom-right shadow,
 // and the shadow moving to the top-left while pressed.
+TEST_F(ButtonTest, ADisabledButtonLosesTheFocusAndItsFocusRectangle) {
+  for (DWORD kind : {BS_PUSHBUTTON, BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON}) {
+    HWND b = 0;
+    start([&] {
+      b = child("Button", "Label", kind, 10, 10, 80, 24, 7);
+      SetFocus(b);
+    });
+    ASSERT_EQ(GetFocus(), b);
+    EXPECT_TRUE(SendMessage(b, BM_GETSTATE, 0, 0) & BST_FOCUS);
+    received().clear();
+    EnableWindow(b, FALSE);
+    runUntilIdle();
+    EXPECT_EQ(GetFocus(), 0) << "kind " << kind;
+    EXPECT_FALSE(SendMessage(b, BM_GETSTATE, 0, 0) & BST_FOCUS) << "kind " << kind;
+    if (kind == BS_PUSHBUTTON) {
+      // Inside the bevel a disabled push button draws its label grey: a black pixel there
+      // would be the focus rectangle left behind.
+      RECT client;
+      GetClientRect(b, &client);
+      int black = 0;
+      for (int y = 3; y < client.bottom - 3; ++y)
+        for (int x = 3; x < client.right - 3; ++x) {
+          const POINT p = at(b, x, y);
+          if (gdi::screenPixel(p.x, p.y) == RGB(0, 0, 0)) ++black;
+        }
+      EXPECT_EQ(black, 0);
+    }
+    DestroyWindow(parent);
+  }
+}
+
 TEST_F(ButtonTest, PushButtonHasTheRaisedBevelAndSinksWhenPressed) {
   HWND b = 0;
   start([&] { b = child("Button", "", BS_PUSHBUTTON, 10, 10, 80, 24, 7); });

@@ -243,6 +243,37 @@ TEST_F(ListBoxTest, HeightIsTrimmedToWholeItemsUnlessAskedNot) {
   }
 }
 
+TEST_F(ListBoxTest, ANewFontTrimsTheHeightAskedForToWholeLinesOfIt) {
+  // A dialog's list is made in the system font and then given the dialog's smaller font: its
+  // height is the one the template asked for, trimmed to whole lines of the new font, so it
+  // neither keeps the system font's lines nor loses more than one line of the new one.
+  const struct {
+    DWORD style;
+    int height;
+    int fontHeight;
+  } cases[] = {{0, 100, -11}, {0, 75, -9}, {0, 150, -16}, {LBS_NOINTEGRALHEIGHT, 100, -11}};
+  for (const auto& c : cases) {
+    machine().reset(machine().config());
+    registerRecorder();
+    HWND list = 0;
+    HFONT font = 0;
+    start([&] {
+      list = child("ListBox", "", c.style, 10, 10, 100, c.height, 4);
+      font = CreateFont(c.fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0x22, "Helv");
+      SendMessage(list, WM_SETFONT, font, 0);
+    });
+    RECT client;
+    GetClientRect(list, &client);
+    const int h = itemHeight(list);
+    if (c.style & LBS_NOINTEGRALHEIGHT) {
+      EXPECT_EQ(client.bottom, c.height);
+    } else {
+      EXPECT_EQ(client.bottom, c.height / h * h) << "height " << c.height << ", font " << c.fontHeight;
+    }
+    DeleteObject(font);
+  }
+}
+
 TEST_F(ListBoxTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheParent) {
   std::vector<DRAWITEMSTRUCT> draws;
   override() = [&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
