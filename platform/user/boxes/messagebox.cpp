@@ -6,6 +6,7 @@
 #include "platform/core/machine.h"
 #include "platform/kernel/dialogtemplate.h"
 #include "platform/user/controls/controls.h"
+#include "platform/user/controls/draw.h"
 #include "platform/user/dialogs/dialogcreate.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/paint.h"
@@ -88,6 +89,22 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// Pixels per dialog unit of the system font, across and down.
+constexpr int kPixelsPerUnit = 2;
+// What the box keeps around its text: margins, the button row and the caption.
+constexpr int kAroundText_px = (3 * kMargin + kButtonHeight) * kPixelsPerUnit + 24;
+
+// The text's height in dialog units: every line it breaks into at `width` units (as the
+// static shows it), at least two beside an icon, at most what leaves the box on the screen.
+short textHeightFor(const std::string& text, short width, bool icon) {
+  controls::FontMeasure measure(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  const int lines_px = measure.wrappedHeight(text, width * kPixelsPerUnit);
+  const int least_px = (icon ? 2 : 1) * kLineUnits * kPixelsPerUnit;
+  const int most_px = kScreenHeight_px - kAroundText_px;
+  const int height_px = std::min(std::max(lines_px, least_px), most_px);
+  return static_cast<short>((height_px + kPixelsPerUnit - 1) / kPixelsPerUnit);
+}
+
 DialogDescription boxTemplate(const std::string& text, const std::string& caption, UINT style) {
   const UINT type = style & MB_TYPEMASK;
   const auto& buttons = buttonsOf(type);
@@ -97,7 +114,7 @@ DialogDescription boxTemplate(const std::string& text, const std::string& captio
   const bool icon = iconFor(style) != 0;
   const short textX = static_cast<short>(kMargin + (icon ? kIconUnits : 0));
   const short textWidth = static_cast<short>(std::min<std::size_t>(widest, 70) * kCharUnits + kCharUnits);
-  const short textHeight = static_cast<short>(std::max<std::size_t>(lines.size(), icon ? 2 : 1) * kLineUnits);
+  const short textHeight = textHeightFor(text, textWidth, icon);
   const short rowWidth = static_cast<short>(buttons.size() * kButtonWidth + (buttons.size() - 1) * kButtonGap);
   const short width = static_cast<short>(std::max<int>(textX + textWidth + kMargin, rowWidth + 2 * kMargin));
   const short buttonsY = static_cast<short>(kMargin + textHeight + kMargin);

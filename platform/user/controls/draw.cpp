@@ -1,5 +1,8 @@
 #include "platform/user/controls/draw.h"
 
+#include <algorithm>
+#include <string>
+
 namespace px::user::controls {
 
 void drawLine(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color) {
@@ -58,6 +61,13 @@ FontMeasure::~FontMeasure() {
 int FontMeasure::width(std::string_view text) const {
   if (text.empty()) return 0;
   return LOWORD(GetTextExtent(dc_, text.data(), static_cast<int>(text.size())));
+}
+
+int FontMeasure::wrappedHeight(std::string_view text, int width) const {
+  RECT r{0, 0, width, 0};
+  const std::string copy(text);
+  DrawText(dc_, copy.c_str(), static_cast<int>(copy.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  return std::max(height_, static_cast<int>(r.bottom));
 }
 
 }  // namespace px::user::controls

@@ -72,6 +72,9 @@ class FontMeasure {
   FontMeasure& operator=(const FontMeasure&) = delete;
   int width(std::string_view text) const;
   int height() const { return height_; }
+  // The height of the text broken into lines at words to fit `width` pixels (as a static's
+  // DrawText breaks it), at least one line.
+  int wrappedHeight(std::string_view text, int width) const;
 
  private:
   HDC dc_ = 0;

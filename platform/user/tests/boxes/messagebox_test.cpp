@@ -95,6 +95,55 @@ TEST_F(MessageBoxTest, EachTypeShowsItsButtonsWithTheChosenDefault) {
   }
 }
 
+TEST_F(MessageBoxTest, TheTextGetsEveryLineItBreaksIntoAndTheBoxStaysOnTheScreen) {
+  // A question after a long path: the static breaks it into lines at words; the box is as
+  // tall as they need (the question is not cut off), up to the screen.
+  const std::string path = "C:\\SOUNDS\\RECORDINGS\\SESSIONS\\" + std::string(60, 'A') + "\\TAKE.WAV";
+  const struct {
+    std::string text;
+    UINT style;
+  } cases[] = {
+      {"Short.", MB_OK},
+      {"The file " + path + " could not be read completely.\nDo you want to open what could be read?", MB_YESNO | MB_ICONQUESTION},
+      {std::string(40, 'x') + " " + std::string(300, ' ') + "the end of a text with many words " + std::string(2000, 'w'), MB_OK},
+  };
+  for (const auto& c : cases) {
+    ModalScript script;
+    RECT staticRect{}, boxRect{}, buttonRect{};
+    int needed = 0;
+    scripting::ModalHandler handler;
+    handler.kind = scripting::ModalKind::MessageBox;
+    handler.onIdle = [&](const scripting::ModalUi& ui) {
+      GetWindowRect(ui.window, &boxRect);
+      for (HWND h = GetWindow(ui.window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        char cls[32];
+        GetClassName(h, cls, sizeof cls);
+        if (std::string(cls) == "Static") {
+          GetWindowRect(h, &staticRect);
+          const HDC dc = CreateCompatibleDC(0);
+          const HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+          RECT r{0, 0, staticRect.right - staticRect.left, 0};
+          needed = DrawText(dc, c.text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+          SelectObject(dc, old);
+          DeleteDC(dc);
+        } else {
+          GetWindowRect(h, &buttonRect);
+        }
+      }
+      scripting::answer((c.style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
+    };
+    scripting::addModalHandler(handler);
+    runInTask([&] { MessageBox(0, c.text.c_str(), "Browse", c.style); });
+    const int shown = staticRect.bottom - staticRect.top;
+    EXPECT_GE(boxRect.top, 0);
+    EXPECT_LE(boxRect.bottom, 480);
+    EXPECT_GE(buttonRect.top, staticRect.bottom) << "the buttons lie below the text";
+    if (boxRect.bottom - boxRect.top < 470) {
+      EXPECT_GE(shown, needed) << "every line shows: " << c.text.substr(0, 30);
+    }
+  }
+}
+
 TEST_F(MessageBoxTest, KeysAnswerAsInWindows) {
   struct Case {
     const char* what;
