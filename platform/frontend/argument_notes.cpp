@@ -58,20 +58,43 @@ std::string longNameNote(const std::string& word, const fs::path& machineDir) {
          ", each file by its 8.3 name or the alias the drive gives a longer one";
 }
 
+std::string joinWords(const std::vector<std::string>& words, std::size_t from, std::size_t count) {
+  std::string joined = words[from];
+  for (std::size_t k = 1; k < count; ++k) joined += " " + words[from + k];
+  return joined;
+}
+
+// A DOS path with blanks arrives as several words: how many words from `from` on name a file
+// of the machine together (the longest such run); 1 when none does.
+std::size_t wordsOfNameWithBlanks(const std::vector<std::string>& words, std::size_t from) {
+  if (words[from].find_first_of(":\\") == std::string::npos) return 1;
+  for (std::size_t count = words.size() - from; count > 1; --count)
+    if (!aliasOf(joinWords(words, from, count)).empty()) return count;
+  return 1;
+}
+
 }  // namespace
 
 std::vector<std::string> argumentNotes(const std::string& args, const fs::path& machineDir) {
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string word; in >> word;) words.push_back(word);
   std::vector<std::string> notes;
-  std::istringstream words(args);
-  std::string word;
-  while (words >> word) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
     if (isHostPath(word)) {
       notes.push_back(hostPathNote(word, machineDir));
       continue;
     }
     if (word.front() == '-' || word.front() == '/') continue;  // a switch
+    if (const std::size_t n = wordsOfNameWithBlanks(words, i); n > 1) {
+      notes.push_back(longNameNote(joinWords(words, i, n), machineDir));
+      i += n - 1;
+      continue;
+    }
     const std::string name = lastComponent(word);
-    if (!name.empty() && !shortnames::isValid83(shortnames::upper(name))) notes.push_back(longNameNote(word, machineDir));
+    const bool dosName = shortnames::isValid83(shortnames::upper(name)) && !shortnames::hasUtf8Characters(name);
+    if (!name.empty() && !dosName) notes.push_back(longNameNote(word, machineDir));
   }
   return notes;
 }

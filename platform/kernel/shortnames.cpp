@@ -10,19 +10,48 @@ namespace {
 
 constexpr std::string_view kPunctuationAllowed = "!#$%&'()-@^_`{}~";
 
+// The length of the UTF-8 sequence a lead byte starts (0 when it starts none).
+std::size_t utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The length of the UTF-8 character at `at` of the text; 0 when none starts there.
+std::size_t utf8CharAt(std::string_view text, std::size_t at) {
+  const std::size_t n = utf8Length(static_cast<unsigned char>(text[at]));
+  if (n == 0 || at + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
 std::string aliasField(std::string_view text) {
   std::string out;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (ch == ' ' || ch == '.') continue;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == ' ' || c == '.') continue;
+    // A character of a UTF-8 host name outside ASCII has no place in the DOS code page: one
+    // '_' stands for it.
+    if (const std::size_t n = utf8CharAt(text, i); n > 0) {
+      out += '_';
+      i += n - 1;
+      continue;
+    }
     const char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    // Host names are UTF-8: a byte above 0x7F is not an OEM character, so it becomes '_'.
     out += (c < 0x80 && isShortNameChar(static_cast<unsigned char>(u))) ? u : '_';
   }
   return out;
 }
 
 }  // namespace
+
+bool hasUtf8Characters(std::string_view hostName) {
+  for (std::size_t i = 0; i < hostName.size(); ++i)
+    if (utf8CharAt(hostName, i) > 0) return true;
+  return false;
+}
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -89,7 +118,7 @@ std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNa
   std::set<std::string> taken;
   for (std::size_t i : order) {
     std::string u = upper(hostNames[i]);
-    if (isValid83(u) && taken.insert(u).second) result[i] = std::move(u);
+    if (!hasUtf8Characters(hostNames[i]) && isValid83(u) && taken.insert(u).second) result[i] = std::move(u);
   }
   for (std::size_t i : order) {
     if (!result[i].empty()) continue;

@@ -29,12 +29,17 @@ bool isValid83(std::string_view name);
 std::optional<std::string> truncate83(std::string_view component);
 
 // The alias of a host name that is not a valid 8.3 name: "NAME~n.EXT" built from the name
-// without blanks and leading dots, invalid characters as '_', the name cut so that "~n" fits
+// without blanks and leading dots, invalid characters (and each UTF-8 character) as '_', the name cut so that "~n" fits
 // in 8 characters, the extension from after the last '.', cut to 3.
 std::string makeAlias(std::string_view hostName, unsigned n);
 
+// True when a host name holds a UTF-8 character outside ASCII ("ümlaut.wav"): it has no DOS
+// name of its own, only an alias (bytes that form no UTF-8 character, such as a code-page
+// byte a DOS program wrote, are taken as they are).
+bool hasUtf8Characters(std::string_view hostName);
+
 // The DOS names of one directory's host names, in the order given. A valid 8.3 name (after
-// upper-casing) is kept, the byte-wise first of names equal but for case keeping it; every
+// upper-casing) without UTF-8 characters is kept, the byte-wise first of names equal but for case keeping it; every
 // other name keeps the alias it had in `previous` when that is still free, else gets the
 // lowest free "~n" alias, in byte-wise order of host names.
 std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNames,

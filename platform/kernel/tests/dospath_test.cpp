@@ -5,6 +5,7 @@
 #include "platform/kernel/shortnames.h"
 #include "platform/kernel/tests/kernel_files_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -121,6 +122,35 @@ TEST_F(DriveTest, LongHostNamesAreSeenThroughAliasesAndOpenThroughThem) {
   dos::fputs("new", s);
   dos::fclose(s);
   EXPECT_EQ(readHost("C/Samples/Grand Piano High.wav"), "new");
+}
+
+TEST_F(DriveTest, NamesOutsideTheDosCodePageGetAnAliasThatOpens) {
+  // UTF-8 host names: each character beyond ASCII becomes one '_' of a valid alias; a name
+  // with blanks gets its alias too; a byte a DOS program wrote in its code page stays as is.
+  writeHost("C/SND/\xC3\xBCmlaut.wav", "umlaut");
+  writeHost("C/SND/\xE2\x99\xAA.wav", "note");
+  writeHost("C/SND/my take.wav", "take");
+  writeHost("C/SND/\x81" "BER.WAV", "oem");
+  std::vector<std::string> names;
+  dos::find_t f;
+  for (unsigned r = dos::_dos_findfirst("C:\\SND\\*.*", 0, &f); r == 0; r = dos::_dos_findnext(&f)) names.push_back(f.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"MYTAKE~1.WAV", "_MLAUT~1.WAV", "_~1.WAV", "\x81" "BER.WAV"}));
+  const struct {
+    const char* dosName;
+    const char* content;
+  } opens[] = {{"C:\\SND\\_MLAUT~1.WAV", "umlaut"}, {"c:\\snd\\_~1.wav", "note"}, {"C:\\SND\\MYTAKE~1.WAV", "take"},
+               {"C:\\SND\\\x81" "BER.WAV", "oem"}};
+  for (const auto& o : opens) {
+    dos::Stream* s = dos::fopen(o.dosName, "rb");
+    ASSERT_NE(s, nullptr) << o.dosName;
+    char buffer[16] = {};
+    dos::fread(buffer, 1, sizeof buffer - 1, s);
+    dos::fclose(s);
+    EXPECT_STREQ(buffer, o.content) << o.dosName;
+  }
+  for (const auto& n : names)
+    for (char c : n) EXPECT_TRUE(c == '.' || c == '~' || shortnames::isShortNameChar(static_cast<unsigned char>(c))) << n;
 }
 
 TEST_F(DriveTest, NamesCreatedThroughFileCallsAreStoredUpperCaseEightDotThree) {
