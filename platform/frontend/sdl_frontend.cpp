@@ -6,6 +6,7 @@
 #include "platform/frontend/dos_input.h"
 #include "platform/frontend/drop.h"
 #include "platform/frontend/sdl_keys.h"
+#include "platform/frontend/text_surface.h"
 #include "platform/gdi/screen.h"
 #include "platform/user/input.h"
 
@@ -89,12 +90,17 @@ void SdlFrontend::present() {
   const gdi::Surface& s = gdi::screen();
   SDL_UpdateTexture(texture_, nullptr, s.row(0).data(), s.width() * static_cast<int>(sizeof(gdi::Pixel)));
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  // The 80 x 25 cells take the surface's top 400 rows; shown alone they fill the window, as
+  // a text mode fills the monitor.
+  const SDL_Rect cells{0, 0, dos::kScreenColumns * kCellWidth_px, dos::kScreenRows * kCellHeight_px};
+  SDL_RenderCopy(renderer_, texture_, textScreen_ ? &cells : nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 
 void SdlFrontend::pump(Session& session, TimeMs wait_ms) {
   if (session.diskSetNote() != titleNote_) showTitle(session);
+  // The text screen shows while a DOS program runs, and after it when no other program does.
+  textScreen_ = dos::console().shown && (dos::dosProgramRunning() || !session.anyProgramRunning());
   present();
   SDL_Event event;
   const int timeout_ms = static_cast<int>(std::min(wait_ms, kFrame_ms));
@@ -107,6 +113,7 @@ void SdlFrontend::handle(Session& session, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       closing_ = true;
+      quitAsked_ = true;
       break;
     case SDL_MOUSEMOTION:
       user::injectMouseMove(onScreen(event.motion.x, event.motion.y));
@@ -119,6 +126,7 @@ void SdlFrontend::handle(Session& session, const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (takeSwapDiskKey(session, event)) break;
+      if (event.type == SDL_KEYDOWN) keyPressed_ = true;
       if (dos::dosProgramRunning()) {
         if (event.type == SDL_KEYDOWN) {
           if (auto key = dosKeyForSdlKey(event.key.keysym)) pushDosKeys({*key});
@@ -181,8 +189,15 @@ int SdlFrontend::runInteractive(Session& session, const RunPlan& plan) {
     pump(session, wait_ms);
     session.runUntilIdle();
   }
+  holdLastTextScreen(session);
   endSession(session);
   return kExitOk;
+}
+
+void SdlFrontend::holdLastTextScreen(Session& session) {
+  if (!dos::console().shown || quitAsked_ || session.anyProgramRunning()) return;
+  keyPressed_ = false;
+  while (!keyPressed_ && !quitAsked_) pump(session, kFrame_ms);
 }
 
 }  // namespace px::frontend

@@ -45,6 +45,9 @@ class SdlFrontend {
   // "pxrun PROGRAM", with a disk set the disk in the drive and the swap key; refreshed by the
   // pump whenever the disk changes (by the key or a script).
   void showTitle(const Session& session);
+  // A DOS program that ended left its last text screen: it stays shown until a key or the
+  // window's close.
+  void holdLastTextScreen(Session& session);
 
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
@@ -54,6 +57,9 @@ class SdlFrontend {
   bool closing_ = false;
   std::string program_;
   std::string titleNote_;   // the disk-set note the title shows
+  bool quitAsked_ = false;    // the window's close was pressed
+  bool keyPressed_ = false;   // a key went down since the hold began
+  bool textScreen_ = false;   // the text screen is what shows: its 400 rows fill the window
 };
 
 }  // namespace px::frontend
