@@ -1,6 +1,8 @@
 #include "platform/frontend/script_runner.h"
 
+#include "platform/core/clock.h"
 #include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
 #include "platform/dos/session.h"
 #include "platform/frontend/card_commands.h"
 #include "platform/frontend/disk_swap.h"
@@ -11,6 +13,7 @@
 #include "platform/gdi/screen.h"
 #include "platform/hw/cdrom.h"
 #include "platform/user/input.h"
+#include "platform/user/scripting.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -167,12 +170,28 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
 std::string ScriptRunner::settle() {
   if (!stopAt_) return session_.runUntilIdle() ? "" : kNeverIdle;
   const auto reached = std::exchange(stopAt_, nullptr);
-  switch (session_.runUntil(reached)) {
+  // The pixel is looked at after every painting too, so a program that paints while it
+  // works without waiting for a message stops there.
+  user::scripting::setPaintObserver([reached] {
+    if (!reached() || scheduler().isDriver()) return;
+    user::scripting::setPaintObserver(nullptr);
+    scheduler().yield();
+  });
+  const Session::StopResult result = session_.runUntil(reached);
+  user::scripting::setPaintObserver(nullptr);
+  switch (result) {
     case Session::StopResult::Reached: return "";
     case Session::StopResult::EveryTaskWaits: return "every program waits and " + stopWhat_ + " never showed";
     case Session::StopResult::NeverIdle: return kNeverIdle;
   }
   return kNeverIdle;
+}
+
+std::string ScriptRunner::settleHolding() {
+  if (stopAt_) return settle();
+  const TimeMs pressed = clock().now();
+  const Session::StopResult result = session_.runUntil([pressed] { return clock().now() > pressed; });
+  return result == Session::StopResult::NeverIdle ? kNeverIdle : "";
 }
 
 // stop-at-pixel X Y RRGGBB: the next line's run stops once the pixel has the colour, so the
@@ -220,6 +239,8 @@ std::string ScriptRunner::runInput(const ScriptCommand& c) {
     case CommandKind::MouseUp:
       user::injectMouseMove(point(c, 0));
       user::injectMouseButton(MouseButton::Left, c.kind == CommandKind::MouseDown, point(c, 0));
+      buttonHeld_ = c.kind == CommandKind::MouseDown;
+      if (buttonHeld_) return settleHolding();
       break;
     case CommandKind::DoubleClick:
       user::click(point(c, 0), MouseButton::Left);
@@ -251,6 +272,7 @@ std::string ScriptRunner::runMachine(const ScriptCommand& c) {
       why = startProgram(session_, c);
       break;
     case CommandKind::Advance:
+      if (buttonHeld_) return session_.advanceHolding(static_cast<TimeMs>(c.numbers[0])) ? "" : kNeverIdle;
       if (!session_.advance(static_cast<TimeMs>(c.numbers[0]))) return kNeverIdle;
       break;
     case CommandKind::Command:

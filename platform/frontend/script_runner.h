@@ -31,6 +31,9 @@ class ScriptRunner {
   std::string runExpect(const ScriptCommand& command);
   std::string runModal(const ScriptCommand& command);
   std::string settle();
+  // After a mousedown: runs until every program waits or the clock moves on (a program busy
+  // while the button is held), so the next line comes while it is held.
+  std::string settleHolding();
   std::string armStop(const std::string& args);
 
   Session& session_;
@@ -38,6 +41,8 @@ class ScriptRunner {
   // Set by stop-at-pixel: the next settle runs only until this holds.
   std::function<bool()> stopAt_;
   std::string stopWhat_;
+  // A mousedown without its mouseup yet: `advance` keeps the button held.
+  bool buttonHeld_ = false;
 };
 
 }  // namespace px::frontend

@@ -230,6 +230,26 @@ bool Session::advance(TimeMs ms) {
   return runUntilIdle();
 }
 
+bool Session::advanceHolding(TimeMs ms) {
+  Clock& c = clock();
+  const TimeMs target = c.now() + ms;
+  for (;;) {
+    const StopResult result = runUntil([&c, target] { return c.now() >= target; });
+    if (result == StopResult::NeverIdle) return false;
+    if (result == StopResult::Reached) return true;
+    // Every program waits: on to the next due event, or to the time itself, where what it
+    // wakes runs until all wait again or the clock moves past.
+    const auto next = c.nextDue();
+    const TimeMs until = next ? std::min(*next, target) : target;
+    if (config_.clock == ClockMode::Manual) {
+      c.advanceTo(until);
+    } else {
+      waitRealTime(until > c.now() ? until - c.now() : 0);
+    }
+    if (c.now() >= target) return runUntil([&c, target] { return c.now() > target; }) != StopResult::NeverIdle;
+  }
+}
+
 bool Session::advanceToNextEvent() {
   const auto next = clock().nextDue();
   if (!next) return false;

@@ -85,6 +85,10 @@ class Session {
   // Moves the clock on by `ms`: manual mode from event to event, running the tasks at each;
   // real time by waiting (through the pump when there is one). False as runUntilIdle.
   bool advance(TimeMs ms);
+  // As advance while a button is held: a program may be busy all along (a spin button
+  // repeating), so the programs run until the clock reaches the time (their clock reads
+  // move it in manual mode) or every one waits. False as runUntil's NeverIdle.
+  bool advanceHolding(TimeMs ms);
   // Manual mode: jumps to the next due event and runs what it wakes. False when nothing is due.
   bool advanceToNextEvent();
 

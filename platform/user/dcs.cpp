@@ -3,6 +3,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/paint.h"
+#include "platform/user/scripting.h"
 #include "platform/user/window.h"
 
 namespace px::user {
@@ -99,8 +100,9 @@ HDC GetWindowDC(HWND hwnd) { return handOut(DcRequest{hwnd, true, nullptr}); }
 int ReleaseDC(HWND hwnd, HDC hdc) {
   if (!hdc) return 0;
   Window* w = window(hwnd);
-  if (isKept(w, hdc)) return 1;
-  return gdi::destroyDeviceContext(hdc) ? 1 : 0;
+  const int released = isKept(w, hdc) ? 1 : (gdi::destroyDeviceContext(hdc) ? 1 : 0);
+  scripting::notePainted();
+  return released;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {

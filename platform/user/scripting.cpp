@@ -22,6 +22,7 @@ struct ScriptRegistry {
   UnscriptedPolicy policy = UnscriptedPolicy::WaitForPerson;
   std::function<void(const ModalUi&)> report;
   std::function<void(const ModalUi&)> shown;
+  std::function<void()> painted;
 };
 
 ScriptRegistry& registry() { return px::machine().state<ScriptRegistry>(); }
@@ -140,6 +141,13 @@ std::optional<int> buttonIdFromName(const std::string& name) {
   for (const auto& [text, id] : kButtons)
     if (key == text) return id;
   return std::nullopt;
+}
+
+void setPaintObserver(std::function<void()> painted) { registry().painted = std::move(painted); }
+
+void notePainted() {
+  // A copy: the observer may remove itself.
+  if (const auto painted = registry().painted) painted();
 }
 
 void setShownObserver(std::function<void(const ModalUi&)> shown) { registry().shown = std::move(shown); }

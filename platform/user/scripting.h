@@ -62,6 +62,13 @@ void setUnscriptedPolicy(UnscriptedPolicy policy, std::function<void(const Modal
 // its message boxes with it); an empty function stops it.
 void setShownObserver(std::function<void(const ModalUi&)> shown);
 
+// `painted` is called each time a window's painting ends (a DC given back), inside the task
+// that painted: a script's stop-at-pixel looks at the screen there, also while a program
+// works without waiting for a message. An empty function stops it.
+void setPaintObserver(std::function<void()> painted);
+// For the DC calls: a painting ended.
+void notePainted();
+
 // The innermost open modal UI (of a kind, when given); nullptr when none.
 const ModalUi* topModalUi(std::optional<ModalKind> kind = std::nullopt);
 

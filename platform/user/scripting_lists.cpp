@@ -39,10 +39,29 @@ std::string itemAt(HWND control, ListKind kind, int index) {
 }
 
 // The index of the item of that text (any case); -1 when there is none or no list.
+// Each run of blanks and tabs as one blank, without blanks at the ends.
+std::string blanksAsOne(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t';
+    if (!blank) out += c;
+    else if (!out.empty() && out.back() != ' ') out += ' ';
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// A script names an item as it stands, or one whose columns a tab separates with blanks in
+// their place ("big.wav 244 KB" for "big.wav\t244 KB").
+bool namesItem(const std::string& item, const std::string& named) {
+  if (sameNoCase(item, named)) return true;
+  return item.find('\t') != std::string::npos && sameNoCase(blanksAsOne(item), blanksAsOne(named));
+}
+
 int findItem(HWND control, const std::string& item) {
   const std::vector<std::string> items = listItems(control);
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (sameNoCase(items[i], item)) return static_cast<int>(i);
+    if (namesItem(items[i], item)) return static_cast<int>(i);
   return -1;
 }
 

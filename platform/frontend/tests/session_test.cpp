@@ -4,9 +4,12 @@
 #include "platform/frontend/script_runner.h"
 #include "platform/frontend/session.h"
 
+#include "platform/core/clock.h"
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
 #include "platform/kernel/modules.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,8 @@ namespace fs = std::filesystem;
 struct Seen {
   std::vector<std::pair<std::string, WPARAM>> endSessions;  // program, wParam
   int ticks = 0;
+  int heldSteps = -1;   // HOLDS: steps made while its button was held
+  int paintedTo = -1;   // PAINTS: the last shade it painted before Escape stopped it
 };
 Seen& seen() { return machine().state<Seen>(); }
 
@@ -80,10 +85,70 @@ void registerTestPrograms() {
   registerModule(std::move(spinner));
 }
 
+// HOLDS steps every 100 ms while the mouse button is held on it, as a spin button does: it
+// peeks for the release and reads the clock, never waiting for a message.
+LRESULT HoldsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_LBUTTONDOWN) return EndingProc<1>(hwnd, msg, wParam, lParam);
+  SetCapture(hwnd);
+  int steps = 0;
+  DWORD last = GetTickCount();
+  MSG pending;
+  while (!PeekMessage(&pending, hwnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) {
+    const DWORD now = GetTickCount();
+    if (now - last >= 100) {
+      ++steps;
+      last = now;
+    }
+  }
+  ReleaseCapture();
+  seen().heldSteps = steps;
+  return 0;
+}
+
+// PAINTS, on any command, paints its client in 100 shades of red, one after the other,
+// through GetDC without ever yielding, and stops early once Escape waits in its queue.
+LRESULT PaintsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_COMMAND) return EndingProc<1>(hwnd, msg, wParam, lParam);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  for (int shade = 0; shade < 100; ++shade) {
+    const HDC dc = GetDC(hwnd);
+    const HBRUSH brush = CreateSolidBrush(RGB(shade, 0, 0));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, dc);
+    seen().paintedTo = shade;
+    MSG key;
+    if (PeekMessage(&key, 0, WM_KEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE | PM_NOYIELD) && key.wParam == VK_ESCAPE) break;
+  }
+  return 0;
+}
+
+void registerBusyPrograms() {
+  for (auto [name, proc] : {std::pair{"HOLDS", &HoldsProc}, std::pair{"PAINTS", &PaintsProc}}) {
+    ModuleDescription d;
+    d.name = name;
+    d.fileName = std::string(name) + ".EXE";
+    d.winMain = program(name, proc, 0);
+    registerModule(std::move(d));
+  }
+}
+
+// A point in the middle of a window's client area, as "X Y" screen coordinates.
+std::string clientMiddle(const char* className) {
+  const HWND hwnd = FindWindow(className, nullptr);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  POINT p{client.right / 2, client.bottom / 2};
+  ClientToScreen(hwnd, &p);
+  return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerTestPrograms();
+    registerBusyPrograms();
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("pxsession-" + std::to_string(rd()));
     SessionConfig config;
@@ -154,6 +219,35 @@ TEST_F(SessionTest, ManualAdvanceRunsEveryTimerTickOnTheWay) {
   EXPECT_EQ(seen().ticks, 10);
   ASSERT_TRUE(session_->advanceToNextEvent());
   EXPECT_EQ(seen().ticks, 11);
+}
+
+TEST_F(SessionTest, AMouseDownThenAdvanceHoldsTheButtonForThatTime) {
+  start("HOLDS");
+  const std::string at = clientMiddle("HOLDS");
+  const struct {
+    int hold_ms;
+    int steps;
+  } cases[] = {{1000, 10}, {250, 2}};
+  for (const auto& c : cases) {
+    ScriptRunner runner(*session_);
+    const TimeMs before = clock().now();
+    const RunResult r = runner.run(parseScript("mousedown " + at + "\nadvance " + std::to_string(c.hold_ms) +
+                                               "\nmouseup " + at + "\n"));
+    ASSERT_TRUE(r.ok) << r.failure;
+    EXPECT_EQ(seen().heldSteps, c.steps) << c.hold_ms;
+    EXPECT_GE(clock().now() - before, static_cast<TimeMs>(c.hold_ms));
+    EXPECT_LE(clock().now() - before, static_cast<TimeMs>(c.hold_ms + 5));
+  }
+}
+
+TEST_F(SessionTest, StopAtPixelStopsAProgramThatPaintsWithoutWaiting) {
+  start("PAINTS");
+  const std::string at = clientMiddle("PAINTS");
+  ScriptRunner runner(*session_);
+  // Shade 40 is 280000: Escape goes in there, and the program sees it after that painting.
+  const RunResult r = runner.run(parseScript("stop-at-pixel " + at + " 280000\ncommand PAINTS 1\nkey escape\nwait idle\n"));
+  ASSERT_TRUE(r.ok) << r.failure;
+  EXPECT_EQ(seen().paintedTo, 40);
 }
 
 TEST_F(SessionTest, ScriptQuitThatIsRefusedFailsItsLine) {

@@ -1,5 +1,7 @@
 #include "control_test.h"
 
+#include "platform/user/scripting.h"
+
 #include "platform/kernel/dospath.h"
 
 #include <filesystem>
@@ -271,6 +273,28 @@ TEST_F(ListBoxTest, ANewFontTrimsTheHeightAskedForToWholeLinesOfIt) {
       EXPECT_EQ(client.bottom, c.height / h * h) << "height " << c.height << ", font " << c.fontHeight;
     }
     DeleteObject(font);
+  }
+}
+
+TEST_F(ListBoxTest, AScriptNamesAnItemWithTabsByItsColumnsWithBlanksBetween) {
+  HWND list = makeList(LBS_USETABSTOPS);
+  for (const char* item : {"a.wav\t1 KB\t6/15/01  12:30 PM", "big.wav\t244 KB\t6/15/01  12:30 PM", "big.wav"})
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  const struct {
+    const char* named;
+    int selected;  // -1: no such item
+  } cases[] = {
+      {"big.wav 244 KB 6/15/01 12:30 PM", 1},
+      {"BIG.WAV   244 kb   6/15/01  12:30 pm", 1},
+      {"big.wav\t244 KB\t6/15/01  12:30 PM", 1},
+      {"big.wav", 2},
+      {"a.wav 1 KB", -1},
+      {"big.wav244 KB 6/15/01 12:30 PM", -1},
+  };
+  for (const auto& c : cases) {
+    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(user::scripting::selectListItems(list, {c.named}), c.selected >= 0) << c.named;
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), c.selected) << c.named;
   }
 }
 
