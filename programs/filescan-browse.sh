@@ -155,10 +155,48 @@ SCRIPT
   echo "filescan-browse ($mode): the file without an extension chosen"
 }
 
+# An arrow in the sort radios moves the check: By Size clicked, Down checks By Date/Time and
+# leaves exactly that one checked (a checked radio's dot is black, 15 pixels left of its
+# label and 6 below the label's top).
+radio_arrow() {  # MODE DIR
+  local mode="$1" dir="$2/arrow"
+  mkdir -p "$dir/machine/C"
+  make_tree "$dir/machine/C"
+  cat >"$dir/script.txt" <<SCRIPT
+start FINDFILE C:\\TREE\\*.WAV
+wait idle
+dialog-click 3
+wait idle
+dialog-click 150
+key down
+wait idle
+screenshot $dir/arrow.png
+quit
+SCRIPT
+  run_pxrun filescan-browse "$mode" "$dir" --log "$dir/log.jsonl" --script "$dir/script.txt"
+  local checked=() label left top right bottom
+  while read -r label left top right bottom; do
+    [ "$(screen_rgb "$dir/arrow.png" $((left - 15)) $((top + 6)))" = 0,0,0 ] && checked+=("$label")
+  done < <(python3 - "$dir/log.jsonl" <<'PY'
+import json, sys
+last = {}
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get("kind") == "text" and e.get("text") in ("Name", "Type", "Size", "Date/Time"):
+        last[e["text"]] = (e["left"], e["top"], e["right"], e["bottom"])
+for name, r in last.items():
+    print(name, *r)
+PY
+)
+  [ "${checked[*]:-}" = Date/Time ] || { echo "filescan-browse ($mode): after Down the checked sort radios are: ${checked[*]:-none}" >&2; exit 1; }
+  echo "filescan-browse ($mode): Down in the sort radios left Date/Time alone checked"
+}
+
 both() {  # MODE DIR
   run "$1" "$2"
   no_extension "$1" "$2"
   recorder "$1" "$2"
+  radio_arrow "$1" "$2"
 }
 
 for_each_mode filescan-browse both
