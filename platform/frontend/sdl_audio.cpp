@@ -27,30 +27,23 @@ std::uint32_t openDevice(const hw::AudioFormat& format, bool capture) {
   return SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
 }
 
-// Why a device of that direction does not open ("" when it does).
-std::string deviceRefusal(bool capture) {
-  const std::uint32_t device = openDevice(hw::AudioFormat{22050, 2, 16}, capture);
-  if (device == 0) return SDL_GetError();
-  SDL_CloseAudioDevice(device);
-  return "";
-}
-
-// A stream the host does not take is silent; the person running hears of it once.
-void tellSilentStream(bool& told, const char* what) {
-  if (!told) std::cerr << "pxrun: " << what << ": " << SDL_GetError() << "; that sound is silent\n";
+// A stream the host does not take is silent; the person running hears of it once, with the
+// option that gets that sound all the same.
+void tellSilentStream(bool& told, const char* what, const char* instead) {
+  if (!told) std::cerr << "pxrun: " << what << ": " << SDL_GetError() << "; " << instead << '\n';
   told = true;
 }
 
 }  // namespace
 
-HostAudioProbe probeHostAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    const std::string why = SDL_GetError();
-    return HostAudioProbe{why, why};
-  }
-  HostAudioProbe probe{deviceRefusal(false), deviceRefusal(true)};
+std::string hostPlaybackRefusal() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
+  std::string why;
+  const std::uint32_t device = openDevice(hw::AudioFormat{22050, 2, 16}, false);
+  if (device == 0) why = SDL_GetError();
+  else SDL_CloseAudioDevice(device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return probe;
+  return why;
 }
 
 SdlAudioSink::SdlAudioSink() {
@@ -72,7 +65,7 @@ void SdlAudioSink::begin(const hw::AudioFormat& format) {
   close();
   format_ = format;
   device_ = openDevice(format, false);
-  if (device_ == 0) return tellSilentStream(told_, "host audio");
+  if (device_ == 0) return tellSilentStream(told_, "host audio", "it plays silently (--wave-out and --cd-out capture it)");
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -102,7 +95,7 @@ void SdlCaptureSource::begin(const hw::AudioFormat& format) {
   close();
   format_ = format;
   device_ = openDevice(format, true);
-  if (device_ == 0) return tellSilentStream(told_, "host capture");
+  if (device_ == 0) return tellSilentStream(told_, "host capture", "recordings are silent (--wave-in gives them sound)");
   SDL_PauseAudioDevice(device_, 0);
 }
 

@@ -10,13 +10,9 @@
 
 namespace px::frontend {
 
-// What keeps the host from playing and from recording sound: empty when a playback device
-// (capture device) of SDL's audio driver opens, else SDL's reason.
-struct HostAudioProbe {
-  std::string playback;
-  std::string capture;
-};
-HostAudioProbe probeHostAudio();
+// What keeps the host from playing sound: empty when a playback device of SDL's audio driver
+// opens, else SDL's reason. (No capture device is opened before a recording begins.)
+std::string hostPlaybackRefusal();
 
 class SdlAudioSink : public hw::AudioSink {
  public:
@@ -60,6 +56,8 @@ class SdlCaptureSource : public hw::AudioSource {
 
   // Bytes captured by the host and not yet read.
   std::uint32_t capturedBytes() const;
+  // A capture device is open (the last stream's began on one).
+  bool capturing() const { return device_ != 0; }
 
  private:
   void close();

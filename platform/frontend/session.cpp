@@ -56,16 +56,11 @@ void makeMachineDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-std::string noSoundDeviceNote(const HostAudioProbe& probe) {
-  const std::string capture = "--wave-out FILE.wav and --cd-out FILE.wav capture their sound";
-  const std::string record = "--wave-in FILE.wav gives them sound to record";
-  const bool noOut = !probe.playback.empty();
-  const bool noIn = !probe.capture.empty();
-  if (noOut && noIn)
-    return "no sound device (" + probe.playback + "): the programs play and record silence; " + capture + ", " + record;
-  if (noOut) return "no sound output device (" + probe.playback + "): the programs play silently; " + capture;
-  if (noIn) return "no sound input device (" + probe.capture + "): the programs record silence; " + record;
-  return "";
+std::string noSoundDeviceNote(const std::string& why) {
+  if (why.empty()) return "";
+  return "no sound device (" + why +
+         "): the programs play and record silence; --wave-out FILE.wav and --cd-out FILE.wav capture their "
+         "sound, --wave-in FILE.wav gives them sound to record";
 }
 
 Session::Session(const SessionConfig& config) : config_(config) {
@@ -130,10 +125,12 @@ void Session::connectEndpoints() {
 }
 
 void Session::connectHostAudio(std::vector<std::string>& warnings) {
-  const HostAudioProbe probe = probeHostAudio();
-  warnings.push_back(noSoundDeviceNote(probe));
-  if (probe.capture.empty() && !config_.waveIn) warnings.push_back(connectHostAudioIn());
-  if (!probe.playback.empty()) return;
+  // Without a device to play on, nothing of the host's audio is used: silence out and in.
+  if (const std::string why = hostPlaybackRefusal(); !why.empty()) {
+    warnings.push_back(noSoundDeviceNote(why));
+    return;
+  }
+  if (!config_.waveIn) warnings.push_back(connectHostAudioIn());
   if (!config_.waveOut) warnings.push_back(connectHostAudioOut());
   if (config_.cdOut) return;
   try {

@@ -134,10 +134,10 @@ class Session {
   EndSession end_;
 };
 
-struct HostAudioProbe;
-// The one line a run on a machine without a sound device (or without one to record from)
-// prints: where the sound goes and how to capture it. Empty when both devices open.
-std::string noSoundDeviceNote(const HostAudioProbe& probe);
+// The one line a run on a machine without a sound device prints (`why`: SDL's reason): the
+// programs run silent, and the options that capture their sound and give them sound to
+// record. Empty when there is no reason.
+std::string noSoundDeviceNote(const std::string& why);
 
 // The program a run starts when none is named: WAVEDECK when registered, else DEMO.
 std::string defaultProgram();

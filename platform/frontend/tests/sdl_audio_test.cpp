@@ -54,11 +54,10 @@ TEST(SdlCapture, TheCardReadsWhatTheHostCaptured) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
-  if (const std::string why = probeHostAudio().capture; !why.empty())
-    GTEST_SKIP() << "no capture through SDL's disk driver here: " << why;
   SdlCaptureSource source;
   const hw::AudioFormat voice{11025, 1, 8};
   source.begin(voice);
+  if (!source.capturing()) GTEST_SKIP() << "no capture through SDL's disk driver here";
   // Wait (bounded) for the host to capture a second's worth.
   for (int i = 0; i < 200 && source.capturedBytes() < 11025; ++i) SDL_Delay(5);
   std::vector<std::uint8_t> got(11025, 0x11);
@@ -77,8 +76,8 @@ namespace px::frontend {
 namespace {
 
 // A host whose audio driver cannot open a device (SDL's disk driver told to use files in a
-// folder that does not exist): the probe says why for both directions, and streams that
-// begin anyway are silent instead of failing the program that plays or records.
+// folder that does not exist): the probe says why, and streams that begin anyway are silent
+// instead of failing the program that plays or records.
 class NoSoundDevice : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,10 +92,11 @@ class NoSoundDevice : public ::testing::Test {
   }
 };
 
-TEST_F(NoSoundDevice, TheProbeNamesWhyNeitherDirectionOpens) {
-  const HostAudioProbe probe = probeHostAudio();
-  EXPECT_FALSE(probe.playback.empty());
-  EXPECT_FALSE(probe.capture.empty());
+TEST_F(NoSoundDevice, TheProbeSaysWhyNothingPlays) {
+  const std::string why = hostPlaybackRefusal();
+  EXPECT_NE(why.find("nonexistent-folder"), std::string::npos) << why;
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_EQ(hostPlaybackRefusal(), "") << "SDL's dummy driver plays";
 }
 
 TEST_F(NoSoundDevice, StreamsThatCannotOpenAreSilentAndNeverThrow) {
@@ -107,32 +107,19 @@ TEST_F(NoSoundDevice, StreamsThatCannotOpenAreSilentAndNeverThrow) {
 
   SdlCaptureSource source;
   EXPECT_NO_THROW(source.begin(hw::AudioFormat{11025, 1, 8}));
+  EXPECT_FALSE(source.capturing());
   std::vector<std::uint8_t> got(512, 0x11);
   source.read(got);
   EXPECT_EQ(got, std::vector<std::uint8_t>(512, 0x80)) << "8-bit silence";
 }
 
-TEST(NoSoundDeviceNote, SaysWhatIsMissingAndHowToCaptureTheSound) {
-  struct Case {
-    HostAudioProbe probe;
-    std::vector<std::string> says;
-    std::vector<std::string> never;
-  };
-  const Case cases[] = {
-      {{"", ""}, {}, {"--wave"}},
-      {{"no card", "no card"}, {"no sound device (no card)", "--wave-out", "--cd-out", "--wave-in"}, {}},
-      {{"no card", ""}, {"no sound output device (no card)", "--wave-out", "--cd-out"}, {"--wave-in"}},
-      {{"", "no mic"}, {"no sound input device (no mic)", "--wave-in"}, {"--wave-out", "--cd-out"}},
-  };
-  for (const Case& c : cases) {
-    const std::string note = noSoundDeviceNote(c.probe);
-    if (c.says.empty()) {
-      EXPECT_EQ(note, "");
-    }
-    for (const auto& s : c.says) EXPECT_NE(note.find(s), std::string::npos) << note;
-    for (const auto& s : c.never) EXPECT_EQ(note.find(s), std::string::npos) << note;
-    EXPECT_EQ(note.find('\n'), std::string::npos) << "one line";
-  }
+TEST(NoSoundDeviceNote, IsOneLineNamingWhyAndEveryOptionThatTakesTheSound) {
+  EXPECT_EQ(noSoundDeviceNote(""), "");
+  const std::string note = noSoundDeviceNote("ALSA: Couldn't open audio device");
+  EXPECT_EQ(note.rfind("no sound device (ALSA: Couldn't open audio device)", 0), 0u) << note;
+  for (const char* option : {"--wave-out FILE.wav", "--cd-out FILE.wav", "--wave-in FILE.wav"})
+    EXPECT_NE(note.find(option), std::string::npos) << option;
+  EXPECT_EQ(note.find('\n'), std::string::npos);
 }
 
 }  // namespace
