@@ -7,7 +7,8 @@
 #   programs/card-scripts.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-command -v convert >/dev/null 2>&1 || { echo "card-scripts: convert is missing" >&2; exit 77; }
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools card-scripts convert
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -83,7 +84,7 @@ run() {
 run headless "$pxrun" --headless
 
 # The SDL2 window under Xvfb, the same scripts.
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+if have_xvfb; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   SDL_AUDIODRIVER=dummy run window xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual
   if grep -q "running headless" "$work/window/stderr.txt"; then

@@ -7,12 +7,10 @@
 #   programs/cdline-menu.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in convert cmp; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "cdline-menu: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools cdline-menu convert cmp
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 prepare() {
   mkdir -p "$1/machine/C"

@@ -8,16 +8,10 @@
 #   programs/discdeck-cuts.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "discdeck-cuts: $tool is missing" >&2
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-  fi
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools discdeck-cuts sox python3
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 make_disc() {
   local d="$1/discs"

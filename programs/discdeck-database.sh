@@ -11,16 +11,10 @@
 #   programs/discdeck-database.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "discdeck-database: $tool is missing" >&2
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-  fi
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools discdeck-database sox python3
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 . "$(dirname "$0")/discdeck-discs.sh"
 peer="$(dirname "$0")/../discdeck/database/tests/cddb_peer.py"
 

@@ -7,12 +7,10 @@
 #   programs/discdeck-dialogs.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3 convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "discdeck-dialogs: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools discdeck-dialogs sox python3 convert
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 . "$(dirname "$0")/discdeck-discs.sh"
 
 write_script() {

@@ -8,12 +8,10 @@
 #   programs/discdeck-play.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3 convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "discdeck-play: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools discdeck-play sox python3 convert
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 make_discs() {
   local d="$1/discs"

@@ -7,12 +7,10 @@
 #   programs/drvpick-dialog.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in convert cmp; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "drvpick-dialog: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools drvpick-dialog convert cmp
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 # The dialog is centred on the 640 x 480 screen: the list's drop button at (350, 219), the
 # first entry of the dropped list at (260, 239).

@@ -13,12 +13,10 @@
 #   programs/filescan-browse.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in convert identify sox truncate touch python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "filescan-browse: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools filescan-browse convert identify sox truncate touch python3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 make_tree() {  # C_DRIVE
   local c="$1"

@@ -11,14 +11,12 @@
 set -euo pipefail
 pxrun="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-for tool in arj mscompress msexpand python3 cmp; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "install-disk-set: $tool is missing" >&2; exit 77; }
-done
+. "$here/pxrun-modes.sh"
+require_tools install-disk-set arj mscompress msexpand python3 cmp
 work="$(mktemp -d)"
 [ -n "${KEEP:-}" ] && echo "install-disk-set: keeping $work" >&2
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "install-disk-set ($1): $2" >&2; exit 1; }
-. "$here/pxrun-modes.sh"
 . "$here/install-medium.sh"
 
 build_medium

@@ -12,14 +12,12 @@
 set -euo pipefail
 pxrun="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-for tool in arj mscompress msexpand crudini python3 convert cmp; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "install-whole: $tool is missing" >&2; exit 77; }
-done
+. "$here/pxrun-modes.sh"
+require_tools install-whole arj mscompress msexpand crudini python3 convert cmp
 work="$(mktemp -d)"
 [ -n "${KEEP:-}" ] && echo "install-whole: keeping $work" >&2
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "install-whole ($1): $2" >&2; exit 1; }
-. "$here/pxrun-modes.sh"
 . "$here/install-medium.sh"
 
 # What the peers make of the medium.

@@ -9,16 +9,10 @@
 #   programs/platform-file-dialogs.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-missing() {
-  echo "platform-file-dialogs: $1 is missing" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-}
-for tool in python3 convert; do command -v "$tool" >/dev/null 2>&1 || missing "$tool"; done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools platform-file-dialogs python3 convert
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The headless and Xvfb runs every pxrun script shares.
-. "$(dirname "$0")/pxrun-modes.sh"
 
 write_script() {  # SCRIPT SCREENSHOT
   cat >"$1" <<SCRIPT

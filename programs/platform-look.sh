@@ -6,12 +6,8 @@
 #   programs/platform-look.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-missing() {
-  echo "platform-look: $1 is missing" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-}
-for tool in python3 convert compare; do command -v "$tool" >/dev/null 2>&1 || missing "$tool"; done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools platform-look python3 convert compare
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/machine/C/SND"

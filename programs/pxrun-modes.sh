@@ -1,6 +1,10 @@
 # Sourced by the pxrun scripts: each runs its steps headless (manual clock), then under Xvfb in
 # the SDL2 window with SDL's dummy audio driver.
 #
+#   require_tools NAME TOOL...: each TOOL must be on the PATH; see missing_tool.
+#   missing_tool NAME TOOL: says "NAME: TOOL is missing" and skips the script (exit 77), or
+#     fails it under CI=true, where every tool must be there.
+#   have_xvfb: whether xvfb-run (and the xauth it needs) is there for the window runs.
 #   for_each_mode NAME STEP: runs "STEP MODE DIR" for MODE headless and, when Xvfb is there,
 #     window, each in a fresh folder DIR below $work (a missing Xvfb fails under CI=true).
 #   run_pxrun NAME MODE DIR ARGS...: pxrun in that mode with the machine DIR/machine.
@@ -15,6 +19,24 @@
 #   screen_rgb PNG X Y: the colour at (X, Y) of a screenshot as decimal "R,G,B" (192,192,192).
 #   logged_rect LOG KIND ID: the screen rectangle "left top right bottom" of the first event of
 #     that kind with that control id in a pxrun log (JSON lines).
+
+require_tools() {
+  local name="$1" tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || missing_tool "$name" "$tool"
+  done
+}
+
+missing_tool() {
+  echo "$1: $2 is missing" >&2
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+}
+
+have_xvfb() {
+  command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1
+}
 
 run_pxrun() {
   local name="$1" mode="$2" dir="$3"
@@ -38,7 +60,7 @@ run_pxrun() {
 run_pxrun_without_sound() {
   local name="$1" dir="$2"
   shift 2
-  if ! { command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; }; then
+  if ! have_xvfb; then
     [ "${CI:-}" = true ] && { echo "$name: xvfb-run is missing" >&2; exit 1; }
     return 0
   fi
@@ -60,7 +82,7 @@ run_pxrun_without_sound() {
 for_each_mode() {
   local name="$1" step="$2" mode
   for mode in headless window; do
-    if [ "$mode" = window ] && ! { command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; }; then
+    if [ "$mode" = window ] && ! have_xvfb; then
       if [ "${CI:-}" = true ]; then
         echo "$name: xvfb-run is missing" >&2
         exit 1

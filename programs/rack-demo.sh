@@ -7,12 +7,10 @@
 #   programs/rack-demo.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in python3 convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "rack-demo: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools rack-demo python3 convert
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 # The screen rectangle RACKDEMO logged for a control: "left top right bottom".
 rect_of() { logged_rect "$1" rackdemo.control "$2"; }

@@ -7,12 +7,10 @@
 #   programs/recorder-adpcm.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-adpcm: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-adpcm sox python3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 prepare() {
   mkdir -p "$1/machine/C/SND"

@@ -5,12 +5,8 @@
 #   programs/recorder-commands.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox compare; do
-  command -v "$tool" >/dev/null 2>&1 && continue
-  echo "recorder-commands: $tool is missing" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-commands sox compare
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -7,12 +7,10 @@
 set -euo pipefail
 pxrun="$1"
 here="$(cd "$(dirname "$0")/.." && pwd)"
-for tool in sox python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-edits: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-edits sox python3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 write_script() {
   local file="$1"

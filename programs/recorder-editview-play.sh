@@ -7,10 +7,10 @@
 #   programs/recorder-editview-play.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-command -v sox >/dev/null 2>&1 || { echo "recorder-editview-play: sox is missing" >&2; exit 77; }
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-editview-play sox
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 # The view "Pro" lies at (100, 298) of the screen; its waveform area is (3, 20)-(320, 115) and
 # Zoom In is the button at (248, 150)-(285, 166). 44100 frames show 140 to a column: x 50 is

@@ -7,12 +7,10 @@
 #   programs/recorder-editview.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3 convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-editview: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-editview sox python3 convert
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 # The view "Pro" lies at (100, 298) of the screen; its waveform area is (3, 20)-(320, 115).
 # 44100 frames show 140 to a column: x 50 is frame 47 x 140, x 150 frame 147 x 140.

@@ -8,12 +8,10 @@
 #   programs/recorder-effects.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-effects: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-effects sox python3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 # $1 script file, then the lines after opening the file and before quitting.
 write_script() {

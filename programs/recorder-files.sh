@@ -11,13 +11,10 @@
 #   programs/recorder-files.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox soxi python3 convert identify; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-files: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-files sox soxi python3 convert identify
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The headless and Xvfb runs every pxrun script shares.
-. "$(dirname "$0")/pxrun-modes.sh"
 
 write_script() {  # SCRIPT SCREENSHOT
   cat >"$1" <<SCRIPT

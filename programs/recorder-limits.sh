@@ -8,12 +8,10 @@
 #   programs/recorder-limits.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox soxi cmp; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-limits: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-limits sox soxi cmp
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 run_one() {  # MODE DIR
   local name="$1" dir="$2"

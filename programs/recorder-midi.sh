@@ -7,11 +7,7 @@
 #   programs/recorder-midi.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-missing() {
-  echo "recorder-midi: $1 is missing" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-}
+. "$(dirname "$0")/pxrun-modes.sh"
 # Debian's python3-mido lives with the system's python3, which another python3 may shadow.
 python=""
 for candidate in python3 /usr/bin/python3; do
@@ -20,7 +16,7 @@ for candidate in python3 /usr/bin/python3; do
     break
   fi
 done
-[ -n "$python" ] || missing python3-mido
+[ -n "$python" ] || missing_tool recorder-midi python3-mido
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/machine/C/SND"

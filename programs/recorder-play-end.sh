@@ -7,12 +7,8 @@
 #   programs/recorder-play-end.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3 convert compare; do
-  command -v "$tool" >/dev/null 2>&1 && continue
-  echo "recorder-play-end: $tool is missing" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-play-end sox python3 convert compare
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

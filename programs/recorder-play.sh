@@ -7,12 +7,10 @@
 #   programs/recorder-play.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3 convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-play: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-play sox python3 convert
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 # Play sits at (486, 121)-(558, 152) on the panel, the panel at (30, 291) on the screen.
 write_script() {

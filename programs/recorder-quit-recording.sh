@@ -9,12 +9,8 @@
 #   programs/recorder-quit-recording.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3; do
-  command -v "$tool" >/dev/null 2>&1 && continue
-  echo "recorder-quit-recording: $tool is missing" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-quit-recording sox python3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -10,12 +10,10 @@
 #   programs/recorder-readouts.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in sox python3 convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-readouts: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-readouts sox python3 convert
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 # The view "Pro" lies at (100, 298) of the screen: "ProSel" at (246, 301), "ProInfo" at
 # (104, 427).

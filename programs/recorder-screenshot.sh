@@ -4,9 +4,8 @@
 #   programs/recorder-screenshot.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in convert identify; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "recorder-screenshot: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-screenshot convert identify
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

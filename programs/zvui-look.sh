@@ -7,12 +7,10 @@
 #   programs/zvui-look.sh PXRUN
 set -euo pipefail
 pxrun="$1"
-for tool in python3 convert compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "zvui-look: $tool is missing" >&2; exit 77; }
-done
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools zvui-look python3 convert compare
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pxrun-modes.sh"
 
 # The dialog sits at (10, 10); its client area starts 4 + 19 pixels in, at (14, 33).
 write_script() {
