@@ -43,10 +43,7 @@ class ApmTest : public DriverTest {
     vmm::vmOut8(game_, kCodec, kRegInterfaceConfig);
     setRegister(kRegPinControl, 0x02);
   }
-  void setRegister(std::uint8_t index, std::uint8_t value) const {
-    vmm::vmOut8(game_, kCodec, index);
-    vmm::vmOut8(game_, kCodec + 1, value);
-  }
+  void setRegister(std::uint8_t index, std::uint8_t value) const { setCodecRegister(game_, kCodec, index, value); }
 
   vmm::DevNode node_ = 0;
   VmHandle game_ = 0;
@@ -152,10 +149,7 @@ TEST_F(ApmTest, NothingIsSavedWithoutADosOwner) {
   ASSERT_EQ(field32(off::kWaveOwner), 0u);
   untouched();
   // Windows (the system VM) owns it.
-  vmm::ClientRegs regs;
-  regs.eax = kAutoSel;
-  regs.ebx = kKindWave;
-  ASSERT_EQ(vmm::api(vmm::Get_Sys_VM_Handle(), "wavecard", 3, 2, regs).ax(), 0);
+  ASSERT_EQ(callApi(vmm::Get_Sys_VM_Handle(), 3, 2, kAutoSel, kKindWave).ax(), 0);
   untouched();
 
   // A resume still programs the AutoSel block again, and touches no CODEC register.

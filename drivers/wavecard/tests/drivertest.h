@@ -80,6 +80,21 @@ class DriverTest : public CardTest {
     return node;
   }
 
+  // The driver's API function GROUP.FUNCTION called from VM with EAX, EBX and ECX.
+  static vmm::ClientRegs callApi(VmHandle vm, std::uint8_t group, std::uint8_t function, std::uint32_t eax,
+                                 std::uint32_t ebx, std::uint32_t ecx = 0) {
+    vmm::ClientRegs regs;
+    regs.eax = eax;
+    regs.ebx = ebx;
+    regs.ecx = ecx;
+    return vmm::api(vm, "wavecard", group, function, regs);
+  }
+  // CODEC register INDEX set to VALUE from VM: the index to port CODEC, the value to CODEC + 1.
+  static void setCodecRegister(VmHandle vm, Port codec, std::uint8_t index, std::uint8_t value) {
+    vmm::vmOut8(vm, codec, index);
+    vmm::vmOut8(vm, static_cast<Port>(codec + 1), value);
+  }
+
   static LinearAddr instance() {
     const auto all = framework().instances();
     return all.empty() ? 0 : all.front();

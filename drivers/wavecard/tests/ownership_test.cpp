@@ -23,13 +23,6 @@ class OwnershipTest : public DriverTest {
     a_ = *vmm::createDosVm();
     b_ = *vmm::createDosVm();
   }
-  static vmm::ClientRegs callApi(VmHandle vm, std::uint8_t group, std::uint8_t function, std::uint16_t ax,
-                                 std::uint16_t bx) {
-    vmm::ClientRegs regs;
-    regs.eax = ax;
-    regs.ebx = bx;
-    return vmm::api(vm, "wavecard", group, function, regs);
-  }
   LinearAddr nodeOf(VmHandle vm) const { return framework().Find_VM_Node(vm, instance()); }
   static bool trappedRange(VmHandle vm, Port base, int count) {
     for (int i = 0; i < count; ++i) {

@@ -25,17 +25,10 @@ class PlaybackTest : public DriverTest {
   }
   vmm::ClientRegs api(std::uint8_t group, std::uint8_t function, std::uint32_t eax, std::uint32_t ebx,
                       std::uint32_t ecx = 0) const {
-    vmm::ClientRegs regs;
-    regs.eax = eax;
-    regs.ebx = ebx;
-    regs.ecx = ecx;
-    return vmm::api(sys_, "wavecard", group, function, regs);
+    return callApi(sys_, group, function, eax, ebx, ecx);
   }
   std::uint16_t position() const { return api(3, 6, 0, 1, node_).ax(); }
-  void setRegister(std::uint8_t index, std::uint8_t value) const {
-    vmm::vmOut8(sys_, kCodec, index);
-    vmm::vmOut8(sys_, kCodec + 1, value);
-  }
+  void setRegister(std::uint8_t index, std::uint8_t value) const { setCodecRegister(sys_, kCodec, index, value); }
 
   vmm::DevNode node_ = 0;
   VmHandle sys_ = 0;
