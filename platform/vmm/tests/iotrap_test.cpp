@@ -31,6 +31,14 @@ struct TrapCall {
 };
 std::vector<TrapCall> g_calls;
 
+// The descriptor of IRQ with PROC as its hardware interrupt procedure.
+VirtualIrqDescriptor hwIntDescriptor(std::uint16_t irq, HwIntProc proc) {
+  VirtualIrqDescriptor d;
+  d.irq = irq;
+  d.hwIntProc = proc;
+  return d;
+}
+
 std::uint32_t recordingTrap(std::uint32_t ref, VmHandle vm, std::uint32_t type, Port port, std::uint32_t out) {
   g_calls.push_back({ref, vm, type, port, out});
   return 0xA5;
@@ -104,9 +112,7 @@ void hwInt(IrqHandle, VmHandle vm, std::uint32_t ref) { g_interrupts.push_back({
 
 TEST_F(IoTrapTest, InterruptsRunOnlyAtDefinedPointsWithTheFlagSet) {
   g_interrupts.clear();
-  VirtualIrqDescriptor d;
-  d.irq = 7;
-  d.hwIntProc = &hwInt;
+  const VirtualIrqDescriptor d = hwIntDescriptor(7, &hwInt);
   const IrqHandle irq = VPICD_Virtualize_IRQ(d);
   ASSERT_NE(irq, 0u);
   EXPECT_EQ(VPICD_Virtualize_IRQ(d), 0u);  // once only
@@ -143,10 +149,7 @@ TEST_F(IoTrapTest, InterruptsRunOnlyAtDefinedPointsWithTheFlagSet) {
 
 TEST_F(IoTrapTest, ARequestRaisedWhileMaskedIsDeliveredAtUnmaskOnce) {
   g_interrupts.clear();
-  VirtualIrqDescriptor d;
-  d.irq = 5;
-  d.hwIntProc = &hwInt;
-  const IrqHandle irq = VPICD_Virtualize_IRQ(d);
+  const IrqHandle irq = VPICD_Virtualize_IRQ(hwIntDescriptor(5, &hwInt));
   VPICD_Physically_Mask(irq);
   raiseHardwareIrq(5);
   raiseHardwareIrq(5);  // the PIC keeps one request per line
@@ -222,10 +225,7 @@ TEST_F(IoTrapTest, PhysicalMaskIsTheBoardsPicWhenOneIsThere) {
   hw::Pic8259Pair pic(hw::portBus(), hw::irqLines());
   hw::portBus().out8(0x21, 0xFF);
   hw::portBus().out8(0xA1, 0xFF);
-  VirtualIrqDescriptor d;
-  d.irq = 9;
-  d.hwIntProc = &hwInt;
-  const IrqHandle irq = VPICD_Virtualize_IRQ(d);
+  const IrqHandle irq = VPICD_Virtualize_IRQ(hwIntDescriptor(9, &hwInt));
   EXPECT_EQ(VPICD_Get_Complete_Status(irq, a_) & 0x4, 0x4u);
   VPICD_Physically_Unmask(irq);
   EXPECT_EQ(pic.imr(1), 0xFD);
@@ -250,10 +250,7 @@ void schedulingInterrupt(IrqHandle, VmHandle, std::uint32_t) {
 
 TEST_F(IoTrapTest, GlobalEventRunsAfterTheInterruptProcedureReturns) {
   g_order.clear();
-  VirtualIrqDescriptor d;
-  d.irq = 10;
-  d.hwIntProc = &schedulingInterrupt;
-  ASSERT_NE(VPICD_Virtualize_IRQ(d), 0u);
+  ASSERT_NE(VPICD_Virtualize_IRQ(hwIntDescriptor(10, &schedulingInterrupt)), 0u);
   raiseHardwareIrq(10);
   raiseHardwareIrq(10);
   EXPECT_TRUE(g_order.empty());
