@@ -16,7 +16,17 @@ constexpr int kTooManyFiles = 2024;
 constexpr UINT kNew = 1010;
 constexpr UINT kOpen = 1020;
 
-using SlotsTest = DocumentsTest;
+class SlotsTest : public DocumentsTest {
+ protected:
+  // All 32 slots filled, then every one but KEEP closed, and CURRENT made current.
+  static void keepOnly(const std::vector<int>& keep, int current) {
+    newDocuments(MAX_DOCUMENTS);
+    for (int slot = 0; slot < MAX_DOCUMENTS; ++slot) {
+      if (std::find(keep.begin(), keep.end(), slot) == keep.end()) CloseDocument(slot);
+    }
+    SetCurrentDocument(current);
+  }
+};
 
 TEST_F(SlotsTest, AThirtyThirdDocumentIsRefusedBeforeAnyFileIsTouched) {
   px::testing::ModalScript script;
@@ -65,11 +75,7 @@ TEST_F(SlotsTest, ClosingTheCurrentDocumentPicksTheNearestUsedSlotBelowWithWrap)
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     asRecorder([&] {
-      newDocuments(MAX_DOCUMENTS);
-      for (int slot = 0; slot < MAX_DOCUMENTS; ++slot) {
-        if (std::find(c.keep.begin(), c.keep.end(), slot) == c.keep.end()) CloseDocument(slot);
-      }
-      SetCurrentDocument(c.current);
+      keepOnly(c.keep, c.current);
       ASSERT_EQ(openDocumentCount(), static_cast<int>(c.keep.size()));
       OnFileCommand(program().mainWindow, CMD_CLOSE);
       EXPECT_EQ(currentDocumentIndex(), c.expected);
@@ -180,11 +186,7 @@ TEST_F(SlotsTest, ADroppedNewDocumentMakesTheDocumentCurrentBeforeItCurrentAgain
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     asRecorder([&] {
-      newDocuments(MAX_DOCUMENTS);
-      for (int slot = 0; slot < MAX_DOCUMENTS; ++slot) {
-        if (std::find(c.keep.begin(), c.keep.end(), slot) == c.keep.end()) CloseDocument(slot);
-      }
-      SetCurrentDocument(c.current);
+      keepOnly(c.keep, c.current);
       ASSERT_TRUE(NewDocument(DOC_WAVE, FALSE, "C:\\SOUNDS\\BROKEN.WAV"));
       DropNewDocument();
       EXPECT_EQ(currentDocumentIndex(), c.expected);
