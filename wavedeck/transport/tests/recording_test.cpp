@@ -45,6 +45,14 @@ class RecordingTest : public TransportTest {
     command(107);
     ASSERT_TRUE(runUntilQuiet());
   }
+  // Records onto drive C: failing after `bytes`; the script answers the disk-full box with OK.
+  void recordUntilTheDiskIsFull(px::testing::ModalScript& script, std::uint64_t bytes) {
+    script.answerBox("disk maybe full", IDOK);
+    px::setDriveWriteFailAfter('C', bytes);
+    command(106);
+    ASSERT_TRUE(runUntilQuiet(20'000));
+    px::setDriveWriteFailAfter('C', std::nullopt);
+  }
   std::size_t tempFiles() {
     std::size_t n = 0;
     for (const auto& entry : std::filesystem::directory_iterator(hostPath("C/TEMP"))) {
@@ -100,17 +108,13 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingOnceAndKeepsWhatWasWritten) {
   const int doc = newDocument(format);
   ASSERT_GE(doc, 0);
   px::testing::ModalScript script;
-  script.answerBox("disk maybe full", IDOK);
-  px::setDriveWriteFailAfter('C', 2 * kBlock);
-  command(106);
-  ASSERT_TRUE(runUntilQuiet(20'000));
+  ASSERT_NO_FATAL_FAILURE(recordUntilTheDiskIsFull(script, 2 * kBlock));
   EXPECT_EQ(boxesWithText(2017), 1);
   const auto shown = boxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].number("area"), 6006);
   EXPECT_EQ(shown[0].number("place"), 5);
   EXPECT_EQ(shown[0].number("detail"), 1);
-  px::setDriveWriteFailAfter('C', std::nullopt);
   const auto got = samplesOf(doc);
   ASSERT_EQ(got.size(), 2 * kBlock - (2 * kBlock) % 4);
   px::hw::AudioFormat audio;
@@ -130,11 +134,7 @@ TEST_F(RecordingTest, ATakeThatCapturedNothingChangesNothing) {
   const int doc = memoryDocument(format, old);
   ASSERT_GE(doc, 0);
   px::testing::ModalScript script;
-  script.answerBox("disk maybe full", IDOK);
-  px::setDriveWriteFailAfter('C', 0);
-  command(106);
-  ASSERT_TRUE(runUntilQuiet(20'000));
-  px::setDriveWriteFailAfter('C', std::nullopt);
+  ASSERT_NO_FATAL_FAILURE(recordUntilTheDiskIsFull(script, 0));
   EXPECT_EQ(boxesWithText(2017), 1);
   EXPECT_EQ(samplesOf(doc), old);
   BOOL modified = TRUE;
