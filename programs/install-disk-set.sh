@@ -12,17 +12,12 @@ set -euo pipefail
 pxrun="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/pxrun-modes.sh"
-require_tools install-disk-set arj mscompress msexpand python3 cmp
-work="$(mktemp -d)"
-[ -n "${KEEP:-}" ] && echo "install-disk-set: keeping $work" >&2
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "install-disk-set ($1): $2" >&2; exit 1; }
 . "$here/install-medium.sh"
+require_tools install-disk-set arj mscompress msexpand python3 cmp
+start_work install-disk-set
 
 build_medium
-(cd "$work/peer" && for a in "$medium/DISK1/DRIVERS.ARJ" "$medium/DISK1/TOOLS.ARJ" "$medium/DISK2/HELP.ARJ"; do
-  arj x -y "$a" >/dev/null
-done)
+extract_medium_archives
 
 # English, the default packages (Drivers and Tools), the sample directory confirmed; at the
 # prompt for disk 2 the swap key, then OK.

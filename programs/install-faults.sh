@@ -21,12 +21,9 @@ set -euo pipefail
 pxrun="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/pxrun-modes.sh"
-require_tools install-faults arj mscompress msexpand python3 cmp
-work="$(mktemp -d)"
-[ -n "${KEEP:-}" ] && echo "install-faults: keeping $work" >&2
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "install-faults ($1): $2" >&2; exit 1; }
 . "$here/install-medium.sh"
+require_tools install-faults arj mscompress msexpand python3 cmp
+start_work install-faults
 
 build_medium
 
@@ -43,6 +40,22 @@ script() {
   cat
 }
 
+# The start of a run with Drivers alone chosen; the script's lines follow.
+drivers_alone_script() {
+  choose_packages_steps down space
+  cat
+}
+
+# The end of every failed run: the closing box, INSTALL gone. abort_steps answers the failure
+# question Yes (stop) before it.
+error_end_steps() {
+  printf '%s\n' 'expect-box Installation Error' 'answer ok' 'wait idle' 'expect-no-window INSTALL'
+}
+abort_steps() {
+  printf '%s\n' 'expect-box Install Abort:' 'answer yes'
+  error_end_steps
+}
+
 run() {  # run NAME [DISK]: pxrun on a fresh machine with the user's old samples file, DISK
   local dir="$work/$1"   # (default the medium's disk 1) in drive A:
   mkdir -p "$dir/machine/C/SAMPLES"
@@ -51,10 +64,14 @@ run() {  # run NAME [DISK]: pxrun on a fresh machine with the user's old samples
     --log "$dir/log.json" || fail "$1" "pxrun failed"
 }
 
+no_temporary_file() {  # NAME: the run's drive C: holds no temporary file of INSTALL's
+  if find "$work/$1/machine/C" -iname '~INS*' | grep -q .; then fail "$1" "a temporary file is left"; fi
+}
+
 # What every failed run leaves: no temporary file, no working copy, no post-copy step.
 check_clean() {
   local name="$1" dir="$work/$1/machine"
-  if find "$dir/C" -iname '~INS*' | grep -q .; then fail "$name" "a temporary file is left"; fi
+  no_temporary_file "$name"
   [ ! -e "$dir/C/WINDOWS/TARVOINS.INI" ] || fail "$name" "the working copy is left"
   [ ! -e "$dir/C/PX4100/PX4100.INI" ] || fail "$name" "an ini post-copy step ran"
   ! grep -q 'PX4100' "$dir/C/AUTOEXEC.BAT" || fail "$name" "AUTOEXEC.BAT was edited"
@@ -75,12 +92,7 @@ drive-free C $((stage_size + 50000 + 1000000))
 dialog-click 1056
 expect-box Install Error: C:\\SAMPLES\\SAMPLES.DAT
 answer ok
-expect-box Install Abort:
-answer yes
-expect-box Installation Error
-answer ok
-wait idle
-expect-no-window INSTALL
+$(abort_steps)
 SCRIPT
 run full
 check_clean full
@@ -103,10 +115,7 @@ stop-at-pixel $at_40 $bar_row FF0000
 dialog-click 1056
 key escape
 wait idle
-expect-box Installation Error
-answer ok
-wait idle
-expect-no-window INSTALL
+$(error_end_steps)
 SCRIPT
 run esc
 check_clean esc
@@ -128,12 +137,7 @@ script >"$work/blocked/script.txt" <<SCRIPT
 dialog-click 1056
 expect-box Install Error: C:\\SAMPLES\\SAMPLES.DAT
 answer ok
-expect-box Install Abort:
-answer yes
-expect-box Installation Error
-answer ok
-wait idle
-expect-no-window INSTALL
+$(abort_steps)
 SCRIPT
 run blocked
 check_clean blocked
@@ -152,35 +156,19 @@ echo "install-faults (blocked): no backup possible, the old samples file kept an
 # README copy; the next progress call cancels it.
 mkdir -p "$work/cancel/machine/C/PX4100"
 printf 'my own notes' >"$work/cancel/machine/C/PX4100/README.TXT"
-cat >"$work/cancel/script.txt" <<SCRIPT
-start A:\\INSTALL.EXE
-wait idle
-key enter
-wait idle
-key tab
-key tab
-key tab
-key down
-key space
-dialog-click 1011
-wait idle
+drivers_alone_script >"$work/cancel/script.txt" <<SCRIPT
 stop-at-pixel $((bar_left + bar_width * 2 / 100 - 1)) $bar_row FF0000
 dialog-click 1026
 key escape
 wait idle
 expect-box Install copy error: C:\\PX4100\\README.TXT
 answer ok
-expect-box Install Abort:
-answer yes
-expect-box Installation Error
-answer ok
-wait idle
-expect-no-window INSTALL
+$(abort_steps)
 SCRIPT
 run cancel
 dir="$work/cancel/machine"
 printf 'my own notes' | cmp -s - "$dir/C/PX4100/README.TXT" || fail cancel "README.TXT was changed"
-if find "$dir/C" -iname '~INS*' | grep -q .; then fail cancel "a temporary file is left"; fi
+no_temporary_file cancel
 [ ! -e "$dir/C/TARVO/BACKUP/00000000.BAK" ] || fail cancel "the cancelled copy's backup is left"
 [ ! -e "$dir/C/PX4100/WAVECARD.DRV" ] || fail cancel "a line after the cancel ran"
 check_tarvo_log "$dir/C/TARVO/TARVO.LOG" <<'PY' || fail cancel "tarvo.log keeps the cancelled copy"
@@ -196,30 +184,14 @@ rm "$split_disk/DRIVERS.ARJ"
 (cd "$medium/payload" && arj a -y -m0 -v50k "$split_disk/DRIVERS.ARJ" MIXER.DLL WAVECARD.DRV >/dev/null)
 [ -e "$split_disk/DRIVERS.A01" ] || fail split "arj made no second volume"
 mkdir -p "$work/split"
-cat >"$work/split/script.txt" <<SCRIPT
-start A:\\INSTALL.EXE
-wait idle
-key enter
-wait idle
-key tab
-key tab
-key tab
-key down
-key space
-dialog-click 1011
-wait idle
+drivers_alone_script >"$work/split/script.txt" <<SCRIPT
 dialog-click 1026
 wait idle
 expect-box Install Error: C:\\PX4100\\WAVECARD.DRV
 answer ok
-expect-box Install Abort:
-answer yes
-expect-box Installation Error
-answer ok
-wait idle
-expect-no-window INSTALL
+$(abort_steps)
 SCRIPT
 run split "$split_disk"
 [ ! -e "$work/split/machine/C/PX4100/WAVECARD.DRV" ] || fail split "the first piece of WAVECARD.DRV was installed"
-if find "$work/split/machine/C" -iname '~INS*' | grep -q .; then fail split "a temporary file is left"; fi
+no_temporary_file split
 echo "install-faults (split): the split member was reported and not installed"

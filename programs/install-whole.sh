@@ -13,18 +13,13 @@ set -euo pipefail
 pxrun="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/pxrun-modes.sh"
-require_tools install-whole arj mscompress msexpand crudini python3 convert cmp
-work="$(mktemp -d)"
-[ -n "${KEEP:-}" ] && echo "install-whole: keeping $work" >&2
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "install-whole ($1): $2" >&2; exit 1; }
 . "$here/install-medium.sh"
+require_tools install-whole arj mscompress msexpand crudini python3 convert cmp
+start_work install-whole
 
 # What the peers make of the medium.
 build_medium
-(cd "$work/peer" && for a in "$medium/DISK1/DRIVERS.ARJ" "$medium/DISK1/TOOLS.ARJ" "$medium/DISK2/HELP.ARJ"; do
-  arj x -y "$a" >/dev/null
-done)
+extract_medium_archives
 cp "$medium/DISK1/README.TXT" "$work/peer/README.TXT"
 
 # Whether some pixel of the area WxH+X+Y is pure red.
