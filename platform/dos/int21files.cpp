@@ -82,7 +82,8 @@ void seek(DosRegs& regs) {
   if (!fileio::isOpen(regs.bx)) return fail(regs, doserr::kInvalidHandle);
   if (regs.al() > 2) return fail(regs, kInvalidFunction);
   const auto offset = static_cast<std::int32_t>((static_cast<std::uint32_t>(regs.cx) << 16) | regs.dx);
-  const long position = fileio::seek(regs.bx, offset, regs.al());
+  // DX:AX carries 32 bits: a position beyond them fails and the file stays where it was.
+  const long position = fileio::seek(regs.bx, offset, regs.al(), 0xFFFFFFFFL);
   if (position < 0) return fail(regs, doserr::kSeekError);
   regs.ax = static_cast<std::uint16_t>(position & 0xFFFF);
   regs.dx = static_cast<std::uint16_t>((position >> 16) & 0xFFFF);

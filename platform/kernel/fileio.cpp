@@ -232,14 +232,20 @@ bool truncateAtPosition(HFILE handle) {
   return true;
 }
 
-long seek(HFILE handle, long offset, int origin) {
+long seek(HFILE handle, long offset, int origin, long largest) {
   OpenedFile* file = find(handle);
   if (file == nullptr) return failed(doserr::kInvalidHandle);
-  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (origin < 0 || origin > 2) return failed(doserr::kInvalidHandle);
-  // An absolute seek is one host call.
-  const off_t base = origin == 0 ? 0 : ::lseek(file->fd, 0, kWhence[origin]);
-  if (base + offset < 0) return failed(doserr::kSeekError);
+  // The base is found without moving, so a refused seek leaves the file where it was; an
+  // absolute seek is one host call.
+  off_t base = 0;
+  if (origin == 1) {
+    base = ::lseek(file->fd, 0, SEEK_CUR);
+  } else if (origin == 2) {
+    struct stat st {};
+    base = ::fstat(file->fd, &st) == 0 ? st.st_size : 0;
+  }
+  if (base + offset < 0 || base + offset > largest) return failed(doserr::kSeekError);
   return static_cast<long>(::lseek(file->fd, base + offset, SEEK_SET));
 }
 

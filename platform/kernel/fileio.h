@@ -11,6 +11,7 @@
 #include "platform/kernel/dospath.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,10 @@ long read(HFILE handle, void* buffer, std::size_t bytes);
 long write(HFILE handle, const void* data, std::size_t bytes);
 // Sets the file's size to the current position (DOS write of 0 bytes). False on failure.
 bool truncateAtPosition(HFILE handle);
-// New position, or -1 (origin 0 start, 1 current, 2 end).
-long seek(HFILE handle, long offset, int origin);
+// New position, or -1 (origin 0 start, 1 current, 2 end). A position past `largest` (what
+// the caller's result can carry) is refused with doserr::kSeekError and the file stays where
+// it was.
+long seek(HFILE handle, long offset, int origin, long largest = std::numeric_limits<long>::max());
 bool close(HFILE handle);
 bool isOpen(HFILE handle);
 std::string dosPathOf(HFILE handle);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -177,8 +178,10 @@ long _hread(HFILE file, void* buffer, long bytes) { return readCall(file, buffer
 
 long _hwrite(HFILE file, const void* data, long bytes) { return writeCall(file, data, bytes); }
 
+// The new position is a 32-bit value: a seek past 2 GB - 1 fails (the file stays where it
+// was) rather than answering a position cut to 32 bits.
 LONG _llseek(HFILE file, LONG offset, int origin) {
-  const long position = fileio::seek(file, offset, origin);
+  const long position = fileio::seek(file, offset, origin, std::numeric_limits<LONG>::max());
   return position < 0 ? HFILE_ERROR : static_cast<LONG>(position);
 }
 

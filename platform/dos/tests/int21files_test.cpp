@@ -80,6 +80,28 @@ TEST_F(Int21FilesTest, CreateWriteSeekReadCloseRoundTrip) {
   EXPECT_EQ(std::filesystem::file_size(hostPath("C/TEMP/ROUND.DAT")), 5u);
 }
 
+TEST_F(Int21FilesTest, SeeksBeyond32BitsFailAndLeaveThePosition) {
+  // A sparse file of 4 GB + 50 MB: its end does not fit DX:AX.
+  std::ofstream(hostPath("C/TEMP/HUGE.DAT")) << "";
+  std::filesystem::resize_file(hostPath("C/TEMP/HUGE.DAT"), (4ull << 30) + (50ull << 20));
+  const std::uint16_t handle = call(0x3D00, name("C:\\TEMP\\HUGE.DAT")).ax;
+  EXPECT_EQ(call(0x4200, {}, handle, 0, 7).ax, 7);
+  const DosRegs end = call(0x4202, {}, handle, 0, 0);
+  EXPECT_TRUE(end.carry);
+  EXPECT_EQ(end.ax, 25);  // seek error
+  const DosRegs here = call(0x4201, {}, handle, 0, 0);
+  EXPECT_FALSE(here.carry);
+  EXPECT_EQ(here.ax, 7);
+  EXPECT_EQ(here.dx, 0);
+  // The last position DX:AX can carry is reached, one past it is not.
+  const DosRegs last = call(0x4202, {}, handle, 0xFCDF, 0xFFFF);  // end - (50 MB + 1)
+  EXPECT_FALSE(last.carry);
+  EXPECT_EQ(last.dx, 0xFFFF);
+  EXPECT_EQ(last.ax, 0xFFFF);
+  EXPECT_TRUE(call(0x4201, {}, handle, 0, 1).carry);
+  call(0x3E00, {}, handle);
+}
+
 TEST_F(Int21FilesTest, ErrorsCarryTheirDosCodes) {
   std::ofstream(hostPath("C/TEMP/A.TXT")) << "a";
   std::ofstream(hostPath("C/TEMP/B.TXT")) << "b";

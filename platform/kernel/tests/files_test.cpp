@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -116,6 +117,50 @@ TEST_F(FileTest, HandleCallsFollowDosSemantics) {
   EXPECT_EQ(_lread(file, in.data(), 1), static_cast<UINT>(HFILE_ERROR));
   EXPECT_EQ(_lopen("C:\\TEMP\\NONE.BIN", OF_READ), HFILE_ERROR);
   EXPECT_EQ(lastFileError(), 2);
+}
+
+TEST_F(FileTest, SeeksPast2GbFailAndLeaveTheFileWhereItWas) {
+  // Sparse files of 3 GB and of 4 GB + 50 MB: the second's size cut to 32 bits is 50 MB.
+  constexpr long k3Gb = 3L << 30;
+  constexpr long k4GbPlus50Mb = (4L << 30) + (50L << 20);
+  writeHost("C/TEMP/BIG3.DAT", "");
+  writeHost("C/TEMP/BIG4.DAT", "");
+  std::filesystem::resize_file(hostPath("C/TEMP/BIG3.DAT"), k3Gb);
+  std::filesystem::resize_file(hostPath("C/TEMP/BIG4.DAT"), k4GbPlus50Mb);
+  constexpr LONG kLargest = 0x7FFFFFFF;
+  struct Case {
+    const char* what;
+    const char* file;
+    LONG start;    // where the file is before the seek
+    LONG offset;
+    int origin;
+    LONG result;   // what _llseek answers
+    LONG after;    // where the file is afterwards
+  };
+  const Case cases[] = {
+      {"to the last 32-bit position", "C:\\TEMP\\BIG3.DAT", 0, kLargest, 0, kLargest, kLargest},
+      {"one on from there", "C:\\TEMP\\BIG3.DAT", kLargest, 1, 1, HFILE_ERROR, kLargest},
+      {"one on to there", "C:\\TEMP\\BIG3.DAT", kLargest - 1, 1, 1, kLargest, kLargest},
+      {"to the end of 3 GB", "C:\\TEMP\\BIG3.DAT", 100, 0, 2, HFILE_ERROR, 100},
+      {"back from the end of 3 GB", "C:\\TEMP\\BIG3.DAT", 100, static_cast<LONG>(kLargest - k3Gb), 2, kLargest,
+       kLargest},
+      {"to the end of 4 GB + 50 MB, not to 50 MB", "C:\\TEMP\\BIG4.DAT", 100, 0, 2, HFILE_ERROR, 100},
+      {"back from the end of 4 GB + 50 MB to past 3 GB", "C:\\TEMP\\BIG4.DAT", 0, -(k4GbPlus50Mb - (2L << 30)) / 2, 2,
+       HFILE_ERROR, 0},
+      {"before the start", "C:\\TEMP\\BIG3.DAT", 100, -101, 1, HFILE_ERROR, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HFILE file = _lopen(c.file, OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    ASSERT_EQ(_llseek(file, c.start, 0), c.start);
+    EXPECT_EQ(_llseek(file, c.offset, c.origin), c.result);
+    if (c.result == HFILE_ERROR) {
+      EXPECT_EQ(lastFileError(), doserr::kSeekError);
+    }
+    EXPECT_EQ(_llseek(file, 0, 1), c.after);
+    _lclose(file);
+  }
 }
 
 TEST_F(FileTest, DiskFullAndWriteFailureStopWritesShort) {
