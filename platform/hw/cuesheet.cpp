@@ -93,10 +93,16 @@ void CueReader::onFile(const std::vector<std::string>& words) {
   std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::toupper(c); });
   PendingFile file;
   file.path = cuePath_.parent_path() / words[1];
-  if (!std::filesystem::is_regular_file(file.path)) fail("the file " + words[1] + " is missing");
+  // A name the host cannot resolve (too long, a loop of links) is the sheet's fault too.
+  std::error_code error;
+  const bool regular = std::filesystem::is_regular_file(file.path, error);
+  if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+    fail("the file " + words[1] + " cannot be reached: " + error.message());
+  if (!regular) fail("the file " + words[1] + " is missing");
   std::uint64_t bytes = 0;
   if (type == "BINARY") {
-    bytes = std::filesystem::file_size(file.path);
+    bytes = std::filesystem::file_size(file.path, error);
+    if (error) fail("the file " + words[1] + " cannot be read: " + error.message());
   } else if (type == "WAVE") {
     WavInfo info;
     try {

@@ -303,7 +303,13 @@ TEST_F(CdromTest, BadSheetsAreRefusedWithTheReason) {
       {"FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nPREGAP 00:02:00\n", "PREGAP after INDEX 01"},
       {"FILE \"disc.bin\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "not a RIFF WAVE"},
       {"FILE \"disc.bin\"\n", "needs a name and a type"},
+      // Names the host cannot resolve get the reader's own message, not the host's exception.
+      {"FILE \"" + std::string(300, 'n') + ".bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+       "line 1: the file nnnn"},
+      {"FILE \"" + std::string(300, 'n') + ".bin\" BINARY\n", "cannot be reached: File name too long"},
+      {"FILE \"loop.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "loop.bin cannot be reached"},
   };
+  std::filesystem::create_symlink("loop.bin", dir() / "loop.bin");
   for (const auto& c : cases) {
     try {
       CueDisc::open(cue(c.sheet));
