@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace px::hw {
 namespace {
@@ -13,6 +14,11 @@ std::uint32_t u32be(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 std::uint16_t u16be(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+// Song times of absurd files stop at the largest number instead of wrapping round to a short one.
+constexpr std::uint64_t kLongest = std::numeric_limits<std::uint64_t>::max();
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) { return b != 0 && a > kLongest / b ? kLongest : a * b; }
+std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) { return a > kLongest - b ? kLongest : a + b; }
 std::uint32_t u32le(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[2]) << 16 |
          static_cast<std::uint32_t>(p[1]) << 8 | p[0];
@@ -183,14 +189,14 @@ std::uint64_t MidiSong::ticksToUs(std::uint64_t ticks) const {
     const std::uint64_t fps = static_cast<std::uint64_t>(-static_cast<std::int8_t>(division >> 8));
     const std::uint64_t perFrame = division & 0xFF;
     // 29 means 30 drop-frame: 29.97 frames a second.
-    if (fps == 29) return ticks * 1'000'000 * 1001 / (30'000 * perFrame);
-    return ticks * 1'000'000 / (fps * perFrame);
+    if (fps == 29) return saturatingProduct(saturatingProduct(ticks, 1'000'000), 1001) / (30'000 * perFrame);
+    return saturatingProduct(ticks, 1'000'000) / (fps * perFrame);
   }
   // Sum of ticks x tempo over the map, divided once so rounding never accumulates.
   std::uint64_t scaled = 0;
   for (std::size_t i = 0; i < tempoMap.size() && tempoMap[i].tick < ticks; ++i) {
     const std::uint64_t end = i + 1 < tempoMap.size() ? std::min(tempoMap[i + 1].tick, ticks) : ticks;
-    scaled += (end - tempoMap[i].tick) * tempoMap[i].usPerQuarter;
+    scaled = saturatingSum(scaled, saturatingProduct(end - tempoMap[i].tick, tempoMap[i].usPerQuarter));
   }
   return scaled / division;
 }

@@ -19,6 +19,10 @@ namespace {
 
 constexpr std::uint32_t kSmpteTempo_bpm = 120;  // what a SMPTE-timed file reports
 
+// A time in milliseconds as a status answers it: a song longer than 32 bits of milliseconds
+// reports the longest time there is, not what is left after cutting off the high bits.
+DWORD saturatedDword(std::uint64_t ms) { return static_cast<DWORD>(std::min<std::uint64_t>(ms, 0xFFFFFFFFu)); }
+
 // Reads the element through the platform's file calls; empty with `error` set on failure.
 std::vector<std::uint8_t> readElement(LPCSTR path, MCIERROR& error) {
   OFSTRUCT of;
@@ -185,10 +189,10 @@ MCIERROR SequencerDevice::status(DWORD flags, MCI_STATUS_PARMS* params) const {
   DWORD& answer = params->dwReturn;
   switch (params->dwItem) {
     case MCI_STATUS_LENGTH:
-      answer = static_cast<DWORD>(length_ms());
+      answer = saturatedDword(length_ms());
       return 0;
     case MCI_STATUS_POSITION:
-      answer = (flags & MCI_STATUS_START) ? 0 : static_cast<DWORD>(position_ms());
+      answer = (flags & MCI_STATUS_START) ? 0 : saturatedDword(position_ms());
       return 0;
     case MCI_STATUS_MODE:
       answer = !playing_ ? MCI_MODE_STOP : paused_ ? MCI_MODE_PAUSE : MCI_MODE_PLAY;

@@ -12,6 +12,8 @@
 #include "platform/common/common.h"
 #include "platform/user/winuser.h"
 
+#include <algorithm>
+
 namespace wavedeck {
 
 using namespace transport_detail;
@@ -95,7 +97,7 @@ BOOL OpenMidiDocument(HWND window, LPCSTR path, MidiState& state) {
   const MCIDEVICEID playingDevice = state.playing ? state.deviceId : 0;
   state.deviceId = device;
   SetMilliseconds(device);
-  state.length = SequencerStatus(device, MCI_STATUS_LENGTH);
+  state.length = std::min(SequencerStatus(device, MCI_STATUS_LENGTH), kLongestMidiLength_ms);
   state.drawnPosition = 0;
   state.tempo = SequencerStatus(device, MCI_SEQ_STATUS_TEMPO);
   CloseSequencer(device);

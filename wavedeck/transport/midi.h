@@ -19,6 +19,10 @@ struct MidiState {
 };
 MidiState& midi();
 
+// The longest MIDI length the recorder shows: the panel and "MIDI File Information" write the
+// minutes as 16-bit numbers, so a longer song reads as 32767:59.999 in both places.
+inline constexpr DWORD kLongestMidiLength_ms = 32767u * 60000u + 59999u;
+
 // Reads the length and tempo of the MIDI file into `state`. Answers 1 on success.
 BOOL OpenMidiDocument(HWND window, LPCSTR path, MidiState& state);
 

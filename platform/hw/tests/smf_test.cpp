@@ -3,6 +3,8 @@
 #include "platform/hw/tests/audio_test_util.h"
 #include "platform/testing/fixture.h"
 
+#include <limits>
+
 namespace px::hw {
 namespace {
 
@@ -78,6 +80,32 @@ TEST(SmfReader, SmpteDivisionCountsTicksInRealTime) {
   EXPECT_TRUE(song.smpte());
   EXPECT_EQ(song.length_ms(), 1500u);
   EXPECT_EQ(song.msToTicks(700), 700u);
+}
+
+// Absurd files (the slowest tempo, one tick a quarter, the longest deltas) run past 64 bits of
+// microseconds: their times stop at the largest value instead of wrapping round to short ones.
+TEST(SmfReader, TimesPast64BitsSaturateAndNeverGoBack) {
+  constexpr std::uint64_t kLongest = std::numeric_limits<std::uint64_t>::max();
+  Bytes events = tempo(0, 0xFFFFFF);
+  const Bytes longRest = cat({vlq(0x0FFFFFFF), {0xFF, 0x01, 0x00}});  // an empty text event
+  for (int i = 0; i < 5000; ++i) events.insert(events.end(), longRest.begin(), longRest.end());
+  events = cat({events, endOfTrack()});
+  const MidiSong slow = parseMidiFile(cat({header(0, 1, 1), track(events)}));
+  EXPECT_EQ(slow.length_ticks, 5000ull * 0x0FFFFFFF);
+  EXPECT_EQ(slow.ticksToUs(slow.length_ticks), kLongest);
+  EXPECT_EQ(slow.length_ms(), kLongest / 1000);
+  std::uint64_t previous = 0;
+  for (std::uint64_t tick = 0; tick <= slow.length_ticks; tick += slow.length_ticks / 16) {
+    EXPECT_GE(slow.ticksToUs(tick), previous) << tick;
+    previous = slow.ticksToUs(tick);
+  }
+  // Real-time divisions saturate too.
+  const std::uint16_t dropFrame = static_cast<std::uint16_t>((0x100 - 29) << 8 | 1);
+  Bytes smpteEvents;
+  for (int i = 0; i < 70000; ++i) smpteEvents.insert(smpteEvents.end(), longRest.begin(), longRest.end());
+  const MidiSong fast = parseMidiFile(cat({header(0, 1, dropFrame), track(cat({smpteEvents, endOfTrack()}))}));
+  EXPECT_EQ(fast.ticksToUs(fast.length_ticks), kLongest / 30'000);
+  EXPECT_LT(fast.ticksToUs(fast.length_ticks / 4000), kLongest / 30'000);
 }
 
 TEST(SmfReader, RmiWrapperHoldsTheSameSong) {

@@ -119,6 +119,38 @@ TEST_F(SequencerTest, LengthAndTempoComeFromTheTempoMap) {
   EXPECT_EQ(handles().liveCount(HandleType::MciDevice), 0u);
 }
 
+// A song longer than 32 bits of milliseconds reports the longest length there is, not the low
+// 32 bits of its own (which can be any short time).
+TEST_F(SequencerTest, LengthsPast32BitsOfMillisecondsSaturate) {
+  struct Case {
+    const char* name;
+    std::uint32_t delta;
+    DWORD length_ms;
+  };
+  // One tick a quarter at 16.78 s a quarter: 256 ticks are 4295 s, 0x0FFFFFFF ticks 142 years.
+  for (const Case& c : {Case{"SHORT.MID", 256, 4294967}, Case{"LONG.MID", 0x0FFFFFFF, 0xFFFFFFFF}}) {
+    std::vector<std::uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF};
+    std::vector<std::uint8_t> delta;
+    for (std::uint32_t n = c.delta; ; n >>= 7) {
+      delta.insert(delta.begin(), static_cast<std::uint8_t>((n & 0x7F) | (delta.empty() ? 0 : 0x80)));
+      if (n < 0x80) break;
+    }
+    track.insert(track.end(), delta.begin(), delta.end());
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 1, 'M', 'T', 'r', 'k', 0, 0, 0,
+                                      static_cast<std::uint8_t>(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    write(c.name, file);
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(open(c.name, id), 0u) << c.name;
+    MCI_SET_PARMS ms;
+    ms.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    EXPECT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<LPARAM>(&ms)), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_LENGTH), c.length_ms) << c.name;
+    EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, 0, 0), 0u);
+  }
+}
+
 TEST_F(SequencerTest, TempoChangeScalesThePlaybackRate) {
   write("ZERO.MID", formatZero());
   HWND w = startWindow();
