@@ -141,6 +141,8 @@ void addMessages(px::ResourceTable& table) {
       {2064, "The recording could not be inserted. It was kept as a new document."},
       {2065, "The recording could not be inserted and was discarded."},
       {2066, "This command supports only 8-bit and 16-bit mono or stereo PCM data."},
+      {2067, "This wave file is too large to open."},
+      {2068, "The data chunk of this wave file comes before its format chunk."},
   });
 }
 

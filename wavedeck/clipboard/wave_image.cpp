@@ -69,7 +69,7 @@ UINT locateImage(HMMIO file, DWORD size, WaveImage* out) {
   if (mmioRead(file, reinterpret_cast<char*>(raw), kFormatBytes) != kFormatBytes) return 5;
   out->format = DecodeWaveFormat(raw);
   if (out->format.wf.wFormatTag != WAVE_FORMAT_PCM) return 6;
-  if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) != 0) return 7;
+  if (const UINT failed = FindWaveData(file, riff, fmt, data)) return failed;
   const LONG at = mmioSeek(file, 0, SEEK_CUR_ORIGIN);
   out->dataOffset = static_cast<DWORD>(std::max<LONG>(at, 0));
   // A chunk that claims more than the block holds is cut to the bytes present.

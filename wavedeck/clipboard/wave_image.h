@@ -33,7 +33,8 @@ struct WaveImage {
 // Reads the image's format and where its samples are. 0 on success, else the detail code of
 // the failure (the callers show the file reader's WaveReadText with it): 2 the memory file
 // cannot be opened, 3 no RIFF "WAVE" form, 4 no "fmt " chunk, 5 fewer than 16 format bytes,
-// 6 not PCM, 7 no "data" chunk. Nothing outside the `size` bytes is read.
+// 6 not PCM, 7 no "data" chunk, 10 a "data" chunk only before "fmt ". Nothing outside the
+// `size` bytes is read.
 UINT ReadWaveImage(char* image, DWORD size, WaveImage* out);
 
 inline constexpr UINT kImageCorrupted = 4;

@@ -36,9 +36,14 @@ bool UsablePcmFormat(const PCMWAVEFORMAT& format);
 // file then at the chunk's first byte. 0, or the detail of the step that failed: 3 no form,
 // 4 no "fmt ".
 UINT FindWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt);
+// From inside the "fmt " chunk, finds the "data" chunk after it, the file then at its first
+// byte. 0, or the detail of the failure: 7 no "data" chunk, 10 the "data" chunk comes before
+// "fmt " (a reader that takes them in order finds none).
+UINT FindWaveData(HMMIO file, const MMCKINFO& riff, MMCKINFO& fmt, MMCKINFO& data);
 // The second text of a reading failure's box, by the failure's detail: 2 the file cannot be
 // opened, 3 no RIFF "WAVE" form, 4 no "fmt " chunk, 5 a short format, 6 not PCM, 7 no "data"
-// chunk, 8 a format the frames cannot be worked out with.
+// chunk, 8 a format the frames cannot be worked out with, 10 "data" before "fmt ", 11 a file
+// longer than 2 GB - 1 bytes (the most a file offset reaches).
 UINT WaveReadText(UINT detail);
 
 // The 16-byte format block as files store it (little-endian), and back.

@@ -42,6 +42,8 @@ constexpr UINT kDetailShortFormat = 5;
 constexpr UINT kDetailNotPcm = 6;
 constexpr UINT kDetailNoData = 7;
 constexpr UINT kDetailBadFormat = 8;
+constexpr UINT kDetailDataBeforeFormat = 10;
+constexpr UINT kDetailTooLarge = 11;
 // Not a failure: the file holds Microsoft ADPCM, which its own reader decodes.
 constexpr UINT kFoundAdpcm = 0x100;
 
@@ -58,9 +60,9 @@ constexpr DetailText kReaderFailures[] = {
     {kDetailNotPcm, IDS_NOT_PCM},              // "This wave file is not a PCM format file."
     {kDetailNoData, IDS_NO_DATA_CHUNK},        // "This wave file has no data chunk."
     {kDetailBadFormat, IDS_WAVE_CORRUPTED},    // "This wave file is corrupted."
+    {kDetailDataBeforeFormat, IDS_DATA_BEFORE_FORMAT},  // "The data chunk of this wave file comes before ..."
+    {kDetailTooLarge, IDS_WAVE_TOO_LARGE},     // "This wave file is too large to open."
 };
-
-constexpr std::int64_t kMaxFileOffset = std::numeric_limits<LONG>::max();
 
 // The full DOS path of the file, as the buffer keeps it (it is reopened from anywhere).
 std::string fullPath(LPCSTR path) {
@@ -69,13 +71,10 @@ std::string fullPath(LPCSTR path) {
   return of.szPathName[0] != '\0' ? std::string(of.szPathName) : std::string(path);
 }
 
-// The frames the data chunk holds: its size, cut to what the file really has after its start
-// and to what a file offset can reach, in whole frames.
-DWORD framesOfData(HMMIO file, const MMCKINFO& data, const PCMWAVEFORMAT& format) {
-  const LONG fileLength = mmioSeek(file, 0, SEEK_END_ORIGIN);
-  const std::int64_t length = fileLength < 0 ? kMaxFileOffset : fileLength;
-  std::int64_t available = std::min<std::int64_t>(data.cksize, length - std::int64_t{data.dwDataOffset});
-  available = std::min<std::int64_t>(available, kMaxFileOffset - std::int64_t{data.dwDataOffset});
+// The frames the data chunk holds: its size, cut to what the file really has after its start,
+// in whole frames. `fileBytes` is the file's length, which a file offset can reach.
+DWORD framesOfData(LONG fileBytes, const MMCKINFO& data, const PCMWAVEFORMAT& format) {
+  std::int64_t available = std::min<std::int64_t>(data.cksize, std::int64_t{fileBytes} - data.dwDataOffset);
   available = std::min<std::int64_t>(available, static_cast<std::int64_t>(kMaxWaveBytes));
   if (available < 0) available = 0;
   return static_cast<DWORD>(available / format.wf.nBlockAlign);
@@ -102,11 +101,7 @@ UINT locatePcmData(HMMIO file, PcmData& found) {
   if (found.format.wf.wFormatTag == WAVE_FORMAT_ADPCM) return kFoundAdpcm;
   if (found.format.wf.wFormatTag != WAVE_FORMAT_PCM) return kDetailNotPcm;
   if (!UsablePcmFormat(found.format)) return kDetailBadFormat;
-  found.data.ckid = mmioFOURCC('d', 'a', 't', 'a');
-  if (mmioAscend(file, &fmt, 0) != 0 || mmioDescend(file, &found.data, &riff, MMIO_FINDCHUNK) != 0) {
-    return kDetailNoData;
-  }
-  return 0;
+  return FindWaveData(file, riff, fmt, found.data);
 }
 
 // The reader's box for a failed step (place 4), with the step's text; answers no buffer.
@@ -122,6 +117,20 @@ UINT FindWaveFormat(HMMIO file, MMCKINFO& riff, MMCKINFO& fmt) {
   fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
   if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0) return kDetailNoFormat;
   return 0;
+}
+
+UINT FindWaveData(HMMIO file, const MMCKINFO& riff, MMCKINFO& fmt, MMCKINFO& data) {
+  data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+  if (mmioAscend(file, &fmt, 0) == 0 && mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) == 0) return 0;
+  // No data after the format: a data chunk before it is named as what is wrong.
+  MMCKINFO early{};
+  early.ckid = data.ckid;
+  const LONG formStart = static_cast<LONG>(riff.dwDataOffset + 4);
+  if (mmioSeek(file, formStart, SEEK_SET_ORIGIN) == formStart && mmioDescend(file, &early, &riff, MMIO_FINDCHUNK) == 0 &&
+      early.dwDataOffset < fmt.dwDataOffset) {
+    return kDetailDataBeforeFormat;
+  }
+  return kDetailNoData;
 }
 
 UINT WaveReadText(UINT detail) {
@@ -147,13 +156,16 @@ UINT LoadWaveFile(HWND owner, LPCSTR path) {
     return LoadAdpcmFile(source.c_str());
   }
   if (located != 0) return refuse(owner, located);
+  // A file longer than a 32-bit file offset reaches is refused whole, never opened in part.
+  const LONG fileBytes = mmioSeek(file.handle(), 0, SEEK_END_ORIGIN);
+  if (fileBytes < 0) return refuse(owner, kDetailTooLarge);
 
   WaveBuffer loaded;
   loaded.storage = StorageKind::InPlace;
   std::memcpy(loaded.path, source.c_str(), source.size() + 1);
   loaded.dataOffset = found.data.dwDataOffset;
   loaded.fmt = found.format;
-  loaded.frames = framesOfData(file.handle(), found.data, found.format);
+  loaded.frames = framesOfData(fileBytes, found.data, found.format);
   loaded.isOpen = 0;
   loaded.inUse = 1;
   *store::anyRecord(index) = loaded;

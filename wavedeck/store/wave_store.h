@@ -70,6 +70,8 @@ inline constexpr UINT IDS_DISK_SPACE = 2018;            // "Not enough disk spac
 inline constexpr UINT IDS_MEMORY_BOUNDARY = 2027;       // "Exceeds memory boundary."
 inline constexpr UINT IDS_NOT_SUPPORTED_ADPCM = 2046;   // "File is not the type of Microsoft ADPCM wave file ..."
 inline constexpr UINT IDS_FORMAT_NOT_SUPPORTED = 2066;  // "This command supports only 8-bit and 16-bit ..."
+inline constexpr UINT IDS_WAVE_TOO_LARGE = 2067;        // "This wave file is too large to open."
+inline constexpr UINT IDS_DATA_BEFORE_FORMAT = 2068;    // "The data chunk of this wave file comes before ..."
 
 // --- Operations ---
 

@@ -27,7 +27,9 @@ TEST(RecorderResources, TextsThatLookLikeSlipsAreKeptByteForByte) {
                         Case{2062, "(%s) is not a wave files. Only wave file can be embedded."},
                         Case{1060, "Wave Files (*.wav)|*.WAV|All Files (*.*)|*.*|"}, Case{3000, "\tCtrl+Z"},
                         Case{3101, "&Undo Convert to"}, Case{3326, "&Redo Long Repeat"}, Case{3126, "&Undo Long Repeat"},
-                        Case{2066, "This command supports only 8-bit and 16-bit mono or stereo PCM data."}}) {
+                        Case{2066, "This command supports only 8-bit and 16-bit mono or stereo PCM data."},
+                        Case{2067, "This wave file is too large to open."},
+                        Case{2068, "The data chunk of this wave file comes before its format chunk."}}) {
     const std::string* text = table->string(c.id);
     ASSERT_NE(text, nullptr) << c.id;
     EXPECT_EQ(*text, c.text) << c.id;
@@ -44,7 +46,7 @@ TEST(RecorderResources, EveryMessageIdOfTheProgramHasItsText) {
                   1304, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2010, 2011, 2012, 2013, 2014, 2015, 2016, 2017,
                   2018, 2019, 2022, 2023, 2024, 2025, 2026, 2027, 2029, 2030, 2031, 2032, 2033, 2034, 2035, 2036, 2037,
                   2038, 2039, 2040, 2041, 2042, 2043, 2044, 2045, 2046, 2049, 2050, 2052, 2053, 2054, 2058, 2059, 2060,
-                  2061, 2062, 2063, 2064, 2065, 2066})
+                  2061, 2062, 2063, 2064, 2065, 2066, 2067, 2068})
     EXPECT_NE(table->string(id), nullptr) << id;
   for (WORD id = 3101; id <= 3129; ++id) {
     if (id != 3106 && id != 3113) {

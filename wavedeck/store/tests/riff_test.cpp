@@ -102,6 +102,43 @@ TEST_F(StoreTest, OpeningALargeFileReadsOnlyItsChunkHeaders) {
   EXPECT_LE(read, 64);
 }
 
+// Sparse files past what a 32-bit file offset reaches. Their data chunks claim what a RIFF size
+// can say (the whole rest of the file, or 0xFFFFFFFF when that does not fit 32 bits); cut to 32
+// bits, the 4 GB + 50 MB file would look 50 MB long.
+TEST_F(StoreTest, FilesPast2GbAreRefusedAsTooLargeNotOpenedInPart) {
+  struct Case {
+    const char* name;
+    std::uint64_t fileBytes;
+  };
+  for (const Case& c : {Case{"3 GB", 3ull << 30}, Case{"4 GB + 50 MB", (4ull << 30) + (50ull << 20)},
+                        Case{"2 GB exactly", 2ull << 30}}) {
+    SCOPED_TRACE(c.name);
+    forgetBoxes();
+    auto header = pcmWave(2, 44100, 16, {});
+    const auto claimed = static_cast<DWORD>(std::min<std::uint64_t>(c.fileBytes - header.size(), 0xFFFFFFFFu));
+    for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<BYTE>(claimed >> (8 * i));
+    writeHostFile("C/HUGE.WAV", header);
+    std::filesystem::resize_file(hostPath("C/HUGE.WAV"), c.fileBytes);
+    inStore([&] {
+      EXPECT_EQ(LoadWaveFile(0, "C:\\HUGE.WAV"), 0u);
+      EXPECT_EQ(WaveBuffersInUse(), 0u);
+    });
+    EXPECT_EQ(boxes(), (std::vector<Box>{{4, 11, 2067}}));
+    EXPECT_EQ(px::openFileCount(), 0u);
+  }
+  std::filesystem::remove(hostPath("C/HUGE.WAV"));
+  // One byte under 2 GB still opens, cut to whole frames of what a RIFF file holds.
+  forgetBoxes();
+  auto header = pcmWave(2, 44100, 16, {});
+  const DWORD claimed = 0x7FFFFFFF - 44;
+  for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<BYTE>(claimed >> (8 * i));
+  writeHostFile("C/LARGEST.WAV", header);
+  std::filesystem::resize_file(hostPath("C/LARGEST.WAV"), 0x7FFFFFFF);
+  inStore([&] { EXPECT_EQ(WaveBufferFrames(LoadWaveFile(0, "C:\\LARGEST.WAV")), (0x7FFFFFFFu - 44) / 4); });
+  EXPECT_EQ(boxCount(), 0u);
+  std::filesystem::remove(hostPath("C/LARGEST.WAV"));
+}
+
 struct Malformed {
   const char* name;
   std::vector<BYTE> file;
@@ -120,7 +157,9 @@ std::vector<Malformed> malformedFiles() {
       {"no fmt", riffFile({{"data", data}}), {4, 4, 2003}},
       {"fmt of 14 bytes", riffFile({{"fmt ", shortFormat}, {"data", data}}), {4, 5, 2005}},
       {"fmt cut by the end of the file", riffFile({{"fmt ", shortFormat, 16}}), {4, 5, 2005}},
-      {"data before fmt", riffFile({{"data", data}, {"fmt ", fmt}}), {4, 7, 2008}},
+      {"data before fmt", riffFile({{"data", data}, {"fmt ", fmt}}), {4, 10, 2068}},
+      {"data before fmt and LIST after", riffFile({{"data", data}, {"fmt ", fmt}, {"LIST", listChunk("x")}}),
+       {4, 10, 2068}},
       {"no data", riffFile({{"fmt ", fmt}, {"LIST", listChunk("x")}}), {4, 7, 2008}},
       {"format tag 3", riffFile({{"fmt ", fmtBody(3, 1, 8000, 4, 32)}, {"data", data}}), {4, 6, 2006}},
       {"format tag 0xFFFE", riffFile({{"fmt ", fmtBody(0xFFFE, 4, 8000, 8, 16, 24)}, {"data", data}}), {4, 6, 2006}},
