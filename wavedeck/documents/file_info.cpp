@@ -9,6 +9,7 @@
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/dialog_colors.h"
+#include "wavedeck/format_text.h"
 #include "wavedeck/khz_text.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
@@ -30,11 +31,7 @@ constexpr int IDC_INFO_LENGTH = 104;
 constexpr int IDC_INFO_NAME = 105;
 constexpr int IDC_INFO_TEMPO = 108;
 constexpr int IDC_INFO_NAME_GROUP = 109;
-constexpr UINT IDS_MONO = 1019;                // "Mono\t"
-constexpr UINT IDS_STEREO = 1020;              // "Stereo\t"
 constexpr UINT IDS_KHZ_FIELD = 1021;           // "%s kHz\t"
-constexpr UINT IDS_8_BIT = 1022;               // "8-bit\t"
-constexpr UINT IDS_16_BIT = 1023;              // "16-bit\t"
 constexpr UINT IDS_MINUTES_SECONDS_MS = 1044;  // "%02d:%02d.%03d"
 
 void showWaveAttributes(HWND dialog, WORD buffer) {
@@ -42,8 +39,8 @@ void showWaveAttributes(HWND dialog, WORD buffer) {
   char text[64] = {};
   wsprintf(text, RecorderString(IDS_KHZ_FIELD).c_str(), FormatKHz(format.wf.nSamplesPerSec).c_str());
   SetDlgItemText(dialog, IDC_INFO_RATE, text);
-  SetDlgItemText(dialog, IDC_INFO_BITS, RecorderString(format.wBitsPerSample == 8 ? IDS_8_BIT : IDS_16_BIT).c_str());
-  SetDlgItemText(dialog, IDC_INFO_CHANNELS, RecorderString(format.wf.nChannels == 1 ? IDS_MONO : IDS_STEREO).c_str());
+  SetDlgItemText(dialog, IDC_INFO_BITS, BitsLabel(format.wBitsPerSample).c_str());
+  SetDlgItemText(dialog, IDC_INFO_CHANNELS, ChannelsLabel(format.wf.nChannels).c_str());
   SetDlgItemText(dialog, IDC_INFO_LENGTH,
                  FormatSamplePosition(static_cast<LONG>(WaveBufferFrames(buffer)), format.wf.nSamplesPerSec));
 }

@@ -5,6 +5,7 @@
 #include "wavedeck/editview/edit_view.h"
 
 #include "wavedeck/documents/documents.h"
+#include "wavedeck/format_text.h"
 #include "wavedeck/khz_text.h"
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
@@ -22,11 +23,7 @@ namespace wavedeck {
 namespace {
 
 // String ids of the information line.
-constexpr UINT IDS_MONO = 1019;
-constexpr UINT IDS_STEREO = 1020;
 constexpr UINT IDS_KHZ = 1021;
-constexpr UINT IDS_8BIT = 1022;
-constexpr UINT IDS_16BIT = 1023;
 constexpr UINT IDS_MIDI_LENGTH = 1039;
 constexpr UINT IDS_LENGTH = 1044;
 
@@ -229,8 +226,8 @@ void DrawPanelText(HDC dc, int field) {
       char part[128];
       wsprintf(part, RecorderString(IDS_KHZ).c_str(), FormatKHz(format.wf.nSamplesPerSec).c_str());
       text = part;
-      text += RecorderString(format.wBitsPerSample == 8 ? IDS_8BIT : IDS_16BIT);
-      text += RecorderString(format.wf.nChannels == 1 ? IDS_MONO : IDS_STEREO);
+      text += BitsLabel(format.wBitsPerSample);
+      text += ChannelsLabel(format.wf.nChannels);
       const std::uint64_t wholeSeconds = rate ? frames / rate : 0;
       const std::uint64_t millis = rate ? (frames % rate) * 1000 / rate : 0;
       wsprintf(part, RecorderString(IDS_LENGTH).c_str(), static_cast<int>(wholeSeconds / 60),
