@@ -5,7 +5,10 @@
 #include "platform/user/input.h"
 #include "platform/user/winuser.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace px::testing {
@@ -150,5 +153,16 @@ bool requireTool(const std::string& tool) {
 }
 
 std::filesystem::path sourcePath(const std::string& relative) { return std::filesystem::path(PX_SOURCE_ROOT) / relative; }
+
+std::vector<CorpusFile> corpusFiles(const std::string& relative) {
+  std::vector<CorpusFile> files;
+  for (const auto& entry : std::filesystem::directory_iterator(sourcePath(relative))) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.push_back({entry.path().filename().string(),
+                     std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+  }
+  std::sort(files.begin(), files.end(), [](const CorpusFile& a, const CorpusFile& b) { return a.name < b.name; });
+  return files;
+}
 
 }  // namespace px::testing

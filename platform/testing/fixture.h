@@ -13,7 +13,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace px::testing {
 
@@ -68,5 +70,14 @@ bool requireTool(const std::string& tool);
 // A file or folder of the project's source tree (a peer script, a corpus), by its path from
 // the source root: right wherever the test binary is run from.
 std::filesystem::path sourcePath(const std::string& relative);
+
+// One file of a fuzz entry's seed corpus.
+struct CorpusFile {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+// The files of a corpus folder of the source tree (by its path from the source root), sorted
+// by name.
+std::vector<CorpusFile> corpusFiles(const std::string& relative);
 
 }  // namespace px::testing

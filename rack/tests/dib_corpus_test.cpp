@@ -21,8 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace rack {
 namespace {
 
-std::filesystem::path corpusDirectory() { return px::testing::sourcePath("rack/fuzz/corpus"); }
-
 using DibCorpusTest = px::testing::MachineTest;
 
 TEST_F(DibCorpusTest, EveryCorpusFileIsReadOrRefusedAsASkinFile) {
@@ -34,19 +32,15 @@ TEST_F(DibCorpusTest, EveryCorpusFileIsReadOrRefusedAsASkinFile) {
       {"clrused_huge.bmp", false},    {"width_huge.bmp", false},    {"height_negative.bmp", false},
       {"rle8.bmp", false},            {"v5.bmp", false},            {"short.bmp", false},
   };
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(corpusDirectory())) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  const auto files = px::testing::corpusFiles("rack/fuzz/corpus");
   ASSERT_EQ(files.size(), readable.size());
   for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(LLVMFuzzerTestOneInput(data.data(), data.size()), 0);
-    MemorySource source(data);
+    SCOPED_TRACE(file.name);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(file.bytes.data(), file.bytes.size()), 0);
+    MemorySource source(file.bytes);
     const HGLOBAL dib = ReadPackedDib(source);
-    ASSERT_TRUE(readable.count(file.filename().string()));
-    EXPECT_EQ(dib != 0, readable.at(file.filename().string()));
+    ASSERT_TRUE(readable.count(file.name));
+    EXPECT_EQ(dib != 0, readable.at(file.name));
     if (dib) GlobalFree(dib);
   }
 }

@@ -1,5 +1,6 @@
 // Recognising and reading driver lines under both programs' rules, and the rewrite of a text.
 #include "cdtools/drivelines/driverline.h"
+#include "platform/testing/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,12 @@ TEST(DriverLineFuzz, CraftedCasesKeepTheRewriteInvariants) {
     SCOPED_TRACE(input);
     EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), 0);
   }
+}
+
+TEST(DriverLineFuzz, SeedCorpusKeepsTheRewriteRules) {
+  const auto files = px::testing::corpusFiles("cdtools/drivelines/fuzz/corpus");
+  ASSERT_GE(files.size(), 3u);
+  for (const auto& file : files) EXPECT_EQ(LLVMFuzzerTestOneInput(file.bytes.data(), file.bytes.size()), 0) << file.name;
 }
 
 }  // namespace

@@ -138,6 +138,20 @@ std::vector<Case> cases() {
   };
 }
 
+TEST(ArjBadInput, SeedCorpusArchivesMadeByArjExtractWholeThroughTheFuzzEntry) {
+  const auto files = px::testing::corpusFiles("install/arj/fuzz/corpus");
+  ASSERT_GE(files.size(), 3u);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    MemoryFiles memory;
+    memory.files["SEED.ARJ"] = std::vector<BYTE>(file.bytes.begin(), file.bytes.end());
+    CopyProgress progress;
+    ArjExtractor extractor(memory, progress);
+    EXPECT_EQ(extractor.ExtractArchive("SEED.ARJ", "*.*", "OUT"), kArjOk);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(file.bytes.data(), file.bytes.size()), 0);
+  }
+}
+
 TEST(ArjBadInput, EachMalformedArchiveFailsWithoutWriting) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);

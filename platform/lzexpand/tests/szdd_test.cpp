@@ -1,6 +1,7 @@
 // The SZDD expander on crafted streams (a GOOD/BAD table of hand-built files), through its
 // pull interface, and the original-name rule.
 #include "platform/lzexpand/lzerror.h"
+#include "platform/testing/fixture.h"
 #include "platform/lzexpand/szdd.h"
 #include "platform/lzexpand/tests/szdd_builder.h"
 
@@ -171,6 +172,17 @@ TEST(SzddExpandedName, StoredLastCharacterReplacesTheUnderscore) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(expandedName(c.compressed, c.missing), c.expanded) << c.compressed;
+  }
+}
+
+TEST(SzddExpand, SeedCorpusExpandsOrFailsAsItsNamesSayThroughTheFuzzEntry) {
+  const auto files = px::testing::corpusFiles("platform/lzexpand/fuzz/corpus");
+  ASSERT_GE(files.size(), 5u);
+  for (const auto& file : files) {
+    MemoryReader in(file.bytes);
+    MemoryWriter out;
+    EXPECT_EQ(copyExpanded(in, out) >= 0, file.name.find("truncated") == std::string::npos) << file.name;
+    EXPECT_EQ(LLVMFuzzerTestOneInput(file.bytes.data(), file.bytes.size()), 0) << file.name;
   }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/shell/regfile.h"
+#include "platform/testing/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,16 @@ TEST(RegFile, FuzzEntrySurvivesCraftedInputs) {
   };
   for (const std::string& input : inputs)
     EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), 0);
+}
+
+TEST(RegFile, SeedCorpusReadsAsItsNamesSayThroughTheFuzzEntry) {
+  const auto files = px::testing::corpusFiles("platform/shell/fuzz/corpus");
+  ASSERT_GE(files.size(), 3u);
+  for (const auto& file : files) {
+    const RegFileParse parse = parseRegFile(std::string(file.bytes.begin(), file.bytes.end()));
+    EXPECT_EQ(parse.ok, file.name.find("bad") == std::string::npos) << file.name << ": " << parse.error;
+    EXPECT_EQ(LLVMFuzzerTestOneInput(file.bytes.data(), file.bytes.size()), 0) << file.name;
+  }
 }
 
 }  // namespace

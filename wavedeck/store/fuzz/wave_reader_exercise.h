@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace wavedeck::fuzzing {
@@ -49,6 +50,19 @@ inline bool exerciseLoaded() {
          WaveBufferFrames(again) == WaveBufferFrames(loaded) && allFrames(again) == frames;
 }
 
+// Runs `checks` in a task with a store of its own. Their verdict.
+inline bool runInStore(const std::function<bool()>& checks) {
+  bool consistent = false;
+  px::scheduler().createTask("fuzz", [&consistent, &checks] {
+    if (!InitWaveStore()) return 0;
+    consistent = checks();
+    FreeWaveStore();
+    return 0;
+  });
+  px::scheduler().runUntilIdle();
+  return consistent;
+}
+
 // Writes one input as C:\FUZZ.WAV on the current machine (its drives under `machineDir`) and
 // runs `checks` in a task with a store of its own. Their verdict.
 inline bool exerciseInStore(const std::filesystem::path& machineDir, const std::uint8_t* data, std::size_t size,
@@ -57,15 +71,7 @@ inline bool exerciseInStore(const std::filesystem::path& machineDir, const std::
     std::ofstream out(machineDir / "C" / "FUZZ.WAV", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  bool consistent = false;
-  px::scheduler().createTask("fuzz", [&consistent, checks] {
-    if (!InitWaveStore()) return 0;
-    consistent = checks();
-    FreeWaveStore();
-    return 0;
-  });
-  px::scheduler().runUntilIdle();
-  return consistent;
+  return runInStore(checks);
 }
 
 // Runs one input through the wave file reader. False when the reader and the writer disagree.

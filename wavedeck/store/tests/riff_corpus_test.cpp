@@ -12,10 +12,6 @@
 namespace wavedeck::testing {
 namespace {
 
-std::filesystem::path corpusDirectory(const std::string& name) {
-  return px::testing::sourcePath("wavedeck/store/fuzz") / name;
-}
-
 using Exercise = bool (*)(const std::filesystem::path&, const std::uint8_t*, std::size_t);
 
 class CorpusTest : public StoreTest {
@@ -30,18 +26,14 @@ class CorpusTest : public StoreTest {
 
   // Runs every file of a corpus; some must load cleanly, the others be refused with a box.
   void runCorpus(const std::string& name, Exercise exercise, std::size_t atLeast, std::size_t loadingAtLeast) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(corpusDirectory(name))) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    const auto files = px::testing::corpusFiles("wavedeck/store/fuzz/" + name);
     ASSERT_GE(files.size(), atLeast);
     std::size_t loaded = 0;
     for (const auto& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       const std::size_t before = log().count("common.box");
-      EXPECT_TRUE(exercise(machineDir(), bytes.data(), bytes.size())) << file.filename();
+      EXPECT_TRUE(exercise(machineDir(), file.bytes.data(), file.bytes.size())) << file.name;
       if (log().count("common.box") == before) ++loaded;
-      EXPECT_EQ(px::openFileCount(), 0u) << file.filename();
+      EXPECT_EQ(px::openFileCount(), 0u) << file.name;
     }
     EXPECT_GE(loaded, loadingAtLeast);
     EXPECT_LT(loaded, files.size());
