@@ -150,15 +150,16 @@ UINT LoadWaveFile(HWND owner, LPCSTR path) {
 
   PcmData found;
   const UINT located = locatePcmData(file.handle(), found);
+  if (located != 0 && located != kFoundAdpcm) return refuse(owner, located);
+  // A wave file longer than a 32-bit file offset reaches is refused whole, PCM or ADPCM, never
+  // opened in part.
+  const LONG fileBytes = mmioSeek(file.handle(), 0, SEEK_END_ORIGIN);
+  if (fileBytes < 0) return refuse(owner, kDetailTooLarge);
   if (located == kFoundAdpcm) {
     // Decoded into a new PCM buffer of its own.
     file.close();
     return LoadAdpcmFile(source.c_str());
   }
-  if (located != 0) return refuse(owner, located);
-  // A file longer than a 32-bit file offset reaches is refused whole, never opened in part.
-  const LONG fileBytes = mmioSeek(file.handle(), 0, SEEK_END_ORIGIN);
-  if (fileBytes < 0) return refuse(owner, kDetailTooLarge);
 
   WaveBuffer loaded;
   loaded.storage = StorageKind::InPlace;

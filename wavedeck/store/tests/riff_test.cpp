@@ -109,12 +109,19 @@ TEST_F(StoreTest, FilesPast2GbAreRefusedAsTooLargeNotOpenedInPart) {
   struct Case {
     const char* name;
     std::uint64_t fileBytes;
+    WORD formatTag;
   };
-  for (const Case& c : {Case{"3 GB", 3ull << 30}, Case{"4 GB + 50 MB", (4ull << 30) + (50ull << 20)},
-                        Case{"2 GB exactly", 2ull << 30}}) {
+  const Case cases[] = {
+      {"3 GB", 3ull << 30, WAVE_FORMAT_PCM},
+      {"4 GB + 50 MB", (4ull << 30) + (50ull << 20), WAVE_FORMAT_PCM},
+      {"2 GB exactly", 2ull << 30, WAVE_FORMAT_PCM},
+      {"3 GB of ADPCM (refused before its decoder reads anything)", 3ull << 30, WAVE_FORMAT_ADPCM},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     forgetBoxes();
     auto header = pcmWave(2, 44100, 16, {});
+    header[20] = static_cast<BYTE>(c.formatTag);
     const auto claimed = static_cast<DWORD>(std::min<std::uint64_t>(c.fileBytes - header.size(), 0xFFFFFFFFu));
     for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<BYTE>(claimed >> (8 * i));
     writeHostFile("C/HUGE.WAV", header);
