@@ -1,5 +1,6 @@
 #include "platform/kernel/fuzz/profile_exercise.h"
 
+#include "platform/kernel/inifile.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
@@ -81,9 +82,13 @@ bool exerciseProfile(const std::filesystem::path& machineDir, const std::uint8_t
     if (!reads(firstSection.c_str(), firstKey.c_str(), "changed")) return false;
     if (!WritePrivateProfileString(firstSection.c_str(), firstKey.c_str(), nullptr, kFile)) return false;
   }
-  // The written section goes again, its key with it.
+  // The written section goes again, its key with it (unless the file had such a section of its
+  // own, whose later duplicates then come to light).
   if (!WritePrivateProfileString("Fuzz Written", nullptr, nullptr, kFile)) return false;
-  return reads("Fuzz Written", "FuzzKey", kMissing);
+  const bool hadOwn = std::any_of(sections.begin(), sections.end(), [](const std::string& name) {
+    return ini::fold(name) == "fuzz written";
+  });
+  return hadOwn || reads("Fuzz Written", "FuzzKey", kMissing);
 }
 
 }  // namespace px::fuzzing
