@@ -116,17 +116,62 @@ std::vector<std::uint8_t> wavHeader(const AudioFormat& format, std::uint32_t dat
   return out;
 }
 
+// ---- FrameConverter
+
+void FrameConverter::convert(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
+  const std::size_t frameBytes = from_.bytesPerFrame();
+  std::size_t used = 0;
+  if (!partial_.empty()) {
+    used = std::min(frameBytes - partial_.size(), bytes.size());
+    partial_.insert(partial_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(used));
+    if (partial_.size() < frameBytes) return;
+    convertFrame(partial_.data(), out);
+    partial_.clear();
+  }
+  for (; used + frameBytes <= bytes.size(); used += frameBytes) convertFrame(bytes.data() + used, out);
+  partial_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
+}
+
+void FrameConverter::convertFrame(const std::uint8_t* frame, std::vector<std::uint8_t>& out) {
+  const int left = decodeSample(frame, from_.bits);
+  const int right = from_.channels == 2 ? decodeSample(frame + from_.bytesPerSample(), from_.bits) : left;
+  // Every target frame whose nearest earlier source frame is this one.
+  while (outFrame_ * from_.rate_hz / to_.rate_hz <= inFrame_) {
+    const std::size_t at = out.size();
+    out.resize(at + to_.bytesPerFrame());
+    if (to_.channels == 1) {
+      encodeSample((left + right) / 2, to_.bits, out.data() + at);
+    } else {
+      encodeSample(left, to_.bits, out.data() + at);
+      encodeSample(right, to_.bits, out.data() + at + to_.bytesPerSample());
+    }
+    ++outFrame_;
+  }
+  ++inFrame_;
+}
+
 // ---- WavFileSink
 
 WavFileSink::WavFileSink(std::filesystem::path path) : path_(std::move(path)) {}
 
 WavFileSink::~WavFileSink() {
-  if (file_.is_open()) patchSizes();
+  if (!file_.is_open()) return;
+  try {
+    flushBuffer();
+  } catch (const EndpointError&) {
+    // Nothing to tell at destruction: the sizes still describe what reached the file.
+  }
+  patchSizes();
 }
 
 void WavFileSink::begin(const AudioFormat& format) {
   if (auto why = formatRefusal(format); !why.empty()) throw EndpointError("WAV sink: " + why);
+  converter_.reset();
   if (file_.is_open() && format == format_) return;
+  if (file_.is_open() && dataBytes_ > 0) {
+    converter_.emplace(format, format_);
+    return;
+  }
   if (file_.is_open()) file_.close();
   startFile(format);
 }
@@ -136,33 +181,59 @@ void WavFileSink::startFile(const AudioFormat& format) {
   if (!file_) throw EndpointError("cannot create " + path_.string());
   format_ = format;
   dataBytes_ = 0;
-  const auto header = wavHeader(format, 0);
-  file_.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-  if (!file_) throw EndpointError("cannot write " + path_.string());
+  buffer_.clear();
+  buffer_.reserve(kWavSinkBufferBytes);
+  writeOut(wavHeader(format, 0));
 }
 
 void WavFileSink::write(std::span<const std::uint8_t> bytes) {
   if (!file_.is_open()) throw EndpointError("WAV sink written before a stream began");
+  if (!converter_) {
+    append(bytes);
+    return;
+  }
+  converted_.clear();
+  converter_->convert(bytes, converted_);
+  append(converted_);
+}
+
+void WavFileSink::append(std::span<const std::uint8_t> bytes) {
   if (dataBytes_ + bytes.size() > 0xFFFFFFFFull - kHeaderBytes) throw EndpointError("WAV sink: the file would pass 4 GB");
-  file_.seekp(static_cast<std::streamoff>(kHeaderBytes + dataBytes_));
-  file_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!file_) throw EndpointError("cannot write " + path_.string());
+  if (buffer_.size() + bytes.size() > kWavSinkBufferBytes) flushBuffer();
+  if (bytes.size() >= kWavSinkBufferBytes) {
+    writeOut(bytes);
+  } else {
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  }
   dataBytes_ += bytes.size();
 }
 
-void WavFileSink::end() {
-  if (file_.is_open()) patchSizes();
+void WavFileSink::writeOut(std::span<const std::uint8_t> bytes) {
+  file_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file_) throw EndpointError("cannot write " + path_.string());
 }
 
+void WavFileSink::flushBuffer() {
+  if (buffer_.empty()) return;
+  writeOut(buffer_);
+  buffer_.clear();
+}
+
+void WavFileSink::end() {
+  if (!file_.is_open()) return;
+  flushBuffer();
+  patchSizes();
+}
+
+// Writes the pad byte and the sizes, then puts the write position back at the end of the
+// data, where the next stream goes on (over the pad byte).
 void WavFileSink::patchSizes() {
   const auto data = static_cast<std::uint32_t>(dataBytes_);
-  if (data & 1) {
-    file_.seekp(static_cast<std::streamoff>(kHeaderBytes + dataBytes_));
-    file_.put('\0');
-  }
+  if (data & 1) file_.put('\0');
   const auto header = wavHeader(format_, data);
   file_.seekp(0);
   file_.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  file_.seekp(static_cast<std::streamoff>(kHeaderBytes + dataBytes_));
   file_.flush();
 }
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace px::hw {
@@ -29,9 +31,32 @@ WavInfo readWavInfo(const std::filesystem::path& path);
 // The 44-byte header of a PCM file of `dataBytes` sample bytes.
 std::vector<std::uint8_t> wavHeader(const AudioFormat& format, std::uint32_t dataBytes);
 
-// Writes what it receives into a WAV file, never holding more than one write in memory. The
-// header's sizes are patched at every end() and at destruction, so the file is valid after
-// each stream. A stream of another format starts the file afresh.
+// Turns a stream of one card format into another, frame by frame: channels mixed or
+// duplicated, 8/16 bits converted, rates stepped (nearest earlier frame), as WavFileSource
+// does. Pieces need not end on a frame.
+class FrameConverter {
+ public:
+  FrameConverter(const AudioFormat& from, const AudioFormat& to) : from_(from), to_(to) {}
+  // Appends the frames that `bytes` complete, in the target format, to `out`.
+  void convert(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
+
+ private:
+  void convertFrame(const std::uint8_t* frame, std::vector<std::uint8_t>& out);
+
+  AudioFormat from_;
+  AudioFormat to_;
+  std::uint64_t inFrame_ = 0;
+  std::uint64_t outFrame_ = 0;
+  std::vector<std::uint8_t> partial_;  // the start of a frame the last piece split
+};
+
+// Writes what it receives into a WAV file through a buffer of kWavSinkBufferBytes, in order
+// and without seeking between writes. The header's sizes are patched at every end() and at
+// destruction, so the file is valid after each stream. Every stream of a run stays in the
+// file, one after the other: the file keeps the format of its first stream that played
+// anything, and a later stream of another format is converted to it (FrameConverter).
+inline constexpr std::size_t kWavSinkBufferBytes = 256 * 1024;
+
 class WavFileSink : public AudioSink {
  public:
   explicit WavFileSink(std::filesystem::path path);
@@ -44,15 +69,22 @@ class WavFileSink : public AudioSink {
   void end() override;
 
   std::uint64_t dataBytes() const { return dataBytes_; }
+  const AudioFormat& fileFormat() const { return format_; }
 
  private:
   void startFile(const AudioFormat& format);
+  void append(std::span<const std::uint8_t> bytes);
+  void writeOut(std::span<const std::uint8_t> bytes);
+  void flushBuffer();
   void patchSizes();
 
   std::filesystem::path path_;
   std::fstream file_;
   AudioFormat format_;
   std::uint64_t dataBytes_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::optional<FrameConverter> converter_;  // while a stream of another format plays
+  std::vector<std::uint8_t> converted_;
 };
 
 // Reads a PCM WAV file in one of the card's formats (refused otherwise, EndpointError) and

@@ -81,13 +81,58 @@ TEST_F(AudioWavFileTest, SinkFileIsValidAfterEachStreamAndAppendsStreamsOfTheSam
   const auto file = readBytes(path);
   EXPECT_EQ(file[44 + 333], 20);  // the old pad byte was overwritten by data
   EXPECT_EQ(file.size(), 44u + 434u);
-  // Another format starts the file afresh.
+  // A stream of another format follows in the file's format: 16-bit stereo 257 is 8-bit 129.
   sink.begin({8000, 2, 16});
-  sink.write(std::vector<std::uint8_t>(8, 1));
+  sink.write(std::vector<std::uint8_t>(7, 1));  // a frame and three quarters
+  sink.write(std::vector<std::uint8_t>(1, 1));
   sink.end();
   info = readWavInfo(path);
-  EXPECT_EQ(info.format.channels, 2);
-  EXPECT_EQ(info.dataBytes, 8u);
+  EXPECT_EQ(info.format.channels, 1);
+  EXPECT_EQ(info.format.bitsPerSample, 8);
+  EXPECT_EQ(info.dataBytes, 435u);
+  const auto after = readBytes(path);
+  EXPECT_EQ(after[44 + 433], 129);
+  EXPECT_EQ(after[44 + 434], 129);
+  EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + 44, after.begin() + 44 + 433), std::vector<std::uint8_t>(file.begin() + 44, file.begin() + 44 + 433));
+}
+
+TEST_F(AudioWavFileTest, SinkTakesTheFormatOfTheFirstStreamThatPlayedSomething) {
+  const auto path = machineDir() / "late.wav";
+  WavFileSink sink(path);
+  sink.begin({11025, 1, 8});
+  sink.end();  // opened and closed without a byte
+  sink.begin({22050, 2, 16});
+  sink.write(std::vector<std::uint8_t>(40, 2));
+  sink.end();
+  const auto info = readWavInfo(path);
+  EXPECT_EQ(toAudioFormat(info.format), (AudioFormat{22050, 2, 16}));
+  EXPECT_EQ(info.dataBytes, 40u);
+}
+
+TEST_F(AudioWavFileTest, ConverterStepsRatesAndMixesChannelsAsTheSourceDoes) {
+  struct Case {
+    AudioFormat from, to;
+    std::vector<std::uint8_t> in, expected;
+  };
+  const std::vector<Case> cases = {
+      {{8000, 1, 8}, {16000, 1, 8}, {10, 20, 30}, {10, 10, 20, 20, 30, 30}},
+      {{16000, 1, 8}, {8000, 1, 8}, {10, 20, 30, 40, 50}, {10, 30, 50}},
+      {{11025, 1, 8}, {22050, 2, 16}, {128 + 1, 128 - 2}, {0, 1, 0, 1, 0, 1, 0, 1, 0, 0xFE, 0, 0xFE, 0, 0xFE, 0, 0xFE}},
+      // Left 0x0200 and right 0x0400 mix to 0x0300, 8-bit 128 + 3.
+      {{8000, 2, 16}, {8000, 1, 8}, {0, 2, 0, 4, 0, 0xFE, 0, 0xFC}, {131, 125}},
+      // 44100 to 22050 with a split frame: every other frame.
+      {{44100, 1, 16}, {22050, 1, 16}, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0}, {1, 0, 3, 0, 5, 0}},
+  };
+  for (const auto& c : cases) {
+    FrameConverter converter(c.from, c.to);
+    std::vector<std::uint8_t> out;
+    // In two pieces, the first ending inside a frame when frames have more than one byte.
+    const std::size_t cut = c.in.size() / 2 + 1;
+    converter.convert(std::span(c.in).first(cut), out);
+    converter.convert(std::span(c.in).subspan(cut), out);
+    EXPECT_EQ(out, c.expected) << c.from.rate_hz << "/" << c.from.channels << "/" << c.from.bits << " to "
+                               << c.to.rate_hz << "/" << c.to.channels << "/" << c.to.bits;
+  }
 }
 
 TEST_F(AudioWavFileTest, SourceDeliversSoxFilesInEveryCardFormatByteForByte) {

@@ -416,5 +416,50 @@ TEST_F(SequencerSoundTest, TheMidiLineAndStopShapeWhatIsHeard) {
   mciSendCommand(id, MCI_CLOSE, 0, 0);
 }
 
+
+// A wave played before a song, both into one capture file: the song follows the wave in the
+// wave's format (22050 Hz mono 8-bit), so neither session replaces the other.
+TEST_F(SequencerSoundTest, AWaveThenASongBothStandInTheCaptureFile) {
+  if (!haveBank()) GTEST_SKIP() << "no General MIDI instrument bank on this host";
+  const auto capture = hostPath("capture.wav");
+  mm::setWaveOutToFile(capture.string());
+  HWND w = startWindow();
+
+  std::vector<std::uint8_t> tone(11025);  // half a second
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::uint8_t>(i % 50 < 25 ? 200 : 56);
+  PCMWAVEFORMAT fmt = pcmFormat(22050, 1, 8);
+  HWAVEOUT h = 0;
+  ASSERT_EQ(waveOutOpen(&h, 0, &fmt.wf, w, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+  WAVEHDR hdr{};
+  hdr.lpData = reinterpret_cast<LPSTR>(tone.data());
+  hdr.dwBufferLength = static_cast<DWORD>(tone.size());
+  ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+  advance(600);
+  waveOutUnprepareHeader(h, &hdr, sizeof hdr);
+  ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(open("TWO.MID", id), 0u);
+  playToEnd(id, w);
+  mciSendCommand(id, MCI_CLOSE, 0, 0);
+  mm::setWaveOutSink(nullptr);  // closes the file
+
+  const hw::WavInfo info = hw::readWavInfo(capture);
+  EXPECT_EQ(hw::toAudioFormat(info.format), (hw::AudioFormat{22050, 1, 8}));
+  const auto data = wavData(capture);
+  ASSERT_GE(data.size(), tone.size());
+  EXPECT_TRUE(std::equal(tone.begin(), tone.end(), data.begin()));
+  // The song's 1500 ms after the tone, its first note (from 250 ms) heard.
+  EXPECT_NEAR(static_cast<double>(data.size() - tone.size()) * 1000 / 22050, 1500, kBlock_ms);
+  auto loudest = [&](double from_ms, double to_ms) {
+    int peak = 0;
+    for (auto i = tone.size() + static_cast<std::size_t>(from_ms * 22.05); i < tone.size() + static_cast<std::size_t>(to_ms * 22.05); ++i)
+      peak = std::max(peak, std::abs(static_cast<int>(data[i]) - 128));
+    return peak;
+  };
+  EXPECT_GT(loudest(260, 700), 4);
+}
+
 }  // namespace
 }  // namespace px::testing
