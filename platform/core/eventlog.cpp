@@ -73,6 +73,17 @@ void EventLog::add(std::string kind, std::vector<LogField> fields) {
   entry.fields = std::move(fields);
   if (sink_) sink_(entry);
   entries_.push_back(std::move(entry));
+  dropOldest();
+}
+
+void EventLog::keepNewest(std::size_t count) {
+  keep_ = count;
+  dropOldest();
+}
+
+void EventLog::dropOldest() {
+  if (keep_ == 0) return;
+  while (entries_.size() > keep_) entries_.pop_front();
 }
 
 std::vector<LogEntry> EventLog::ofKind(std::string_view kind) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -53,7 +54,8 @@ class EventLog {
   void add(std::string kind, std::vector<LogField> fields);
   void add(std::string kind, std::initializer_list<LogField> fields) { add(std::move(kind), std::vector<LogField>(fields)); }
 
-  const std::vector<LogEntry>& entries() const { return entries_; }
+  // The entries kept, oldest first (all of them unless keepNewest bounds them).
+  const std::deque<LogEntry>& entries() const { return entries_; }
   std::vector<LogEntry> ofKind(std::string_view kind) const;
   std::vector<LogEntry> matching(std::string_view kind, const std::function<bool(const LogEntry&)>& predicate) const;
   std::size_t count(std::string_view kind) const;
@@ -66,11 +68,18 @@ class EventLog {
   // Every entry as it is added (pxrun --log streams through this).
   void setSink(std::function<void(const LogEntry&)> sink) { sink_ = std::move(sink); }
 
+  // Keeps only the newest `count` entries from now on, so a long run does not grow with what
+  // it logs (sequence numbers go on counting). 0 keeps every entry, as at the start.
+  void keepNewest(std::size_t count);
+
   // Kinds whose entries are counted but not kept (the port trace in counting mode).
   void clear() { entries_.clear(); }
 
  private:
-  std::vector<LogEntry> entries_;
+  void dropOldest();
+
+  std::deque<LogEntry> entries_;
+  std::size_t keep_ = 0;
   std::uint64_t next_ = 1;
   std::function<void(const LogEntry&)> sink_;
 };

@@ -86,6 +86,7 @@ Session::~Session() {
 }
 
 void Session::openLog() {
+  eventLog().keepNewest(kSessionLogWindow);
   if (!config_.log) return;
   logFile_.open(*config_.log, std::ios::binary | std::ios::trunc);
   if (!logFile_) throw SessionError("--log " + config_.log->string() + ": cannot write the file");

@@ -27,6 +27,11 @@ class AudioSink;
 
 namespace px::frontend {
 
+// A session's event log keeps only this many of its newest entries in memory, for the
+// scripts' expect-log and expect-text, so a long play does not grow with what it logs; --log
+// writes every entry to its file as it comes.
+inline constexpr std::size_t kSessionLogWindow = 2048;
+
 // A session that cannot be set up (log file not writable, bad disc or WAV file...).
 class SessionError : public std::runtime_error {
  public:

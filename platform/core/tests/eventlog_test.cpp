@@ -31,6 +31,22 @@ TEST_F(EventLogTest, EntriesAreQueryableAndWrittenAsJsonLines) {
   EXPECT_NE(out.str().find(R"("kind":"winexec","cmdline":"TASKMAN.EXE \"x\"","result":2})"), std::string::npos);
 }
 
+TEST_F(EventLogTest, ABoundedLogKeepsTheNewestEntriesWhileItsSinkSeesAll) {
+  std::vector<std::uint64_t> streamed;
+  eventLog().setSink([&](const LogEntry& e) { streamed.push_back(e.sequence); });
+  for (int i = 0; i < 3; ++i) eventLog().add("early", {{"i", i}});
+  eventLog().keepNewest(4);
+  EXPECT_EQ(eventLog().entries().size(), 3u);
+  for (int i = 0; i < 5; ++i) eventLog().add("late", {{"i", i}});
+  ASSERT_EQ(eventLog().entries().size(), 4u);
+  EXPECT_EQ(eventLog().entries().front().sequence, 5u);
+  EXPECT_EQ(eventLog().entries().back().sequence, 8u);
+  EXPECT_EQ(eventLog().count("early"), 0u);
+  EXPECT_EQ(eventLog().last("late")->number("i"), 4);
+  EXPECT_EQ(streamed.size(), 8u);
+  eventLog().setSink(nullptr);
+}
+
 TEST(FailuresTest, RulesFailTheNamedCalls) {
   struct Case {
     FailureRule rule;
