@@ -5,6 +5,7 @@
 #include "wavedeck/store/riff.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -129,11 +130,20 @@ BYTE* decodeBlock(const AdpcmWaveFormat& format, const BYTE* block, DWORD bytes,
 
 // --- Encoding ---
 
+// error / step truncated toward zero and clamped to -8..7, without a division: the count of
+// the multiples of the step, up to eight, that |error| reaches. Encoder steps stay below
+// 100,000 (samples are 16-bit), so eight of them fit an int.
+int quantize(int error, int step) {
+  const int magnitude = std::abs(error);
+  int multiples = 0;
+  for (int k = 1; k <= 8; ++k) multiples += magnitude >= k * step ? 1 : 0;
+  return error < 0 ? -multiples : std::min(multiples, 7);
+}
+
 // Encodes one sample: the code, with `state` moved on to the reconstructed sample.
 int encodeSample(ChannelState& state, const AdpcmCoefficients& pair, int sample) {
   const int prediction = predict(state.sample1, state.sample2, pair);
-  const int error = sample - prediction;
-  const int code = std::clamp(error / state.step, -8, 7);  // truncated toward zero
+  const int code = quantize(sample - prediction, state.step);
   const int reconstructed = clampSample(prediction + code * state.step);
   state.step = nextStep(state.step, code);
   state.sample2 = state.sample1;
@@ -168,17 +178,24 @@ class PcmArea {
   std::vector<int> samples_;
 };
 
-// The summed squared error of a trial run over frames 3 to n, wrapping in 32 bits.
-std::uint32_t trialError(const int* samples, unsigned n, const AdpcmCoefficients& pair, int step) {
-  ChannelState state{samples[1], samples[0], step};
-  std::uint32_t total = 0;
-  for (unsigned f = 2; f < n; ++f) {
-    encodeSample(state, pair, samples[f]);
-    const std::int64_t error = state.sample1 - samples[f];
-    total += static_cast<std::uint32_t>((error * error) >> 7);
+// The trial runs of the seven standard pairs over one channel's frames 3 to n, side by side:
+// each frame is encoded with every pair before the next frame, so the seven chains of
+// dependent steps overlap. Each total sums (reconstructed - input)^2 >> 7, wrapping in 32 bits.
+struct PairTrials {
+  std::array<ChannelState, kAdpcmCoefficientCount> state;
+  std::array<std::uint32_t, kAdpcmCoefficientCount> total{};
+
+  void run(const int* samples, unsigned n) {
+    for (unsigned f = 2; f < n; ++f) {
+      const int sample = samples[f];
+      for (unsigned k = 0; k < kAdpcmCoefficientCount; ++k) {
+        encodeSample(state[k], kAdpcmStandardPairs[k], sample);
+        const auto error = static_cast<std::uint32_t>(std::abs(state[k].sample1 - sample));
+        total[k] += (error * error) >> 7;
+      }
+    }
   }
-  return total;
-}
+};
 
 struct ChannelChoice {
   unsigned predictor = 0;
@@ -187,16 +204,18 @@ struct ChannelChoice {
 
 // The standard pair whose trial errs least (the lower index on equal totals).
 ChannelChoice choosePredictor(const int* samples, unsigned n) {
-  ChannelChoice best;
-  std::uint32_t bestTotal = std::numeric_limits<std::uint32_t>::max();
+  PairTrials trials;
   for (unsigned k = 0; k < kAdpcmCoefficientCount; ++k) {
     const AdpcmCoefficients& pair = kAdpcmStandardPairs[k];
     const int step = InitialAdpcmDelta(pair.coefficient1, pair.coefficient2, std::span<const int, 5>(samples, 5));
-    const std::uint32_t total = trialError(samples, n, pair, step);
-    if (k == 0 || total < bestTotal) {
-      best = {k, step};
-      bestTotal = total;
-    }
+    trials.state[k] = {samples[1], samples[0], step};
+  }
+  std::array<int, kAdpcmCoefficientCount> firstSteps{};
+  for (unsigned k = 0; k < kAdpcmCoefficientCount; ++k) firstSteps[k] = trials.state[k].step;
+  trials.run(samples, n);
+  ChannelChoice best{0, firstSteps[0]};
+  for (unsigned k = 1; k < kAdpcmCoefficientCount; ++k) {
+    if (trials.total[k] < trials.total[best.predictor]) best = {k, firstSteps[k]};
   }
   return best;
 }

@@ -112,11 +112,14 @@ class AdpcmToolTest : public AdpcmTest {
   }
 
   // A sox-made source of `length` at `rate`, a sweep and noise per channel.
-  void makeSource(const std::string& relative, DWORD rate, WORD channels, WORD bits, const std::string& length) {
+  // `sound` replaces the sweep and noise with sox synth arguments of its own.
+  void makeSource(const std::string& relative, DWORD rate, WORD channels, WORD bits, const std::string& length,
+                  const std::string& sound = "") {
     std::filesystem::create_directories(hostPath(relative).parent_path());
     const std::string encoding = bits == 8 ? " -e unsigned-integer" : " -e signed-integer";
-    const std::string synth = channels == 1 ? " synth " + length + " sine 200-5000 pinknoise gain -4"
-                                            : " synth " + length + " sine 200-5000 pinknoise gain -4 remix 1 1v0.6,2";
+    const std::string synth = !sound.empty()  ? " synth " + length + " " + sound
+                              : channels == 1 ? " synth " + length + " sine 200-5000 pinknoise gain -4"
+                                              : " synth " + length + " sine 200-5000 pinknoise gain -4 remix 1 1v0.6,2";
     ASSERT_TRUE(runTool("sox -R -r " + std::to_string(rate) + " -n -b " + std::to_string(bits) + encoding + " -c " +
                         std::to_string(channels) + " " + shellQuoted(hostPath(relative)) + synth)
                     .ok);
@@ -157,6 +160,7 @@ struct EncodeCase {
   WORD channels;
   WORD bits;
   const char* length;
+  const char* sound = "";
 };
 
 TEST_F(AdpcmToolTest, OurFilesEqualAnIndependentWriterAndDecodeInSoxAndLibsndfile) {
@@ -164,11 +168,13 @@ TEST_F(AdpcmToolTest, OurFilesEqualAnIndependentWriterAndDecodeInSoxAndLibsndfil
   const EncodeCase cases[] = {
       {11025, 1, 8, "1003s"}, {22050, 2, 16, "4100s"}, {44100, 1, 16, "5001s"},
       {8000, 2, 8, "1501s"},  {48000, 2, 16, "4073s"}, {32000, 1, 16, "2050s"},
+      // Full-scale noise and a square at half the rate: the trial totals pass 32 bits and wrap.
+      {44100, 2, 16, "3001s", "whitenoise"}, {22050, 1, 16, "2001s", "square 11025"},
   };
   const auto reference = testsDirectory() / "adpcm_reference.py";
   for (const auto& c : cases) {
-    const std::string label = std::to_string(c.rate) + "/" + std::to_string(c.channels) + "/" + std::to_string(c.bits);
-    makeSource("C/SRC.WAV", c.rate, c.channels, c.bits, c.length);
+    const std::string label = std::to_string(c.rate) + "/" + std::to_string(c.channels) + "/" + std::to_string(c.bits) + " " + c.sound;
+    makeSource("C/SRC.WAV", c.rate, c.channels, c.bits, c.length, c.sound);
     inStore([&] {
       const UINT index = LoadWaveFile(0, "C:\\SRC.WAV");
       ASSERT_NE(index, 0u) << label;
