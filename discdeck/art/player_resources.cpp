@@ -12,9 +12,9 @@ namespace discdeck {
 
 void addPlayerBitmaps(px::ResourceTable& table) {
   for (int index = 0; index < kPanelElementCount; ++index)
-    table.addBitmap(std::string(panelElement(index).name), panelart::packedDib(art::elementPicture(index)));
+    table.addBitmap(std::string(panelElement(index).name), [index] { return panelart::packedDib(art::elementPicture(index)); });
   for (int index = 0; index < kTrayFrameCount; ++index)
-    table.addBitmap(std::string(trayFrame(index).name), panelart::packedDib(art::trayFramePicture(index)));
+    table.addBitmap(std::string(trayFrame(index).name), [index] { return panelart::packedDib(art::trayFramePicture(index)); });
 }
 
 void addPlayerIcons(px::ResourceTable& table) {

@@ -56,6 +56,13 @@ ResourceTable& ResourceTable::addBitmap(ResourceId name, std::vector<BYTE> bytes
   return addResource(ResourceType::Bitmap, std::move(name), std::move(bytes));
 }
 
+ResourceTable& ResourceTable::addBitmap(ResourceId name, BytesMaker make) {
+  Key key{ResourceType::Bitmap, std::move(name)};
+  resources_.erase(key);
+  makers_[std::move(key)] = std::move(make);
+  return *this;
+}
+
 ResourceTable& ResourceTable::addIcon(ResourceId name, std::vector<BYTE> bytes) {
   return addResource(ResourceType::Icon, std::move(name), std::move(bytes));
 }
@@ -65,7 +72,9 @@ ResourceTable& ResourceTable::addCursor(ResourceId name, std::vector<BYTE> bytes
 }
 
 ResourceTable& ResourceTable::addResource(ResourceId type, ResourceId name, std::vector<BYTE> bytes) {
-  resources_[{std::move(type), std::move(name)}] = std::move(bytes);
+  Key key{std::move(type), std::move(name)};
+  makers_.erase(key);
+  resources_[std::move(key)] = std::move(bytes);
   return *this;
 }
 
@@ -75,8 +84,13 @@ const std::string* ResourceTable::string(WORD id) const {
 }
 
 const std::vector<BYTE>* ResourceTable::find(const ResourceId& type, const ResourceId& name) const {
-  auto it = resources_.find({type, name});
-  return it == resources_.end() ? nullptr : &it->second;
+  const Key key{type, name};
+  if (auto it = resources_.find(key); it != resources_.end()) return &it->second;
+  auto maker = makers_.find(key);
+  if (maker == makers_.end()) return nullptr;
+  const BytesMaker make = std::move(maker->second);
+  makers_.erase(maker);
+  return &resources_.emplace(key, make()).first->second;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/kernel/menutemplate.h"
 
 #include <compare>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -77,6 +78,10 @@ class ResourceTable {
   ResourceTable& addMenu(ResourceId name, const MenuDescription& menu);
   ResourceTable& addDialog(ResourceId name, const DialogDescription& dialog);
   ResourceTable& addBitmap(ResourceId name, std::vector<BYTE> bytes);
+  // A bitmap drawn by code: made when it is first looked up, then kept, so a start pays only
+  // for the pictures the program shows.
+  using BytesMaker = std::function<std::vector<BYTE>()>;
+  ResourceTable& addBitmap(ResourceId name, BytesMaker make);
   ResourceTable& addIcon(ResourceId name, std::vector<BYTE> bytes);
   ResourceTable& addCursor(ResourceId name, std::vector<BYTE> bytes);
   // Any type, including named ones of the module's own, with bytes as given.
@@ -88,7 +93,10 @@ class ResourceTable {
 
  private:
   std::map<WORD, std::string> strings_;
-  std::map<std::pair<ResourceId, ResourceId>, std::vector<BYTE>> resources_;
+  using Key = std::pair<ResourceId, ResourceId>;
+  // Made resources move from makers_ to resources_ on first lookup.
+  mutable std::map<Key, std::vector<BYTE>> resources_;
+  mutable std::map<Key, BytesMaker> makers_;
 };
 
 // The bytes of a module's resource, as the module holds them (LoadMenu, LoadBitmap, LoadIcon

@@ -16,9 +16,9 @@ namespace {
 std::shared_ptr<const px::ResourceTable> makeResources() {
   auto table = std::make_shared<px::ResourceTable>();
   table->addCursor("HAND", handCursorResource());
-  table->addBitmap("LEUCHT", panelart::packedDib(leuchtPicture()));
-  table->addBitmap("CDLOGO", panelart::packedDib(cdLogoPicture()));
-  table->addBitmap("CDBUTTON", panelart::packedDib(cdButtonPicture()));
+  table->addBitmap("LEUCHT", [] { return panelart::packedDib(leuchtPicture()); });
+  table->addBitmap("CDLOGO", [] { return panelart::packedDib(cdLogoPicture()); });
+  table->addBitmap("CDBUTTON", [] { return panelart::packedDib(cdButtonPicture()); });
   return table;
 }
 

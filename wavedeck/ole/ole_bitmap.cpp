@@ -40,6 +40,6 @@ Surface oleBitmapPicture() {
 
 std::vector<BYTE> oleBitmapResource() { return panelart::packedDib(oleBitmapPicture()); }
 
-void addOleBitmap(px::ResourceTable& table) { table.addBitmap(kOleBitmapName, oleBitmapResource()); }
+void addOleBitmap(px::ResourceTable& table) { table.addBitmap(kOleBitmapName, [] { return oleBitmapResource(); }); }
 
 }  // namespace wavedeck

@@ -323,10 +323,10 @@ std::vector<std::uint8_t> panelBitmapResource(int id) {
 }
 
 void addPanelBitmaps(px::ResourceTable& table) {
-  for (int index = 0; index < kPanelBitmapCount; ++index)
-    table.addBitmap(kPanelBitmapFirstId + index, panelBitmapResource(kPanelBitmapFirstId + index));
-  table.addBitmap(kPatternBitmapId, panelBitmapResource(kPatternBitmapId));
-  for (int id = kSlideFrameFirstId; id < kSlideFrameFirstId + kSlideFrames; ++id) table.addBitmap(id, panelBitmapResource(id));
+  auto add = [&](int id) { table.addBitmap(static_cast<WORD>(id), [id] { return panelBitmapResource(id); }); };
+  for (int index = 0; index < kPanelBitmapCount; ++index) add(kPanelBitmapFirstId + index);
+  add(kPatternBitmapId);
+  for (int id = kSlideFrameFirstId; id < kSlideFrameFirstId + kSlideFrames; ++id) add(id);
 }
 
 }  // namespace wavedeck

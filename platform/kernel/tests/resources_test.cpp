@@ -41,6 +41,31 @@ TEST(ResourceTableLookup, NamesIgnoreCaseAndIdsStayIds) {
   EXPECT_EQ(table.find(RT_BITMAP, nullptr), nullptr);
 }
 
+TEST(ResourceTableLookup, BitmapsDrawnByCodeAreMadeAtTheirFirstLookupOnly) {
+  ResourceTable table;
+  int made = 0;
+  table.addBitmap("PANEL", [&] {
+    ++made;
+    return std::vector<BYTE>{7, 8};
+  });
+  table.addBitmap("UNSEEN", [&] {
+    ++made;
+    return std::vector<BYTE>{9};
+  });
+  EXPECT_EQ(made, 0);
+  const std::vector<BYTE>* first = table.find(RT_BITMAP, "panel");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, (std::vector<BYTE>{7, 8}));
+  EXPECT_EQ(table.find(RT_BITMAP, "PANEL"), first);  // kept, not made again
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(table.find(RT_ICON, "UNSEEN"), nullptr);
+  EXPECT_EQ(made, 1);
+  // Bytes given later replace a maker not yet used.
+  table.addBitmap("UNSEEN", {1});
+  EXPECT_EQ(*table.find(RT_BITMAP, "unseen"), (std::vector<BYTE>{1}));
+  EXPECT_EQ(made, 1);
+}
+
 // Runs `body` inside a program whose module holds `table`.
 class ResourcesTest : public testing::MachineTest {
  protected:
