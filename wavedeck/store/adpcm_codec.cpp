@@ -130,25 +130,37 @@ BYTE* decodeBlock(const AdpcmWaveFormat& format, const BYTE* block, DWORD bytes,
 
 // --- Encoding ---
 
-// error / step truncated toward zero and clamped to -8..7, without a division: the count of
-// the multiples of the step, up to eight, that |error| reaches. Encoder steps stay below
-// 100,000 (samples are 16-bit), so eight of them fit an int.
-int quantize(int error, int step) {
+// A code and the code times the step.
+struct Quantized {
+  int code;
+  int scaled;
+};
+
+// error / step truncated toward zero and clamped to -8..7, without a division: |error| is
+// compared with multiples of the step, halving the range of the answer each time (4, 2, 1).
+// Encoder steps stay below 100,000 (samples are 16-bit), so eight of them fit an int.
+inline Quantized quantize(int error, int step) {
   const int magnitude = std::abs(error);
-  int multiples = 0;
-  for (int k = 1; k <= 8; ++k) multiples += magnitude >= k * step ? 1 : 0;
-  return error < 0 ? -multiples : std::min(multiples, 7);
+  const int four = magnitude >= 4 * step ? 4 : 0;
+  int reached = four * step;
+  const int two = magnitude >= reached + 2 * step ? 2 : 0;
+  reached += two * step;
+  const int one = magnitude >= reached + step ? 1 : 0;
+  reached += one * step;
+  if (error >= 0) return {four + two + one, reached};
+  if (magnitude >= 8 * step) return {-8, -8 * step};
+  return {-(four + two + one), -reached};
 }
 
 // Encodes one sample: the code, with `state` moved on to the reconstructed sample.
 int encodeSample(ChannelState& state, const AdpcmCoefficients& pair, int sample) {
   const int prediction = predict(state.sample1, state.sample2, pair);
-  const int code = quantize(sample - prediction, state.step);
-  const int reconstructed = clampSample(prediction + code * state.step);
-  state.step = nextStep(state.step, code);
+  const Quantized q = quantize(sample - prediction, state.step);
+  const int reconstructed = std::clamp(prediction + q.scaled, kSampleMin, kSampleMax);
+  state.step = nextStep(state.step, q.code);
   state.sample2 = state.sample1;
   state.sample1 = reconstructed;
-  return code;
+  return q.code;
 }
 
 // One block's frames as 16-bit values, channel by channel, with at least five frames per
@@ -178,55 +190,113 @@ class PcmArea {
   std::vector<int> samples_;
 };
 
-// The trial runs of the seven standard pairs over one channel's frames 3 to n, side by side:
-// each frame is encoded with every pair before the next frame, so the seven chains of
-// dependent steps overlap. Each total sums (reconstructed - input)^2 >> 7, wrapping in 32 bits.
-struct PairTrials {
-  std::array<ChannelState, kAdpcmCoefficientCount> state;
-  std::array<std::uint32_t, kAdpcmCoefficientCount> total{};
+// --- The predictor trial ---
 
-  void run(const int* samples, unsigned n) {
-    for (unsigned f = 2; f < n; ++f) {
-      const int sample = samples[f];
-      for (unsigned k = 0; k < kAdpcmCoefficientCount; ++k) {
-        encodeSample(state[k], kAdpcmStandardPairs[k], sample);
-        const auto error = static_cast<std::uint32_t>(std::abs(state[k].sample1 - sample));
-        total[k] += (error * error) >> 7;
-      }
+// Eight int lanes: lane k runs standard pair k (lane 7 runs pair 0 again and is ignored).
+// GCC's vector extension: each operator acts lane by lane, a comparison gives -1 or 0.
+typedef int Lanes __attribute__((vector_size(32)));
+typedef unsigned UnsignedLanes __attribute__((vector_size(32)));
+constexpr unsigned kLanes = 8;
+
+// One channel's trials: the seven pairs side by side.
+struct TrialLanes {
+  Lanes sample1;
+  Lanes sample2;
+  Lanes step;
+  UnsignedLanes total;
+};
+
+// Runs the trials of `channels` channels (1 or 2) over frames 3 to n, the channels' chains
+// interleaved. Each lane does what encodeSample does, and sums (reconstructed - input)^2 >> 7
+// into a 32-bit total that wraps. The quotient error / step comes from comparing |error| with
+// multiples of the step, which also give code x step without a multiplication. Encoder steps
+// stay below 100,000, so the step products fit an int without the wrap a decoder must allow
+// for. Built for AVX2 where the processor has it, for the base instruction set otherwise.
+[[gnu::target_clones("avx2", "default")]] void runTrials(TrialLanes* trials, const int* const* samples,
+                                                         unsigned channels, unsigned n) {
+  Lanes coefficient1;
+  Lanes coefficient2;
+  for (unsigned k = 0; k < kLanes; ++k) {
+    coefficient1[k] = kAdpcmStandardPairs[k % kAdpcmCoefficientCount].coefficient1;
+    coefficient2[k] = kAdpcmStandardPairs[k % kAdpcmCoefficientCount].coefficient2;
+  }
+  const Lanes zero = coefficient1 - coefficient1;
+  const Lanes lowest = zero + kSampleMin;
+  const Lanes highest = zero + kSampleMax;
+  const Lanes minimumStep = zero + kMinimumStep;
+  for (unsigned f = 2; f < n; ++f) {
+    for (unsigned c = 0; c < channels; ++c) {
+      TrialLanes& t = trials[c];
+      const Lanes sample = zero + samples[c][f];
+      const Lanes prediction = (t.sample1 * coefficient1 + t.sample2 * coefficient2) >> 8;
+      const Lanes error = sample - prediction;
+      const Lanes negative = error >> 31;  // -1 where the error is negative
+      const Lanes magnitude = (error ^ negative) - negative;
+      // How many whole steps |error| holds, up to 7, found by halves (4, 2, 1); `reached` is
+      // that many steps.
+      const Lanes four = (magnitude >= 4 * t.step) & 4;
+      Lanes reached = four * t.step;
+      const Lanes two = (magnitude >= reached + 2 * t.step) & 2;
+      reached += two * t.step;
+      const Lanes one = (magnitude >= reached + t.step) & 1;
+      reached += one * t.step;
+      // A negative error goes down to -8 steps.
+      const Lanes eight = negative & (magnitude >= 8 * t.step);
+      const Lanes size = eight ? zero + 8 : four + two + one;  // |code|
+      const Lanes applied = eight ? 8 * t.step : reached;       // |code| x step
+      Lanes reconstructed = prediction + ((applied ^ negative) - negative);
+      reconstructed = reconstructed < lowest ? lowest : reconstructed;
+      reconstructed = reconstructed > highest ? highest : reconstructed;
+      // The adaptation factor of code c is that of |c| (-8 has the factor at index 8).
+      Lanes factor = zero + kAdpcmAdaptation[0];
+      for (int m = 4; m <= 8; ++m) factor = size == m ? zero + kAdpcmAdaptation[m] : factor;
+      const Lanes next = (factor * t.step) >> 8;
+      t.step = next < minimumStep ? minimumStep : next;
+      t.sample2 = t.sample1;
+      t.sample1 = reconstructed;
+      const Lanes difference = reconstructed - sample;
+      t.total += reinterpret_cast<const UnsignedLanes&>(difference) * reinterpret_cast<const UnsignedLanes&>(difference) >> 7;
     }
   }
-};
+}
 
 struct ChannelChoice {
   unsigned predictor = 0;
   int step = kMinimumStep;
 };
 
-// The standard pair whose trial errs least (the lower index on equal totals).
-ChannelChoice choosePredictor(const int* samples, unsigned n) {
-  PairTrials trials;
-  for (unsigned k = 0; k < kAdpcmCoefficientCount; ++k) {
-    const AdpcmCoefficients& pair = kAdpcmStandardPairs[k];
-    const int step = InitialAdpcmDelta(pair.coefficient1, pair.coefficient2, std::span<const int, 5>(samples, 5));
-    trials.state[k] = {samples[1], samples[0], step};
+// Per channel, the standard pair whose trial errs least (the lower index on equal totals),
+// each trial starting from frames 2 and 1 and its pair's InitialAdpcmDelta.
+void choosePredictors(PcmArea& area, unsigned channels, unsigned n, ChannelChoice* choice) {
+  TrialLanes trials[2];
+  const int* samples[2] = {area.channel(0), channels > 1 ? area.channel(1) : area.channel(0)};
+  for (unsigned c = 0; c < channels; ++c) {
+    TrialLanes& t = trials[c];
+    t.total = t.total ^ t.total;
+    for (unsigned k = 0; k < kLanes; ++k) {
+      const AdpcmCoefficients& pair = kAdpcmStandardPairs[k % kAdpcmCoefficientCount];
+      t.step[k] = InitialAdpcmDelta(pair.coefficient1, pair.coefficient2, std::span<const int, 5>(samples[c], 5));
+      t.sample1[k] = samples[c][1];
+      t.sample2[k] = samples[c][0];
+    }
   }
-  std::array<int, kAdpcmCoefficientCount> firstSteps{};
-  for (unsigned k = 0; k < kAdpcmCoefficientCount; ++k) firstSteps[k] = trials.state[k].step;
-  trials.run(samples, n);
-  ChannelChoice best{0, firstSteps[0]};
-  for (unsigned k = 1; k < kAdpcmCoefficientCount; ++k) {
-    if (trials.total[k] < trials.total[best.predictor]) best = {k, firstSteps[k]};
+  const TrialLanes first[2] = {trials[0], trials[1]};
+  runTrials(trials, samples, channels, n);
+  for (unsigned c = 0; c < channels; ++c) {
+    choice[c] = {0, first[c].step[0]};
+    for (unsigned k = 1; k < kAdpcmCoefficientCount; ++k) {
+      if (trials[c].total[k] < trials[c].total[choice[c].predictor]) choice[c] = {k, first[c].step[k]};
+    }
   }
-  return best;
 }
 
 // Encodes the n frames of `area` as one block; the bytes written.
 DWORD encodeBlock(PcmArea& area, unsigned channels, unsigned n, BYTE* out) {
   ChannelChoice choice[2];
   ChannelState state[2];
+  choosePredictors(area, channels, n, choice);
   for (unsigned c = 0; c < channels; ++c) {
     const int* samples = area.channel(c);
-    choice[c] = choosePredictor(samples, n);
     state[c] = {samples[1], samples[0], choice[c].step};
     out[c] = static_cast<BYTE>(choice[c].predictor);
     writeLe16(out + channels + 2 * c, static_cast<unsigned>(choice[c].step));
