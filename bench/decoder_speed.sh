@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Decoder speed beside the peers, on one 8 MB compressible file:
-#   `arj x` (methods 1 and 4) against ArjExtractor, `msexpand` against the SZDD expander.
+#   `arj x` (methods 1 and 4) against ArjExtractor, libmspack's SZDD expansion
+#   (bench/compare/szdd_expand.c) against the SZDD expander.
 # Builds bench/decoder_speed_bench.cpp optimised on its own (no sanitizers) and prints
 # wall times of the peers, then the benchmark's own figures.
 set -euo pipefail
@@ -26,7 +27,8 @@ mscompress data.txt >/dev/null
 mkdir -p peer
 echo "peer arj x -m1:   $(best_ms 5 arj x -y m1.arj peer/) ms"
 echo "peer arj x -m4:   $(best_ms 5 arj x -y m4.arj peer/) ms"
-echo "peer msexpand:    $(best_ms 1 sh -c 'msexpand < data.txt_ > peer/out.txt') ms  (one run: it is slow)"
+cc -O2 "$root/bench/compare/szdd_expand.c" -lmspack -o szdd_expand
+echo "peer libmspack:   $(best_ms 5 ./szdd_expand data.txt_ peer/out.txt) ms"
 cmp -s peer/data.txt data.txt && cmp -s peer/out.txt data.txt && echo "peer outputs equal the original"
 
 srcs=("$root"/install/arj/*.cpp "$root"/platform/lzexpand/szdd.cpp "$root"/platform/lzexpand/byte_stream.cpp)

@@ -3,7 +3,8 @@
 # change): 100 plain files copied, 100 members of an ARJ archive (arj a -m1) extracted, and an
 # archive of 100 members (arj a -m4) compressed with mscompress, staged into the Windows
 # directory and extracted from there. The peers do the same work in one run: cp of the plain
-# files, arj x of the first archive, msexpand and arj x of the second.
+# files, arj x of the first archive, libmspack's SZDD expansion (bench/compare/szdd_expand.c)
+# and arj x of the second.
 # The medium then goes through the engine alone (copy_step_speed, with a progress routine that
 # counts its calls) and through INSTALL under pxrun as a user runs it, the progress dialog
 # drawn: headless, and in the SDL2 window under Xvfb when xvfb-run is there. The installer's
@@ -68,12 +69,13 @@ printf 'PXMODULE INSTALL\r\n' >"$medium/INSTALL.EXE"
 
 ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
 mkdir -p "$work/peer"
+cc -O2 "$root/bench/compare/szdd_expand.c" -lmspack -o "$work/szdd_expand"
 peer_cp=$(ms sh -c "cp '$work'/plain/*.TXT '$work/peer/'")
 peer_arj1=$(ms arj x -y "$medium/A1.ARJ" "$work/peer/")
-peer_lz=$(ms sh -c "msexpand < '$medium/S4.ARJ' > '$work/peer/S4.ARJ'")
+peer_lz=$(ms "$work/szdd_expand" "$medium/S4.ARJ" "$work/peer/S4.ARJ")
 peer_arj4=$(ms arj x -y "$work/peer/S4.ARJ" "$work/peer/")
 peers=$((peer_cp + peer_arj1 + peer_lz + peer_arj4))
-echo "peers: cp ${peer_cp} ms, arj x -m1 ${peer_arj1} ms, msexpand ${peer_lz} ms, arj x -m4 ${peer_arj4} ms," \
+echo "peers: cp ${peer_cp} ms, arj x -m1 ${peer_arj1} ms, libmspack ${peer_lz} ms, arj x -m4 ${peer_arj4} ms," \
      "together ${peers} ms"
 
 # same_tree DIR: the 300 installed files equal the originals.
@@ -121,7 +123,7 @@ end = [e["time"] for e in entries if e["kind"] == "msgbox" and e.get("text") == 
 repaints = [e["time"] for e in entries if e["kind"] == "text" and e.get("text") == "Help: install progress"]
 whole = end - start
 print("INSTALL %s, progress drawn: copy step %d ms (%.2fx the peers), %d repaints; plain %d ms (cp %d), "
-      "ARJ -m1 %d ms (arj x %d), staged ARJ -m4 %d ms (msexpand + arj x %d); peak RSS %d KB"
+      "ARJ -m1 %d ms (arj x %d), staged ARJ -m4 %d ms (libmspack + arj x %d); peak RSS %d KB"
       % (name, whole, whole / max(peers, 1), len(repaints), repaints[100] - repaints[0], cp,
          repaints[200] - repaints[100], arj1, end - repaints[200], staged, rss))
 PY

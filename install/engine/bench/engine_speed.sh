@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Engine speed beside the peers on one compressible file (default 100 MB; MB=n to change):
 # `arj x` per method against ExtractArchive through the file slots on a virtual drive,
-# `msexpand` against the LZ stage copy, and a plain CopyFileWithProgress. Builds the engine
-# optimised in build-engine-speed/ (no sanitizers; BUILD=dir to use another). msexpand needs
-# minutes for 100 MB: MSEXPAND=0 leaves it out.
+# libmspack's SZDD expansion (bench/compare/szdd_expand.c) against the LZ stage copy, and a
+# plain CopyFileWithProgress. Builds the engine optimised in build-engine-speed/ (no
+# sanitizers; BUILD=dir to use another).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 size_mb=${MB:-100}
@@ -36,10 +36,9 @@ mscompress DATA.TXT >/dev/null && mv DATA.TXT_ DATA.TX_
 ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
 mkdir -p peer
 for m in 0 1 2 3 4; do echo "peer arj x -m$m: $(ms arj x -y M$m.ARJ peer/) ms"; done
-if [[ ${MSEXPAND:-1} != 0 ]]; then
-  echo "peer msexpand: $(ms sh -c 'msexpand < DATA.TX_ > peer/lz.txt') ms"
-  cmp -s peer/lz.txt DATA.TXT && echo "peer msexpand output equals the original"
-fi
+cc -O2 "$root/bench/compare/szdd_expand.c" -lmspack -o "$work/szdd_expand"
+echo "peer libmspack: $(ms "$work/szdd_expand" DATA.TX_ peer/lz.txt) ms"
+cmp -s peer/lz.txt DATA.TXT && echo "peer libmspack output equals the original"
 /usr/bin/time -f "peak RSS of the engine run: %M KB" "$work/engine_speed" "$work/fixtures" "$work/machine"
 cmp -s "$work/machine/C/OUT.TXT" DATA.TXT && cmp -s "$work/machine/C/COPY.TXT" DATA.TXT && \
   cmp -s "$work/machine/C/LZ.TXT" DATA.TXT && echo "engine outputs equal the original"

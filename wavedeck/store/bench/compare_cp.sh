@@ -32,5 +32,5 @@ echo "dd bs=16k of 1 GB:           $(best dd if="$file" of="$folder/COPY.WAV" bs
 echo "dd bs=1M of 1 GB:            $(best dd if="$file" of="$folder/COPY.WAV" bs=1M status=none) s"
 sync
 
-WAVE_STORE_BENCH_FILE=$file "$bench" --benchmark_filter='Duplicate|Save' --benchmark_repetitions=3 \
+WAVE_STORE_BENCH_FILE=$file "$bench" --benchmark_filter='Duplicate|Save(InPlace|TemporaryFile|Memory)Buffer' --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true --benchmark_counters_tabular=true
