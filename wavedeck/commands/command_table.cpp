@@ -7,6 +7,7 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/editview/edit_view.h"
 #include "wavedeck/program.h"
+#include "wavedeck/selection/selection.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/timeformat/time_format.h"
 #include "wavedeck/wait_cursor.h"
@@ -39,6 +40,7 @@ void preferencesCommand(HWND, UINT, LPARAM) { RunPreferencesDialog(); }
 
 constexpr BufferPrep kNone = BufferPrep::None;
 constexpr BufferPrep kCopy = BufferPrep::CopyInPlace;
+constexpr BufferPrep kCopyForSelection = BufferPrep::CopyInPlaceForSelection;
 
 // id (or first, last of a range), accepted when, buffer preparation, handler.
 constexpr CommandEntry kCommandTable[] = {
@@ -91,21 +93,22 @@ constexpr CommandEntry kCommandTable[] = {
     {CMD_CURSOR_SELECTION, CMD_CURSOR_SELECTION, kEditGate, kNone, OnCursorSelectionCommand},
     {CMD_SELECT_ALL, CMD_SELECT_ALL, kEditGate, kNone, OnEditCommand},
     {CMD_SELECT_NONE, CMD_SELECT_NONE, kEditGate, kNone, OnEditCommand},
-    // Effects.
-    {CMD_AMPLIFY, CMD_AMPLIFY, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_FADE, CMD_FADE, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_REVERSE, CMD_REVERSE, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_INVERSE, CMD_INVERSE, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_DC_OFFSET, CMD_DC_OFFSET, kEffectGate, kCopy, OnEffectCommand},
+    // Effects. The range effects write into the document's buffer only within a selection;
+    // the echoes always write a new buffer.
+    {CMD_AMPLIFY, CMD_AMPLIFY, kEffectGate, kCopyForSelection, OnEffectCommand},
+    {CMD_FADE, CMD_FADE, kEffectGate, kCopyForSelection, OnEffectCommand},
+    {CMD_REVERSE, CMD_REVERSE, kEffectGate, kCopyForSelection, OnEffectCommand},
+    {CMD_INVERSE, CMD_INVERSE, kEffectGate, kCopyForSelection, OnEffectCommand},
+    {CMD_DC_OFFSET, CMD_DC_OFFSET, kEffectGate, kCopyForSelection, OnEffectCommand},
     {CMD_PITCH, CMD_PITCH, kEffectGate, kCopy, OnEffectCommand},
     {CMD_SPEED, CMD_SPEED, kEffectGate, kCopy, OnEffectCommand},
     {CMD_REMOVE_NOISE, CMD_REMOVE_NOISE, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_PAN, CMD_PAN, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_ECHO, CMD_ECHO, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_LONG_ECHO, CMD_LONG_ECHO, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_LONG_REPEAT, CMD_LONG_REPEAT, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_RESONANCE, CMD_RESONANCE, kEffectGate, kCopy, OnEffectCommand},
-    {CMD_STADIUM, CMD_STADIUM, kEffectGate, kCopy, OnEffectCommand},
+    {CMD_PAN, CMD_PAN, kEffectGate, kCopyForSelection, OnEffectCommand},
+    {CMD_ECHO, CMD_ECHO, kEffectGate, kNone, OnEffectCommand},
+    {CMD_LONG_ECHO, CMD_LONG_ECHO, kEffectGate, kNone, OnEffectCommand},
+    {CMD_LONG_REPEAT, CMD_LONG_REPEAT, kEffectGate, kNone, OnEffectCommand},
+    {CMD_RESONANCE, CMD_RESONANCE, kEffectGate, kNone, OnEffectCommand},
+    {CMD_STADIUM, CMD_STADIUM, kEffectGate, kNone, OnEffectCommand},
     // Edit view.
     {CMD_VIEW_MENU_FILE, CMD_VIEW_MENU_WINDOW, kViewMenuGate, kNone, OnViewMenuKey},
     {CMD_VIEW_ZOOM_IN, CMD_VIEW_SCROLL_FORWARD, GATE_EDIT_VIEW_OPEN, kNone, OnViewKey},
@@ -163,6 +166,18 @@ bool CopyInPlaceBuffer() {
   return true;
 }
 
+bool PrepareBuffer(BufferPrep prep) {
+  switch (prep) {
+    case BufferPrep::None: return true;
+    case BufferPrep::CopyInPlace: return CopyInPlaceBuffer();
+    case BufferPrep::CopyInPlaceForSelection: {
+      const Document* doc = currentDocument();
+      return !doc || !DocumentRange(*doc).selection || CopyInPlaceBuffer();
+    }
+  }
+  return true;
+}
+
 bool GateAllows(std::uint32_t gate, const GateState& s) {
   const bool busy = s.playing || s.recording;
   const bool waveDocument = s.hasDocument && s.waveDocument;
@@ -208,7 +223,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   const auto& overrides = commandsState().handlerOverrides;
   if (auto it = overrides.find(id); it != overrides.end()) handler = it->second;
   if (!handler) return 0;
-  if (entry->prep == BufferPrep::CopyInPlace && !CopyInPlaceBuffer()) return 0;
+  if (!PrepareBuffer(entry->prep)) return 0;
   handler(window, id, lParam);
   return 0;
 }

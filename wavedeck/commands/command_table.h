@@ -61,7 +61,10 @@ using CommandHandler = void (*)(HWND window, UINT id, LPARAM lParam);
 
 // Whether a command works on a private copy of the samples: a buffer that lies in place in
 // its file is duplicated before the handler runs, so the file stays untouched until saved.
-enum class BufferPrep { None, CopyInPlace };
+// CopyInPlaceForSelection duplicates only when the document has a selection: without one the
+// command reads the whole buffer and writes its result to a new one, so an in-place buffer is
+// only read (it becomes the undo data, and a save over its file duplicates it first).
+enum class BufferPrep { None, CopyInPlace, CopyInPlaceForSelection };
 
 struct CommandEntry {
   UINT firstId;
@@ -117,6 +120,8 @@ void OnWholeEditCommand(HWND window, UINT id, LPARAM lParam);
 // Before a command changes samples: a buffer that lies in place in its file is replaced by a
 // copy of its own (wait cursor meanwhile). False when the copy failed; the command is dropped.
 bool CopyInPlaceBuffer();
+// The command's buffer preparation; false when a copy it needed failed.
+bool PrepareBuffer(BufferPrep prep);
 // 5000 (Alt+Space): hosted, WAVD_IAC 23 to the host; iconic, the icon's system menu through
 // SC_KEYMENU with a space; otherwise a click on the panel's system button at (38, 23).
 void OnSystemPopupCommand(HWND window, UINT id, LPARAM lParam);

@@ -295,7 +295,7 @@ std::string fileBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(CommandsTest, AnEffectOnAFileOpenedInPlaceWorksOnACopyAndLeavesTheFileAlone) {
+TEST_F(CommandsTest, AnEffectOnASelectionOfAFileOpenedInPlaceWorksOnACopyAndLeavesTheFileAlone) {
   // A 16-frame 8-bit mono wave file.
   std::vector<BYTE> frames;
   for (int i = 0; i < 16; ++i) frames.push_back(static_cast<BYTE>(128 + i));
@@ -310,6 +310,8 @@ TEST_F(CommandsTest, AnEffectOnAFileOpenedInPlaceWorksOnACopyAndLeavesTheFileAlo
     ASSERT_EQ(WaveBufferStorage(buffer), StorageKind::InPlace);
     ASSERT_TRUE(NewDocument(DOC_WAVE, FALSE, "C:\\SND\\A.WAV"));
     currentDocument()->buffer = static_cast<WORD>(buffer);
+    currentDocument()->selStart = 0;
+    currentDocument()->selEnd = 7;
 
     SetCommandHandler(CMD_AMPLIFY, overwritingEffect);
     OnCommand(main, CMD_AMPLIFY, 0);
@@ -328,6 +330,44 @@ TEST_F(CommandsTest, AnEffectOnAFileOpenedInPlaceWorksOnACopyAndLeavesTheFileAlo
   EXPECT_TRUE(storageSeenByEffect() == StorageKind::Memory || storageSeenByEffect() == StorageKind::TempFile)
       << static_cast<int>(storageSeenByEffect());
   EXPECT_EQ(fileBytes(hostPath("C/SND/A.WAV")), std::string(wave.begin(), wave.end()));
+}
+
+// Without a selection a range effect or an echo only reads the document's buffer and writes
+// its result to a new one: an in-place buffer is not copied first. Commands that write into the
+// buffer whatever the selection still get their copy.
+TEST_F(CommandsTest, WholeBufferEffectsReadAFileOpenedInPlaceWithoutCopyingIt) {
+  std::vector<BYTE> frames(16, 130);
+  std::filesystem::create_directories(hostPath("C/SND"));
+  testing::writeBytes(hostPath("C/SND/A.WAV"), testing::pcmWave(1, 22050, 8, frames));
+  struct Case {
+    UINT command;
+    bool selection;
+    bool copied;
+  };
+  const Case cases[] = {{CMD_AMPLIFY, false, false}, {CMD_FADE, false, false},      {CMD_PAN, false, false},
+                        {CMD_ECHO, false, false},    {CMD_STADIUM, true, false},    {CMD_REVERSE, true, true},
+                        {CMD_SPEED, false, true},    {CMD_REMOVE_NOISE, false, true}};
+  for (const Case& c : cases) {
+    storageSeenByEffect() = StorageKind::Free;
+    inRecorder([&](HWND main) {
+      const UINT buffer = LoadWaveFile(main, "C:\\SND\\A.WAV");
+      ASSERT_NE(buffer, 0u);
+      ASSERT_TRUE(NewDocument(DOC_WAVE, FALSE, "C:\\SND\\A.WAV"));
+      currentDocument()->buffer = static_cast<WORD>(buffer);
+      if (c.selection) {
+        currentDocument()->selStart = 2;
+        currentDocument()->selEnd = 9;
+      }
+      SetCommandHandler(c.command, [](HWND, UINT, LPARAM) {
+        storageSeenByEffect() = WaveBufferStorage(currentDocument()->buffer);
+      });
+      OnCommand(main, c.command, 0);
+      SetCommandHandler(c.command, nullptr);
+      EXPECT_EQ(currentDocument()->buffer == buffer, !c.copied) << c.command;
+      CloseDocument(currentDocumentIndex());
+    });
+    EXPECT_EQ(storageSeenByEffect() == StorageKind::InPlace, !c.copied) << c.command;
+  }
 }
 
 TEST_F(CommandsTest, ALaterCopyOfTheRecorderInTheSameTaskStartsWithTheTablesOwnHandlers) {
