@@ -24,7 +24,8 @@ void addStrings(px::ResourceTable& table) {
 }
 
 void addBitmaps(px::ResourceTable& table) {
-  for (const SharedBitmap& bitmap : kSharedBitmaps) table.addBitmap(bitmap.name, bitmapResource(bitmap.name));
+  for (const SharedBitmap& bitmap : kSharedBitmaps)
+    table.addBitmap(bitmap.name, [name = bitmap.name] { return bitmapResource(name); });
 }
 
 // The message box's dialog, laid out full size; the layout shrinks it round its texts.

@@ -99,8 +99,8 @@ std::shared_ptr<const px::ResourceTable> drvpickResources() {
   static const std::shared_ptr<const px::ResourceTable> table = [] {
     auto built = std::make_shared<px::ResourceTable>();
     built->addDialog(IDD_DRVPICK_DIALOG, dialog102());
-    built->addIcon(IDR_MAINFRAME, iconResource());
-    built->addBitmap(IDB_CDROM, px::gdi::writePackedDib(drivePicture(), 4));
+    built->addIcon(IDR_MAINFRAME, [] { return iconResource(); });
+    built->addBitmap(IDB_CDROM, [] { return px::gdi::writePackedDib(drivePicture(), 4); });
     return built;
   }();
   return table;

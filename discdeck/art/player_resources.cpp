@@ -18,8 +18,8 @@ void addPlayerBitmaps(px::ResourceTable& table) {
 }
 
 void addPlayerIcons(px::ResourceTable& table) {
-  table.addIcon(kAppIconName, px::gdi::writePackedIcon(art::iconPicture(false)));
-  table.addIcon(kHostedIconName, px::gdi::writePackedIcon(art::iconPicture(true)));
+  table.addIcon(kAppIconName, [] { return px::gdi::writePackedIcon(art::iconPicture(false)); });
+  table.addIcon(kHostedIconName, [] { return px::gdi::writePackedIcon(art::iconPicture(true)); });
 }
 
 }  // namespace discdeck

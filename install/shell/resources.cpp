@@ -220,8 +220,8 @@ std::shared_ptr<const px::ResourceTable> installResources() {
     built->addDialog(kDiskDialog, DiskTemplate());
     built->addDialog(kProgressDialog, ProgressTemplate());
     built->addDialog("ABOUTBOX", AboutTemplate());
-    built->addIcon(kIconId, IconResource());
-    built->addBitmap(kLogoBitmap, px::gdi::writePackedDib(LogoPicture(), 4));
+    built->addIcon(kIconId, [] { return IconResource(); });
+    built->addBitmap(kLogoBitmap, [] { return px::gdi::writePackedDib(LogoPicture(), 4); });
     return built;
   }();
   return table;

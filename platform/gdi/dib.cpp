@@ -164,6 +164,10 @@ void decodeDibRow(const DibFormat& f, std::span<const std::uint8_t> stored, Surf
 void encodeDibRow(const DibFormat& f, const Surface& from, int y, std::span<std::uint8_t> stored) {
   std::fill(stored.begin(), stored.end(), std::uint8_t{0});
   std::span<const Pixel> in = from.row(y);
+  // Pictures come in runs of one colour: the palette is searched only when the colour changes.
+  Pixel last = 0;
+  std::uint8_t lastIndex = 0;
+  bool searched = false;
   for (int x = 0; x < f.width && x < from.width(); ++x) {
     const Pixel p = in[x];
     if (f.bitCount == 24) {
@@ -172,7 +176,12 @@ void encodeDibRow(const DibFormat& f, const Surface& from, int y, std::span<std:
       stored[3 * x + 2] = static_cast<std::uint8_t>(p >> 16);
       continue;
     }
-    const auto index = static_cast<std::uint8_t>(nearestIndex(f.palette, p));
+    if (!searched || p != last) {
+      last = p;
+      lastIndex = static_cast<std::uint8_t>(nearestIndex(f.palette, p));
+      searched = true;
+    }
+    const std::uint8_t index = lastIndex;
     switch (f.bitCount) {
       case 1: stored[x / 8] = static_cast<std::uint8_t>(stored[x / 8] | (index << (7 - x % 8))); break;
       case 4: stored[x / 2] = static_cast<std::uint8_t>(stored[x / 2] | (index << (x % 2 ? 0 : 4))); break;

@@ -57,7 +57,15 @@ ResourceTable& ResourceTable::addBitmap(ResourceId name, std::vector<BYTE> bytes
 }
 
 ResourceTable& ResourceTable::addBitmap(ResourceId name, BytesMaker make) {
-  Key key{ResourceType::Bitmap, std::move(name)};
+  return addResource(ResourceType::Bitmap, std::move(name), std::move(make));
+}
+
+ResourceTable& ResourceTable::addIcon(ResourceId name, BytesMaker make) {
+  return addResource(ResourceType::Icon, std::move(name), std::move(make));
+}
+
+ResourceTable& ResourceTable::addResource(ResourceId type, ResourceId name, BytesMaker make) {
+  Key key{std::move(type), std::move(name)};
   resources_.erase(key);
   makers_[std::move(key)] = std::move(make);
   return *this;

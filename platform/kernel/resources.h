@@ -78,11 +78,13 @@ class ResourceTable {
   ResourceTable& addMenu(ResourceId name, const MenuDescription& menu);
   ResourceTable& addDialog(ResourceId name, const DialogDescription& dialog);
   ResourceTable& addBitmap(ResourceId name, std::vector<BYTE> bytes);
-  // A bitmap drawn by code: made when it is first looked up, then kept, so a start pays only
+  ResourceTable& addIcon(ResourceId name, std::vector<BYTE> bytes);
+  // A picture drawn by code: made when it is first looked up, then kept, so a start pays only
   // for the pictures the program shows.
   using BytesMaker = std::function<std::vector<BYTE>()>;
   ResourceTable& addBitmap(ResourceId name, BytesMaker make);
-  ResourceTable& addIcon(ResourceId name, std::vector<BYTE> bytes);
+  ResourceTable& addIcon(ResourceId name, BytesMaker make);
+  ResourceTable& addResource(ResourceId type, ResourceId name, BytesMaker make);
   ResourceTable& addCursor(ResourceId name, std::vector<BYTE> bytes);
   // Any type, including named ones of the module's own, with bytes as given.
   ResourceTable& addResource(ResourceId type, ResourceId name, std::vector<BYTE> bytes);

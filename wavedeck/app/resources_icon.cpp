@@ -49,6 +49,6 @@ px::gdi::Surface iconPicture() {
 // Opaque everywhere: an all-clear AND mask.
 std::vector<BYTE> appIconResource() { return px::gdi::writePackedIcon(iconPicture()); }
 
-void addRecorderIcon(px::ResourceTable& table) { table.addIcon(kAppIconName, appIconResource()); }
+void addRecorderIcon(px::ResourceTable& table) { table.addIcon(kAppIconName, [] { return appIconResource(); }); }
 
 }  // namespace wavedeck
