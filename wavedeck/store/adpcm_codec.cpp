@@ -29,10 +29,6 @@ int clampSample(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, kSampleMin, kSampleMax));
 }
 
-int predict(int sample1, int sample2, const AdpcmCoefficients& pair) {
-  return (sample1 * pair.coefficient1 + sample2 * pair.coefficient2) >> 8;
-}
-
 // The step after a code. The product is formed as a 32-bit value: a file may grow its steps
 // without bound, and they then wrap as 32-bit arithmetic does.
 int nextStep(int step, int code) {
@@ -40,13 +36,6 @@ int nextStep(int step, int code) {
       static_cast<std::uint32_t>(static_cast<std::int64_t>(kAdpcmAdaptation[code & 15]) * step));
   return std::max(product >> 8, kMinimumStep);
 }
-
-// The state of one channel between frames.
-struct ChannelState {
-  int sample1 = 0;  // the latest sample
-  int sample2 = 0;  // the one before it
-  int step = kMinimumStep;
-};
 
 // --- Decoding ---
 
@@ -130,39 +119,6 @@ BYTE* decodeBlock(const AdpcmWaveFormat& format, const BYTE* block, DWORD bytes,
 
 // --- Encoding ---
 
-// A code and the code times the step.
-struct Quantized {
-  int code;
-  int scaled;
-};
-
-// error / step truncated toward zero and clamped to -8..7, without a division: |error| is
-// compared with multiples of the step, halving the range of the answer each time (4, 2, 1).
-// Encoder steps stay below 100,000 (samples are 16-bit), so eight of them fit an int.
-inline Quantized quantize(int error, int step) {
-  const int magnitude = std::abs(error);
-  const int four = magnitude >= 4 * step ? 4 : 0;
-  int reached = four * step;
-  const int two = magnitude >= reached + 2 * step ? 2 : 0;
-  reached += two * step;
-  const int one = magnitude >= reached + step ? 1 : 0;
-  reached += one * step;
-  if (error >= 0) return {four + two + one, reached};
-  if (magnitude >= 8 * step) return {-8, -8 * step};
-  return {-(four + two + one), -reached};
-}
-
-// Encodes one sample: the code, with `state` moved on to the reconstructed sample.
-int encodeSample(ChannelState& state, const AdpcmCoefficients& pair, int sample) {
-  const int prediction = predict(state.sample1, state.sample2, pair);
-  const Quantized q = quantize(sample - prediction, state.step);
-  const int reconstructed = std::clamp(prediction + q.scaled, kSampleMin, kSampleMax);
-  state.step = nextStep(state.step, q.code);
-  state.sample2 = state.sample1;
-  state.sample1 = reconstructed;
-  return q.code;
-}
-
 // One block's frames as 16-bit values, channel by channel, with at least five frames per
 // channel (frames the block does not have read as 0).
 class PcmArea {
@@ -193,70 +149,100 @@ class PcmArea {
 // --- The predictor trial ---
 
 // Eight int lanes: lane k runs standard pair k (lane 7 runs pair 0 again and is ignored).
-// GCC's vector extension: each operator acts lane by lane, a comparison gives -1 or 0.
+// GCC's vector extension: each operator acts lane by lane, a comparison gives -1 or 0. Code
+// built without AVX aligns these to 16 bytes only, so the structs that hold them ask for 32.
 typedef int Lanes __attribute__((vector_size(32)));
 typedef unsigned UnsignedLanes __attribute__((vector_size(32)));
 constexpr unsigned kLanes = 8;
 
-// One channel's trials: the seven pairs side by side.
-struct TrialLanes {
+// Eight encoders side by side, one a lane, each with its own pair.
+struct alignas(32) LaneEncoders {
   Lanes sample1;
   Lanes sample2;
   Lanes step;
+  Lanes coefficient1;
+  Lanes coefficient2;
+};
+
+// Encodes a sample in every lane as encodeSample does: the encoders move on, `code` and
+// `reconstructed` get each lane's code and reconstructed sample. The quotient error / step
+// comes from comparing |error| with multiples of the step, which also give code x step
+// without a multiplication. Encoder steps stay below 100,000, so the step products fit an int
+// without the wrap a decoder must allow for.
+[[gnu::always_inline]] inline void encodeLanes(LaneEncoders& e, const Lanes& sample, Lanes& code, Lanes& reconstructed) {
+  const Lanes zero = sample - sample;
+  const Lanes prediction = (e.sample1 * e.coefficient1 + e.sample2 * e.coefficient2) >> 8;
+  const Lanes error = sample - prediction;
+  const Lanes negative = error >> 31;  // -1 where the error is negative
+  const Lanes magnitude = (error ^ negative) - negative;
+  // How many whole steps |error| holds, up to 7, found by halves (4, 2, 1); `reached` is that
+  // many steps.
+  const Lanes four = (magnitude >= 4 * e.step) & 4;
+  Lanes reached = four * e.step;
+  const Lanes two = (magnitude >= reached + 2 * e.step) & 2;
+  reached += two * e.step;
+  const Lanes one = (magnitude >= reached + e.step) & 1;
+  reached += one * e.step;
+  // A negative error goes down to -8 steps.
+  const Lanes eight = negative & (magnitude >= 8 * e.step);
+  const Lanes size = eight ? zero + 8 : four + two + one;  // |code|
+  const Lanes applied = eight ? 8 * e.step : reached;       // |code| x step
+  code = (size ^ negative) - negative;
+  reconstructed = prediction + ((applied ^ negative) - negative);
+  reconstructed = reconstructed < zero + kSampleMin ? zero + kSampleMin : reconstructed;
+  reconstructed = reconstructed > zero + kSampleMax ? zero + kSampleMax : reconstructed;
+  // The adaptation factor of a code is that of its size (-8 has the factor at index 8): sizes
+  // 0 to 7 pick their lane of the table's first eight entries.
+  const Lanes factors = {kAdpcmAdaptation[0], kAdpcmAdaptation[1], kAdpcmAdaptation[2], kAdpcmAdaptation[3],
+                         kAdpcmAdaptation[4], kAdpcmAdaptation[5], kAdpcmAdaptation[6], kAdpcmAdaptation[7]};
+  Lanes factor = __builtin_shuffle(factors, size & 7);
+  factor = size == 8 ? zero + kAdpcmAdaptation[8] : factor;
+  const Lanes next = (factor * e.step) >> 8;
+  e.step = next < zero + kMinimumStep ? zero + kMinimumStep : next;
+  e.sample2 = e.sample1;
+  e.sample1 = reconstructed;
+}
+
+// One channel's trials: the seven pairs side by side (lane 7 runs pair 0 again, unused), and
+// per pair the sum of (reconstructed - input)^2 >> 7 in a 32-bit total that wraps.
+struct alignas(32) TrialLanes {
+  LaneEncoders encoders;
   UnsignedLanes total;
 };
 
-// Runs the trials of `channels` channels (1 or 2) over frames 3 to n, the channels' chains
-// interleaved. Each lane does what encodeSample does, and sums (reconstructed - input)^2 >> 7
-// into a 32-bit total that wraps. The quotient error / step comes from comparing |error| with
-// multiples of the step, which also give code x step without a multiplication. Encoder steps
-// stay below 100,000, so the step products fit an int without the wrap a decoder must allow
-// for. Built for AVX2 where the processor has it, for the base instruction set otherwise.
+// Runs the trials of `chains` channels of blocks (up to eight) over frames 3 to n, their
+// chains of dependent steps interleaved so that they overlap. Built for AVX2 where the
+// processor has it, for the base instruction set otherwise.
 [[gnu::target_clones("avx2", "default")]] void runTrials(TrialLanes* trials, const int* const* samples,
-                                                         unsigned channels, unsigned n) {
-  Lanes coefficient1;
-  Lanes coefficient2;
-  for (unsigned k = 0; k < kLanes; ++k) {
-    coefficient1[k] = kAdpcmStandardPairs[k % kAdpcmCoefficientCount].coefficient1;
-    coefficient2[k] = kAdpcmStandardPairs[k % kAdpcmCoefficientCount].coefficient2;
-  }
-  const Lanes zero = coefficient1 - coefficient1;
-  const Lanes lowest = zero + kSampleMin;
-  const Lanes highest = zero + kSampleMax;
-  const Lanes minimumStep = zero + kMinimumStep;
+                                                         unsigned chains, unsigned n) {
   for (unsigned f = 2; f < n; ++f) {
-    for (unsigned c = 0; c < channels; ++c) {
+    for (unsigned c = 0; c < chains; ++c) {
       TrialLanes& t = trials[c];
-      const Lanes sample = zero + samples[c][f];
-      const Lanes prediction = (t.sample1 * coefficient1 + t.sample2 * coefficient2) >> 8;
-      const Lanes error = sample - prediction;
-      const Lanes negative = error >> 31;  // -1 where the error is negative
-      const Lanes magnitude = (error ^ negative) - negative;
-      // How many whole steps |error| holds, up to 7, found by halves (4, 2, 1); `reached` is
-      // that many steps.
-      const Lanes four = (magnitude >= 4 * t.step) & 4;
-      Lanes reached = four * t.step;
-      const Lanes two = (magnitude >= reached + 2 * t.step) & 2;
-      reached += two * t.step;
-      const Lanes one = (magnitude >= reached + t.step) & 1;
-      reached += one * t.step;
-      // A negative error goes down to -8 steps.
-      const Lanes eight = negative & (magnitude >= 8 * t.step);
-      const Lanes size = eight ? zero + 8 : four + two + one;  // |code|
-      const Lanes applied = eight ? 8 * t.step : reached;       // |code| x step
-      Lanes reconstructed = prediction + ((applied ^ negative) - negative);
-      reconstructed = reconstructed < lowest ? lowest : reconstructed;
-      reconstructed = reconstructed > highest ? highest : reconstructed;
-      // The adaptation factor of code c is that of |c| (-8 has the factor at index 8).
-      Lanes factor = zero + kAdpcmAdaptation[0];
-      for (int m = 4; m <= 8; ++m) factor = size == m ? zero + kAdpcmAdaptation[m] : factor;
-      const Lanes next = (factor * t.step) >> 8;
-      t.step = next < minimumStep ? minimumStep : next;
-      t.sample2 = t.sample1;
-      t.sample1 = reconstructed;
+      const Lanes sample = t.encoders.step - t.encoders.step + samples[c][f];
+      Lanes code;
+      Lanes reconstructed;
+      encodeLanes(t.encoders, sample, code, reconstructed);
       const Lanes difference = reconstructed - sample;
       t.total += reinterpret_cast<const UnsignedLanes&>(difference) * reinterpret_cast<const UnsignedLanes&>(difference) >> 7;
     }
+  }
+}
+
+// The codes of one frame of up to eight chains, one a lane (a struct, so that containers keep
+// the vector's alignment).
+struct alignas(32) CodeRow {
+  Lanes code;
+};
+
+// Encodes frames 3 to n of `chains` channels of blocks (up to eight), chain i in lane i with
+// the pair and first state `encoders` give it; the codes of frame f go to rows[f - 2].
+[[gnu::target_clones("avx2", "default")]] void encodeChains(LaneEncoders& encoders, const int* const* samples,
+                                                            unsigned chains, unsigned n, CodeRow* rows) {
+  for (unsigned f = 2; f < n; ++f) {
+    Lanes sample = encoders.step - encoders.step;
+    for (unsigned i = 0; i < chains; ++i) sample[i] = samples[i][f];
+    Lanes reconstructed;
+    encodeLanes(encoders, sample, rows[f - 2].code, reconstructed);
   }
 }
 
@@ -265,59 +251,91 @@ struct ChannelChoice {
   int step = kMinimumStep;
 };
 
-// Per channel, the standard pair whose trial errs least (the lower index on equal totals),
-// each trial starting from frames 2 and 1 and its pair's InitialAdpcmDelta.
-void choosePredictors(PcmArea& area, unsigned channels, unsigned n, ChannelChoice* choice) {
-  TrialLanes trials[2];
-  const int* samples[2] = {area.channel(0), channels > 1 ? area.channel(1) : area.channel(0)};
-  for (unsigned c = 0; c < channels; ++c) {
-    TrialLanes& t = trials[c];
-    t.total = t.total ^ t.total;
+// Blocks encoded together: their trials and their encoding run side by side, up to eight
+// chains of a channel of a block.
+constexpr unsigned kBlocksTogether = 4;
+constexpr unsigned kMaxChains = 2 * kBlocksTogether;
+
+// The channels of a group of blocks of n frames each, chain i being channel i % channels of
+// block i / channels.
+struct BlockGroup {
+  std::array<const int*, kMaxChains> samples{};
+  unsigned chains = 0;
+  unsigned channels = 0;
+  unsigned n = 0;
+};
+
+// Per chain, the standard pair whose trial errs least (the lower index on equal totals), each
+// trial starting from frames 2 and 1 and its pair's InitialAdpcmDelta.
+void choosePredictors(const BlockGroup& group, ChannelChoice* choice) {
+  std::array<TrialLanes, kMaxChains> trials;
+  alignas(32) Lanes firstSteps[kMaxChains];
+  for (unsigned c = 0; c < group.chains; ++c) {
+    LaneEncoders& e = trials[c].encoders;
+    const int* samples = group.samples[c];
+    trials[c].total = trials[c].total ^ trials[c].total;
     for (unsigned k = 0; k < kLanes; ++k) {
       const AdpcmCoefficients& pair = kAdpcmStandardPairs[k % kAdpcmCoefficientCount];
-      t.step[k] = InitialAdpcmDelta(pair.coefficient1, pair.coefficient2, std::span<const int, 5>(samples[c], 5));
-      t.sample1[k] = samples[c][1];
-      t.sample2[k] = samples[c][0];
+      e.coefficient1[k] = pair.coefficient1;
+      e.coefficient2[k] = pair.coefficient2;
+      e.step[k] = InitialAdpcmDelta(pair.coefficient1, pair.coefficient2, std::span<const int, 5>(samples, 5));
+      e.sample1[k] = samples[1];
+      e.sample2[k] = samples[0];
     }
+    firstSteps[c] = e.step;
   }
-  const TrialLanes first[2] = {trials[0], trials[1]};
-  runTrials(trials, samples, channels, n);
-  for (unsigned c = 0; c < channels; ++c) {
-    choice[c] = {0, first[c].step[0]};
+  runTrials(trials.data(), group.samples.data(), group.chains, group.n);
+  for (unsigned c = 0; c < group.chains; ++c) {
+    choice[c] = {0, firstSteps[c][0]};
     for (unsigned k = 1; k < kAdpcmCoefficientCount; ++k) {
-      if (trials[c].total[k] < trials[c].total[choice[c].predictor]) choice[c] = {k, first[c].step[k]};
+      if (trials[c].total[k] < trials[c].total[choice[c].predictor]) choice[c] = {k, firstSteps[c][k]};
     }
   }
 }
 
-// Encodes the n frames of `area` as one block; the bytes written.
-DWORD encodeBlock(PcmArea& area, unsigned channels, unsigned n, BYTE* out) {
-  ChannelChoice choice[2];
-  ChannelState state[2];
-  choosePredictors(area, channels, n, choice);
-  for (unsigned c = 0; c < channels; ++c) {
-    const int* samples = area.channel(c);
-    state[c] = {samples[1], samples[0], choice[c].step};
-    out[c] = static_cast<BYTE>(choice[c].predictor);
-    writeLe16(out + channels + 2 * c, static_cast<unsigned>(choice[c].step));
-    writeLe16(out + 3 * channels + 2 * c, static_cast<unsigned>(samples[1]));
-    writeLe16(out + 5 * channels + 2 * c, static_cast<unsigned>(samples[0]));
+// The bytes of one block of n frames: the header and the whole code bytes.
+DWORD blockBytes(unsigned channels, unsigned n) {
+  return kAdpcmHeaderBytesPerChannel * channels + (n - std::min(n, 2u)) * channels / 2;
+}
+
+// Encodes the group's blocks one after the other into `out`; the bytes written. `codes` has
+// a row for every frame of a block.
+DWORD encodeBlocks(const BlockGroup& group, std::vector<CodeRow>& codes, BYTE* out) {
+  const unsigned channels = group.channels;
+  std::array<ChannelChoice, kMaxChains> choice;
+  choosePredictors(group, choice.data());
+  const DWORD bytes = blockBytes(channels, group.n);
+  LaneEncoders encoders{};
+  for (unsigned i = 0; i < group.chains; ++i) {
+    BYTE* block = out + (i / channels) * bytes;
+    const unsigned c = i % channels;
+    const int* samples = group.samples[i];
+    const AdpcmCoefficients& pair = kAdpcmStandardPairs[choice[i].predictor];
+    encoders.sample1[i] = samples[1];
+    encoders.sample2[i] = samples[0];
+    encoders.step[i] = choice[i].step;
+    encoders.coefficient1[i] = pair.coefficient1;
+    encoders.coefficient2[i] = pair.coefficient2;
+    block[c] = static_cast<BYTE>(choice[i].predictor);
+    writeLe16(block + channels + 2 * c, static_cast<unsigned>(choice[i].step));
+    writeLe16(block + 3 * channels + 2 * c, static_cast<unsigned>(samples[1]));
+    writeLe16(block + 5 * channels + 2 * c, static_cast<unsigned>(samples[0]));
   }
-  BYTE* codes = out + kAdpcmHeaderBytesPerChannel * channels;
-  DWORD k = 0;
-  for (unsigned f = 2; f < n; ++f) {
-    for (unsigned c = 0; c < channels; ++c, ++k) {
-      const int code = encodeSample(state[c], kAdpcmStandardPairs[choice[c].predictor], area.channel(c)[f]);
-      const auto nibble = static_cast<BYTE>(code & 15);
-      // A code without its pair at the end of a mono block is not written.
-      if (k & 1) {
-        codes[k >> 1] = static_cast<BYTE>(codes[k >> 1] | nibble);
-      } else {
-        codes[k >> 1] = static_cast<BYTE>(nibble << 4);
-      }
+  encodeChains(encoders, group.samples.data(), group.chains, group.n, codes.data());
+  // Code k of a block is frame 3 + k / channels of channel k % channels; two codes a byte,
+  // the first high. A code without its pair at the end of a mono block is not written.
+  const DWORD codeCount = (group.n - std::min(group.n, 2u)) * channels;
+  for (unsigned i = 0; i < group.chains; i += channels) {
+    BYTE* codeBytes = out + (i / channels) * bytes + kAdpcmHeaderBytesPerChannel * channels;
+    for (DWORD k = 0; k + 1 < codeCount; k += 2) {
+      const Lanes& first = codes[k / channels].code;
+      const Lanes& second = codes[(k + 1) / channels].code;
+      const int high = first[i + k % channels] & 15;
+      const int low = second[i + (k + 1) % channels] & 15;
+      codeBytes[k / 2] = static_cast<BYTE>(high << 4 | low);
     }
   }
-  return kAdpcmHeaderBytesPerChannel * channels + k / 2;
+  return group.chains / channels * bytes;
 }
 
 }  // namespace
@@ -434,15 +452,22 @@ DWORD EncodeAdpcm(const PCMWAVEFORMAT& pcm, const BYTE* frames, const AdpcmWaveF
       align < channels * (pcm.wBitsPerSample / 8u)) {
     return 0;
   }
-  PcmArea area(channels, framesPerBlock);
+  std::vector<PcmArea> areas(kBlocksTogether, PcmArea(channels, framesPerBlock));
+  std::vector<CodeRow> codes(framesPerBlock);
   DWORD remaining = pcmBytes / align;
   DWORD written = 0;
   while (remaining > 0) {
-    const unsigned n = std::min<DWORD>(framesPerBlock, remaining);
-    area.fill(pcm, frames, n);
-    written += encodeBlock(area, channels, n, out + written);
-    frames += std::size_t{n} * align;
-    remaining -= n;
+    // Up to four whole blocks together; a shorter last block on its own.
+    BlockGroup group;
+    group.channels = channels;
+    group.n = std::min<DWORD>(framesPerBlock, remaining);
+    for (unsigned b = 0; b < kBlocksTogether && remaining >= group.n && (b == 0 || group.n == framesPerBlock); ++b) {
+      areas[b].fill(pcm, frames, group.n);
+      for (unsigned c = 0; c < channels; ++c) group.samples[group.chains++] = areas[b].channel(c);
+      frames += std::size_t{group.n} * align;
+      remaining -= group.n;
+    }
+    written += encodeBlocks(group, codes, out + written);
   }
   return written;
 }
