@@ -255,7 +255,10 @@ Outcome writeHeaders(HMMIO file, MMCKINFO& riff, const BYTE* record, DWORD frame
   return kDone;
 }
 
-// Reads, encodes and writes the buffer's frames, one block at a time.
+// Blocks read, encoded and written at a time (the encoder works on several side by side).
+constexpr DWORD kSaveBlocks = 16;
+
+// Reads, encodes and writes the buffer's frames, kSaveBlocks blocks at a time.
 Outcome writeData(HMMIO file, UINT index, const PCMWAVEFORMAT& pcm, const AdpcmWaveFormat& format,
                   BYTE* pcmFrames, BYTE* encoded) {
   MMCKINFO data{};
@@ -268,7 +271,7 @@ Outcome writeData(HMMIO file, UINT index, const PCMWAVEFORMAT& pcm, const AdpcmW
     if (!source.opened()) return kShownByStore;
     DWORD left = WaveBufferFrames(index);
     while (left > 0) {
-      const DWORD n = std::min<DWORD>(format.wSamplesPerBlock, left);
+      const DWORD n = std::min<DWORD>(kSaveBlocks * format.wSamplesPerBlock, left);
       if (!ReadFrames(index, n, pcmFrames)) return kShownByStore;
       const DWORD bytes = EncodeAdpcm(pcm, pcmFrames, format, encoded, n * pcm.wf.nBlockAlign);
       if (!writeAll(file, encoded, bytes)) return kDataWriteFailed;
@@ -286,9 +289,9 @@ Outcome saveFile(LPCSTR path, UINT index) {
   AdpcmWaveFormat format;
   if (!ConvertWaveHeader(pcm, format) || !IsSampleFormat(pcm)) return kNotSampleFormat;
   EncodeAdpcmFormat(format, record.data());
-  WorkBlock pcmFrames(DWORD{format.wSamplesPerBlock} * pcm.wf.nBlockAlign);
+  WorkBlock pcmFrames(kSaveBlocks * format.wSamplesPerBlock * pcm.wf.nBlockAlign);
   if (pcmFrames.data() == nullptr) return kNoPcmArea;
-  WorkBlock encoded(format.wf.nBlockAlign);
+  WorkBlock encoded(kSaveBlocks * format.wf.nBlockAlign);
   if (encoded.data() == nullptr) return kNoEncodedArea;
 
   if (!DetachInPlaceReaders(path)) return kShownByStore;

@@ -518,7 +518,8 @@ TEST_F(AdpcmFileTest, AFailedSaveKeepsTheOldFileAndReportsIt) {
     writeHostFile("C/SND/OLD.WAV", old);
     forgetBoxes();
     inStore([&] {
-      const UINT index = makeBuffer(pcmFormat(2, 44100, 16), sineBytes(20000, 2, 44100, 16), true);
+      // Long enough for the data to be read in more than one piece.
+      const UINT index = makeBuffer(pcmFormat(2, 44100, 16), sineBytes(70000, 2, 44100, 16), true);
       c.arm();
       EXPECT_EQ(SaveAdpcmFile("C:\\SND\\OLD.WAV", index), 0) << c.name;
       px::failures().clear();
