@@ -35,17 +35,18 @@ peer_command() {
   esac
 }
 
-# Our whole job: a fresh machine each run, so the output never exists beforehand.
+# Our whole job; the output of the run before goes first, so Save As never asks to replace it.
 cat >"$work/ours.sh" <<'SH'
 #!/usr/bin/env bash
 set -e
-rm -rf "$2/m" && mkdir -p "$2/m/C/SND" && cp "$2/in.wav" "$2/m/C/SND/IN.WAV"
+rm -f "$2/m/C/SND/OUT.WAV"
 exec "$1" --headless --clock manual --machine "$2/m" --script "$2/job.txt"
 SH
 chmod +x "$work/ours.sh"
 
 for minutes in "${lengths[@]}"; do
   make_wave "$work/in.wav" $((minutes * 60))
+  machine_with "$work/m" "$work/in.wav" IN.WAV
   for job in amplify echo convert; do
     {
       printf 'start WAVEDECK C:\\SND\\IN.WAV\nwait idle\n'
