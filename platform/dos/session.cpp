@@ -60,9 +60,24 @@ void queueKey(std::uint8_t character, std::uint8_t scanCode) {
   if (character == 0) console().keys.push_back(scanCode);
 }
 
+void requestBreak() { console().breakPending = true; }
+
+namespace {
+
+void endOnBreak() {
+  if (!console().breakPending) return;
+  console().breakPending = false;
+  console().keys.clear();
+  eventLog().add("dos.break", {});
+  throw ProgramExit{0};
+}
+
+}  // namespace
+
 void DosSession::pushKey(std::uint8_t character, std::uint8_t scanCode) { queueKey(character, scanCode); }
 
 std::optional<std::uint8_t> DosSession::getch() {
+  endOnBreak();
   auto& keys = console().keys;
   if (keys.empty()) return std::nullopt;
   const std::uint8_t key = keys.front();
@@ -73,7 +88,7 @@ std::optional<std::uint8_t> DosSession::getch() {
 std::uint8_t DosSession::waitKey() {
   if (!kbhit()) {
     if (scheduler().currentTask() == nullptr) throw std::logic_error("waitKey outside a task with no key queued");
-    scheduler().block([] { return !console().keys.empty(); });
+    scheduler().block([] { return !console().keys.empty() || console().breakPending; });
   }
   return *getch();
 }

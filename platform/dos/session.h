@@ -45,10 +45,14 @@ struct DosConsole {
   std::deque<std::uint8_t> keys;
   int programsRunning = 0;   // DOS programs running now
   bool shown = false;        // a DOS program has run on this machine: the screen is the text screen
+  bool breakPending = false; // Ctrl+C or Ctrl+Break pressed, not yet seen by a program
 };
 DosConsole& console();
 // Puts a key into the console's queue (an extended key as 0 then its scan code).
 void queueKey(std::uint8_t character, std::uint8_t scanCode = 0);
+// Ctrl+C or Ctrl+Break: the running program ends at its next keyboard read, as DOS's own
+// break handler ends it; the keys typed ahead are dropped.
+void requestBreak();
 
 class DosSession {
  public:
@@ -74,10 +78,11 @@ class DosSession {
   void delayMs(std::uint32_t ms);
 
   // Keyboard: fed by tests, scripts or the front end; getch without echo (an extended key
-  // gives 0, then its scan code); kbhit. getch answers nothing when the queue is empty;
+  // gives 0, then its scan code); kbhit (also true with a break pending, so the getch that
+  // follows ends the program). getch answers nothing when the queue is empty;
   // waitKey, inside a task, waits until a key comes.
   void pushKey(std::uint8_t character, std::uint8_t scanCode = 0);
-  bool kbhit() const { return !console().keys.empty(); }
+  bool kbhit() const { return !console().keys.empty() || console().breakPending; }
   std::optional<std::uint8_t> getch();
   std::uint8_t waitKey();
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace px::frontend {
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kPoll_ms = 50;
 constexpr const char* kClearScreen = "\x1b[2J";
+constexpr std::uint8_t kCtrlC = 3;
 
 void writeOut(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -34,6 +36,26 @@ std::string readInput(int wait_ms) {
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Ctrl+C ends the program as Ctrl+Break does; every other key goes to the keyboard queue.
+void pushTerminalKeys(const std::vector<DosKey>& keys) {
+  std::vector<DosKey> typed;
+  for (const DosKey& key : keys) {
+    if (key.character == kCtrlC && key.scanCode == 0) {
+      dos::requestBreak();
+      typed.clear();
+      continue;
+    }
+    typed.push_back(key);
+  }
+  pushDosKeys(typed);
+}
+
+std::string smallTerminalNote(TerminalSize size) {
+  return "pxrun: the terminal has " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+         " cells; the DOS screen has " + std::to_string(dos::kScreenColumns) + " x " +
+         std::to_string(dos::kScreenRows) + ", so only its top-left part was shown\r\n";
+}
+
 }  // namespace
 
 bool terminalAttached() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
@@ -42,11 +64,19 @@ bool runDosOnTerminal(Session& session) {
   RawTerminal raw;
   TerminalKeyDecoder decoder;
   std::string shown;
-  writeOut(kClearScreen);
+  std::optional<TerminalSize> drawnOn;
+  std::optional<TerminalSize> small;
   bool idle = true;
   for (;;) {
     idle = session.runUntilIdle();
-    const std::string screen = renderTextScreen(dos::console().screen);
+    const TerminalSize size = terminalSize().value_or(TerminalSize{});
+    if (size != drawnOn) {  // at the start and whenever the terminal is resized
+      writeOut(kClearScreen);
+      shown.clear();
+      drawnOn = size;
+    }
+    if (size.rows < dos::kScreenRows || size.columns < dos::kScreenColumns) small = size;
+    const std::string screen = renderTextScreen(dos::console().screen, size);
     if (screen != shown) {
       writeOut(screen);
       shown = screen;
@@ -54,9 +84,10 @@ bool runDosOnTerminal(Session& session) {
     if (!idle || !dos::dosProgramRunning()) break;
     const std::string input = readInput(kPoll_ms);
     // A lone Escape is a key of its own once nothing follows it.
-    pushDosKeys(input.empty() ? decoder.flush() : decoder.feed(input));
+    pushTerminalKeys(input.empty() ? decoder.flush() : decoder.feed(input));
   }
   writeOut("\x1b[0m\r\n");
+  if (small) writeOut(smallTerminalNote(*small));
   return idle;
 }
 

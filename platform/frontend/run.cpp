@@ -93,20 +93,21 @@ int runSession(const Options& options, const RunPlan& plan) {
     window = SdlFrontend::open(why);
     if (!window) std::cerr << "pxrun: no window (" << why << "), running headless\n";
   }
+  RunPlan run = plan;
   if (!window && !plan.script && !plan.screenshot)
-    std::cerr << "pxrun: running headless (" << (options.headless ? "--headless" : "no display")
-              << "): the program runs until it waits for input, then the session ends. For a window run "
-                 "on a display (DISPLAY set); for a picture of the screen add --screenshot FILE.png; "
-                 "--script FILE drives the program (see --help).\n";
+    run.headlessNote = std::string("pxrun: running headless (") + (options.headless ? "--headless" : "no display") +
+                       "): the program runs until it waits for input, then the session ends. For a window run "
+                       "on a display (DISPLAY set); for a picture of the screen add --screenshot FILE.png; "
+                       "--script FILE drives the program (see --help).\n";
   Session session(sessionConfig(options, window != nullptr));
   if (!window) printMessageBoxes();
   for (const std::string& note : argumentNotes(plan.args, session.config().machineDir))
     std::cerr << "pxrun: note: " << note << '\n';
-  if (auto why = startPlannedProgram(session, plan); !why.empty()) {
+  if (auto why = startPlannedProgram(session, run); !why.empty()) {
     std::cerr << "pxrun: " << why << '\n';
     return kExitUsage;
   }
-  return withTaskFailures(window ? window->run(session, plan) : runPlan(session, plan));
+  return withTaskFailures(window ? window->run(session, run) : runPlan(session, run));
 }
 
 }  // namespace
@@ -146,7 +147,9 @@ int runPlan(Session& session, const RunPlan& plan) {
     }
   } else {
     bool idle = session.runUntilIdle();
-    if (idle && dos::dosProgramRunning() && terminalAttached()) idle = runDosOnTerminal(session);
+    const bool onTerminal = idle && dos::dosProgramRunning() && terminalAttached();
+    if (!onTerminal) std::cerr << plan.headlessNote;
+    if (onTerminal) idle = runDosOnTerminal(session);
     if (!idle) {
       std::cerr << "pxrun: a program never went idle\n";
       code = kExitFailed;

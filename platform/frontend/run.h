@@ -19,6 +19,9 @@ struct RunPlan {
   std::string args;
   std::optional<Script> script;
   std::optional<std::filesystem::path> screenshot;
+  // Said on stderr when the program, run headless without a script, stops at its first wait
+  // for input (not for a DOS program on a terminal, which does wait for keys); "" for none.
+  std::string headlessNote;
 };
 
 // The whole of pxrun: `args` are the words after the executable's name.

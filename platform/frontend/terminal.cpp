@@ -2,10 +2,13 @@
 
 #include "platform/kernel/codepages.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 
 namespace px::frontend {
 
@@ -52,11 +55,16 @@ std::string attributeSequence(std::uint8_t attribute) {
          std::to_string(40 + kAnsiColour[background]) + "m";
 }
 
-std::string renderTextScreen(const dos::TextScreen& screen) {
-  std::string out = std::string(1, kEscape) + "[H";
-  for (int row = 0; row < dos::kScreenRows; ++row) {
+std::string renderTextScreen(const dos::TextScreen& screen, TerminalSize size) {
+  const int rows = std::clamp(size.rows, 1, dos::kScreenRows);
+  const int columns = std::clamp(size.columns, 1, dos::kScreenColumns);
+  std::string out;
+  for (int row = 0; row < rows; ++row) {
+    // Each row is placed by the cursor, never reached by a new line, so a terminal of fewer
+    // rows than the screen never scrolls.
+    out += std::string(1, kEscape) + "[" + std::to_string(row + 1) + ";1H";
     std::optional<std::uint8_t> current;
-    for (int column = 0; column < dos::kScreenColumns; ++column) {
+    for (int column = 0; column < columns; ++column) {
       const dos::Cell& cell = screen.cell(column, row);
       if (cell.attribute != current) {
         out += attributeSequence(cell.attribute);
@@ -65,10 +73,11 @@ std::string renderTextScreen(const dos::TextScreen& screen) {
       const char glyph = static_cast<char>(cell.character == 0 ? ' ' : cell.character);
       out += cp437ToUtf8(std::string_view(&glyph, 1), Cp437Controls::AsGlyphs);
     }
-    if (row + 1 < dos::kScreenRows) out += "\r\n";
   }
-  out += std::string(1, kEscape) + "[0m" + std::string(1, kEscape) + "[" + std::to_string(screen.cursorRow() + 1) +
-         ";" + std::to_string(screen.cursorColumn() + 1) + "H";
+  const int cursorRow = std::min(screen.cursorRow(), rows - 1);
+  const int cursorColumn = std::min(screen.cursorColumn(), columns - 1);
+  out += std::string(1, kEscape) + "[0m" + std::string(1, kEscape) + "[" + std::to_string(cursorRow + 1) + ";" +
+         std::to_string(cursorColumn + 1) + "H";
   return out;
 }
 
@@ -116,6 +125,32 @@ std::vector<DosKey> TerminalKeyDecoder::flush() {
   return keys;
 }
 
+namespace {
+
+// What a signal handler needs to put the terminal back: plain data, since a handler may only
+// make async-signal-safe calls. One raw terminal is active at a time.
+termios savedForSignals{};
+volatile std::sig_atomic_t rawForSignals = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\r\n";  // colours off, cursor shown
+
+void putTerminalBack() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedForSignals);
+  const ssize_t written = write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
+  static_cast<void>(written);
+}
+
+// Ctrl+C from another terminal, kill, or a closed terminal end pxrun as they would; the
+// terminal gets its echo, line editing, colours and cursor back first.
+void restoreAndEnd(int signal) {
+  if (rawForSignals != 0) putTerminalBack();
+  rawForSignals = 0;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
 RawTerminal::RawTerminal() {
   if (!isatty(STDIN_FILENO)) return;
   auto saved = std::make_unique<termios>();
@@ -123,12 +158,33 @@ RawTerminal::RawTerminal() {
   termios raw = *saved;
   cfmakeraw(&raw);
   raw.c_oflag |= OPOST;  // keep "\n" as a new line for messages
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+  savedForSignals = *saved;
+  rawForSignals = 1;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    struct sigaction action{};
+    action.sa_handler = restoreAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(kEndingSignals[i], &action, &previous_[i]);
+  }
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    rawForSignals = 0;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    return;
+  }
   saved_ = std::move(saved);
 }
 
 RawTerminal::~RawTerminal() {
-  if (saved_) tcsetattr(STDIN_FILENO, TCSANOW, saved_.get());
+  if (!saved_) return;
+  rawForSignals = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, saved_.get());
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+}
+
+std::optional<TerminalSize> terminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return std::nullopt;
+  return TerminalSize{size.ws_row, size.ws_col};
 }
 
 }  // namespace px::frontend

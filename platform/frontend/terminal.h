@@ -5,6 +5,7 @@
 
 #include "platform/dos/textscreen.h"
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,9 +17,17 @@ struct termios;
 
 namespace px::frontend {
 
-// The whole screen: cursor home, every row with its colours, the cursor put where the BIOS
-// cursor is, attributes reset at the end.
-std::string renderTextScreen(const dos::TextScreen& screen);
+// The rows and columns of a terminal.
+struct TerminalSize {
+  int rows = dos::kScreenRows;
+  int columns = dos::kScreenColumns;
+  bool operator==(const TerminalSize&) const = default;
+};
+
+// The screen as far as it fits `size` (its top-left part): each row placed by the cursor with
+// its colours, the cursor put where the BIOS cursor is (or the nearest cell shown), attributes
+// reset at the end.
+std::string renderTextScreen(const dos::TextScreen& screen, TerminalSize size = {});
 
 // The SGR sequence of a text attribute: foreground (bit 3 bright), background (bits 4-6).
 std::string attributeSequence(std::uint8_t attribute);
@@ -42,7 +51,8 @@ class TerminalKeyDecoder {
 };
 
 // Puts the terminal in raw mode (no echo, no line editing) for its lifetime, when stdin is
-// a terminal; restores it on destruction.
+// a terminal; restores it on destruction, and also when SIGINT, SIGTERM or SIGHUP end the
+// process meanwhile.
 class RawTerminal {
  public:
   RawTerminal();
@@ -53,6 +63,10 @@ class RawTerminal {
 
  private:
   std::unique_ptr<termios> saved_;   // the settings as they were; null when not a terminal
+  struct sigaction previous_[3] = {};  // the handlers of SIGINT, SIGTERM and SIGHUP before
 };
+
+// The rows and columns of the terminal on stdout, when it is one.
+std::optional<TerminalSize> terminalSize();
 
 }  // namespace px::frontend

@@ -25,12 +25,30 @@ TEST(Terminal, TheScreenIsDrawnRowByRowWithColoursGlyphsAndTheCursor) {
   screen.textBackground(1);
   screen.cputs("Hi\xb0\x01");
   const std::string out = renderTextScreen(screen);
-  EXPECT_EQ(out.rfind("\x1b[H", 0), 0u);
-  std::size_t rows = 0;
-  for (std::size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2)) ++rows;
-  EXPECT_EQ(rows, 24u);
+  EXPECT_EQ(out.rfind("\x1b[1;1H", 0), 0u);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_NE(out.find("\x1b[" + std::to_string(row) + ";1H"), std::string::npos) << "row " << row << " is placed";
+  EXPECT_EQ(out.find('\n'), std::string::npos) << "no new line that could scroll the terminal";
   EXPECT_NE(out.find("\x1b[0;93;44mHi\u2591\u263a\x1b[0;37;40m"), std::string::npos) << "colour changes only where the attribute does";
   EXPECT_EQ(out.substr(out.size() - 10), "\x1b[0m\x1b[2;7H");
+}
+
+// A terminal smaller than the screen shows its top-left part, and the cursor stays on it.
+TEST(Terminal, ASmallTerminalShowsWhatFitsWithoutScrolling) {
+  dos::TextScreen screen;
+  screen.gotoXY(1, 1);
+  screen.cputs("PROGRAM ABORTED !");
+  screen.gotoXY(60, 25);
+  screen.cputs("x");
+  const std::string out = renderTextScreen(screen, TerminalSize{24, 40});
+  EXPECT_NE(out.find("\x1b[24;1H"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[25;1H"), std::string::npos) << "the 25th row is not drawn";
+  EXPECT_NE(out.find("PROGRAM ABORTED !"), std::string::npos);
+  const std::size_t row2 = out.find("\x1b[2;1H");
+  const std::size_t row3 = out.find("\x1b[3;1H");
+  ASSERT_NE(row3, std::string::npos);
+  EXPECT_EQ(out.substr(row2, row3 - row2), "\x1b[2;1H\x1b[0;37;40m" + std::string(40, ' ')) << "rows are cut to 40 columns";
+  EXPECT_EQ(out.substr(out.size() - 12), "\x1b[0m\x1b[24;40H") << "the cursor on the last cell shown";
 }
 
 TEST(Terminal, KeysAndEscapeSequencesBecomeBiosKeys) {
