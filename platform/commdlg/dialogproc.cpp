@@ -145,10 +145,21 @@ void onDirectory(HWND dialog, FileDialogState& state) {
   refreshLists(dialog, state);
 }
 
+// OK, also by Enter: with the focus in the directory list it goes into the selected
+// directory, as a double click does; otherwise it takes the name field.
+void onOkOrEnter(HWND dialog, FileDialogState& state) {
+  const HWND directories = GetDlgItem(dialog, lst2);
+  if (directories != 0 && GetFocus() == directories) {
+    onDirectory(dialog, state);
+    return;
+  }
+  onOk(dialog, state);
+}
+
 // The dialog's own commands; false for the ids it leaves to others.
 bool ownCommand(HWND dialog, FileDialogState& state, WORD id, WORD code) {
   switch (id) {
-    case IDOK: onOk(dialog, state); return true;
+    case IDOK: onOkOrEnter(dialog, state); return true;
     case IDCANCEL: EndDialog(dialog, 0); return true;
     case lst1:
       if (code == LBN_SELCHANGE) nameFromSelection(dialog);

@@ -192,7 +192,9 @@ UINT onCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
 void onInitDialog(HWND dialog, LPARAM lParam) {
   FileDialogState& s = fileDialogs();
   PrepareDialog(dialog, 1);
-  EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+  // OK follows the name field from the start, as it does at each change: the pattern shown
+  // there can be taken with Enter at once, instead of a beep at a disabled OK.
+  EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLength(GetDlgItem(dialog, IDC_FILE_NAME)) > 0);
   EnableWindow(GetDlgItem(dialog, IDC_PLAY), FALSE);
   s.preview = Preview{};
   s.infoFromOpen = TRUE;

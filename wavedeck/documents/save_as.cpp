@@ -143,7 +143,9 @@ UINT FILESAVEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       PrepareDialog(dialog, 1);
       selectName(dialog);
-      EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+      // OK follows the name field from the start: the pattern shown there can be taken with
+      // Enter at once, instead of a beep at a disabled OK.
+      onNameChanged(dialog);
       return 0;
     case WM_COMMAND:
       return onSaveCommand(dialog, wParam, lParam);

@@ -46,7 +46,7 @@ class OpenDialogTest : public DocumentsTest {
 
 TEST_F(OpenDialogTest, TwoNamesWithTheSecondCorruptOpenTheFirst) {
   writeSounds();
-  BOOL busyDuring = FALSE, openDuring = FALSE, okEnabled = TRUE, playEnabled = TRUE;
+  BOOL busyDuring = FALSE, openDuring = FALSE, okEnabled = FALSE, playEnabled = TRUE;
   px::testing::ModalScript script;
   script.onDialog("WDFILEOPEN", [&](HWND dialog) {
     busyDuring = program().fileDialogBusy;
@@ -71,7 +71,7 @@ TEST_F(OpenDialogTest, TwoNamesWithTheSecondCorruptOpenTheFirst) {
   EXPECT_TRUE(result);
   EXPECT_TRUE(busyDuring);
   EXPECT_TRUE(openDuring);
-  EXPECT_FALSE(okEnabled);
+  EXPECT_TRUE(okEnabled) << "the pattern in the name field can be taken with Enter at once";
   EXPECT_FALSE(playEnabled);
   EXPECT_EQ(boxesWithText(2002), 1);
   EXPECT_EQ(script.unscripted(), 0);

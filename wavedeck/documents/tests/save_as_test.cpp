@@ -36,7 +36,7 @@ class SaveAsTest : public DocumentsTest {
 
 TEST_F(SaveAsTest, ANameWithoutExtensionInADottedDirectoryGetsDotWav) {
   std::filesystem::create_directories(hostPath("C/MY.DIR"));
-  BOOL okAtStart = TRUE;
+  BOOL okAtStart = FALSE;
   px::testing::ModalScript script;
   script.onDialog("WDFILESAVE", [&](HWND dialog) {
     okAtStart = IsWindowEnabled(GetDlgItem(dialog, IDOK));
@@ -59,7 +59,7 @@ TEST_F(SaveAsTest, ANameWithoutExtensionInADottedDirectoryGetsDotWav) {
     EXPECT_EQ(doc.modified, 0);
     EXPECT_FALSE(program().fileDialogBusy);
   });
-  EXPECT_FALSE(okAtStart);
+  EXPECT_TRUE(okAtStart) << "the pattern in the name field can be taken with Enter at once";
   EXPECT_EQ(script.unscripted(), 0);
 }
 
