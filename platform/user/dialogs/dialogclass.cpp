@@ -169,9 +169,11 @@ void focusDialogControl(HWND dialog, HWND control) {
   if (data && data->hasDefaultId) {
     const HWND defaultButton = GetDlgItem(dialog, data->defaultId);
     const HWND oldFocus = GetFocus();
-    // A push button with the focus shows as the default; leaving buttons gives it back.
+    // A push button with the focus shows as the default; the push button that loses the focus
+    // gives the frame up, and leaving the push buttons gives it back to the default one.
     if (code & DLGC_UNDEFPUSHBUTTON) {
       if (defaultButton != control) setButtonDefault(defaultButton, false);
+      if (oldFocus && oldFocus != control && isPushButton(oldFocus)) setButtonDefault(oldFocus, false);
       setButtonDefault(control, true);
     } else if (!(code & DLGC_DEFPUSHBUTTON)) {
       if (oldFocus != defaultButton && oldFocus && isPushButton(oldFocus)) setButtonDefault(oldFocus, false);

@@ -6,7 +6,9 @@
 #include "platform/user/mnemonics.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace px::user {
@@ -53,31 +55,59 @@ HWND walk(const std::vector<HWND>& controls, int from, bool previous, Accept acc
   return 0;
 }
 
+bool isRadio(HWND h) { return (dialogCode(h) & DLGC_RADIOBUTTON) != 0; }
+
+// The group of the control at `at`: from the WS_GROUP control at or before it up to the next
+// WS_GROUP control; [first, end) as indices.
+std::pair<int, int> groupRange(const std::vector<HWND>& controls, int at) {
+  int first = at;
+  while (first > 0 && !(styleOf(controls[static_cast<std::size_t>(first)]) & WS_GROUP)) --first;
+  int end = at + 1;
+  while (end < static_cast<int>(controls.size()) && !(styleOf(controls[static_cast<std::size_t>(end)]) & WS_GROUP))
+    ++end;
+  return {first, end};
+}
+
+// The checked radio button of the group of the radio at `at`, or that radio when none is.
+HWND checkedRadioOrSelf(const std::vector<HWND>& controls, int at) {
+  const auto [first, end] = groupRange(controls, at);
+  for (int i = first; i < end; ++i) {
+    const HWND h = controls[static_cast<std::size_t>(i)];
+    if (usable(h) && isRadio(h) && SendMessage(h, BM_GETCHECK, 0, 0) != 0) return h;
+  }
+  return controls[static_cast<std::size_t>(at)];
+}
+
 std::string textOf(HWND h) {
   char buffer[256] = {};
   GetWindowText(h, buffer, sizeof buffer);
   return buffer;
 }
 
+bool takesMnemonic(HWND h, char key) {
+  if (!usable(h)) return false;
+  if ((dialogCode(h) & DLGC_STATIC) && (styleOf(h) & SS_NOPREFIX)) return false;
+  return hasMnemonic(textOf(h), key);
+}
+
+// Alt+letter (or the letter where the focus takes no characters). A letter that several
+// controls share moves the focus to the next of them and presses nothing; a letter of one
+// button alone presses it; a label gives the focus to the control after it.
 bool onMnemonic(HWND dialog, HWND focus, char key) {
   const std::vector<HWND> controls = controlsOf(dialog);
   if (controls.empty()) return false;
-  const HWND target = walk(controls, indexOf(controls, dialogChildOf(dialog, focus)), false, [&](HWND h) {
-    if (!usable(h)) return false;
-    const LRESULT code = dialogCode(h);
-    if ((code & DLGC_STATIC) && (styleOf(h) & SS_NOPREFIX)) return false;
-    return hasMnemonic(textOf(h), key);
-  });
+  const auto holders = std::count_if(controls.begin(), controls.end(), [key](HWND h) { return takesMnemonic(h, key); });
+  const HWND target = walk(controls, indexOf(controls, dialogChildOf(dialog, focus)), false,
+                           [key](HWND h) { return takesMnemonic(h, key); });
   if (!target) return false;
   const LRESULT code = dialogCode(target);
   if (code & DLGC_STATIC) {
-    // A label gives the focus to the control after it.
     const int at = indexOf(controls, target);
     const HWND next = walk(controls, at, false, [](HWND h) { return usable(h) && !(dialogCode(h) & DLGC_STATIC); });
     if (next) focusDialogControl(dialog, next);
     return true;
   }
-  if (code & DLGC_BUTTON) {
+  if ((code & DLGC_BUTTON) && holders == 1) {
     if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) focusDialogControl(dialog, target);
     clickControl(target);
     return true;
@@ -100,6 +130,17 @@ void onEnter(HWND dialog, HWND focus, LRESULT focusCode) {
     return;
   }
   sendCommandClick(dialog, id);
+}
+
+// The control an arrow key moves to within the group: labels, pictures and group frames
+// take no focus from the arrows unless they are tab stops.
+HWND nextArrowItem(HWND dialog, HWND focus, bool previous) {
+  HWND next = focus;
+  for (;;) {
+    next = GetNextDlgGroupItem(dialog, next, previous ? TRUE : FALSE);
+    if (!next || next == focus) return next;
+    if (!(dialogCode(next) & DLGC_STATIC) || (styleOf(next) & WS_TABSTOP)) return next;
+  }
 }
 
 // An auto radio button reached by an arrow key is checked, as a click would.
@@ -125,7 +166,7 @@ bool onKeyDown(HWND dialog, MSG* msg, HWND focus, LRESULT code) {
     case VK_DOWN: {
       if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) return false;
       const bool previous = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-      const HWND next = GetNextDlgGroupItem(dialog, focus, previous ? TRUE : FALSE);
+      const HWND next = nextArrowItem(dialog, focus, previous);
       if (next && next != focus) {
         focusDialogControl(dialog, next);
         checkAutoRadio(dialog, next);
@@ -158,9 +199,17 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   if (controls.empty()) return 0;
   const int at = control ? indexOf(controls, dialogChildOf(dialog, control)) : (previous ? 0 : -1);
   const int from = at < 0 ? (previous ? 0 : static_cast<int>(controls.size()) - 1) : at;
-  const HWND next = walk(controls, from, previous != FALSE,
-                         [](HWND h) { return usable(h) && (styleOf(h) & WS_TABSTOP); });
-  return next ? next : control;
+  // A group of radio buttons is one stop, entered at its checked button.
+  const std::pair<int, int> ownGroup = at >= 0 && isRadio(controls[static_cast<std::size_t>(at)])
+                                           ? groupRange(controls, at)
+                                           : std::pair<int, int>{-1, -1};
+  const HWND next = walk(controls, from, previous != FALSE, [&](HWND h) {
+    if (!usable(h) || !(styleOf(h) & WS_TABSTOP)) return false;
+    const int i = indexOf(controls, h);
+    return !(isRadio(h) && i >= ownGroup.first && i < ownGroup.second);
+  });
+  if (!next) return control;
+  return isRadio(next) ? checkedRadioOrSelf(controls, indexOf(controls, next)) : next;
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
@@ -168,11 +217,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   const std::vector<HWND> controls = controlsOf(dialog);
   const int at = indexOf(controls, dialogChildOf(dialog, control));
   if (at < 0) return 0;
-  int first = at;
-  while (first > 0 && !(styleOf(controls[static_cast<std::size_t>(first)]) & WS_GROUP)) --first;
-  int end = at + 1;
-  while (end < static_cast<int>(controls.size()) && !(styleOf(controls[static_cast<std::size_t>(end)]) & WS_GROUP))
-    ++end;
+  const auto [first, end] = groupRange(controls, at);
   const std::vector<HWND> group(controls.begin() + first, controls.begin() + end);
   const HWND next = walk(group, at - first, previous != FALSE, [](HWND h) { return usable(h); });
   return next ? next : control;

@@ -72,6 +72,107 @@ TEST_F(DialogKeysTest, FocusMovesAsWindowsMovesIt) {
   }
 }
 
+// Every radio of the group marked as a tab stop, as many templates mark them: Tab still
+// treats the group as one stop and enters it at its checked button.
+TEST_F(DialogKeysTest, ARadioGroupIsOneTabStopEnteredAtItsCheckedButton) {
+  struct Case {
+    const char* what;
+    WORD checked;  // 0: none
+    WORD from;
+    bool shift;
+    WORD to;
+  };
+  const Case cases[] = {
+      {"Tab enters the group at its checked button", kRadio2Id, kEditId, false, kRadio2Id},
+      {"Tab from the group leaves it", kRadio2Id, kRadio2Id, false, kCheckId},
+      {"Tab from the first button leaves the group too", kRadio2Id, kRadio1Id, false, kCheckId},
+      {"Shift+Tab enters it at its checked button", kRadio3Id, kCheckId, true, kRadio3Id},
+      {"Shift+Tab from the group leaves it", kRadio3Id, kRadio3Id, true, kEditId},
+      {"without a checked button Tab stops at the first", 0, kEditId, false, kRadio1Id},
+  };
+  DialogDescription d = standardDialog();
+  for (auto& item : d.items)
+    if (item.id == kRadio2Id || item.id == kRadio3Id) item.style |= WS_TABSTOP;
+  for (const Case& c : cases) {
+    inTask([&] {
+      const HWND dialog = makeDialog(d);
+      if (c.checked) CheckRadioButton(dialog, kRadio1Id, kRadio3Id, c.checked);
+      SetFocus(GetDlgItem(dialog, c.from));
+      key(dialog, WM_KEYDOWN, VK_TAB, c.shift);
+      EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.to) << c.what;
+      DestroyWindow(dialog);
+    });
+  }
+}
+
+// "&Ok" and "&Options..." share O: Alt+O moves the focus between them and presses neither; a
+// letter only one button holds presses it.
+TEST_F(DialogKeysTest, AMnemonicSharedByButtonsMovesTheFocusAndPressesNothing) {
+  DialogDescription d = standardDialog();
+  for (auto& item : d.items) {
+    if (item.id == IDOK) item.text = "&Ok";
+    if (item.id == IDCANCEL) item.text = "&Options...";
+  }
+  d.items.push_back({140, 60, 50, 14, 401, WS_VISIBLE | WS_TABSTOP, "TestButton", "&Browse"});
+  dialogMessages().clear();
+  inTask([&] {
+    const HWND dialog = makeDialog(d);
+    SetFocus(GetDlgItem(dialog, kEditId));
+    key(dialog, WM_SYSCHAR, 'o');
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
+    key(dialog, WM_SYSCHAR, 'o');
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
+    key(dialog, WM_SYSCHAR, 'o');
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK) << "round again";
+    EXPECT_EQ(commandIds(), std::vector<WPARAM>{}) << "nothing pressed";
+    key(dialog, WM_SYSCHAR, 'b');
+    EXPECT_EQ(commandIds(), std::vector<WPARAM>{401}) << "a letter of one button presses it";
+    DestroyWindow(dialog);
+  });
+}
+
+// Down from Cancel passes over a label in the buttons' group (no tab stop) to OK.
+TEST_F(DialogKeysTest, ArrowsPassOverLabelsAndPicturesThatAreNoTabStops) {
+  DialogDescription d = standardDialog();
+  d.items.push_back({140, 60, 50, 14, 402, WS_VISIBLE, "TestStatic", "picture"});
+  inTask([&] {
+    const HWND dialog = makeDialog(d);
+    SetFocus(GetDlgItem(dialog, IDCANCEL));
+    key(dialog, WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
+    key(dialog, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
+    DestroyWindow(dialog);
+  });
+}
+
+// Tab from Cancel to another push button and on to the edit: the default frame follows the
+// focus among the push buttons and goes back to OK, so only one button is framed at a time.
+TEST_F(DialogKeysTest, OnlyOneButtonShowsTheDefaultFrameAsTheFocusMoves) {
+  DialogDescription d = standardDialog();
+  d.items.push_back({140, 60, 50, 14, 401, WS_VISIBLE | WS_TABSTOP, "TestButton", "&Browse"});
+  const auto framed = [](HWND dialog) {
+    std::vector<int> ids;
+    for (int id : {IDOK, IDCANCEL, 401})
+      if ((GetWindowLong(GetDlgItem(dialog, id), GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON) ids.push_back(id);
+    return ids;
+  };
+  inTask([&] {
+    const HWND dialog = makeDialog(d);
+    SetFocus(GetDlgItem(dialog, IDOK));
+    key(dialog, WM_KEYDOWN, VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
+    EXPECT_EQ(framed(dialog), std::vector<int>{IDCANCEL});
+    key(dialog, WM_KEYDOWN, VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 401);
+    EXPECT_EQ(framed(dialog), std::vector<int>{401}) << "Cancel gave its frame up";
+    key(dialog, WM_KEYDOWN, VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kEditId);
+    EXPECT_EQ(framed(dialog), std::vector<int>{IDOK}) << "the default is OK again";
+    DestroyWindow(dialog);
+  });
+}
+
 TEST_F(DialogKeysTest, HiddenAndDisabledControlsAreSkipped) {
   inTask([&] {
     const HWND dialog = makeDialog();
