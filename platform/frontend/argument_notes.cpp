@@ -93,8 +93,9 @@ std::vector<std::string> argumentNotes(const std::string& args, const fs::path& 
       continue;
     }
     const std::string name = lastComponent(word);
+    if (name.empty() || shortnames::hasWildcards(name)) continue;  // a pattern names no one file
     const bool dosName = shortnames::isValid83(shortnames::upper(name)) && !shortnames::hasUtf8Characters(name);
-    if (!name.empty() && !dosName) notes.push_back(longNameNote(word, machineDir));
+    if (!dosName) notes.push_back(longNameNote(word, machineDir));
   }
   return notes;
 }
