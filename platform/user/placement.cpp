@@ -1,4 +1,6 @@
 // Showing, hiding, moving, sizing and stacking windows; minimising and restoring.
+#include "platform/user/dialogs/dialogs.h"
+#include "platform/user/dialogs/dialogstate.h"
 #include "platform/user/window.h"
 
 #include <algorithm>
@@ -242,6 +244,25 @@ BOOL BringWindowToTop(HWND hwnd) {
   return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+namespace {
+
+// A control disabled while it (or a child of it) had the focus loses it with WM_KILLFOCUS, so
+// it takes its focus mark away; in a dialog the focus goes on to the next tab stop, as a
+// person would move it.
+void handFocusOn(HWND disabled) {
+  const HWND parent = GetParent(disabled);
+  if (parent != 0 && px::user::dialogData(parent) != nullptr) {
+    const HWND next = GetNextDlgTabItem(parent, disabled, FALSE);
+    if (next != 0 && next != disabled && IsWindowEnabled(next)) {
+      px::user::focusDialogControl(parent, next);
+      return;
+    }
+  }
+  SetFocus(0);
+}
+
+}  // namespace
+
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   Window* w = window(hwnd, "EnableWindow");
   if (!w) return FALSE;
@@ -253,10 +274,15 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     w->style |= WS_DISABLED;
   if (!enable) {
     UserState& s = state();
-    // A disabled window cannot keep the focus: it hears WM_KILLFOCUS (a button takes its
-    // focus rectangle away).
-    if (s.focus == hwnd || isDescendant(w, window(s.focus))) SetFocus(0);
     if (s.capture == hwnd) s.capture = 0;
+    // A disabled window cannot keep the focus: it hears WM_KILLFOCUS (a button takes its focus
+    // rectangle away), and a control's focus goes on to the next tab stop.
+    const bool hadFocus = s.focus == hwnd || isDescendant(w, window(s.focus));
+    if (hadFocus && (w->style & WS_CHILD)) {
+      handFocusOn(hwnd);
+    } else if (hadFocus) {
+      SetFocus(0);
+    }
   }
   send(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
   return wasDisabled;

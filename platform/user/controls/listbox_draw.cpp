@@ -39,6 +39,10 @@ void drawItemText(HDC hdc, HWND hwnd, const ListState& s, const std::string& tex
   }
 }
 
+// The item that shows the focus: the caret item, or with no caret (nothing selected yet) the
+// top one shown, where a key would start.
+int focusItem(const ListState& s) { return s.caret >= 0 ? s.caret : s.top; }
+
 void ownerDrawItem(HDC hdc, HWND hwnd, const ListState& s, int index, const RECT& r) {
   DRAWITEMSTRUCT dis;
   dis.CtlType = s.combo ? ODT_COMBOBOX : ODT_LISTBOX;
@@ -46,7 +50,7 @@ void ownerDrawItem(HDC hdc, HWND hwnd, const ListState& s, int index, const RECT
   dis.itemID = static_cast<UINT>(index);
   dis.itemAction = ODA_DRAWENTIRE;
   const ListItem& item = s.items[static_cast<std::size_t>(index)];
-  dis.itemState = (item.selected ? ODS_SELECTED : 0) | (s.focus && index == s.caret ? ODS_FOCUS : 0) |
+  dis.itemState = (item.selected ? ODS_SELECTED : 0) | (s.focus && index == focusItem(s) ? ODS_FOCUS : 0) |
                   (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
   dis.hwndItem = hwnd;
   dis.hDC = hdc;
@@ -68,7 +72,7 @@ void drawItem(HDC hdc, HWND hwnd, const ListState& s, int index, const RECT& r, 
   drawItemText(hdc, hwnd, s, item.text, r.left + kTextIndent - s.scrollX, r.top);
   SetTextColor(hdc, text);
   SetBkColor(hdc, back);
-  if (s.focus && index == s.caret) DrawFocusRect(hdc, &r);
+  if (s.focus && index == focusItem(s)) DrawFocusRect(hdc, &r);
 }
 
 }  // namespace

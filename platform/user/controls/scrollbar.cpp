@@ -135,6 +135,16 @@ LRESULT onKey(HWND hwnd, ScrollBarState& s, UINT msg, WPARAM vk) {
   return 0;
 }
 
+// A bar with the focus shows it: a dotted frame inside its thumb (where Windows 3.1 blinks
+// the thumb), so a keyboard user can see which control the arrows move.
+void drawThumbFocus(HDC hdc, const ScrollGeometry& g, bool isVertical) {
+  if (g.thumb <= 0) return;
+  constexpr int kInset = 3;
+  const int from = g.thumbStart + kInset, to = g.thumbStart + g.thumb - kInset;
+  const RECT r = isVertical ? RECT{kInset, from, g.thickness - kInset, to} : RECT{from, kInset, to, g.thickness - kInset};
+  if (r.right > r.left && r.bottom > r.top) DrawFocusRect(hdc, &r);
+}
+
 void paintScrollBar(HWND hwnd, const ScrollBarState& s) {
   Painting paint(hwnd);
   const HDC hdc = paint.dc();
@@ -149,6 +159,7 @@ void paintScrollBar(HWND hwnd, const ScrollBarState& s) {
   d.enabled = IsWindowEnabled(hwnd) != FALSE;
   d.track = askCtlColor(hwnd, hdc, CTLCOLOR_SCROLLBAR);
   drawScrollBar(hdc, area, d);
+  if (GetFocus() == hwnd) drawThumbFocus(hdc, geometryOf(hwnd, s), d.vertical);
 }
 
 LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -177,6 +188,8 @@ LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_KEYUP: return onKey(hwnd, *s, msg, wParam);
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }

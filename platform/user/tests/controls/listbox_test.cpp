@@ -1,5 +1,6 @@
 #include "control_test.h"
 
+#include "platform/gdi/screen.h"
 #include "platform/user/scripting.h"
 
 #include "platform/kernel/dospath.h"
@@ -39,6 +40,36 @@ TEST_F(ListBoxTest, SortedListsUseCaseInsensitiveOrderAndAddReturnsThePlace) {
   const std::pair<const char*, LRESULT> adds[] = {{"delta", 0}, {"Alpha", 0}, {"charlie", 1}, {"BRAVO", 1}, {"bravo", 2}, {"", 0}};
   for (const auto& [text, place] : adds) EXPECT_EQ(add(list, text), place) << text;
   EXPECT_EQ(items(list), (std::vector<std::string>{"", "Alpha", "BRAVO", "bravo", "charlie", "delta"}));
+}
+
+// Two lists alike but for the focus: the focused one, with nothing selected yet, shows the
+// focus on its first item and nowhere else.
+TEST_F(ListBoxTest, AFocusedListWithoutSelectionShowsTheFocusOnItsFirstItem) {
+  HWND focused = 0, plain = 0;
+  start([&] {
+    focused = child("ListBox", "", WS_BORDER | LBS_NOTIFY, 10, 10, 150, 100, 4);
+    plain = child("ListBox", "", WS_BORDER | LBS_NOTIFY, 200, 10, 150, 100, 5);
+    for (HWND list : {focused, plain})
+      for (const char* text : {"one", "two", "three"}) add(list, text);
+    SetFocus(focused);
+  });
+  const int height = itemHeight(focused);
+  const auto differingRows = [&] {
+    std::vector<int> rows;
+    for (int y = 0; y < 3 * height; ++y)
+      for (int x = 0; x < 140; ++x) {
+        const POINT a = at(focused, x, y), b = at(plain, x, y);
+        if (px::gdi::screenPixel(a.x, a.y) != px::gdi::screenPixel(b.x, b.y)) {
+          rows.push_back(y / height);
+          break;
+        }
+      }
+    return rows;
+  };
+  const std::vector<int> rows = differingRows();
+  ASSERT_FALSE(rows.empty()) << "the focus shows";
+  for (int row : rows) EXPECT_EQ(row, 0) << "only on the first item";
+  EXPECT_EQ(SendMessage(focused, LB_GETCURSEL, 0, 0), LB_ERR) << "and nothing is selected";
 }
 
 TEST_F(ListBoxTest, UnsortedListsKeepTheOrderGiven) {

@@ -1,5 +1,7 @@
 #include "control_test.h"
 
+#include "platform/gdi/screen.h"
+
 namespace px::testing {
 namespace {
 
@@ -118,6 +120,31 @@ TEST_F(ScrollBarTest, KeysScrollAHorizontalBarAndEndOnRelease) {
                                {SB_ENDSCROLL, 0}, {SB_TOP, 0}, {SB_ENDSCROLL, 0}}));
   EXPECT_EQ(only(WM_HSCROLL).size(), 8u);
   EXPECT_EQ(SendMessage(bar, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+}
+
+// Two bars alike but for the focus: the focused one marks its thumb, and only its thumb.
+TEST_F(ScrollBarTest, ABarWithTheFocusShowsItOnItsThumb) {
+  HWND focused = 0, plain = 0;
+  start([&] {
+    focused = child("ScrollBar", "", SBS_VERT, 300, 10, 17, 200, 8);
+    plain = child("ScrollBar", "", SBS_VERT, 340, 10, 17, 200, 9);
+    for (HWND bar : {focused, plain}) {
+      SetScrollRange(bar, SB_CTL, 0, 100, FALSE);
+      SetScrollPos(bar, SB_CTL, 50, TRUE);
+    }
+    SetFocus(focused);
+  });
+  int first = -1, last = -1;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 17; ++x) {
+      const POINT a = at(focused, x, y), b = at(plain, x, y);
+      if (px::gdi::screenPixel(a.x, a.y) == px::gdi::screenPixel(b.x, b.y)) continue;
+      if (first < 0) first = y;
+      last = y;
+    }
+  ASSERT_GE(first, 0) << "the focus shows";
+  EXPECT_GT(first, 17 + (200 - 2 * 17 - 17) / 4) << "not on the arrows or the upper track";
+  EXPECT_LT(last, 200 - 17 - (200 - 2 * 17 - 17) / 4) << "not on the lower track or arrow";
 }
 
 TEST_F(ScrollBarTest, DisabledArrowDoesNothing) {

@@ -173,6 +173,21 @@ TEST_F(DialogKeysTest, OnlyOneButtonShowsTheDefaultFrameAsTheFocusMoves) {
   });
 }
 
+// A button disabled while it has the focus (Previous at the first track) hands the focus on
+// to the next tab stop, so no control keeps a focus mark it no longer has.
+TEST_F(DialogKeysTest, AControlDisabledWithTheFocusHandsItOn) {
+  inTask([&] {
+    const HWND dialog = makeDialog();
+    SetFocus(GetDlgItem(dialog, kCheckId));
+    EnableWindow(GetDlgItem(dialog, kCheckId), FALSE);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
+    SetFocus(GetDlgItem(dialog, IDCANCEL));
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kEditId) << "on past the end, to the first tab stop";
+    DestroyWindow(dialog);
+  });
+}
+
 TEST_F(DialogKeysTest, HiddenAndDisabledControlsAreSkipped) {
   inTask([&] {
     const HWND dialog = makeDialog();
