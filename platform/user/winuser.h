@@ -116,6 +116,11 @@ enum : UINT {
   WM_PARENTNOTIFY = 0x0210,
   WM_ENTERMENULOOP = 0x0211,
   WM_EXITMENULOOP = 0x0212,
+  // To the owner of a popup when Left or Right at its top level has no submenu to open or
+  // close: wParam the key, LOWORD(lParam) the popup. A popup of a menu bar moves along the bar;
+  // one of TrackPopupMenu closes unchosen when the owner answers nonzero, so an owner that
+  // draws its own bar can open the neighbouring popup.
+  WM_NEXTMENU = 0x0213,
   WM_MDICREATE = 0x0220,
   WM_DROPFILES = 0x0233,
   WM_CUT = 0x0300,

@@ -189,6 +189,7 @@ LRESULT dispatchMainWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_INITMENUPOPUP: return onInitMenuPopup(hwnd);
     case WM_MENUSELECT: return OnMenuSelect(hwnd, wParam, lParam);
     case WM_ENTERIDLE: return OnEnterIdle(hwnd, wParam, lParam);
+    case WM_NEXTMENU: return OnProMenuNext(wParam);
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

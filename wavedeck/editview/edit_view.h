@@ -132,6 +132,8 @@ struct EditViewState {
   POINT popupPoint{};
   int substitute = 0;     // open-order index shown as Window entry 9, 0 when none
   HMENU pasteMenu = 0;    // the Edit popup's Paste submenu while it is shown
+  int shownSpot = -1;     // the spot whose popup is open, -1 when none
+  int neighbourBy = 0;    // -1 / +1: Left or Right asked for the neighbouring spot's popup
 
   // What the last table build read.
   DWORD lastBuildReads = 0;
@@ -226,6 +228,9 @@ void EndMarking();
 
 void OnProMenuMouse(HWND window, UINT message, POINT point);
 void TrackProMenu(HWND owner, POINT screenPoint, int spot);
+// WM_NEXTMENU to the main window: while a spot's popup is open, Left and Right close it and
+// the spot beside it opens (1); otherwise 0.
+LRESULT OnProMenuNext(WPARAM key);
 void SetupFileMenu(HMENU menu);
 void SetupEditMenu(HMENU menu);
 void SetupEffectMenu(HMENU menu);

@@ -79,6 +79,39 @@ void trackResourcePopup(HWND owner, POINT point, int position, void (*setup)(HME
   DestroyMenu(menu);
 }
 
+// Edit and Effect open with a current wave document, Window with any document, File always.
+bool spotOpens(int spot) {
+  if (spot == SPOT_FILE) return true;
+  return spot == SPOT_WINDOW ? currentDocument() != nullptr : currentWave() != nullptr;
+}
+
+void trackSpot(HWND owner, POINT point, int spot) {
+  switch (spot) {
+    case SPOT_FILE: trackResourcePopup(owner, point, SPOT_FILE, SetupFileMenu); break;
+    case SPOT_EDIT: trackResourcePopup(owner, point, SPOT_EDIT, SetupEditMenu); break;
+    case SPOT_EFFECT: trackResourcePopup(owner, point, SPOT_EFFECT, SetupEffectMenu); break;
+    case SPOT_WINDOW:
+      if (HMENU popup = CreatePopupMenu()) {
+        BuildWindowMenu(popup);
+        TrackPopupMenu(popup, TPM_LEFTBUTTON, point.x, point.y, 0, owner, nullptr);
+        DestroyMenu(popup);
+      }
+      break;
+    default: break;
+  }
+}
+
+// The next spot from `spot` by `by`, round the bar, whose popup opens now; `spot` itself when
+// no other does.
+int neighbourSpot(int spot, int by) {
+  const int count = static_cast<int>(kViewMenuHotSpots.size());
+  for (int step = 1; step < count; ++step) {
+    const int next = ((spot + by * step) % count + count) % count;
+    if (spotOpens(next)) return next;
+  }
+  return spot;
+}
+
 }  // namespace
 
 void OnProMenuMouse(HWND window, UINT message, POINT point) {
@@ -102,24 +135,28 @@ void OnProMenuMouse(HWND window, UINT message, POINT point) {
   }
 }
 
+// Left and Right in an open popup move to the spot beside it, as along a menu bar; the popup
+// point moves with the spot.
 void TrackProMenu(HWND owner, POINT point, int spot) {
-  switch (spot) {
-    case SPOT_FILE: trackResourcePopup(owner, point, SPOT_FILE, SetupFileMenu); break;
-    case SPOT_EDIT:
-      if (currentWave()) trackResourcePopup(owner, point, SPOT_EDIT, SetupEditMenu);
-      break;
-    case SPOT_EFFECT:
-      if (currentWave()) trackResourcePopup(owner, point, SPOT_EFFECT, SetupEffectMenu);
-      break;
-    case SPOT_WINDOW:
-      if (HMENU popup = CreatePopupMenu()) {
-        BuildWindowMenu(popup);
-        TrackPopupMenu(popup, TPM_LEFTBUTTON, point.x, point.y, 0, owner, nullptr);
-        DestroyMenu(popup);
-      }
-      break;
-    default: break;
+  EditViewState& v = editView();
+  while (spotOpens(spot)) {
+    v.shownSpot = spot;
+    v.neighbourBy = 0;
+    trackSpot(owner, point, spot);
+    v.shownSpot = -1;
+    if (v.neighbourBy == 0) return;
+    const int next = neighbourSpot(spot, v.neighbourBy);
+    point.x += kViewMenuHotSpots[static_cast<std::size_t>(next)].left -
+               kViewMenuHotSpots[static_cast<std::size_t>(spot)].left;
+    spot = next;
   }
+}
+
+LRESULT OnProMenuNext(WPARAM key) {
+  EditViewState& v = editView();
+  if (v.shownSpot < 0 || (key != VK_LEFT && key != VK_RIGHT)) return 0;
+  v.neighbourBy = key == VK_RIGHT ? 1 : -1;
+  return 1;
 }
 
 void SetupFileMenu(HMENU menu) {

@@ -94,6 +94,18 @@ void closeLevelsAbove(MenuTracker& t, std::size_t keep) {
   }
 }
 
+// A level opened from the keyboard highlights its first enabled item (its first item when all
+// are greyed), where Enter takes effect at once.
+void selectFirstItem(MenuTracker& t, std::size_t levelIndex) {
+  const Menu* menu = levelMenu(t.levels[levelIndex]);
+  if (!menu) return;
+  const auto& items = menu->items;
+  auto first = std::find_if(items.begin(), items.end(), [](const MenuItem& i) { return i.selectable(); });
+  if (first == items.end())
+    first = std::find_if(items.begin(), items.end(), [](const MenuItem& i) { return !i.separator(); });
+  if (first != items.end()) select(t, levelIndex, static_cast<int>(first - items.begin()), false);
+}
+
 void openSubmenu(MenuTracker& t, std::size_t levelIndex, bool selectFirst) {
   MenuLevel& level = t.levels[levelIndex];
   const Menu* menu = levelMenu(level);
@@ -105,14 +117,8 @@ void openSubmenu(MenuTracker& t, std::size_t levelIndex, bool selectFirst) {
   PopupPlace place;
   place.at = POINT{level.screen.right - 4, level.screen.top + row.top};
   place.leftwardFrom = level.screen.left + 4;
-  if (openLevel(t, item.popup, place, static_cast<WORD>(level.selected)) && selectFirst) {
-    const Menu* sub = levelMenu(t.levels.back());
-    for (std::size_t i = 0; sub && i < sub->items.size(); ++i)
-      if (!sub->items[i].separator()) {
-        select(t, t.levels.size() - 1, static_cast<int>(i), false);
-        break;
-      }
-  }
+  if (openLevel(t, item.popup, place, static_cast<WORD>(level.selected)) && selectFirst)
+    selectFirstItem(t, t.levels.size() - 1);
 }
 
 void choose(MenuTracker& t, UINT id) {
@@ -176,6 +182,19 @@ void onMnemonic(MenuTracker& t, char key) {
   if (matches.size() == 1) activateSelected(t, top, false);
 }
 
+// Left or Right at the top level with nothing to open or close: along the menu bar, or for a
+// popup of its own the owner is asked (WM_NEXTMENU) and a nonzero answer closes it unchosen.
+void toNeighbour(MenuTracker& t, int by) {
+  if (t.barNeighbours) {
+    t.switchBy = by;
+    t.done = true;
+    return;
+  }
+  if (t.system) return;
+  const WPARAM vk = by > 0 ? VK_RIGHT : VK_LEFT;
+  if (SendMessage(t.owner, WM_NEXTMENU, vk, MAKELONG(t.levels.front().menu, 0)) != 0) t.done = true;
+}
+
 void onKey(MenuTracker& t, WPARAM vk) {
   const std::size_t top = t.levels.size() - 1;
   switch (vk) {
@@ -185,21 +204,18 @@ void onKey(MenuTracker& t, WPARAM vk) {
       const Menu* menu = levelMenu(t.levels[top]);
       const int selected = t.levels[top].selected;
       const bool opensSubmenu = menu && selected >= 0 && menu->items[static_cast<std::size_t>(selected)].isPopup();
-      if (!opensSubmenu && top == 0 && t.barNeighbours) {
-        t.switchBy = 1;
-        t.done = true;
+      if (!opensSubmenu && top == 0) {
+        toNeighbour(t, 1);
       } else {
         openSubmenu(t, top, true);
       }
       break;
     }
     case VK_LEFT:
-      if (top > 0) {
+      if (top > 0)
         closeLevelsAbove(t, top);
-      } else if (t.barNeighbours) {
-        t.switchBy = -1;
-        t.done = true;
-      }
+      else
+        toNeighbour(t, -1);
       break;
     case VK_ESCAPE:
       if (top > 0)
@@ -311,7 +327,7 @@ bool trackMenu(HMENU menu, POINT at, HWND owner, const TrackOptions& options, in
   if (!options.skipInit) SendMessage(owner, WM_INITMENU, options.initMenu ? options.initMenu : menu, 0);
   const PopupPlace place{at, options.flags, options.upwardFrom >= 0 ? options.upwardFrom : at.y, std::nullopt};
   if (!IsWindow(owner) || !openLevel(t, menu, place, options.position)) return false;
-  if (options.selectFirst) moveSelection(t, 1);
+  if (options.selectFirst) selectFirstItem(t, 0);
   {
     scripting::ModalUi ui;
     ui.kind = scripting::ModalKind::Menu;

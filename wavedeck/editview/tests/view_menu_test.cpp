@@ -15,7 +15,9 @@
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
 #include "platform/user/clipboard/clipboard.h"
+#include "platform/user/input.h"
 #include "platform/user/menus/menus.h"
+#include "platform/user/scripting.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,43 @@ class ViewMenuTest : public EditViewTest {
     inRecorder([] { program().settings.timeFormat = TIME_FORMAT_SAMPLES; });
   }
 };
+
+// With a popup open, Left and Right close it and open the spot beside it, round the bar; each
+// popup is known by its first item's id.
+TEST_F(ViewMenuTest, LeftAndRightMoveToTheNeighbouringSpotsPopup) {
+  startViewRecorder();
+  openView();
+  showDocument(PcmFormat(8000, 1, 16), Bytes(200, 0));
+  const UINT file = CMD_NEW, edit = CMD_UNDO, effect = CMD_AMPLIFY, window = CMD_WINDOW_FIRST;
+  struct Case {
+    const char* what;
+    int spot;
+    std::vector<int> keys;  // one per popup; Escape ends
+    std::vector<UINT> opened;
+  };
+  const Case cases[] = {
+      {"Right from File opens Edit", 0, {VK_RIGHT, VK_ESCAPE}, {file, edit}},
+      {"Left from File goes round to Window", 0, {VK_LEFT, VK_ESCAPE}, {file, window}},
+      {"Right along the bar and round", 2, {VK_RIGHT, VK_RIGHT, VK_LEFT, VK_ESCAPE}, {effect, window, file, window}},
+      {"Escape asks for no neighbour", 1, {VK_ESCAPE}, {edit}},
+  };
+  for (const Case& c : cases) {
+    std::vector<UINT> opened;
+    for (int key : c.keys) {
+      px::user::scripting::ModalHandler handler;
+      handler.kind = px::user::scripting::ModalKind::Menu;
+      handler.onIdle = [&opened, key](const px::user::scripting::ModalUi& ui) {
+        opened.push_back(GetMenuItemID(ui.menu, 0));
+        px::user::pressKey(key);
+      };
+      px::user::scripting::addModalHandler(handler);
+    }
+    inRecorder([&] { TrackProMenu(program().mainWindow, POINT{kProScreenX + 3, kProScreenY + 22}, c.spot); });
+    runUntilIdle();
+    px::user::scripting::clearModalHandlers();
+    EXPECT_EQ(opened, c.opened) << c.what;
+  }
+}
 
 TEST_F(ViewMenuTest, TheWindowPopupListsNineDocumentsAndShowsALaterCurrentOneAsTheNinth) {
   startViewRecorder();

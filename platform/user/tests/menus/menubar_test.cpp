@@ -14,13 +14,14 @@ namespace scripting = px::user::scripting;
 constexpr UINT kNew = 101;
 constexpr UINT kCopy = 201;
 constexpr UINT kAbout = 301;
+constexpr UINT kUndo = 202;
 
 class MenuBarTest : public UserTest {
  protected:
   HWND main = 0;
   HMENU bar = 0;
 
-  // File (&New), Edit (&Copy), Help (&About) on the bar of a focused window with a loop.
+  // File (&New), Edit (&Undo greyed, a separator, &Copy), Help (&About) on the bar of a focused window with a loop.
   void start() {
     startLoop("app", [this] {
       registerRecorder();
@@ -29,6 +30,8 @@ class MenuBarTest : public UserTest {
       const HMENU file = CreatePopupMenu();
       AppendMenu(file, MF_STRING, kNew, "&New");
       const HMENU edit = CreatePopupMenu();
+      AppendMenu(edit, MF_STRING | MF_GRAYED, kUndo, "&Undo");
+      AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
       AppendMenu(edit, MF_STRING, kCopy, "&Copy");
       const HMENU help = CreatePopupMenu();
       AppendMenu(help, MF_STRING, kAbout, "&About");
@@ -90,6 +93,35 @@ TEST_F(MenuBarTest, F10OpensTheFirstPopupAndArrowsMoveAlongTheBar) {
   EXPECT_EQ(opened, expected);
   EXPECT_EQ(commandIds(), std::vector<WPARAM>{kAbout});
   EXPECT_EQ(only(WM_INITMENU).size(), 1u);
+}
+
+// A popup opened from the keyboard highlights its first enabled item, so Enter at once takes it:
+// Edit's greyed Undo and the separator are passed over.
+TEST_F(MenuBarTest, APopupOpenedByKeysHighlightsItsFirstEnabledItem) {
+  struct Case {
+    const char* what;
+    const char* chord;  // or F10 when empty
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {"Alt+E", "alt+e", {VK_RETURN}},
+      {"F10 then Right along the bar", "", {VK_RIGHT}},
+  };
+  for (const Case& c : cases) {
+    ModalScript script;
+    received().clear();
+    start();
+    onPopup(c.keys);
+    if (!c.keys.empty() && c.keys.back() != VK_RETURN) onPopup({VK_RETURN});
+    if (*c.chord)
+      EXPECT_TRUE(px::user::pressChord(c.chord));
+    else
+      px::user::pressKey(VK_F10);
+    runUntilIdle();
+    EXPECT_EQ(commandIds(), std::vector<WPARAM>{kCopy}) << c.what;
+    PostMessage(main, WM_CLOSE, 0, 0);
+    runUntilIdle();
+  }
 }
 
 TEST_F(MenuBarTest, AltAloneEntersTheBarAndEscapeLeaves) {

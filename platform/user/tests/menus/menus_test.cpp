@@ -23,6 +23,8 @@ constexpr UINT kSave = 102;
 constexpr UINT kGreyed = 103;
 constexpr UINT kExit = 104;
 constexpr UINT kInner = 201;
+constexpr UINT kEcho = 301;
+constexpr UINT kResonance = 302;
 
 std::string itemText(HMENU menu, UINT item, UINT flags) {
   char buffer[64];
@@ -338,6 +340,86 @@ TEST_F(MenusTest, KeyboardChoicesTable) {
     EXPECT_EQ(commands(), c.commands) << c.what;
     EXPECT_EQ(log().last("menu")->get("chosen"), c.commands.empty() ? "cancel" : std::to_string(c.commands[0]))
         << c.what;
+  }
+}
+
+// A letter several items share moves the highlight round them and chooses nothing; Enter
+// then takes the highlighted one.
+TEST_F(MenusTest, ALetterSharedByItemsMovesTheHighlightRoundThem) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    std::vector<UINT> commands;
+  };
+  const Case cases[] = {
+      {"the first press reaches the first holder", {'E', VK_RETURN}, {kEcho}},
+      {"the second the next", {'E', 'E', VK_RETURN}, {kResonance}},
+      {"the third goes round", {'E', 'E', 'E', VK_RETURN}, {kEcho}},
+      {"a press alone chooses nothing", {'E', 'E', VK_ESCAPE}, {}},
+  };
+  for (const Case& c : cases) {
+    ModalScript script;
+    received().clear();
+    runInTask([&] {
+      const HWND owner = focusedOwner();
+      const HMENU popup = CreatePopupMenu();
+      AppendMenu(popup, MF_STRING, kOpen, "&Amplify");
+      AppendMenu(popup, MF_STRING, kEcho, "&Echo");
+      AppendMenu(popup, MF_STRING, kSave, "&Long Echo");
+      AppendMenu(popup, MF_STRING, kResonance, "R&esonance");
+      trackWithKeys(popup, owner, c.keys);
+      DestroyMenu(popup);
+      pump();
+    });
+    EXPECT_EQ(commands(), c.commands) << c.what;
+  }
+}
+
+// Left and Right at a popup's top level with nothing to open or close ask its owner with
+// WM_NEXTMENU: a nonzero answer closes the popup unchosen (the owner opens the neighbour), a
+// zero answer leaves it open; Right on a submenu item still opens the submenu.
+TEST_F(MenusTest, LeftAndRightAskTheOwnerForTheNeighbouringPopup) {
+  struct Case {
+    const char* what;
+    LRESULT answer;
+    std::vector<int> keys;
+    std::vector<WPARAM> asked;
+    std::vector<UINT> commands;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"Right taken by the owner closes the popup", 1, {VK_RIGHT}, {VK_RIGHT}, {}, "cancel"},
+      {"Left likewise", 1, {VK_DOWN, VK_LEFT}, {VK_LEFT}, {}, "cancel"},
+      {"an owner answering 0 keeps the popup open", 0, {VK_RIGHT, VK_DOWN, VK_RETURN}, {VK_RIGHT}, {kOpen},
+       std::to_string(kOpen)},
+      {"Right on a submenu item opens it, asking nothing", 1, {'R', VK_RETURN}, {}, {kInner},
+       std::to_string(kInner)},
+      {"Left in a submenu closes it, asking nothing", 1, {'R', VK_LEFT, VK_ESCAPE}, {}, {}, "cancel"},
+  };
+  for (const Case& c : cases) {
+    ModalScript script;
+    received().clear();
+    HMENU popup = 0;
+    override() = [&c](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+      if (message != WM_NEXTMENU) return false;
+      *result = c.answer;
+      return true;
+    };
+    runInTask([&] {
+      const HWND owner = focusedOwner();
+      popup = filePopup();
+      trackWithKeys(popup, owner, c.keys);
+      pump();
+    });
+    override() = nullptr;
+    std::vector<WPARAM> asked;
+    for (const auto& r : only(WM_NEXTMENU)) {
+      asked.push_back(r.wParam);
+      EXPECT_EQ(LOWORD(r.lParam), popup) << c.what;
+    }
+    EXPECT_EQ(asked, c.asked) << c.what;
+    EXPECT_EQ(commands(), c.commands) << c.what;
+    EXPECT_EQ(log().last("menu")->get("chosen"), c.chosen) << c.what;
   }
 }
 
