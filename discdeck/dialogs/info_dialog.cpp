@@ -161,7 +161,9 @@ void stepDescription(HWND dialog, int by) {
   index = std::clamp(index + by, 0, std::max(0, editCopy().TrackCount - 1));
   enableSteps(dialog);
   showDescription(dialog);
-  SetFocus(GetDlgItem(dialog, IDC_DESC_TEXT));
+  // The dialog manager gives the edit the focus, with its text selected as Tab would leave it,
+  // so typing replaces the description shown instead of running on in front of it.
+  SendMessage(dialog, WM_NEXTDLGCTL, static_cast<WPARAM>(GetDlgItem(dialog, IDC_DESC_TEXT)), TRUE);
   SendMessage(dialog, DM_SETDEFID, IDOK, 0);
   SendDlgItemMessage(dialog, IDOK, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   SendDlgItemMessage(dialog, IDC_DESC_PREVIOUS, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);

@@ -229,6 +229,49 @@ TEST_F(DialogsTest, DescriptionsStepAndTheListIsRefilled) {
   EXPECT_EQ(selectedNext, 1);
 }
 
+// After Next or Previous the edit has the focus with the whole description selected, and only
+// OK shows the default frame: a typed letter replaces the description shown.
+TEST_F(DialogsTest, AfterAStepTypingReplacesTheDescription) {
+  insertDisc(writeDisc("STEP", {minutes(0, 20), minutes(0, 30), minutes(0, 40)}));
+  startPlayer();
+  px::testing::ModalScript script;
+  const auto isDefault = [](HWND dialog, int id) {
+    return (GetWindowLong(GetDlgItem(dialog, id), GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
+  };
+  struct Step {
+    const char* what;
+    int button;
+    std::string shown;  // the description the step shows
+  };
+  const Step steps[] = {
+      {"Next", IDC_DESC_NEXT, "Middle"},
+      {"Previous", IDC_DESC_PREVIOUS, "Opening"},
+  };
+  script.onDialog("INFO", [&](HWND) { dialogClick(IDC_INFO_DESCRIPTION); dialogClick(IDCANCEL); });
+  script.onDialog("DESCRIPTIONBOX", [&](HWND dialog) {
+    dialogSet(IDC_DESC_TEXT, "Opening");
+    dialogClick(IDC_DESC_NEXT);
+    dialogSet(IDC_DESC_TEXT, "Middle");
+    dialogClick(IDC_DESC_PREVIOUS);
+    for (const Step& step : steps) {
+      SetFocus(GetDlgItem(dialog, step.button));
+      dialogClick(step.button);
+      const HWND edit = GetDlgItem(dialog, IDC_DESC_TEXT);
+      EXPECT_EQ(GetFocus(), edit) << step.what;
+      EXPECT_EQ(itemText(dialog, IDC_DESC_TEXT), step.shown) << step.what;
+      EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELONG(0, step.shown.size())) << step.what;
+      EXPECT_TRUE(isDefault(dialog, IDOK)) << step.what;
+      EXPECT_FALSE(isDefault(dialog, step.button)) << step.what;
+      SendMessage(edit, WM_CHAR, 'X', 0);
+      EXPECT_EQ(itemText(dialog, IDC_DESC_TEXT), "X") << step.what;
+      dialogSet(IDC_DESC_TEXT, step.shown);
+    }
+    dialogClick(IDCANCEL);
+  });
+  command(CMD_EDIT_TITLES);
+  EXPECT_EQ(script.unscripted(), 0);
+}
+
 // Edit Program: Add, the limits of 99 entries and 99 minutes (1014), a data track 1 (1048),
 // Remove by position, Up and Down enabling, and OK storing the program for the disc.
 TEST_F(DialogsTest, EditProgramBuildsAProgramWithinItsLimits) {
