@@ -84,7 +84,7 @@ UINT onSaveOk(HWND dialog) {
   return 1;
 }
 
-void onNameChanged(HWND dialog) {
+void enableForName(HWND dialog) {
   const BOOL named = GetWindowTextLength(GetDlgItem(dialog, IDC_FILE_NAME)) > 0;
   EnableWindow(GetDlgItem(dialog, IDOK), named);
   EnableWindow(GetDlgItem(dialog, IDC_OPTIONS), named);
@@ -93,7 +93,7 @@ void onNameChanged(HWND dialog) {
 UINT onSaveCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
   switch (static_cast<int>(wParam)) {
     case IDC_FILE_NAME:
-      if (HIWORD(lParam) == EN_CHANGE) onNameChanged(dialog);
+      if (HIWORD(lParam) == EN_CHANGE) enableForName(dialog);
       return 0;
     case IDOK:
       return onSaveOk(dialog);
@@ -145,7 +145,7 @@ UINT FILESAVEHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       selectName(dialog);
       // OK follows the name field from the start: the pattern shown there can be taken with
       // Enter at once, instead of a beep at a disabled OK.
-      onNameChanged(dialog);
+      enableForName(dialog);
       return 0;
     case WM_COMMAND:
       return onSaveCommand(dialog, wParam, lParam);
