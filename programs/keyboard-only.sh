@@ -2,15 +2,29 @@
 # The programs with the keyboard alone, as a person without a mouse uses them. The recorder's
 # Open dialog: Enter at once takes the pattern in the name field (no beep at a disabled OK);
 # a typed pattern with Enter enters its directory; Alt+D, Home and Enter in the Directories
-# list go up into the parent, as a double click on [..] does. Headless and under Xvfb in the
-# SDL2 window.
+# list go up into the parent, as a double click on [..] does. Save As: Tab from Cancel past
+# Options to Browse and to the name field leaves the default frame on OK alone. The edit
+# view's menus: Right with FILE open opens EDIT. INSTALL's package dialog: Alt+O, which "&Ok" and
+# "&Options..." share, moves the focus and starts nothing; the size text keeps its spelling;
+# the directories dialog shows no logo of the dialog under it. Headless and under Xvfb in the
+# SDL2 window. The recorder's panel is a mouse's (its EDIT button has no key): one click
+# opens the edit view; every other step is a key.
 #   programs/keyboard-only.sh PXRUN
 set -euo pipefail
 pxrun="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+for tool in sox python3 arj mscompress msexpand convert; do
+  command -v "$tool" >/dev/null 2>&1 || {
+    echo "keyboard-only: $tool is missing" >&2
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+  }
+done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The headless and Xvfb runs every pxrun script shares.
-. "$(dirname "$0")/pxrun-modes.sh"
+# The headless and Xvfb runs every pxrun script shares; the installer's disks.
+. "$here/pxrun-modes.sh"
+. "$here/install-medium.sh"
 
 no_beep() {  # NAME LOG
   if grep -q '"kind":"beep"' "$2"; then
@@ -51,4 +65,135 @@ SCRIPT
   echo "keyboard-only ($mode): the Open dialog's name field and Directories list by keys"
 }
 
-for_each_mode keyboard-only open_dialog
+# Save As: Shift+Tab from the name field back to Cancel, then Tab on to Options, Browse and
+# round to the name field: the frame follows the focus among the push buttons, the one left
+# gives it up, and it goes back to OK.
+default_frame() {  # MODE DIR
+  local mode="$1" dir="$2/frame"
+  mkdir -p "$dir/machine/C/SND"
+  sox -D -n -r 22050 -c 1 -b 16 "$dir/machine/C/SND/TEST.WAV" synth 0.2 sine 440 gain -3
+  cat >"$dir/script.txt" <<SCRIPT
+start WAVEDECK C:\\SND\\TEST.WAV
+wait idle
+command "PX-4100 Recorder" 1050
+wait idle
+expect-focus 1152
+key shift+tab
+key shift+tab
+key shift+tab
+wait idle
+expect-focus 2
+expect-button 2 default
+expect-button 1 plain
+key tab
+key tab
+wait idle
+expect-focus 103
+expect-button 103 default
+expect-button 101 plain
+expect-button 2 plain
+expect-button 1 plain
+key tab
+wait idle
+expect-focus 1152
+expect-button 1 default
+expect-button 2 plain
+expect-button 101 plain
+expect-button 103 plain
+key escape
+wait idle
+quit
+SCRIPT
+  run_pxrun keyboard-only "$mode" "$dir" --script "$dir/script.txt"
+  echo "keyboard-only ($mode): Tab from Cancel to Browse to the name field leaves OK alone framed"
+}
+
+# The edit view's menus: FILE by Alt+F, Right opens EDIT (Select All is chosen from it).
+view_menus() {  # MODE DIR
+  local mode="$1" dir="$2/menus"
+  mkdir -p "$dir/machine/C/SND"
+  sox -D -n -r 22050 -c 1 -b 16 "$dir/machine/C/SND/TEST.WAV" synth 0.5 sine 440 gain -3
+  cat >"$dir/script.txt" <<SCRIPT
+start WAVEDECK C:\\SND\\TEST.WAV
+wait idle
+click 397 431
+advance 1000
+wait idle
+key alt+f
+wait idle
+key right
+wait idle
+menu 2150
+wait idle
+quit
+SCRIPT
+  run_pxrun keyboard-only "$mode" "$dir" --script "$dir/script.txt"
+  echo "keyboard-only ($mode): Right with the edit view's FILE open opens EDIT"
+}
+
+# INSTALL's package dialog: Alt+O goes to Options and presses nothing (the dialog stays on
+# top; nothing is copied and no program but INSTALL started), again to Ok; the list taking
+# the focus draws the size text in its one spelling; Enter on Options opens the directories
+# dialog, where the package dialog's logo (at (509, 287) of the screen) is not drawn. Escape
+# goes back to the package dialog and to the language dialog, whose Cancel ends INSTALL.
+install_keys() {  # MODE DIR
+  local mode="$1" dir="$2/install"
+  mkdir -p "$dir/machine/C"
+  cat >"$dir/script.txt" <<SCRIPT
+start A:\\INSTALL.EXE
+wait idle
+key enter
+wait idle
+expect-focus 1011
+key alt+o
+wait idle
+expect-focus 1028
+expect-control 1025 Drivers
+key alt+o
+wait idle
+expect-focus 1011
+expect-control 1025 Drivers
+key shift+tab
+wait idle
+expect-focus 1025
+key alt+o
+wait idle
+expect-focus 1011
+key alt+o
+wait idle
+expect-focus 1028
+key enter
+wait idle
+expect-control 1030 C:\\PX4100\\SAMPLES
+screenshot $dir/directories.png
+key escape
+wait idle
+expect-control 1025 Drivers
+key escape
+wait idle
+key alt+c
+wait idle
+quit
+SCRIPT
+  run_pxrun keyboard-only "$mode" "$dir" --drive "A=$medium/DISK1" --log "$dir/log.jsonl" --script "$dir/script.txt"
+  if [ -e "$dir/machine/C/PX4100/README.TXT" ] || grep -q '"kind":"winexec".*"cmdline":"[^"]*SETUP' "$dir/log.jsonl" ||
+    [ "$(grep -c '"kind":"winexec"' "$dir/log.jsonl")" != 1 ]; then
+    echo "keyboard-only ($mode): Alt+O started the installation" >&2
+    exit 1
+  fi
+  if grep -q 'MB Diskspace Required' "$dir/log.jsonl"; then
+    echo "keyboard-only ($mode): the size text changed its spelling" >&2
+    exit 1
+  fi
+  expect_grey_face "keyboard-only ($mode): the directories dialog" "$dir/directories.png" 509 287
+  echo "keyboard-only ($mode): INSTALL's Alt+O moves the focus to Options and starts nothing"
+}
+
+build_medium
+all() {  # MODE DIR
+  open_dialog "$@"
+  default_frame "$@"
+  view_menus "$@"
+  install_keys "$@"
+}
+for_each_mode keyboard-only all

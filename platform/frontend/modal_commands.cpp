@@ -52,6 +52,34 @@ std::string expectControl(int id, const std::string& text) {
   return "control " + std::to_string(id) + " shows \"" + std::string(shown) + "\"";
 }
 
+std::string expectFocus(int id) {
+  const auto* dialog = user::scripting::topModalUi(ModalKind::Dialog);
+  if (!dialog) return "no dialog is open";
+  const HWND control = GetDlgItem(dialog->window, id);
+  if (!control) return "the dialog on top has no control " + std::to_string(id);
+  const HWND focus = GetFocus();
+  if (focus == control || IsChild(control, focus)) return "";
+  if (focus == 0 || !IsChild(dialog->window, focus)) return "no control of the dialog on top has the focus";
+  return "control " + std::to_string(GetDlgCtrlID(focus)) + " has the focus";
+}
+
+std::string expectButton(int id, const std::string& state) {
+  const auto* dialog = user::scripting::topModalUi(ModalKind::Dialog);
+  if (!dialog) return "no dialog is open";
+  const HWND control = GetDlgItem(dialog->window, id);
+  if (!control) return "the dialog on top has no control " + std::to_string(id);
+  const bool framed = (GetWindowLong(control, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
+  const bool checked = SendMessage(control, BM_GETCHECK, 0, 0) != 0;
+  std::string shown;
+  if (state == "checked" || state == "unchecked")
+    shown = checked ? "checked" : "unchecked";
+  else if (state == "default" || state == "plain")
+    shown = framed ? "default" : "plain";
+  else
+    return "expect-button takes checked, unchecked, default or plain, not \"" + state + "\"";
+  return shown == state ? "" : "button " + std::to_string(id) + " is " + shown;
+}
+
 std::string answerBox(const std::string& answer) {
   if (!isOpen(ModalKind::MessageBox)) return "no message box is open";
   if (!user::scripting::answer(answerResult(answer))) return "the message box on top has no " + answer + " button";

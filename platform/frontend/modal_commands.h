@@ -13,6 +13,11 @@ std::string dialogSelect(int id, const std::string& items);
 std::string dialogDoubleClick(int id, const std::string& item);
 // `expect-control ID TEXT`: the control shows TEXT (its text or one of its items).
 std::string expectControl(int id, const std::string& text);
+// `expect-focus ID`: the control with the focus is ID of the dialog on top (or a child of it).
+std::string expectFocus(int id);
+// `expect-button ID STATE`: STATE checked or unchecked (a check box or radio button), default
+// or plain (a push button with or without the default frame).
+std::string expectButton(int id, const std::string& state);
 // `answer` is one of ok, cancel, yes, no, retry, abort, ignore.
 std::string answerBox(const std::string& answer);
 // `menu ID`: 0 cancels the menu.

@@ -39,6 +39,8 @@ enum class CommandKind {
   ExpectText,      // expect-text TEXT
   ExpectBox,       // expect-box TEXT
   ExpectControl,   // expect-control ID TEXT
+  ExpectFocus,     // expect-focus ID
+  ExpectButton,    // expect-button ID checked|unchecked|default|plain
   ExpectFile,      // expect-file PATH
   ExpectLog,       // expect-log TEXT
   Quit,            // quit

@@ -138,6 +138,8 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
     case CommandKind::ExpectText:
     case CommandKind::ExpectBox:
     case CommandKind::ExpectControl:
+    case CommandKind::ExpectFocus:
+    case CommandKind::ExpectButton:
     case CommandKind::ExpectFile:
     case CommandKind::ExpectLog:
       return runExpect(c);
@@ -313,6 +315,8 @@ std::string ScriptRunner::runExpect(const ScriptCommand& c) {
     case CommandKind::ExpectText: return dos::console().shown ? expectScreenText(c.word) : expectText(c.word, textMark_);
     case CommandKind::ExpectBox: return expectBox(c.word);
     case CommandKind::ExpectControl: return expectControl(static_cast<int>(c.numbers[0]), c.rest);
+    case CommandKind::ExpectFocus: return expectFocus(static_cast<int>(c.numbers[0]));
+    case CommandKind::ExpectButton: return expectButton(static_cast<int>(c.numbers[0]), c.rest);
     case CommandKind::ExpectFile: return expectFile(c.word);
     default: return expectLog(c.word);
   }

@@ -167,6 +167,35 @@ TEST_F(ModalScript, DialogLinesNameAControlTheDialogDoesNotHave) {
   EXPECT_EQ(asked().dialogResult, -1) << "the dialog is still open";
 }
 
+// The focus and the buttons' states of the dialog on top: OK has the focus and the default
+// frame at the start; what differs is named.
+TEST_F(ModalScript, FocusAndButtonLinesSayWhatTheDialogShows) {
+  const struct {
+    const char* line;
+    const char* failure;  // "" when the line holds
+  } cases[] = {
+      {"expect-focus 1", ""},
+      {"expect-focus 2", "control 1 has the focus"},
+      {"expect-focus 999", "the dialog on top has no control 999"},
+      {"expect-button 1 default", ""},
+      {"expect-button 2 plain", ""},
+      {"expect-button 2 default", "button 2 is plain"},
+      {"expect-button 1 unchecked", ""},
+      {"expect-button 1 checked", "button 1 is unchecked"},
+      {"expect-button 1 pressed", "expect-button takes checked, unchecked, default or plain, not \"pressed\""},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string("start ASKS\ncommand ASKS 1\n") + c.line + "\ndialog-click 2\n";
+    const RunResult r = run(script.c_str());
+    if (*c.failure) {
+      EXPECT_EQ(r.failure, std::string("line 3: ") + c.line + ": " + c.failure);
+      ScriptRunner(*session_).run(parseScript("dialog-click 2\n"));
+    } else {
+      EXPECT_TRUE(r.ok) << c.line << ": " << r.failure;
+    }
+  }
+}
+
 TEST_F(ModalScript, MenuChoosesAnItemOfTheOpenPopup) {
   const RunResult r = run(
       "start ASKS\n"
