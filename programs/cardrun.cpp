@@ -37,6 +37,7 @@ namespace vmm = px::vmm;
 
 struct Options {
   std::string script;
+  bool help = false;
   bool trace = false;
   std::string failPoint;
   std::uint64_t failCall = 0;
@@ -45,7 +46,9 @@ struct Options {
 bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--trace") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--fail" && i + 1 < argc) {
       const std::string rule = argv[++i];
@@ -64,8 +67,18 @@ bool parseOptions(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  return !o.script.empty();
+  return o.help || !o.script.empty();
 }
+
+constexpr char kUsage[] = "usage: cardrun SCRIPT [--trace] [--fail POINT:N]";
+
+constexpr char kHelp[] =
+    "Runs a card script (boot-drivers, vm, in, out, api, config, ...) on a fresh headless machine and\n"
+    "prints each line, then who owns the card's parts, the drivers' messages and the claims left;\n"
+    "at the end the boot log, BLASTER and the card's registry values.\n"
+    "  --trace         print the port accesses of each line\n"
+    "  --fail POINT:N  make the Nth call through failure point POINT fail\n"
+    "  --help, -h      print this and end\n";
 
 std::string hex(std::uint32_t v) {
   std::ostringstream out;
@@ -88,8 +101,8 @@ void printOwners() {
   int channels = 0;
   for (std::uint8_t ch = 0; ch < 8; ++ch) channels += vmm::channelVirtualized(ch) ? 1 : 0;
   std::cout << "  claims: " << vmm::installedIoHandlers() << " trapped ports, " << irqs << " virtualised IRQs, "
-            << channels << " virtualised DMA channels, " << vmm::livePageAllocations() << " page blocks, "
-            << vmm::liveSelectors() << " selectors\n";
+            << channels << " virtualised DMA channels\n";
+  std::cout << "  memory: " << vmm::livePageAllocations() << " page blocks, " << vmm::liveSelectors() << " selectors\n";
 }
 
 // The configuration manager's results by name.
@@ -144,7 +157,7 @@ void printSummary() {
     std::string key;
     vmm::CM_Get_DevNode_Key(node, true, &key);
     const auto value = vmm::registryValue(key + "\\Config", "Single Mode DMA");
-    std::cout << "registry " << device << " " << key << "\\Config \"Single Mode DMA\": ";
+    std::cout << "registry " << device << " " << key << "\\Config\n  \"Single Mode DMA\": ";
     if (!value) {
       std::cout << "(none)\n";
       continue;
@@ -159,8 +172,12 @@ void printSummary() {
 int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) {
-    std::cerr << "usage: cardrun SCRIPT [--trace] [--fail POINT:N]\n";
+    std::cerr << kUsage << "\n";
     return 2;
+  }
+  if (options.help) {
+    std::cout << kUsage << "\n" << kHelp;
+    return 0;
   }
   std::ifstream in(options.script);
   if (!in) {
