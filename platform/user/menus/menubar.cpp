@@ -88,6 +88,7 @@ void trackSystemMenu(HWND hwnd) {
   TrackOptions options;
   options.system = true;
   options.upwardFrom = outer.top + insets.left;
+  options.selectFirst = true;  // opened from the keyboard (Alt+Space, Alt alone, F10)
   trackMenu(menu, POINT{outer.left + insets.left, outer.top + insets.left + GetSystemMetrics(SM_CYCAPTION) - 1}, hwnd,
             options);
 }

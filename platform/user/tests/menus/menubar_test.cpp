@@ -155,6 +155,20 @@ TEST_F(MenuBarTest, ClickOnTheBarOpensThePopupUnderIt) {
   EXPECT_EQ(commandIds(), std::vector<WPARAM>{kAbout});
 }
 
+// The system menu opened by Alt+Space highlights its first enabled item: Restore is greyed on
+// a window that is neither minimised nor maximised, so Enter chooses Move.
+TEST_F(MenuBarTest, AltSpaceHighlightsTheSystemMenusFirstEnabledItem) {
+  ModalScript script;
+  start();
+  onPopup({VK_RETURN});
+  EXPECT_TRUE(px::user::pressChord("alt+space"));
+  runUntilIdle();
+  std::vector<WPARAM> chosen;
+  for (const auto& r : only(WM_SYSCOMMAND))
+    if ((r.wParam & 0xFFF0) != SC_KEYMENU) chosen.push_back(r.wParam & 0xFFF0);
+  EXPECT_EQ(chosen, std::vector<WPARAM>{SC_MOVE});
+}
+
 TEST_F(MenuBarTest, AltSpaceOpensTheSystemMenu) {
   ModalScript script;
   script.chooseMenuItem(static_cast<int>(SC_MINIMIZE));
