@@ -131,6 +131,38 @@ TEST_F(ViewMenuTest, LeftAndRightMoveToTheNeighbouringSpotsPopup) {
   }
 }
 
+// The Effect popup's "e" belongs to Echo and Resonance: each press moves the highlight to the
+// next of them, choosing nothing, and Enter takes the one highlighted.
+TEST_F(ViewMenuTest, EffectsLetterEMovesBetweenEchoAndResonance) {
+  startViewRecorder();
+  openView();
+  showDocument(PcmFormat(8000, 1, 16), Bytes(200, 0));
+  struct Case {
+    std::vector<int> keys;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {{'E', VK_RETURN}, std::to_string(CMD_ECHO)},
+      {{'E', 'E', VK_RETURN}, std::to_string(CMD_RESONANCE)},
+      {{'E', 'E', 'E', VK_RETURN}, std::to_string(CMD_ECHO)},
+      {{'E', 'E', VK_ESCAPE}, "cancel"},
+  };
+  for (const Case& c : cases) {
+    px::testing::ModalScript script;
+    script.allowUnscripted();  // Echo's dialog, when chosen, is cancelled
+    px::user::scripting::ModalHandler handler;
+    handler.kind = px::user::scripting::ModalKind::Menu;
+    handler.onIdle = [&c](const px::user::scripting::ModalUi&) {
+      for (int key : c.keys) px::user::pressKey(key);
+    };
+    px::user::scripting::addModalHandler(handler);
+    inRecorder([] { TrackProMenu(program().mainWindow, POINT{kProScreenX + 60, kProScreenY + 22}, 2); });
+    ASSERT_TRUE(log().last("menu").has_value());
+    EXPECT_EQ(log().last("menu")->get("chosen"), c.chosen);
+    runUntilIdle();
+  }
+}
+
 TEST_F(ViewMenuTest, TheWindowPopupListsNineDocumentsAndShowsALaterCurrentOneAsTheNinth) {
   startViewRecorder();
   openView();
