@@ -73,9 +73,10 @@ bool parseOptions(int argc, char** argv, Options& o) {
 constexpr char kUsage[] = "usage: cardrun SCRIPT [--trace] [--fail POINT:N]";
 
 constexpr char kHelp[] =
-    "Runs a card script (boot-drivers, vm, in, out, api, config, ...) on a fresh headless machine and\n"
-    "prints each line, then who owns the card's parts, the drivers' messages and the claims left;\n"
-    "at the end the boot log, BLASTER and the card's registry values.\n"
+    "Runs a card script (card-chip, boot-drivers, vm, in, out, api, config, ...) on a fresh headless\n"
+    "machine and prints each line, then what the configuration calls answered, who owns the card's\n"
+    "parts, the drivers' messages and the claims left; at the end the boot log, BLASTER and the\n"
+    "card's registry values.\n"
     "  --trace         print the port accesses of each line\n"
     "  --fail POINT:N  make the Nth call through failure point POINT fail\n"
     "  --help, -h      print this and end\n";
