@@ -176,12 +176,14 @@ void buttonUp(HWND hwnd, LPARAM lParam) {
 
 bool isArrowKey(WPARAM key) { return key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN; }
 
+// Space presses the control with the focus, so a radio the focus reached unchecked (a shared
+// mnemonic, a group with none checked) is checked by it, as by a click.
 void keyUp(HWND hwnd, WPARAM key) {
-  const HWND target = findCheckedRadio(hwnd);
   if (key == VK_SPACE) {
-    completeClick(target);
+    completeClick(hwnd);
     return;
   }
+  const HWND target = findCheckedRadio(hwnd);
   if (!isArrowKey(key) || !isRadioKind(word(hwnd, kKindWord))) return;
   if (target != hwnd) SendMessage(target, WM_KILLFOCUS, hwnd, 0);
   SendMessage(hwnd, BM_SETCHECK, 1, 0);
@@ -255,7 +257,7 @@ LRESULT BUTTON3DWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: showFocus(hwnd, true); break;
     case WM_KILLFOCUS: showFocus(hwnd, false); break;
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE) SendMessage(findCheckedRadio(hwnd), BM_SETSTATE, 1, 0);
+      if (wParam == VK_SPACE) SendMessage(hwnd, BM_SETSTATE, 1, 0);
       return 0;
     case WM_KEYUP: keyUp(hwnd, wParam); return 0;
     case WM_LBUTTONDOWN: buttonDown(hwnd); return 0;

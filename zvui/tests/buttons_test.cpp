@@ -222,6 +222,21 @@ TEST_F(ButtonTest, AnArrowPressedAndReleasedAtOnceLeavesExactlyOneRadioChecked) 
   }
 }
 
+// Space checks the radio with the focus, not the group's checked one again, and notifies for it.
+TEST_F(ButtonTest, SpaceChecksTheFocusedRadio) {
+  openRadioGroup();
+  SendMessage(radios[0], BM_SETCHECK, 1, 0);
+  SetFocus(radios[2]);
+  runUntilIdle();
+  notices().clear();
+  key(VK_SPACE);
+  EXPECT_EQ(checkedStates(), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(clicksFrom(radios[2]), 1);
+  EXPECT_EQ(clicksFrom(radios[0]), 0);
+  key(VK_SPACE);
+  EXPECT_EQ(checkedStates(), (std::vector<int>{0, 0, 1})) << "Space again keeps it";
+}
+
 // A window of another class whose words look like a radio's: the group walk must not read
 // them or send it a check.
 int foreignChecks = 0;
