@@ -3,12 +3,14 @@
 # Open dialog: Enter at once takes the pattern in the name field (no beep at a disabled OK);
 # a typed pattern with Enter enters its directory; Alt+D, Home and Enter in the Directories
 # list go up into the parent, as a double click on [..] does. Save As: Tab from Cancel past
-# Options to Browse and to the name field leaves the default frame on OK alone. The edit
-# view's menus: Right with FILE open opens EDIT. INSTALL's package dialog: Alt+O, which "&Ok" and
-# "&Options..." share, moves the focus and starts nothing; the size text keeps its spelling;
-# the directories dialog shows no logo of the dialog under it. Headless and under Xvfb in the
-# SDL2 window. The recorder's panel is a mouse's (its EDIT button has no key): one click
-# opens the edit view; every other step is a key.
+# Options to Browse and to the name field leaves the default frame on OK alone. Preferences:
+# Tab enters a radio group at its checked button, an arrow checks the next, Space keeps it.
+# Save As Options: 4-bit ADPCM chosen by keys, and python3 reads the format from the saved
+# file. The edit view's menus: Right with FILE open opens EDIT. INSTALL's package dialog:
+# Alt+O, which "&Ok" and "&Options..." share, moves the focus and starts nothing; the size
+# text keeps its spelling; the directories dialog shows no logo of the dialog under it.
+# Headless and under Xvfb in the SDL2 window. The recorder's panel is a mouse's (its EDIT
+# button has no key): one click opens the edit view; every other step is a key.
 #   programs/keyboard-only.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -108,6 +110,99 @@ SCRIPT
   echo "keyboard-only ($mode): Tab from Cancel to Browse to the name field leaves OK alone framed"
 }
 
+# Preferences: Alt+S checks Samples; Tab leaves the group for the frame rates' checked radio
+# and Shift+Tab comes back at Samples; Up checks SMPTE, Space keeps it; Tab out of the group
+# and Shift+Tab back enter it at SMPTE.
+preferences() {  # MODE DIR
+  local mode="$1" dir="$2/preferences"
+  mkdir -p "$dir/machine/C"
+  cat >"$dir/script.txt" <<SCRIPT
+start WAVEDECK
+wait idle
+command "PX-4100 Recorder" 1073
+wait idle
+expect-window #32770 Preferences
+expect-button 301 checked
+key alt+s
+wait idle
+expect-focus 303
+expect-button 303 checked
+expect-button 301 unchecked
+key tab
+wait idle
+expect-focus 203
+expect-button 203 checked
+key shift+tab
+wait idle
+expect-focus 303
+key up
+wait idle
+expect-focus 302
+expect-button 302 checked
+expect-button 303 unchecked
+key space
+wait idle
+expect-button 302 checked
+expect-button 303 unchecked
+key tab
+wait idle
+expect-focus 203
+key shift+tab
+wait idle
+expect-focus 302
+key escape
+wait idle
+quit
+SCRIPT
+  run_pxrun keyboard-only "$mode" "$dir" --script "$dir/script.txt"
+  echo "keyboard-only ($mode): Preferences' radio groups by Tab, arrows and Space"
+}
+
+# Save As, Alt+O for Options, Down to the ADPCM radio, Enter twice: the file is saved with
+# format tag 2 (4-bit ADPCM).
+save_adpcm() {  # MODE DIR
+  local mode="$1" dir="$2/adpcm"
+  mkdir -p "$dir/machine/C/SND"
+  sox -D -n -r 22050 -c 1 -b 16 "$dir/machine/C/SND/TEST.WAV" synth 0.5 sine 440 gain -3
+  cat >"$dir/script.txt" <<SCRIPT
+start WAVEDECK C:\\SND\\TEST.WAV
+wait idle
+command "PX-4100 Recorder" 1050
+wait idle
+key alt+o
+wait idle
+expect-window #32770 Options
+expect-focus 101
+expect-button 101 checked
+key down
+wait idle
+expect-focus 102
+expect-button 102 checked
+key space
+wait idle
+expect-button 102 checked
+expect-button 101 unchecked
+key enter
+wait idle
+expect-focus 1152
+type c:\\snd\\packed.wav
+key enter
+wait idle
+expect-file C:\\SND\\PACKED.WAV
+quit
+SCRIPT
+  run_pxrun keyboard-only "$mode" "$dir" --script "$dir/script.txt"
+  python3 - "$dir/machine/C/SND/PACKED.WAV" "$mode" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+at = data.index(b'fmt ') + 8
+tag, channels, rate = struct.unpack('<HHI', data[at:at + 8])
+if tag != 2:
+    sys.exit(f"keyboard-only ({sys.argv[2]}): Save As wrote format tag {tag}, not 2 (ADPCM)")
+print(f"keyboard-only ({sys.argv[2]}): Save As Options' ADPCM chosen by keys ({channels} channel, {rate} Hz)")
+PY
+}
+
 # The edit view's menus: FILE by Alt+F, Right opens EDIT (Select All is chosen from it).
 view_menus() {  # MODE DIR
   local mode="$1" dir="$2/menus"
@@ -193,6 +288,8 @@ build_medium
 all() {  # MODE DIR
   open_dialog "$@"
   default_frame "$@"
+  preferences "$@"
+  save_adpcm "$@"
   view_menus "$@"
   install_keys "$@"
 }
