@@ -1,5 +1,5 @@
 # Sourced by the installer's pxrun scripts (install-whole.sh, install-faults.sh,
-# install-disk-set.sh); they set $here, the folder of the scripts.
+# install-disk-set.sh) and keyboard-only.sh; they set $here, the folder of the scripts.
 #
 #   start_work NAME: $work, a fresh folder removed at the end unless KEEP is set (then its
 #     place is said); `fail CASE TEXT` then says "NAME (CASE): TEXT" and fails the script.
