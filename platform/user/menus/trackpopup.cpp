@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace px::user {
 
@@ -182,6 +183,13 @@ void onMnemonic(MenuTracker& t, char key) {
   if (matches.size() == 1) activateSelected(t, top, false);
 }
 
+// The owner whose popup a Left or Right closed to move to its neighbour: the popup it opens
+// next comes from the keyboard too, so its first enabled item is highlighted.
+struct NeighbourRequest {
+  HWND owner = 0;
+};
+NeighbourRequest& neighbourRequest() { return px::machine().state<NeighbourRequest>(); }
+
 // Left or Right at the top level with nothing to open or close: along the menu bar, or for a
 // popup of its own the owner is asked (WM_NEXTMENU) and a nonzero answer closes it unchosen.
 void toNeighbour(MenuTracker& t, int by) {
@@ -192,7 +200,9 @@ void toNeighbour(MenuTracker& t, int by) {
   }
   if (t.system) return;
   const WPARAM vk = by > 0 ? VK_RIGHT : VK_LEFT;
-  if (SendMessage(t.owner, WM_NEXTMENU, vk, MAKELONG(t.levels.front().menu, 0)) != 0) t.done = true;
+  if (SendMessage(t.owner, WM_NEXTMENU, vk, MAKELONG(t.levels.front().menu, 0)) == 0) return;
+  t.done = true;
+  neighbourRequest().owner = t.owner;
 }
 
 void onKey(MenuTracker& t, WPARAM vk) {
@@ -317,6 +327,7 @@ void deliver(const MenuTracker& t) {
 
 bool trackMenu(HMENU menu, POINT at, HWND owner, const TrackOptions& options, int* switchBy) {
   if (!menuObject(menu, "TrackPopupMenu") || !IsWindow(owner)) return false;
+  const bool neighbour = std::exchange(neighbourRequest().owner, HWND{0}) == owner;
   MenuTracker t;
   t.owner = owner;
   t.system = options.system;
@@ -327,7 +338,7 @@ bool trackMenu(HMENU menu, POINT at, HWND owner, const TrackOptions& options, in
   if (!options.skipInit) SendMessage(owner, WM_INITMENU, options.initMenu ? options.initMenu : menu, 0);
   const PopupPlace place{at, options.flags, options.upwardFrom >= 0 ? options.upwardFrom : at.y, std::nullopt};
   if (!IsWindow(owner) || !openLevel(t, menu, place, options.position)) return false;
-  if (options.selectFirst) selectFirstItem(t, 0);
+  if (options.selectFirst || neighbour) selectFirstItem(t, 0);
   {
     scripting::ModalUi ui;
     ui.kind = scripting::ModalKind::Menu;

@@ -423,6 +423,35 @@ TEST_F(MenusTest, LeftAndRightAskTheOwnerForTheNeighbouringPopup) {
   }
 }
 
+// The popup an owner opens for the neighbour a Right asked for comes from the keyboard too:
+// its first enabled item is highlighted; a popup opened afterwards by other means is not.
+TEST_F(MenusTest, APopupOpenedForTheNeighbourHighlightsItsFirstEnabledItem) {
+  ModalScript script;
+  received().clear();
+  bool asked = false;
+  override() = [&asked](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_NEXTMENU) return false;
+    asked = true;
+    *result = 1;
+    return true;
+  };
+  std::vector<UINT> chosen;
+  runInTask([&] {
+    const HWND owner = focusedOwner();
+    trackWithKeys(filePopup(), owner, {VK_RIGHT});
+    override() = nullptr;
+    trackWithKeys(filePopup(), owner, {VK_RETURN});  // the neighbour: Enter takes its first item
+    pump();
+    chosen = commands();
+    received().clear();
+    trackWithKeys(filePopup(), owner, {VK_RETURN});  // opened anew: nothing highlighted
+    pump();
+    EXPECT_TRUE(commands().empty()) << "Enter with no item highlighted chooses nothing";
+  });
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(chosen, std::vector<UINT>{kOpen});
+}
+
 TEST_F(MenusTest, SubmenuOpensWithItsPositionAndSelectsByPopupHandle) {
   ModalScript script;
   HMENU popup = 0;
