@@ -6,17 +6,20 @@
 #include "platform/hw/endpoint.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace px::frontend {
 
+struct SdlLibrary;
+
 // What keeps the host from playing sound: empty when a playback device of SDL's audio driver
-// opens, else SDL's reason. (No capture device is opened before a recording begins.)
+// opens, else SDL's reason (SDL missing among them). (No capture device is opened before a recording begins.)
 std::string hostPlaybackRefusal();
 
 class SdlAudioSink : public hw::AudioSink {
  public:
-  // Starts SDL's audio; throws hw::EndpointError when the host has no audio.
+  // Loads SDL and starts its audio; throws hw::EndpointError when the host has no audio.
   SdlAudioSink();
   ~SdlAudioSink() override;
   SdlAudioSink(const SdlAudioSink&) = delete;
@@ -34,6 +37,7 @@ class SdlAudioSink : public hw::AudioSink {
  private:
   void close();
 
+  std::shared_ptr<const SdlLibrary> sdl_;
   std::uint32_t device_ = 0;
   hw::AudioFormat format_;
   bool told_ = false;
@@ -44,7 +48,7 @@ class SdlAudioSink : public hw::AudioSink {
 // caught up yet.
 class SdlCaptureSource : public hw::AudioSource {
  public:
-  // Starts SDL's audio; throws hw::EndpointError when the host has no audio.
+  // Loads SDL and starts its audio; throws hw::EndpointError when the host has no audio.
   SdlCaptureSource();
   ~SdlCaptureSource() override;
   SdlCaptureSource(const SdlCaptureSource&) = delete;
@@ -62,6 +66,7 @@ class SdlCaptureSource : public hw::AudioSource {
  private:
   void close();
 
+  std::shared_ptr<const SdlLibrary> sdl_;
   std::uint32_t device_ = 0;
   hw::AudioFormat format_;
   bool told_ = false;

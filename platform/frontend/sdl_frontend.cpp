@@ -6,6 +6,7 @@
 #include "platform/frontend/dos_input.h"
 #include "platform/frontend/drop.h"
 #include "platform/frontend/sdl_keys.h"
+#include "platform/frontend/sdl_library.h"
 #include "platform/frontend/text_surface.h"
 #include "platform/gdi/screen.h"
 #include "platform/user/input.h"
@@ -53,48 +54,51 @@ POINT onScreen(int x, int y) {
 bool SdlFrontend::displayPresent() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
 
 std::unique_ptr<SdlFrontend> SdlFrontend::open(std::string& why) {
-  std::unique_ptr<SdlFrontend> fe(new SdlFrontend());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = SDL_GetError();
+  std::shared_ptr<const SdlLibrary> library = sdlLibrary(why);
+  if (!library) return nullptr;
+  const SdlLibrary& sdl = *library;
+  std::unique_ptr<SdlFrontend> fe(new SdlFrontend(std::move(library)));
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = sdl.GetError();
     return nullptr;
   }
   fe->videoStarted_ = true;
   SDL_Rect usable{0, 0, gdi::kScreenWidth + kDesktopMargin_px, gdi::kScreenHeight + kDesktopMargin_px};
-  SDL_GetDisplayUsableBounds(0, &usable);
+  sdl.GetDisplayUsableBounds(0, &usable);
   fe->scale_ = scaleFor(usable.w, usable.h);
-  fe->window_ = SDL_CreateWindow("pxrun", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  fe->window_ = sdl.CreateWindow("pxrun", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  gdi::kScreenWidth * fe->scale_, gdi::kScreenHeight * fe->scale_, 0);
-  if (fe->window_) fe->renderer_ = SDL_CreateRenderer(fe->window_, -1, 0);
+  if (fe->window_) fe->renderer_ = sdl.CreateRenderer(fe->window_, -1, 0);
   if (fe->renderer_) {
-    SDL_RenderSetLogicalSize(fe->renderer_, gdi::kScreenWidth, gdi::kScreenHeight);
-    SDL_RenderSetIntegerScale(fe->renderer_, SDL_TRUE);
-    fe->texture_ = SDL_CreateTexture(fe->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+    sdl.RenderSetLogicalSize(fe->renderer_, gdi::kScreenWidth, gdi::kScreenHeight);
+    sdl.RenderSetIntegerScale(fe->renderer_, SDL_TRUE);
+    fe->texture_ = sdl.CreateTexture(fe->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      gdi::kScreenWidth, gdi::kScreenHeight);
   }
   if (!fe->texture_) {
-    why = SDL_GetError();
+    why = sdl.GetError();
     return nullptr;
   }
-  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  sdl.EventState(SDL_DROPFILE, SDL_ENABLE);
   return fe;
 }
 
 SdlFrontend::~SdlFrontend() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  if (videoStarted_) SDL_Quit();  // all of SDL, its D-Bus connection included
+  if (texture_) sdl_->DestroyTexture(texture_);
+  if (renderer_) sdl_->DestroyRenderer(renderer_);
+  if (window_) sdl_->DestroyWindow(window_);
+  if (videoStarted_) sdl_->Quit();  // all of SDL, its D-Bus connection included
 }
 
 void SdlFrontend::present() {
   const gdi::Surface& s = gdi::screen();
-  SDL_UpdateTexture(texture_, nullptr, s.row(0).data(), s.width() * static_cast<int>(sizeof(gdi::Pixel)));
-  SDL_RenderClear(renderer_);
+  sdl_->UpdateTexture(texture_, nullptr, s.row(0).data(), s.width() * static_cast<int>(sizeof(gdi::Pixel)));
+  sdl_->RenderClear(renderer_);
   // The 80 x 25 cells take the surface's top 400 rows; shown alone they fill the window, as
   // a text mode fills the monitor.
   const SDL_Rect cells{0, 0, dos::kScreenColumns * kCellWidth_px, dos::kScreenRows * kCellHeight_px};
-  SDL_RenderCopy(renderer_, texture_, textScreen_ ? &cells : nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  sdl_->RenderCopy(renderer_, texture_, textScreen_ ? &cells : nullptr, nullptr);
+  sdl_->RenderPresent(renderer_);
 }
 
 void SdlFrontend::pump(Session& session, TimeMs wait_ms) {
@@ -104,9 +108,9 @@ void SdlFrontend::pump(Session& session, TimeMs wait_ms) {
   present();
   SDL_Event event;
   const int timeout_ms = static_cast<int>(std::min(wait_ms, kFrame_ms));
-  if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+  if (!sdl_->WaitEventTimeout(&event, timeout_ms)) return;
   handle(session, event);
-  while (SDL_PollEvent(&event)) handle(session, event);
+  while (sdl_->PollEvent(&event)) handle(session, event);
 }
 
 void SdlFrontend::handle(Session& session, const SDL_Event& event) {
@@ -137,7 +141,7 @@ void SdlFrontend::handle(Session& session, const SDL_Event& event) {
       break;
     case SDL_DROPFILE: {
       const std::filesystem::path file = event.drop.file;
-      SDL_free(event.drop.file);
+      sdl_->free(event.drop.file);
       POINT cursor;
       GetCursorPos(&cursor);
       if (auto report = dropFiles(cursor, {file}); !report.empty()) std::cerr << "pxrun: " << report;
@@ -162,7 +166,7 @@ void SdlFrontend::showTitle(const Session& session) {
   titleNote_ = session.diskSetNote();
   std::string title = program_.empty() ? "pxrun" : "pxrun " + program_;
   if (!titleNote_.empty()) title += " - " + titleNote_ + " (" + std::string(kSwapDiskKeyName) + ": next disk)";
-  SDL_SetWindowTitle(window_, title.c_str());
+  sdl_->SetWindowTitle(window_, title.c_str());
 }
 
 int SdlFrontend::run(Session& session, const RunPlan& plan) {

@@ -16,11 +16,13 @@ union SDL_Event;
 
 namespace px::frontend {
 
+struct SdlLibrary;
+
 class SdlFrontend {
  public:
   // A display to open a window on (DISPLAY or WAYLAND_DISPLAY set).
   static bool displayPresent();
-  // Opens the window; nullptr with the reason when SDL cannot.
+  // Loads SDL and opens the window; nullptr with the reason when SDL cannot.
   static std::unique_ptr<SdlFrontend> open(std::string& why);
   ~SdlFrontend();
   SdlFrontend(const SdlFrontend&) = delete;
@@ -33,7 +35,7 @@ class SdlFrontend {
   int scale() const { return scale_; }
 
  private:
-  SdlFrontend() = default;
+  explicit SdlFrontend(std::shared_ptr<const SdlLibrary> sdl) : sdl_(std::move(sdl)) {}
   // Shows the screen, then handles host events, waiting at most `wait_ms` for the first.
   void pump(Session& session, TimeMs wait_ms);
   void handle(Session& session, const SDL_Event& event);
@@ -49,6 +51,7 @@ class SdlFrontend {
   // window's close.
   void holdLastTextScreen(Session& session);
 
+  std::shared_ptr<const SdlLibrary> sdl_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -1,6 +1,6 @@
 #include "platform/mmsystem/midisynth.h"
 
-#include <fluidsynth.h>
+#include "platform/mmsystem/fluidsynth_library.h"
 
 #include <array>
 #include <filesystem>
@@ -19,20 +19,22 @@ constexpr std::array<const char*, 2> kBankPaths = {
 constexpr double kGain = 0.8;
 
 // FluidSynth reports missing instruments and the like on stderr; only errors are wanted.
-void quietLibraryLog() {
-  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-  fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+void quietLibraryLog(const FluidSynthLibrary& fluid) {
+  fluid.set_log_function(FLUID_WARN, nullptr, nullptr);
+  fluid.set_log_function(FLUID_INFO, nullptr, nullptr);
+  fluid.set_log_function(FLUID_DBG, nullptr, nullptr);
 }
 
 }  // namespace
 
 struct MidiSynth::Handles {
+  std::shared_ptr<const FluidSynthLibrary> fluid;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
+  explicit Handles(std::shared_ptr<const FluidSynthLibrary> library) : fluid(std::move(library)) {}
   ~Handles() {
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
+    if (synth) fluid->delete_synth(synth);
+    if (settings) fluid->delete_settings(settings);
   }
 };
 
@@ -54,25 +56,28 @@ std::unique_ptr<MidiSynth> MidiSynth::open(std::string& why) {
     why = "no General MIDI instrument bank in /usr/share/sounds/sf2";
     return nullptr;
   }
-  quietLibraryLog();
-  auto handles = std::make_unique<Handles>();
-  handles->settings = new_fluid_settings();
+  std::shared_ptr<const FluidSynthLibrary> library = fluidSynthLibrary(why);
+  if (!library) return nullptr;
+  const FluidSynthLibrary& fluid = *library;
+  quietLibraryLog(fluid);
+  auto handles = std::make_unique<Handles>(std::move(library));
+  handles->settings = fluid.new_settings();
   if (!handles->settings) {
     why = "FluidSynth could not make its settings";
     return nullptr;
   }
-  fluid_settings_setnum(handles->settings, "synth.sample-rate", kMidiRenderFormat.rate_hz);
-  fluid_settings_setnum(handles->settings, "synth.gain", kGain);
-  fluid_settings_setint(handles->settings, "synth.reverb.active", 0);
-  fluid_settings_setint(handles->settings, "synth.chorus.active", 0);
-  fluid_settings_setint(handles->settings, "synth.lock-memory", 0);
-  fluid_settings_setint(handles->settings, "synth.threadsafe-api", 0);
-  handles->synth = new_fluid_synth(handles->settings);
+  fluid.settings_setnum(handles->settings, "synth.sample-rate", kMidiRenderFormat.rate_hz);
+  fluid.settings_setnum(handles->settings, "synth.gain", kGain);
+  fluid.settings_setint(handles->settings, "synth.reverb.active", 0);
+  fluid.settings_setint(handles->settings, "synth.chorus.active", 0);
+  fluid.settings_setint(handles->settings, "synth.lock-memory", 0);
+  fluid.settings_setint(handles->settings, "synth.threadsafe-api", 0);
+  handles->synth = fluid.new_synth(handles->settings);
   if (!handles->synth) {
     why = "FluidSynth could not make a synthesiser";
     return nullptr;
   }
-  if (fluid_synth_sfload(handles->synth, bank.c_str(), 1) == FLUID_FAILED) {
+  if (fluid.sfload(handles->synth, bank.c_str(), 1) == FLUID_FAILED) {
     why = "FluidSynth could not load " + bank;
     return nullptr;
   }
@@ -81,13 +86,14 @@ std::unique_ptr<MidiSynth> MidiSynth::open(std::string& why) {
 
 void MidiSynth::send(std::span<const std::uint8_t> message) {
   if (message.empty()) return;
+  const FluidSynthLibrary& fluid = *handles_->fluid;
   fluid_synth_t* s = handles_->synth;
   const std::uint8_t status = message[0];
   if (status == 0xF0) {
     std::size_t end = message.size();
     if (end > 1 && message[end - 1] == 0xF7) --end;
     if (end > 1)
-      fluid_synth_sysex(s, reinterpret_cast<const char*>(message.data() + 1), static_cast<int>(end - 1), nullptr,
+      fluid.sysex(s, reinterpret_cast<const char*>(message.data() + 1), static_cast<int>(end - 1), nullptr,
                         nullptr, nullptr, 0);
     return;
   }
@@ -97,42 +103,42 @@ void MidiSynth::send(std::span<const std::uint8_t> message) {
   const int b = message.size() > 2 ? message[2] : 0;
   switch (status & 0xF0) {
     case 0x80:
-      fluid_synth_noteoff(s, channel, a);
+      fluid.noteoff(s, channel, a);
       break;
     case 0x90:
       if (b == 0)
-        fluid_synth_noteoff(s, channel, a);
+        fluid.noteoff(s, channel, a);
       else
-        fluid_synth_noteon(s, channel, a, b);
+        fluid.noteon(s, channel, a, b);
       break;
     case 0xA0:
-      fluid_synth_key_pressure(s, channel, a, b);
+      fluid.key_pressure(s, channel, a, b);
       break;
     case 0xB0:
-      fluid_synth_cc(s, channel, a, b);
+      fluid.cc(s, channel, a, b);
       break;
     case 0xC0:
-      fluid_synth_program_change(s, channel, a);
+      fluid.program_change(s, channel, a);
       break;
     case 0xD0:
-      fluid_synth_channel_pressure(s, channel, a);
+      fluid.channel_pressure(s, channel, a);
       break;
     case 0xE0:
-      fluid_synth_pitch_bend(s, channel, a | b << 7);
+      fluid.pitch_bend(s, channel, a | b << 7);
       break;
     default:
       break;
   }
 }
 
-void MidiSynth::reset() { fluid_synth_system_reset(handles_->synth); }
+void MidiSynth::reset() { handles_->fluid->system_reset(handles_->synth); }
 
-void MidiSynth::silence() { fluid_synth_all_sounds_off(handles_->synth, -1); }
+void MidiSynth::silence() { handles_->fluid->all_sounds_off(handles_->synth, -1); }
 
 void MidiSynth::render(std::span<std::int16_t> frames) {
   const int count = static_cast<int>(frames.size() / 2);
   if (count == 0) return;
-  fluid_synth_write_s16(handles_->synth, count, frames.data(), 0, 2, frames.data(), 1, 2);
+  handles_->fluid->write_s16(handles_->synth, count, frames.data(), 0, 2, frames.data(), 1, 2);
 }
 
 namespace {

@@ -22,7 +22,7 @@ class MidiSynth {
   MidiSynth& operator=(const MidiSynth&) = delete;
 
   // The synthesiser with the first instrument bank found on the host, or nullptr with the
-  // reason in `why` (no bank installed, FluidSynth refused it).
+  // reason in `why` (no bank installed, FluidSynth missing or refusing the bank).
   static std::unique_ptr<MidiSynth> open(std::string& why);
 
   // One channel message (status and data) or a system-exclusive message (F0 ... F7).

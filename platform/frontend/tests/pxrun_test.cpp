@@ -48,10 +48,12 @@ class PxrunProcess : public ::testing::Test {
     std::ofstream(path(name), std::ios::binary) << text;
   }
 
-  // Runs pxrun headless on a machine in the test's folder, from that folder.
-  Outcome pxrun(const std::string& args) const {
-    const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY PX_MACHINE= '" +
-                                PX_PXRUN_PATH + "' --headless --machine machine " + args + " >stdout.txt 2>stderr.txt";
+  // Runs pxrun headless on a machine in the test's folder, from that folder; `under` is a
+  // command that runs it (a tracer), if any.
+  Outcome pxrun(const std::string& args, const std::string& under = "") const {
+    const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY PX_MACHINE= " +
+                                under + " '" + PX_PXRUN_PATH + "' --headless --machine machine " + args +
+                                " >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
     Outcome o;
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -214,6 +216,20 @@ TEST_F(PxrunProcess, TheLogIsWrittenAsJsonLinesAndShowsTheEndOfTheSession) {
   const std::string log = readText(path("log.jsonl"));
   EXPECT_NE(log.find("\"kind\":\"text\""), std::string::npos);
   EXPECT_NE(log.find("DEMO: end of session"), std::string::npos) << "quit sends WM_ENDSESSION(TRUE)";
+}
+
+TEST_F(PxrunProcess, AHeadlessRunNeverLoadsTheWindowAudioOrSynthesiserLibraries) {
+  if (!px::testing::requireTool("strace")) return;
+  px::frontend::registerPrograms();
+  writeFile("s.txt", "start " + px::frontend::defaultProgram() + "\nwait idle\nquit\n");
+  // The leak checker cannot run under a tracer; the run is checked for leaks elsewhere.
+  const Outcome o =
+      pxrun("--script s.txt", "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=openat,open -o trace.txt");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  const std::string trace = readText(path("trace.txt"));
+  ASSERT_NE(trace.find("libc.so"), std::string::npos) << "the trace shows the libraries the process opened";
+  for (const char* library : {"libSDL2", "libfluidsynth", "libpulse", "libX11", "libasound"})
+    EXPECT_EQ(trace.find(library), std::string::npos) << library << " was opened by a headless run";
 }
 
 TEST_F(PxrunProcess, HelpListsTheOptionsAndExitsZero) {
