@@ -195,7 +195,15 @@ struct alignas(32) LaneEncoders {
   // 0 to 7 pick their lane of the table's first eight entries.
   const Lanes factors = {kAdpcmAdaptation[0], kAdpcmAdaptation[1], kAdpcmAdaptation[2], kAdpcmAdaptation[3],
                          kAdpcmAdaptation[4], kAdpcmAdaptation[5], kAdpcmAdaptation[6], kAdpcmAdaptation[7]};
-  Lanes factor = __builtin_shuffle(factors, size & 7);
+  // GCC permutes the lanes in one step; clang (the fuzz build) has no shuffle by a variable
+  // index and picks them one by one.
+  const Lanes index = size & 7;
+#if defined(__clang__)
+  Lanes factor{};
+  for (int i = 0; i < 8; ++i) factor[i] = factors[index[i]];
+#else
+  Lanes factor = __builtin_shuffle(factors, index);
+#endif
   factor = size == 8 ? zero + kAdpcmAdaptation[8] : factor;
   const Lanes next = (factor * e.step) >> 8;
   e.step = next < zero + kMinimumStep ? zero + kMinimumStep : next;
