@@ -1,28 +1,17 @@
 // libFuzzer entry: any bytes as CD.DB, checked, looked up, listed, loaded and compacted.
 #include "discdeck/database/fuzz/disc_db_exercise.h"
 
-#include "platform/core/machine.h"
-#include "platform/kernel/drives.h"
+#include "platform/kernel/fuzz/fuzz_machine.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-
-#include <unistd.h>
 
 namespace {
 
+// One machine for the whole run.
 void fuzzMachine() {
-  static const bool ready = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("cddbfuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    px::MachineConfig config;
-    config.directory = dir;
-    px::machine().reset(config);
-    px::setupMachineDrives();
-    return true;
-  }();
-  (void)ready;
+  static const std::filesystem::path directory = px::fuzzing::startFuzzMachine("cddbfuzz-");
+  (void)directory;
 }
 
 }  // namespace

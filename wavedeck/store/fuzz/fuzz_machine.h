@@ -3,25 +3,17 @@
 // its boxes cancelled as they come.
 #pragma once
 
-#include "platform/core/machine.h"
-#include "platform/kernel/drives.h"
+#include "platform/kernel/fuzz/fuzz_machine.h"
 #include "platform/user/scripting.h"
 
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 namespace wavedeck::fuzzing {
 
 // The machine's folder.
 inline std::filesystem::path startFuzzMachine(const std::string& prefix) {
-  auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  px::MachineConfig config;
-  config.directory = dir;
-  px::machine().reset(config);
-  px::setupMachineDrives();
+  auto dir = px::fuzzing::startFuzzMachine(prefix);
   px::user::scripting::setUnscriptedPolicy(px::user::scripting::UnscriptedPolicy::Fail);
   return dir;
 }
