@@ -28,6 +28,12 @@ trap 'rm -rf "$work"' EXIT
 . "$here/pxrun-modes.sh"
 . "$here/install-medium.sh"
 
+# A machine in DIR whose C:\SND\TEST.WAV is a sox-made 440 Hz tone of SECONDS.
+test_wave() {  # DIR SECONDS
+  mkdir -p "$1/machine/C/SND"
+  sox -D -n -r 22050 -c 1 -b 16 "$1/machine/C/SND/TEST.WAV" synth "$2" sine 440 gain -3
+}
+
 no_beep() {  # NAME LOG
   if grep -q '"kind":"beep"' "$2"; then
     echo "keyboard-only: $1: a key beeped" >&2
@@ -72,8 +78,7 @@ SCRIPT
 # gives it up, and it goes back to OK.
 default_frame() {  # MODE DIR
   local mode="$1" dir="$2/frame"
-  mkdir -p "$dir/machine/C/SND"
-  sox -D -n -r 22050 -c 1 -b 16 "$dir/machine/C/SND/TEST.WAV" synth 0.2 sine 440 gain -3
+  test_wave "$dir" 0.2
   cat >"$dir/script.txt" <<SCRIPT
 start WAVEDECK C:\\SND\\TEST.WAV
 wait idle
@@ -162,8 +167,7 @@ SCRIPT
 # format tag 2 (4-bit ADPCM).
 save_adpcm() {  # MODE DIR
   local mode="$1" dir="$2/adpcm"
-  mkdir -p "$dir/machine/C/SND"
-  sox -D -n -r 22050 -c 1 -b 16 "$dir/machine/C/SND/TEST.WAV" synth 0.5 sine 440 gain -3
+  test_wave "$dir" 0.5
   cat >"$dir/script.txt" <<SCRIPT
 start WAVEDECK C:\\SND\\TEST.WAV
 wait idle
@@ -206,8 +210,7 @@ PY
 # The edit view's menus: FILE by Alt+F, Right opens EDIT (Select All is chosen from it).
 view_menus() {  # MODE DIR
   local mode="$1" dir="$2/menus"
-  mkdir -p "$dir/machine/C/SND"
-  sox -D -n -r 22050 -c 1 -b 16 "$dir/machine/C/SND/TEST.WAV" synth 0.5 sine 440 gain -3
+  test_wave "$dir" 0.5
   cat >"$dir/script.txt" <<SCRIPT
 start WAVEDECK C:\\SND\\TEST.WAV
 wait idle

@@ -7,24 +7,15 @@
 # seconds at most twice ffmpeg's (its encoder searches harder than the recorder's).
 #   bench/compare/adpcm_encode.sh PXRUN [MINUTES...]
 set -euo pipefail
-PXRUN=$(realpath "${1:?usage: adpcm_encode.sh PXRUN [MINUTES...]}")
-shift
-lengths=("$@")
-[ ${#lengths[@]} -gt 0 ] || lengths=(1 10)
 . "$(dirname "$0")/common.sh"
+take_arguments adpcm_encode.sh "$@"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 printf '%s\n' 'start WAVEDECK C:\SND\IN.WAV' 'wait idle' 'command "PX-4100 Recorder" 1050' 'wait idle' \
   'dialog-click 101' 'wait idle' 'dialog-click 102' 'dialog-click 1' 'wait idle' 'dialog-set 1152 c:\snd\packed' \
   'dialog-click 1' 'wait idle' 'expect-file C:\SND\PACKED.WAV' 'quit' >"$work/job.txt"
-cat >"$work/ours.sh" <<'SH'
-#!/usr/bin/env bash
-set -e
-rm -f "$2/m/C/SND/PACKED.WAV"
-exec "$1" --headless --clock manual --machine "$2/m" --script "$2/job.txt"
-SH
-chmod +x "$work/ours.sh"
+write_our_job "$work/ours.sh" PACKED.WAV
 
 for minutes in "${lengths[@]}"; do
   make_wave "$work/in.wav" $((minutes * 60))

@@ -6,6 +6,10 @@
 #   best RUNS CMD...      the best of RUNS runs: "SECONDS PEAK_KB"
 #   report NAME OURS PEER prints both figures and ratio OURS / PEER
 #   make_wave FILE SECONDS  a 44.1 kHz stereo 16-bit sweep and noise made by sox
+#   take_arguments NAME ARGS...  PXRUN from the first argument, `lengths` (minutes) from the
+#                                rest, 1 and 10 when none are given
+#   write_our_job RUNNER OUTPUT  a script RUNNER PXRUN WORK that removes WORK/m/C/SND/OUTPUT and
+#                                runs WORK/job.txt headless on the machine WORK/m
 
 RUNS=${RUNS:-5}
 
@@ -54,4 +58,24 @@ machine_with() {
   rm -rf "$machine"
   mkdir -p "$machine/C/SND"
   cp "$file" "$machine/C/SND/$name"
+}
+
+take_arguments() {
+  local name=$1
+  shift
+  PXRUN=$(realpath "${1:?usage: $name PXRUN [MINUTES...]}")
+  shift
+  lengths=("$@")
+  [ ${#lengths[@]} -gt 0 ] || lengths=(1 10)
+}
+
+write_our_job() {
+  local runner=$1 output=$2
+  cat >"$runner" <<SH
+#!/usr/bin/env bash
+set -e
+rm -f "\$2/m/C/SND/$output"
+exec "\$1" --headless --clock manual --machine "\$2/m" --script "\$2/job.txt"
+SH
+  chmod +x "$runner"
 }

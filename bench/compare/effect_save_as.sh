@@ -10,11 +10,8 @@
 # or at a rail where the recorder clips a little earlier.
 #   bench/compare/effect_save_as.sh PXRUN [MINUTES...]
 set -euo pipefail
-PXRUN=$(realpath "${1:?usage: effect_save_as.sh PXRUN [MINUTES...]}")
-shift
-lengths=("$@")
-[ ${#lengths[@]} -gt 0 ] || lengths=(1 10)
 . "$(dirname "$0")/common.sh"
+take_arguments effect_save_as.sh "$@"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -36,13 +33,7 @@ peer_command() {
 }
 
 # Our whole job; the output of the run before goes first, so Save As never asks to replace it.
-cat >"$work/ours.sh" <<'SH'
-#!/usr/bin/env bash
-set -e
-rm -f "$2/m/C/SND/OUT.WAV"
-exec "$1" --headless --clock manual --machine "$2/m" --script "$2/job.txt"
-SH
-chmod +x "$work/ours.sh"
+write_our_job "$work/ours.sh" OUT.WAV
 
 for minutes in "${lengths[@]}"; do
   make_wave "$work/in.wav" $((minutes * 60))

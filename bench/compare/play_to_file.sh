@@ -6,11 +6,8 @@
 # length.
 #   bench/compare/play_to_file.sh PXRUN [MINUTES...]
 set -euo pipefail
-PXRUN=$(realpath "${1:?usage: play_to_file.sh PXRUN [MINUTES...]}")
-shift
-lengths=("$@")
-[ ${#lengths[@]} -gt 0 ] || lengths=(1 10)
 . "$(dirname "$0")/common.sh"
+take_arguments play_to_file.sh "$@"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
