@@ -139,16 +139,20 @@ bool MachineTest::endSession() {
   return agreed;
 }
 
+void skipOrFailUnderCi(const std::string& why) {
+  const char* ci = std::getenv("CI");
+  if (ci && std::string(ci) == "true") {
+    ADD_FAILURE() << "missing under CI: " << why;
+  } else {
+    ::testing::internal::AssertHelper(::testing::TestPartResult::kSkip, __FILE__, __LINE__, why.c_str()) =
+        ::testing::Message();
+  }
+}
+
 bool requireTool(const std::string& tool) {
   const std::string probe = "command -v " + tool + " >/dev/null 2>&1";
   if (std::system(probe.c_str()) == 0) return true;
-  const char* ci = std::getenv("CI");
-  if (ci && std::string(ci) == "true") {
-    ADD_FAILURE() << "required tool missing under CI: " << tool;
-  } else {
-    ::testing::internal::AssertHelper(::testing::TestPartResult::kSkip, __FILE__, __LINE__,
-                                      ("tool missing: " + tool).c_str()) = ::testing::Message();
-  }
+  skipOrFailUnderCi("tool missing: " + tool);
   return false;
 }
 

@@ -66,6 +66,9 @@ class MachineTest : public ::testing::Test {
 
 // Skips the test when an outside tool is missing; under CI=true a missing tool fails.
 bool requireTool(const std::string& tool);
+// Marks the test skipped for `why` (something the host lacks); under CI=true it fails instead,
+// since CI's machine has everything. The caller returns at once.
+void skipOrFailUnderCi(const std::string& why);
 
 // A file or folder of the project's source tree (a peer script, a corpus), by its path from
 // the source root: right wherever the test binary is run from.

@@ -3,7 +3,10 @@
 #include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/session.h"
 
+#include "platform/testing/fixture.h"
+
 #include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,7 +45,7 @@ namespace {
 
 // SDL's disk driver records from a raw file: what the card reads is the host's capture.
 TEST(SdlCapture, TheCardReadsWhatTheHostCaptured) {
-  const std::string raw = testing::TempDir() + "capture-in.raw";
+  const std::string raw = ::testing::TempDir() + "capture-in.raw";
   std::vector<std::uint8_t> spoken(22050);
   for (std::size_t i = 0; i < spoken.size(); ++i) spoken[i] = static_cast<std::uint8_t>(i * 7);
   {
@@ -57,7 +60,7 @@ TEST(SdlCapture, TheCardReadsWhatTheHostCaptured) {
   SdlCaptureSource source;
   const hw::AudioFormat voice{11025, 1, 8};
   source.begin(voice);
-  if (!source.capturing()) GTEST_SKIP() << "no capture through SDL's disk driver here";
+  if (!source.capturing()) return px::testing::skipOrFailUnderCi("no capture through SDL's disk driver here");
   // Wait (bounded) for the host to capture a second's worth.
   for (int i = 0; i < 200 && source.capturedBytes() < 11025; ++i) SDL_Delay(5);
   std::vector<std::uint8_t> got(11025, 0x11);

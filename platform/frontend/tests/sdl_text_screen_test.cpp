@@ -5,7 +5,10 @@
 #include "platform/frontend/sdl_frontend.h"
 #include "platform/frontend/session.h"
 
+#include "platform/testing/fixture.h"
+
 #include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -49,7 +52,7 @@ TEST(SdlTextScreen, TheLastScreenStaysUntilAKeyOrTheClose) {
       Session session(config);
       std::string why;
       auto window = SdlFrontend::open(why);
-      if (!window) GTEST_SKIP() << "no SDL window here: " << why;
+      if (!window) return px::testing::skipOrFailUnderCi("no SDL window here: " + why);
       ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
       RunPlan plan;
       plan.program = "SAYSDONE";
