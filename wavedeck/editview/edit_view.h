@@ -89,6 +89,7 @@ enum ViewRangeMode : int {
 struct PeakEntry {
   std::int16_t min;
   std::int16_t max;
+  bool operator==(const PeakEntry&) const = default;
 };
 
 // --- State ---------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/kernel/memory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -104,30 +105,34 @@ BOOL BuildPeakTable() {
   }
   WaitCursor wait;
   std::vector<std::int16_t> samples16;
-  PeakEntry* table = blocks.entries();
+  // Built aside: a read that fails leaves the table of the picture on screen as it was.
+  std::array<PeakEntry, kViewColumns> table{};
   int next = 0;
   LONG columnsDone = 0;
   v.lastBuildReads = 0;
   v.lastBuildFrames = 0;
-  while (count > 0 && next < kViewColumns) {
+  bool read = true;
+  while (read && count > 0 && next < kViewColumns) {
     const LONG frames = std::min(count, chunk);
-    ReadFrames(buffer, static_cast<DWORD>(frames), blocks.data());
+    read = ReadFrames(buffer, static_cast<DWORD>(frames), blocks.data()) != 0;
+    if (!read) break;
     ++v.lastBuildReads;
     v.lastBuildFrames += static_cast<DWORD>(frames);
     if (wholeColumns) {
-      next = storeColumns(table, next, blocks.data(), frames, v.spp, format, samples16);
+      next = storeColumns(table.data(), next, blocks.data(), frames, v.spp, format, samples16);
       count -= frames;
     } else {
-      next = storeColumns(table, next, blocks.data(), frames, frames, format, samples16);
+      next = storeColumns(table.data(), next, blocks.data(), frames, frames, format, samples16);
       count -= v.spp;
       ++columnsDone;
-      if (count > 0) SeekFrames(buffer, static_cast<DWORD>(v.start + columnsDone * v.spp));
+      if (count > 0) read = SeekFrames(buffer, static_cast<DWORD>(v.start + columnsDone * v.spp)) != 0;
     }
   }
-  std::fill(table + next, table + kViewColumns, PeakEntry{0, 0});
+  CloseWaveBuffer(buffer);
+  if (!read) return 0;
+  std::copy(table.begin(), table.end(), blocks.entries());
   v.peakEntries = next;
   v.stale = FALSE;
-  CloseWaveBuffer(buffer);
   return 1;
 }
 

@@ -5,6 +5,9 @@
 #include "wavedeck/command_ids.h"
 #include "wavedeck/documents/documents.h"
 
+#include "platform/core/failures.h"
+#include "platform/testing/modal.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -186,6 +189,47 @@ TEST_F(ViewRangeTest, ZoomToSelectionShowsItFromItsStartOrBackFromTheEnd) {
     EXPECT_EQ(v.start, c.start) << c.selStart;
     EXPECT_EQ(v.end, c.end) << c.selStart;
   }
+}
+
+// A scroll whose reads fail (the first read, or one in the middle of the build) leaves the
+// picture as it was: the same range and the same peaks, so the mouse keeps mapping to what is
+// drawn. Once the file reads again the scroll goes through.
+TEST_F(ViewRangeTest, AScrollWhoseReadFailsKeepsTheRangeAndThePeaks) {
+  startViewRecorder();
+  openView();
+  // 200 frames a column: the 63,200 frames on view take two reads of the transfer block.
+  constexpr long kFrames = 200000;
+  std::vector<std::int16_t> ramp(kFrames);
+  for (long i = 0; i < kFrames; ++i) ramp[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 4000 - 2000);
+  writeWave("C:\\RAMP.WAV", PcmFormat(22050, 1, 16), Samples16(ramp));
+  ASSERT_GE(openDocument("C:\\RAMP.WAV"), 0);  // read from the file as the view needs it
+  inRecorder([] {
+    RefreshEditView();
+    editView().spp = 200;
+    SetViewRange(VIEW_FIT);
+    BuildPeakTable();
+  });
+  const EditViewState before = viewState();
+  ASSERT_EQ(before.lastBuildReads, 2u);
+  const auto peaksBefore = peaks();
+  ASSERT_GT(before.peakEntries, 0);
+  for (const std::uint64_t failingRead : {1u, 2u}) {
+    SCOPED_TRACE(failingRead);
+    px::testing::ModalScript script;
+    script.answerBox("Failed to read", IDOK, -1);
+    px::failures().arm("kernel.file.read", px::FailureRule::fromNth(failingRead));
+    command(CMD_VIEW_SCROLL_FORWARD);
+    px::failures().clear();
+    const EditViewState after = viewState();
+    EXPECT_EQ(after.start, before.start);
+    EXPECT_EQ(after.end, before.end);
+    EXPECT_EQ(after.spp, before.spp);
+    EXPECT_EQ(after.peakEntries, before.peakEntries);
+    EXPECT_EQ(peaks(), peaksBefore);
+  }
+  command(CMD_VIEW_SCROLL_FORWARD);
+  EXPECT_EQ(viewState().start, before.start + 200 * kViewColumns / 3);
+  EXPECT_NE(peaks(), peaksBefore);
 }
 
 }  // namespace
