@@ -84,18 +84,19 @@ void ReadIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const S
   }
 }
 
-void WriteIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const SettingEntry> table,
+BOOL WriteIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const SettingEntry> table,
                       const RecorderSettings& settings) {
   WorkBuffer section, key;
-  if (!section.text() || !key.text()) return;
-  if (LoadString(instance, sectionStringId, section.text(), kWorkBufferBytes) == 0) return;
+  if (!section.text() || !key.text()) return TRUE;
+  if (LoadString(instance, sectionStringId, section.text(), kWorkBufferBytes) == 0) return TRUE;
   const std::string path = BuildIniPath(instance);
   for (const SettingEntry& entry : table) {
-    if (LoadString(instance, entry.keyStringId, key.text(), kWorkBufferBytes) == 0) return;
+    if (LoadString(instance, entry.keyStringId, key.text(), kWorkBufferBytes) == 0) return TRUE;
     char text[16];
     wsprintf(text, "%d", static_cast<int>(settings.*entry.value));
-    WritePrivateProfileString(section.text(), key.text(), text, path.c_str());
+    if (!WritePrivateProfileString(section.text(), key.text(), text, path.c_str())) return FALSE;
   }
+  return TRUE;
 }
 
 void VolumeUp(HWND, WORD channel) {

@@ -19,6 +19,7 @@ inline constexpr UINT IDS_KEY_TIMEFORMAT = 1203;
 inline constexpr UINT IDS_KEY_SMPTETYPE = 1204;
 inline constexpr UINT IDS_KEY_SMPTEFRAME = 1205;
 inline constexpr UINT IDS_KEY_PLAYLIST = 1206;
+inline constexpr UINT IDS_SETTINGS_NOT_SAVED = 2075;  // "The settings could not be saved in %s. ..."
 
 // Time formats and SMPTE types as the file stores them.
 inline constexpr std::int16_t TIME_FORMAT_MSM = 301;
@@ -65,8 +66,9 @@ std::string BuildIniPath(HINSTANCE instance);
 // value, as does a value outside what the setting takes; flags read any other value as 1.
 void ReadIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const SettingEntry> table,
                      RecorderSettings& settings);
-// Writes every key with "%d", changed or not.
-void WriteIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const SettingEntry> table,
+// Writes every key with "%d", changed or not. FALSE at the first key the file does not take
+// (disk full, file or drive write-protected); the keys after it are not tried.
+BOOL WriteIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const SettingEntry> table,
                       const RecorderSettings& settings);
 
 // One volume step on a mixer channel, refused as a whole when either side would reach the

@@ -13,6 +13,7 @@
 #include "wavedeck/transport/recording.h"
 #include "wavedeck/transport/transfer_blocks.h"
 
+#include "platform/common/common.h"
 #include "platform/core/eventlog.h"
 #include "platform/user/winuser.h"
 
@@ -22,8 +23,13 @@ namespace {
 
 void TraceStopStep(const char* step) { px::eventLog().add("wavedeck.stop", {{"step", step}}); }
 
+// Writes the settings; a file that does not take them is told once, naming it, since the
+// choices of this session are then gone next time.
 void writeSettings() {
-  WriteIniSettings(program().instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, program().settings);
+  if (WriteIniSettings(program().instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, program().settings)) return;
+  const std::string path = BuildIniPath(program().instance);
+  ShowMessageById(program().instance, 0, IDS_APP_NAME, AREA_NONE, 0, 0, IDS_SETTINGS_NOT_SAVED, 0, 0, BOX_ERROR,
+                  path.c_str());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "wavedeck/timeformat/time_format.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/profile.h"
 #include "platform/user/dialogs/dialogs.h"
 #include "platform/user/paint.h"
 #include "platform/user/winuser.h"
@@ -11,7 +13,9 @@
 #include "wavedeck/testsupport/recorder_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace wavedeck::testing {
@@ -236,6 +240,50 @@ TEST_F(TimeFormatTest, ChoicesReachTheSettingsFileAtExit) {
   pclose(pipe);
   ASSERT_TRUE(read);
   EXPECT_STREQ(line, "SilentPlay=0 DisableAnimation=1 TimeFormat=302 SMPTEType=204 SMPTEFrame=12 PlayList=1\n");
+}
+
+// A drive with no room left and a write-protected settings file: the changed choice cannot
+// be kept, the exit says so once, naming the file, and the file is as it was.
+TEST_F(TimeFormatTest, ChoicesThatCannotBeSavedAreToldOnceAndTheFileIsKept) {
+  ASSERT_TRUE(checkMarksKept()) << "ZV_Radio and ZV_Check must keep their check marks";
+  const std::string before = "[CD Player]\r\nStopFrame=5\r\n[Recorder]\r\nTimeFormat=301\r\nPlayList=0\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> protect;
+  };
+  const Case cases[] = {
+      {"no room on C:", [] { px::setDriveFreeSpace('C', 0); }},
+      {"read-only PX-4100.INI", [] { ASSERT_TRUE(px::setFileReadOnly("C:\\WINDOWS\\PX-4100.INI", true)); }},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) startRecorder();  // the one before ended with its exit
+    first = false;
+    const std::filesystem::path ini = hostPath("C/WINDOWS/PX-4100.INI");
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << before;
+    px::flushProfileCache();
+    c.protect();
+    runPreferences([&](HWND dialog) {
+      CheckRadioButton(dialog, IDC_TIME_MSM, IDC_TIME_SAMPLES, IDC_TIME_SAMPLES);
+      CheckDlgButton(dialog, IDC_PLAY_LIST, 1);
+      pressOk(dialog);
+    });
+    px::testing::ModalScript script;
+    script.answerBox("PX-4100.INI", IDOK);
+    const HWND window = mainWindow();
+    const int boxesBefore = boxesWithText(IDS_SETTINGS_NOT_SAVED);
+    inRecorder([&] { PostMessage(window, WM_CLOSE, 0, 0); });
+    runUntilIdle();
+    EXPECT_EQ(boxesWithText(IDS_SETTINGS_NOT_SAVED) - boxesBefore, 1);
+    EXPECT_EQ(script.unscripted(), 0);
+    std::ifstream in(ini, std::ios::binary);
+    std::stringstream after;
+    after << in.rdbuf();
+    EXPECT_EQ(after.str(), before);
+    px::setDriveFreeSpace('C', std::nullopt);
+    px::setFileReadOnly("C:\\WINDOWS\\PX-4100.INI", false);
+  }
 }
 
 }  // namespace
