@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace px::hw {
 namespace {
@@ -43,9 +45,10 @@ std::span<const std::uint8_t> unwrapRmi(std::span<const std::uint8_t> bytes) {
 // Reads one track's events, stopping at its end-of-track event or its last byte.
 class TrackReader {
  public:
-  TrackReader(std::span<const std::uint8_t> data, std::uint16_t track) : data_(data), track_(track) {}
+  TrackReader(std::span<const std::uint8_t> data, std::uint16_t track, MidiSong& song)
+      : data_(data), track_(track), song_(song) {}
   // Appends the track's events and tempo changes; returns the tick of its end.
-  std::uint64_t read(std::vector<MidiEvent>& events, std::vector<TempoChange>& tempos);
+  std::uint64_t read(std::vector<TempoChange>& tempos);
 
  private:
   [[noreturn]] void fail(const std::string& why) const {
@@ -66,9 +69,13 @@ class TrackReader {
     const std::uint8_t kind = status & 0xF0;
     return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
   }
+  // Starts an event at `tick` whose bytes follow in the song's pool.
+  void beginEvent(std::uint64_t tick);
+  void endEvent();
 
   std::span<const std::uint8_t> data_;
   std::uint16_t track_;
+  MidiSong& song_;
   std::size_t pos_ = 0;
 };
 
@@ -82,9 +89,27 @@ std::uint32_t TrackReader::number() {
   fail("a variable-length number longer than four bytes");
 }
 
-std::uint64_t TrackReader::read(std::vector<MidiEvent>& events, std::vector<TempoChange>& tempos) {
+void TrackReader::beginEvent(std::uint64_t tick) {
+  if (song_.events.size() >= kMaxSongEvents)
+    throw MidiFileTooLarge("more than " + std::to_string(kMaxSongEvents) + " events");
+  if (song_.eventBytes.size() > std::numeric_limits<std::uint32_t>::max() - data_.size())
+    throw MidiFileTooLarge("more than 4 GB of events");
+  song_.events.push_back({tick, static_cast<std::uint32_t>(song_.eventBytes.size()), 0, track_});
+}
+
+void TrackReader::endEvent() {
+  MidiEvent& event = song_.events.back();
+  event.size = static_cast<std::uint32_t>(song_.eventBytes.size() - event.offset);
+}
+
+std::uint64_t TrackReader::read(std::vector<TempoChange>& tempos) {
   std::uint64_t tick = 0;
   std::uint8_t running = 0;
+  auto& pool = song_.eventBytes;
+  // An event takes at least two of the track's bytes and never more bytes in the pool than in
+  // the track: room for all of them at once instead of growing step by step.
+  pool.reserve(pool.size() + data_.size());
+  song_.events.reserve(std::min(kMaxSongEvents + 1, song_.events.size() + data_.size() / 2));
   while (pos_ < data_.size()) {
     tick += number();
     std::uint8_t status = byte();
@@ -104,12 +129,12 @@ std::uint64_t TrackReader::read(std::vector<MidiEvent>& events, std::vector<Temp
     if (status == 0xF0 || status == 0xF7) {
       running = 0;
       const auto body = take(number());
-      MidiEvent event{tick, track_, {status}};
-      event.bytes.insert(event.bytes.end(), body.begin(), body.end());
-      events.push_back(std::move(event));
+      beginEvent(tick);
+      pool.push_back(status);
+      pool.insert(pool.end(), body.begin(), body.end());
+      endEvent();
       continue;
     }
-    MidiEvent event{tick, track_, {}};
     if (status < 0x80) {
       if (running == 0) fail("running status without a previous status byte");
       --pos_;
@@ -118,20 +143,19 @@ std::uint64_t TrackReader::read(std::vector<MidiEvent>& events, std::vector<Temp
       fail("system message " + std::to_string(status) + " in a file");
     }
     running = status;
-    event.bytes.push_back(status);
+    beginEvent(tick);
+    pool.push_back(status);
     for (std::size_t i = 0; i < dataBytes(status); ++i) {
       const std::uint8_t value = byte();
       if (value & 0x80) fail("a status byte where a data byte belongs");
-      event.bytes.push_back(value);
+      pool.push_back(value);
     }
-    events.push_back(std::move(event));
+    endEvent();
   }
   return tick;
 }
 
-}  // namespace
-
-MidiSong parseMidiFile(std::span<const std::uint8_t> file) {
+MidiSong parseSong(std::span<const std::uint8_t> file) {
   const auto bytes = unwrapRmi(file);
   if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) throw MidiFileError("no \"MThd\" header");
   const std::uint32_t headerBytes = u32be(bytes.data() + 4);
@@ -159,22 +183,33 @@ MidiSong parseMidiFile(std::span<const std::uint8_t> file) {
     if (length > bytes.size() - body)
       throw MidiFileError("track " + std::to_string(found) + " runs past the end of the file");
     if (std::memcmp(bytes.data() + pos, "MTrk", 4) == 0) {
-      TrackReader reader(bytes.subspan(static_cast<std::size_t>(body), static_cast<std::size_t>(length)), found);
-      song.length_ticks = std::max(song.length_ticks, reader.read(song.events, tempos));
+      TrackReader reader(bytes.subspan(static_cast<std::size_t>(body), static_cast<std::size_t>(length)), found, song);
+      song.length_ticks = std::max(song.length_ticks, reader.read(tempos));
       ++found;
     }
     pos = body + length;
   }
-  std::stable_sort(song.events.begin(), song.events.end(), [](const MidiEvent& a, const MidiEvent& b) {
+  const auto byTime = [](const MidiEvent& a, const MidiEvent& b) {
     return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
-  });
-  std::stable_sort(tempos.begin(), tempos.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
-  song.tempoMap.push_back({0, kDefaultTempo_usPerQuarter});
-  for (const auto& t : tempos) {
-    if (t.tick == song.tempoMap.back().tick) song.tempoMap.back() = t;
-    else song.tempoMap.push_back(t);
-  }
+  };
+  if (!std::is_sorted(song.events.begin(), song.events.end(), byTime))  // one track is in order already
+    std::stable_sort(song.events.begin(), song.events.end(), byTime);
+  song.setTempoChanges(std::move(tempos));
   return song;
+}
+
+}  // namespace
+
+MidiSong parseMidiFile(std::span<const std::uint8_t> file) {
+  // Only the reader's own error leaves it: a file whose events do not fit in memory is one
+  // too large to play, not the end of the program.
+  try {
+    return parseSong(file);
+  } catch (const std::bad_alloc&) {
+    throw MidiFileTooLarge("not enough memory for the file's events");
+  } catch (const std::length_error&) {
+    throw MidiFileTooLarge("not enough memory for the file's events");
+  }
 }
 
 MidiSong readMidiFile(const std::filesystem::path& path) {
@@ -182,6 +217,29 @@ MidiSong readMidiFile(const std::filesystem::path& path) {
   if (!in) throw MidiFileError("cannot open " + path.string());
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return parseMidiFile(bytes);
+}
+
+void MidiSong::setTempoChanges(std::vector<TempoChange> changes) {
+  std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
+  tempoMap_.assign(1, TempoChange{0, kDefaultTempo_usPerQuarter});
+  for (const auto& t : changes) {
+    if (t.tick == tempoMap_.back().tick) tempoMap_.back() = t;
+    else tempoMap_.push_back(t);
+  }
+  // Each entry's start, summed once so that any time is one entry's sum plus its own part.
+  scaledStart_.assign(1, 0);
+  for (std::size_t i = 1; i < tempoMap_.size(); ++i) scaledStart_.push_back(scaledUsAt(i - 1, tempoMap_[i].tick));
+}
+
+std::uint64_t MidiSong::scaledUsAt(std::size_t entry, std::uint64_t ticks) const {
+  const TempoChange& t = tempoMap_[entry];
+  return saturatingSum(scaledStart_[entry], saturatingProduct(ticks - t.tick, t.usPerQuarter));
+}
+
+std::size_t MidiSong::entryBefore(std::uint64_t ticks) const {
+  const auto after = std::lower_bound(tempoMap_.begin() + 1, tempoMap_.end(), ticks,
+                                      [](const TempoChange& t, std::uint64_t at) { return t.tick < at; });
+  return static_cast<std::size_t>(after - tempoMap_.begin()) - 1;
 }
 
 std::uint64_t MidiSong::ticksToUs(std::uint64_t ticks) const {
@@ -193,12 +251,17 @@ std::uint64_t MidiSong::ticksToUs(std::uint64_t ticks) const {
     return saturatingProduct(ticks, 1'000'000) / (fps * perFrame);
   }
   // Sum of ticks x tempo over the map, divided once so rounding never accumulates.
-  std::uint64_t scaled = 0;
-  for (std::size_t i = 0; i < tempoMap.size() && tempoMap[i].tick < ticks; ++i) {
-    const std::uint64_t end = i + 1 < tempoMap.size() ? std::min(tempoMap[i + 1].tick, ticks) : ticks;
-    scaled = saturatingSum(scaled, saturatingProduct(end - tempoMap[i].tick, tempoMap[i].usPerQuarter));
+  return scaledUsAt(entryBefore(ticks), ticks) / division;
+}
+
+std::uint64_t TempoCursor::ticksToUs(std::uint64_t ticks) {
+  if (song_.smpte()) return song_.ticksToUs(ticks);
+  const auto& map = song_.tempoMap_;
+  while (entry_ + 1 < map.size() && map[entry_ + 1].tick < ticks) {
+    ++entry_;
+    ++steps_;
   }
-  return scaled / division;
+  return song_.scaledUsAt(entry_, ticks) / song_.division;
 }
 
 std::uint64_t MidiSong::msToTicks(std::uint64_t ms) const {
@@ -218,9 +281,9 @@ std::uint64_t MidiSong::msToTicks(std::uint64_t ms) const {
 }
 
 std::uint32_t MidiSong::tempoBpmAt(std::uint64_t tick) const {
-  std::uint32_t us = kDefaultTempo_usPerQuarter;
-  for (const auto& t : tempoMap)
-    if (t.tick <= tick) us = t.usPerQuarter;
+  const auto after = std::upper_bound(tempoMap_.begin(), tempoMap_.end(), tick,
+                                      [](std::uint64_t at, const TempoChange& t) { return at < t.tick; });
+  const std::uint32_t us = after == tempoMap_.begin() ? kDefaultTempo_usPerQuarter : std::prev(after)->usPerQuarter;
   return (60'000'000 + us / 2) / us;
 }
 
@@ -235,7 +298,8 @@ void SmfPlayer::play(std::uint64_t from_ms, std::uint64_t to_ms, std::function<v
   playing_ = true;
   paused_ = false;
   next_ = 0;
-  while (next_ < song_.events.size() && song_.ticksToMs(song_.events[next_].tick) < startSong_ms_) ++next_;
+  TempoCursor times(song_);
+  while (next_ < song_.events.size() && times.ticksToUs(song_.events[next_].tick) / 1000 < startSong_ms_) ++next_;
   scheduleNext();
 }
 
@@ -257,7 +321,7 @@ void SmfPlayer::onEvent() {
     // A play that reaches the song's end also sends the events at the end (the last note-offs).
     const bool pastRange = to_ms_ < song_.length_ms() ? at >= to_ms_ : at > to_ms_;
     if (at > now_ms || pastRange) break;
-    sink_.send(song_.events[next_].bytes);
+    sink_.send(song_.message(next_));
     ++next_;
   }
   if (now_ms >= to_ms_) {

@@ -23,10 +23,22 @@ class MidiFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A well-formed file with more events than a song may hold in memory.
+class MidiFileTooLarge : public MidiFileError {
+ public:
+  using MidiFileError::MidiFileError;
+};
+
+// The most events a song holds: about 35 bytes each with their times, so a song stays under
+// 150 MB however its file was made.
+inline constexpr std::size_t kMaxSongEvents = std::size_t{1} << 22;
+
+// One event, its bytes kept in the song's one pool (MidiSong::message).
 struct MidiEvent {
   std::uint64_t tick = 0;
+  std::uint32_t offset = 0;  // into MidiSong::eventBytes
+  std::uint32_t size = 0;    // a channel message with its status, or F0/F7 + data
   std::uint16_t track = 0;
-  std::vector<std::uint8_t> bytes;  // a channel message with its status, or F0/F7 + data
 };
 
 struct TempoChange {
@@ -38,12 +50,21 @@ class MidiSong {
  public:
   std::uint16_t format = 0;
   std::uint16_t tracks = 0;
-  std::uint16_t division = 0;           // raw header word
-  std::vector<MidiEvent> events;        // all tracks, by tick (track order within a tick)
-  std::vector<TempoChange> tempoMap;    // by tick, first at tick 0
-  std::uint64_t length_ticks = 0;       // the latest end of track
+  std::uint16_t division = 0;             // raw header word
+  std::vector<MidiEvent> events;          // all tracks, by tick (track order within a tick)
+  std::vector<std::uint8_t> eventBytes;   // every event's bytes, one after the other
+  std::uint64_t length_ticks = 0;         // the latest end of track
+
+  std::span<const std::uint8_t> message(std::size_t event) const {
+    return std::span(eventBytes).subspan(events[event].offset, events[event].size);
+  }
 
   bool smpte() const { return (division & 0x8000) != 0; }
+  // By tick, first at tick 0.
+  const std::vector<TempoChange>& tempoMap() const { return tempoMap_; }
+  // Takes the file's tempo changes (any order); a change at tick 0 replaces the default.
+  void setTempoChanges(std::vector<TempoChange> changes);
+
   std::uint64_t ticksToUs(std::uint64_t ticks) const;
   std::uint64_t ticksToMs(std::uint64_t ticks) const { return ticksToUs(ticks) / 1000; }
   // The first tick at or after `ms`.
@@ -51,6 +72,29 @@ class MidiSong {
   std::uint64_t length_ms() const { return ticksToMs(length_ticks); }
   // Beats per minute at `tick` (PPQN files), rounded.
   std::uint32_t tempoBpmAt(std::uint64_t tick) const;
+
+ private:
+  friend class TempoCursor;
+  // tick x microseconds-a-quarter summed over the map up to an entry (not yet divided).
+  std::uint64_t scaledUsAt(std::size_t entry, std::uint64_t ticks) const;
+  std::size_t entryBefore(std::uint64_t ticks) const;  // the last entry that starts before `ticks`
+
+  std::vector<TempoChange> tempoMap_{TempoChange{}};
+  std::vector<std::uint64_t> scaledStart_{0};  // scaledUsAt of each entry's own tick
+};
+
+// Song times of ticks that never go backwards, in one walk over the tempo map: the times of
+// all of a song's events cost the events plus the map, however many tempo changes it has.
+class TempoCursor {
+ public:
+  explicit TempoCursor(const MidiSong& song) : song_(song) {}
+  std::uint64_t ticksToUs(std::uint64_t ticks);
+  std::size_t steps() const { return steps_; }  // map entries passed so far
+
+ private:
+  const MidiSong& song_;
+  std::size_t entry_ = 0;
+  std::size_t steps_ = 0;
 };
 
 // Reads an SMF or RMI image. Throws MidiFileError with the reason (truncated header or track,

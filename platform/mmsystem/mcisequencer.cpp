@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace px::mm {
@@ -291,10 +292,14 @@ std::unique_ptr<MciDevice> makeSequencer(const MCI_OPEN_PARMS& open, DWORD flags
   if (error) return nullptr;
   try {
     return std::make_unique<SequencerDevice>(hw::parseMidiFile(bytes));
+  } catch (const hw::MidiFileTooLarge&) {
+    error = MCIERR_OUT_OF_MEMORY;
+  } catch (const std::bad_alloc&) {  // the song read, but not its times
+    error = MCIERR_OUT_OF_MEMORY;
   } catch (const hw::MidiFileError&) {
     error = MCIERR_INVALID_FILE;
-    return nullptr;
   }
+  return nullptr;
 }
 
 }  // namespace px::mm

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint64_t kRate_hz = kMidiRenderFormat.rate_hz;
 constexpr std::uint64_t kChannels = kMidiRenderFormat.channels;
 
-bool isSetting(const std::vector<std::uint8_t>& bytes) {
+bool isSetting(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return false;
   const std::uint8_t kind = bytes[0] & 0xF0;
   return kind == 0xB0 || kind == 0xC0 || kind == 0xE0;
@@ -24,7 +24,8 @@ bool isSetting(const std::vector<std::uint8_t>& bytes) {
 
 SequencerRender::SequencerRender(const hw::MidiSong& song) : song_(song) {
   eventUs_.reserve(song_.events.size());
-  for (const auto& event : song_.events) eventUs_.push_back(song_.ticksToUs(event.tick));
+  hw::TempoCursor times(song_);
+  for (const auto& event : song_.events) eventUs_.push_back(times.ticksToUs(event.tick));
 }
 
 SequencerRender::~SequencerRender() {
@@ -128,7 +129,7 @@ void SequencerRender::flushTo(TimeMs now) {
     if (next_ < eventUs_.size() && eventUs_[next_] <= to_us_) {
       const std::uint64_t at = frameOfSong(eventUs_[next_]);
       if (at <= framesWritten_) {
-        synth_->send(song_.events[next_].bytes);
+        synth_->send(song_.message(next_));
         ++next_;
         continue;
       }
@@ -158,7 +159,7 @@ void SequencerRender::writeFrames(std::uint64_t frames, bool silent) {
 void SequencerRender::chaseSettings(std::uint64_t song_us) {
   const std::size_t end = firstEventAtOrAfter(song_us);
   for (std::size_t i = 0; i < end; ++i)
-    if (isSetting(song_.events[i].bytes)) synth_->send(song_.events[i].bytes);
+    if (isSetting(song_.message(i))) synth_->send(song_.message(i));
 }
 
 }  // namespace px::mm

@@ -11,12 +11,12 @@ namespace {
 // Events by tick, every one within the song, and a tempo map that starts at tick 0 in order.
 bool wellOrdered(const MidiSong& song) {
   for (std::size_t i = 0; i < song.events.size(); ++i) {
-    if (song.events[i].tick > song.length_ticks || song.events[i].bytes.empty()) return false;
+    if (song.events[i].tick > song.length_ticks || song.message(i).empty()) return false;
     if (i > 0 && song.events[i].tick < song.events[i - 1].tick) return false;
   }
-  if (song.tempoMap.empty() || song.tempoMap.front().tick != 0) return false;
-  for (std::size_t i = 1; i < song.tempoMap.size(); ++i) {
-    if (song.tempoMap[i].tick < song.tempoMap[i - 1].tick) return false;
+  if (song.tempoMap().empty() || song.tempoMap().front().tick != 0) return false;
+  for (std::size_t i = 1; i < song.tempoMap().size(); ++i) {
+    if (song.tempoMap()[i].tick < song.tempoMap()[i - 1].tick) return false;
   }
   return true;
 }

@@ -32,6 +32,11 @@ Bytes header(std::uint16_t format, std::uint16_t tracks, std::uint16_t division)
   return cat({{'M', 'T', 'h', 'd'}, be(6, 4), be(format, 2), be(tracks, 2), be(division, 2)});
 }
 
+Bytes messageOf(const MidiSong& song, std::size_t event) {
+  const auto bytes = song.message(event);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
 // The 960-tick note at 480 per quarter and 120 bpm: 1000 ms.
 Bytes oneNote() {
   const Bytes ev = cat({tempo(0, 500000), {0x00, 0x90, 0x3C, 0x40}, vlq(960), {0x80, 0x3C, 0x00}, endOfTrack()});
@@ -45,7 +50,7 @@ TEST(SmfReader, OneNoteFileLastsOneSecond) {
   EXPECT_EQ(song.tempoBpmAt(0), 120u);
   ASSERT_EQ(song.events.size(), 2u);
   EXPECT_EQ(song.events[1].tick, 960u);
-  EXPECT_EQ(song.events[1].bytes, (Bytes{0x80, 0x3C, 0x00}));
+  EXPECT_EQ(messageOf(song, 1), (Bytes{0x80, 0x3C, 0x00}));
 }
 
 TEST(SmfReader, TempoChangesShapeTheTickToTimeMap) {
@@ -68,7 +73,7 @@ TEST(SmfReader, TempoChangesShapeTheTickToTimeMap) {
   EXPECT_EQ(song.tempoBpmAt(479), 120u);
   EXPECT_EQ(song.tempoBpmAt(480), 60u);
   ASSERT_EQ(song.events.size(), 4u);
-  EXPECT_EQ(song.events[1].bytes, (Bytes{0x90, 0x3E, 0x40}));  // running status restored
+  EXPECT_EQ(messageOf(song, 1), (Bytes{0x90, 0x3E, 0x40}));  // running status restored
   EXPECT_EQ(song.events[3].tick, 960u);
 }
 
@@ -106,6 +111,49 @@ TEST(SmfReader, TimesPast64BitsSaturateAndNeverGoBack) {
   const MidiSong fast = parseMidiFile(cat({header(0, 1, dropFrame), track(cat({smpteEvents, endOfTrack()}))}));
   EXPECT_EQ(fast.ticksToUs(fast.length_ticks), kLongest / 30'000);
   EXPECT_LT(fast.ticksToUs(fast.length_ticks / 4000), kLongest / 30'000);
+}
+
+// A song of tens of thousands of tempo changes, one before each note: every event's time is
+// found in one walk over the map, and agrees with the time of the tick asked for on its own
+// and with the sum of ticks x tempo over every earlier change.
+TEST(SmfReader, ManyTempoChangesAreWalkedOnceForAllEventTimes) {
+  constexpr int kChanges = 40000;
+  Bytes events;
+  for (int i = 0; i < kChanges; ++i) {
+    const Bytes change = tempo(i == 0 ? 0 : 7, 400000 + static_cast<std::uint32_t>(i % 97) * 1000);
+    events.insert(events.end(), change.begin(), change.end());
+    events.insert(events.end(), {0x00, 0x90, 0x3C, 0x40});
+  }
+  events = cat({events, endOfTrack(7)});
+  const MidiSong song = parseMidiFile(cat({header(0, 1, 96), track(events)}));
+  ASSERT_EQ(song.tempoMap().size(), static_cast<std::size_t>(kChanges));
+  ASSERT_EQ(song.events.size(), static_cast<std::size_t>(kChanges));
+
+  TempoCursor cursor(song);
+  std::uint64_t scaled = 0;  // the plain sum, kept along the way
+  for (std::size_t i = 0; i < song.events.size(); ++i) {
+    const std::uint64_t tick = song.events[i].tick;
+    if (i > 0) scaled += 7ull * song.tempoMap()[i - 1].usPerQuarter;
+    const std::uint64_t us = cursor.ticksToUs(tick);
+    ASSERT_EQ(us, scaled / 96) << i;
+    ASSERT_EQ(song.ticksToUs(tick), us) << i;
+  }
+  EXPECT_LE(cursor.steps(), song.tempoMap().size());
+  EXPECT_EQ(song.length_ms(), (scaled + 7ull * song.tempoMap().back().usPerQuarter) / 96 / 1000);
+  EXPECT_EQ(song.tempoBpmAt(song.events[100].tick), (60'000'000u + 403000u / 2) / 403000u);
+}
+
+// A file with more events than a song may hold is refused as too large, not read until
+// memory runs out.
+TEST(SmfReader, FileOfTooManyEventsIsRefusedAsTooLarge) {
+  // A program change, then its running-status repeats: two bytes an event.
+  auto programChanges = [](std::size_t count) {
+    Bytes events(3 + 2 * (count - 1));
+    events[0] = 0x00, events[1] = 0xC0, events[2] = 0x05;
+    for (std::size_t i = 3; i < events.size(); i += 2) events[i + 1] = 0x05;
+    return cat({header(0, 1, 96), track(cat({events, endOfTrack()}))});
+  };
+  EXPECT_THROW(parseMidiFile(programChanges(kMaxSongEvents + 1)), MidiFileTooLarge);
 }
 
 TEST(SmfReader, RmiWrapperHoldsTheSameSong) {
