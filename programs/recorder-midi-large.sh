@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# MIDI files of many events opened as a person opens them, headless and in the window:
+# - one track of 150,000 events that alternate a tempo change and a note (about 1 MB, made by
+#   python3) opens at once and shows the length python3 sums from its tempo map;
+# - a file of more events than a song may hold (4,194,305 program changes in running status)
+#   is refused with the sequencer's "not enough memory" box, and the recorder goes on.
+# A run that does not end by itself is ended by `timeout` and fails.
+#   programs/recorder-midi-large.sh PXRUN
+set -euo pipefail
+pxrun="$1"
+. "$(dirname "$0")/pxrun-modes.sh"
+require_tools recorder-midi-large python3 timeout
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+prepare() {  # DIR: writes the two files and prints the tempo file's length as the recorder shows it
+  mkdir -p "$1/machine/C/SND"
+  python3 - "$1/machine/C/SND" <<'PY'
+import os, struct, sys
+folder = sys.argv[1]
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, (n & 0x7F) | 0x80)
+        n >>= 7
+    return bytes(out)
+def smf(track):
+    return b'MThd' + struct.pack('>IHHH', 6, 0, 1, 96) + b'MTrk' + struct.pack('>I', len(track)) + track
+# 75,000 tempo changes, each 5 ticks before a note; the tempos wander between 0.3 and 0.9 s a quarter.
+events, scaled, tempo = [], 0, 500000
+for i in range(75000):
+    new = 300000 + (i * 7919) % 600000
+    events.append(vlq(0 if i == 0 else 5) + b'\xff\x51\x03' + new.to_bytes(3, 'big'))
+    if i > 0:
+        scaled += 5 * tempo
+    tempo = new
+    events.append(b'\x00\x90\x3c\x40')
+events.append(vlq(5) + b'\xff\x2f\x00')
+scaled += 5 * tempo
+with open(os.path.join(folder, 'TEMPI.MID'), 'wb') as f:
+    f.write(smf(b''.join(events)))
+# 4,194,305 events: one program change and its running-status repeats.
+many = b'\x00\xc0\x05' + b'\x00\x05' * 4194304 + b'\x00\xff\x2f\x00'
+with open(os.path.join(folder, 'MANY.MID'), 'wb') as f:
+    f.write(smf(many))
+ms = scaled // 96 // 1000
+print(f"{ms // 60000:02d}:{ms // 1000 % 60:02d}.{ms % 1000:03d}")
+PY
+}
+
+step() {  # MODE DIR
+  local mode="$1" dir="$2" length
+  length="$(prepare "$dir")"
+  [ "$(stat -c %s "$dir/machine/C/SND/TEMPI.MID")" -gt 800000 ] || { echo "recorder-midi-large: the tempo file is too small" >&2; exit 1; }
+  cat >"$dir/script.txt" <<SCRIPT
+start WAVEDECK C:\\SND\\TEMPI.MID
+wait idle
+expect-text The length is $length
+command "PX-4100 Recorder" 1020
+wait idle
+dialog-set 1152 c:\\snd\\many.mid
+dialog-click 1
+wait idle
+expect-box There is not enough memory available for this task.
+answer ok
+wait idle
+expect-window "PX-4100 Recorder"
+quit
+SCRIPT
+  timeout 120 bash -c "$(declare -f run_pxrun); pxrun='$pxrun'; run_pxrun recorder-midi-large $mode '$dir' --script '$dir/script.txt'" || {
+    echo "recorder-midi-large ($mode): pxrun failed or did not end within 120 s" >&2
+    exit 1
+  }
+  echo "recorder-midi-large ($mode): 150,000 events with 75,000 tempo changes open as $length; the 4,194,305-event file is refused"
+}
+
+for_each_mode recorder-midi-large step
