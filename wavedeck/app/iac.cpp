@@ -8,6 +8,7 @@
 #include "wavedeck/program.h"
 
 #include "platform/kernel/atoms.h"
+#include "platform/kernel/strings.h"
 #include "platform/user/winuser.h"
 
 namespace wavedeck {
@@ -103,10 +104,24 @@ HWND HostWindow() {
   return FindWindow(kHostWindowClass, nullptr);
 }
 
+namespace {
+
+// The host that adopted the recorder, not any window of the host's class: with another copy of
+// the host running, the recorder's own host may still have gone.
+bool adoptingHostThere() {
+  const HWND adopter = program().hostWindow;
+  if (!adopter) return HostWindow() != 0;  // hosted without a connect: any host serves
+  char className[64] = {};
+  return IsWindow(adopter) && GetClassName(adopter, className, sizeof className) > 0 &&
+         lstrcmpi(className, kHostWindowClass) == 0;
+}
+
+}  // namespace
+
 BOOL StillHosted(HWND window) {
   ProgramState& p = program();
   if (!p.hosted) return FALSE;
-  if (HostWindow()) return TRUE;
+  if (adoptingHostThere()) return TRUE;
   // The host is gone: the recorder stands on its own again, with its caption.
   p.hosted = FALSE;
   p.hostWindow = 0;

@@ -186,6 +186,13 @@ TEST_F(HostTest, ExitWithoutAHostClosesTheRecorderWithItsSaveQuestion) {
          hostSends(window, 0, MAKELONG(0, window));
          hostSends(window, 22);
        }},
+      // Another copy of the host is not the one that adopted the recorder.
+      {"the host has gone while another copy of it runs",
+       [this] {
+         hostSends(window, 0, MAKELONG(0, host));
+         ASSERT_NE(startHost(), 0);
+         post(host, WM_CLOSE, 0, 0);
+       }},
   };
   post(window, WM_COMMAND, 1060, 0);  // the recorder of the fixture, with nothing open, goes
   ASSERT_FALSE(IsWindow(window));
