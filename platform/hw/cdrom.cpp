@@ -3,6 +3,8 @@
 #include "platform/core/machine.h"
 #include "platform/hw/audiomixer.h"
 
+#include <algorithm>
+
 namespace px::hw {
 
 CdromDrive::~CdromDrive() {
@@ -14,7 +16,7 @@ void CdromDrive::insert(CueDisc disc) {
   if (playing_) endPlay(CdPlayEnd::Ejected);
   disc_ = std::move(disc);
   doorOpen_ = false;
-  position_frames_ = disc_->tracks().front().start_frames;
+  position_byte_ = std::uint64_t{disc_->tracks().front().start_frames} * kCdSectorBytes;
 }
 
 void CdromDrive::insert(const std::filesystem::path& cuePath) { insert(CueDisc::open(cuePath)); }
@@ -23,7 +25,7 @@ void CdromDrive::eject() {
   if (playing_) endPlay(CdPlayEnd::Ejected);
   disc_.reset();
   doorOpen_ = true;
-  position_frames_ = kCdLeadInFrames;
+  position_byte_ = std::uint64_t{kCdLeadInFrames} * kCdSectorBytes;
 }
 
 void CdromDrive::openDoor() { eject(); }
@@ -43,14 +45,31 @@ void CdromDrive::requireDisc() const {
 
 void CdromDrive::play(std::uint32_t from_frames, std::uint32_t to_frames, std::function<void(CdPlayEnd)> done) {
   requireDisc();
+  startPlay(std::uint64_t{from_frames} * kCdSectorBytes, to_frames, std::move(done));
+}
+
+void CdromDrive::playFromPosition(std::uint32_t to_frames, std::function<void(CdPlayEnd)> done) {
+  requireDisc();
+  startPlay(position_byte(), to_frames, std::move(done));
+}
+
+std::uint32_t CdromDrive::audioEnd_frames(std::uint32_t from_frames) const {
+  for (const CdTrack& track : disc_->tracks())
+    if (!track.audio && track.start_frames > from_frames) return track.start_frames;
+  return disc_->end_frames();
+}
+
+void CdromDrive::startPlay(std::uint64_t from_byte, std::uint32_t to_frames, std::function<void(CdPlayEnd)> done) {
   const CdTrack& first = disc_->tracks().front();
-  if (from_frames < first.start_frames || to_frames > disc_->end_frames() || from_frames >= to_frames)
+  const auto from_frames = static_cast<std::uint32_t>(from_byte / kCdSectorBytes);
+  if (from_frames < first.start_frames || to_frames > disc_->end_frames() ||
+      from_byte >= std::uint64_t{to_frames} * kCdSectorBytes)
     throw CdError("the range is not on the disc");
   const CdTrack* track = disc_->trackAt(from_frames);
   if (track && !track->audio) throw CdError("track " + std::to_string(track->number) + " is a data track");
   if (playing_) endPlay(CdPlayEnd::Stopped);
-  from_frames_ = from_frames;
-  to_frames_ = to_frames;
+  from_byte_ = from_byte;
+  to_frames_ = std::min(to_frames, audioEnd_frames(from_frames));
   done_ = std::move(done);
   playing_ = true;
   paused_ = false;
@@ -70,10 +89,11 @@ std::uint64_t CdromDrive::playedBytes() const {
   return std::min(timeline_.bytesAt(clock().now()) / frameBytes * frameBytes, playBytes());
 }
 
-std::uint32_t CdromDrive::position_frames() const {
-  if (!playing_) return position_frames_;
-  return from_frames_ + static_cast<std::uint32_t>(playedBytes() / kCdSectorBytes);
+std::uint64_t CdromDrive::position_byte() const {
+  return playing_ ? from_byte_ + playedBytes() : position_byte_;
 }
+
+std::uint32_t CdromDrive::position_frames() const { return static_cast<std::uint32_t>(position_byte() / kCdSectorBytes); }
 
 void CdromDrive::scheduleNext() {
   event_.schedule(std::min(timeline_.timeOf(playBytes()), clock().now() + kFeedSlice_ms), [this] { onEvent(); });
@@ -92,7 +112,7 @@ void CdromDrive::onEvent() {
 void CdromDrive::feedTo(std::uint64_t bytes) {
   if (bytes <= fedBytes_) return;
   scratch_.resize(static_cast<std::size_t>(bytes - fedBytes_));
-  disc_->readAudio(from_frames_, fedBytes_, scratch_);
+  disc_->readAudio(static_cast<std::uint32_t>(from_byte_ / kCdSectorBytes), from_byte_ % kCdSectorBytes + fedBytes_, scratch_);
   capture_.append(scratch_);
   if (sink_) {
     audioMixer().scaleThroughLine(MixerLine::Cd, kCdAudioFormat, scratch_);
@@ -105,7 +125,8 @@ void CdromDrive::endPlay(CdPlayEnd how) {
   const std::uint64_t played = playedBytes();
   feedTo(played);
   event_.cancel();
-  position_frames_ = how == CdPlayEnd::Completed ? to_frames_ : from_frames_ + static_cast<std::uint32_t>(played / kCdSectorBytes);
+  // The exact byte where the play stopped, so that a play from here repeats nothing.
+  position_byte_ = from_byte_ + played;
   playing_ = paused_ = false;
   if (sink_) sink_->end();
   auto done = std::move(done_);
@@ -137,7 +158,7 @@ void CdromDrive::seek(std::uint32_t address_frames) {
   if (address_frames < kCdLeadInFrames || address_frames > disc_->end_frames())
     throw CdError("the address is not on the disc");
   stop();
-  position_frames_ = address_frames;
+  position_byte_ = std::uint64_t{address_frames} * kCdSectorBytes;
 }
 
 CdromDrive& cdromDrive() { return machine().state<CdromDrive>(); }

@@ -49,8 +49,12 @@ class CdromDrive {
 
   // Plays [from, to) and then calls `done` with Completed; a stop, a new play or an eject
   // before that calls it with Stopped or Ejected. Throws CdError when there is no disc, the
-  // range is empty or leaves the disc, or it starts in a data track.
+  // range is empty or leaves the disc, or it starts in a data track. The drive never outputs
+  // data sectors: a range that reaches a data track ends (Completed) where that track begins.
   void play(std::uint32_t from_frames, std::uint32_t to_frames, std::function<void(CdPlayEnd)> done = {});
+  // The same from the current position: the byte where the last play stopped or paused, or
+  // the frame of the last seek or insert.
+  void playFromPosition(std::uint32_t to_frames, std::function<void(CdPlayEnd)> done = {});
   void pause();
   void resume();
   void stop();
@@ -63,12 +67,17 @@ class CdromDrive {
 
  private:
   void requireDisc() const;
+  void startPlay(std::uint64_t from_byte, std::uint32_t to_frames, std::function<void(CdPlayEnd)> done);
+  // Where audio play from `from` must end at the latest: the start of the first data track
+  // after it, or the disc's end.
+  std::uint32_t audioEnd_frames(std::uint32_t from_frames) const;
   void scheduleNext();
   void onEvent();
   void feedTo(std::uint64_t bytes);
   void endPlay(CdPlayEnd how);
   std::uint64_t playedBytes() const;
-  std::uint64_t playBytes() const { return std::uint64_t{to_frames_ - from_frames_} * kCdSectorBytes; }
+  std::uint64_t playBytes() const { return std::uint64_t{to_frames_} * kCdSectorBytes - from_byte_; }
+  std::uint64_t position_byte() const;
 
   std::optional<CueDisc> disc_;
   bool doorOpen_ = false;
@@ -77,9 +86,9 @@ class CdromDrive {
   EngineEvent event_;
   bool playing_ = false;
   bool paused_ = false;
-  std::uint32_t from_frames_ = 0;
+  std::uint64_t from_byte_ = 0;  // disc byte address (frames x 2352 + offset) where the play began
   std::uint32_t to_frames_ = 0;
-  std::uint32_t position_frames_ = kCdLeadInFrames;  // when not playing
+  std::uint64_t position_byte_ = std::uint64_t{kCdLeadInFrames} * kCdSectorBytes;  // when not playing
   std::uint64_t frozenBytes_ = 0;
   std::uint64_t fedBytes_ = 0;
   std::function<void(CdPlayEnd)> done_;

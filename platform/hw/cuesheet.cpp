@@ -28,6 +28,8 @@ class CueReader {
     bool audio = true;
     std::uint32_t pregap_frames = 0;
     std::uint32_t postgap_frames = 0;  // silence after the track's data, counted to its length
+    int pregapLine = 0;
+    int postgapLine = 0;
     std::int64_t index1_frames = -1;  // position in its file
     std::int64_t index0_frames = -1;
   };
@@ -36,10 +38,12 @@ class CueReader {
     std::uint64_t dataOffset_bytes = 0;
     std::uint64_t frames = 0;
     std::vector<PendingTrack> tracks;
+    int line = 0;
   };
 
-  [[noreturn]] void fail(const std::string& why) const {
-    throw MediaError(cuePath_.filename().string() + " line " + std::to_string(line_) + ": " + why);
+  [[noreturn]] void fail(const std::string& why) const { failAt(line_, why); }
+  [[noreturn]] void failAt(int line, const std::string& why) const {
+    throw MediaError(cuePath_.filename().string() + " line " + std::to_string(line) + ": " + why);
   }
   static std::vector<std::string> tokens(const std::string& text);
   std::uint32_t parseMsf(const std::string& text) const;
@@ -92,6 +96,7 @@ void CueReader::onFile(const std::vector<std::string>& words) {
   std::string type = words[2];
   std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::toupper(c); });
   PendingFile file;
+  file.line = line_;
   file.path = cuePath_.parent_path() / words[1];
   // A name the host cannot resolve (too long, a loop of links) is the sheet's fault too.
   std::error_code error;
@@ -169,12 +174,14 @@ void CueReader::onPregap(const std::vector<std::string>& words) {
   if (words.size() < 2) fail("PREGAP needs mm:ss:ff");
   if (track.index1_frames >= 0) fail("PREGAP after INDEX 01");
   track.pregap_frames = parseMsf(words[1]);
+  track.pregapLine = line_;
 }
 
 void CueReader::onPostgap(const std::vector<std::string>& words) {
   PendingTrack& track = currentTrack();
   if (words.size() < 2) fail("POSTGAP needs mm:ss:ff");
   track.postgap_frames = parseMsf(words[1]);
+  track.postgapLine = line_;
 }
 
 CueDisc CueReader::read() {
@@ -204,10 +211,12 @@ CueDisc CueReader::read() {
 CueDisc CueReader::layOut() const {
   CueDisc disc;
   std::uint32_t base = kCdLeadInFrames;  // address of the next frame laid out
-  const auto addSegment = [&](std::uint32_t frames, int file, std::uint64_t fileFrame) {
+  // `line` is the sheet's line that brings these frames: the FILE, PREGAP or POSTGAP line.
+  const auto addSegment = [&](std::uint64_t frames, int file, std::uint64_t fileFrame, int line) {
     if (frames == 0) return;
-    disc.segments_.push_back({base, frames, file, fileFrame});
-    base += frames;
+    if (frames > kCdDiscEndFrames - base) failAt(line, "the disc would pass 99:59:74, the longest a CD can be");
+    disc.segments_.push_back({base, static_cast<std::uint32_t>(frames), file, fileFrame});
+    base += static_cast<std::uint32_t>(frames);
   };
   for (std::size_t fi = 0; fi < files_.size(); ++fi) {
     const PendingFile& file = files_[fi];
@@ -215,6 +224,7 @@ CueDisc CueReader::layOut() const {
     disc.files_.push_back({file.path, file.dataOffset_bytes});
     std::uint64_t filePos = 0;
     std::uint32_t postgap = 0;  // the previous track's, due where its data ends
+    int postgapLine = 0;
     for (const PendingTrack& track : file.tracks) {
       if (track.index1_frames < 0) fail("track " + std::to_string(track.number) + " has no INDEX 01");
       const auto index1 = static_cast<std::uint64_t>(track.index1_frames);
@@ -224,16 +234,17 @@ CueDisc CueReader::layOut() const {
       const bool index0Between = track.index0_frames >= static_cast<std::int64_t>(filePos) &&
                                  track.index0_frames <= track.index1_frames;
       const std::uint64_t dataEnd = index0Between ? static_cast<std::uint64_t>(track.index0_frames) : index1;
-      addSegment(static_cast<std::uint32_t>(dataEnd - filePos), source, filePos);
-      addSegment(postgap, -1, 0);
-      addSegment(static_cast<std::uint32_t>(index1 - dataEnd), source, dataEnd);
-      addSegment(track.pregap_frames, -1, 0);
+      addSegment(dataEnd - filePos, source, filePos, file.line);
+      addSegment(postgap, -1, 0, postgapLine);
+      addSegment(index1 - dataEnd, source, dataEnd, file.line);
+      addSegment(track.pregap_frames, -1, 0, track.pregapLine);
       filePos = index1;
       postgap = track.postgap_frames;
+      postgapLine = track.postgapLine;
       disc.tracks_.push_back({track.number, track.audio, base, 0});
     }
-    if (file.frames > filePos) addSegment(static_cast<std::uint32_t>(file.frames - filePos), source, filePos);
-    addSegment(postgap, -1, 0);
+    if (file.frames > filePos) addSegment(file.frames - filePos, source, filePos, file.line);
+    addSegment(postgap, -1, 0, postgapLine);
   }
   if (disc.tracks_.empty()) throw MediaError(cuePath_.filename().string() + ": no TRACK");
   disc.end_frames_ = base;
@@ -270,6 +281,19 @@ void CueDisc::readAudio(std::uint32_t address_frames, std::uint64_t offset_bytes
     }
     done += n;
     discByte += n;
+  }
+  silenceDataSectors(address_frames, offset_bytes, out);
+}
+
+void CueDisc::silenceDataSectors(std::uint32_t address_frames, std::uint64_t offset_bytes, std::span<std::uint8_t> out) const {
+  const std::uint64_t first = std::uint64_t{address_frames} * kCdSectorBytes + offset_bytes;
+  const std::uint64_t last = first + out.size();
+  for (const CdTrack& track : tracks_) {
+    if (track.audio) continue;
+    const std::uint64_t start = std::max<std::uint64_t>(std::uint64_t{track.start_frames} * kCdSectorBytes, first);
+    const std::uint64_t end =
+        std::min<std::uint64_t>(std::uint64_t{track.start_frames + track.length_frames} * kCdSectorBytes, last);
+    if (start < end) std::fill(out.begin() + static_cast<std::ptrdiff_t>(start - first), out.begin() + static_cast<std::ptrdiff_t>(end - first), 0);
   }
 }
 

@@ -1,7 +1,8 @@
 // CUE sheets as CD images: FILE "x.bin" BINARY (raw 2352-byte sectors, 16-bit stereo 44.1 kHz
 // little-endian) or FILE "x.wav" WAVE (the same audio in a RIFF WAVE file), TRACK nn AUDIO or
-// MODE1/2352 / MODE2/2352, INDEX 01 mm:ss:ff, PREGAP mm:ss:ff. Gives the disc's table of
-// contents at 75 frames a second and its audio by address.
+// MODE1/2352 / MODE2/2352, INDEX 01 mm:ss:ff, PREGAP mm:ss:ff, POSTGAP mm:ss:ff. Gives the
+// disc's table of contents at 75 frames a second and its audio by address. A disc ends at
+// 99:59:74 at the latest.
 //
 // Addresses are CD frames counted from 00:00:00, so the first track starts at 00:02:00 (150)
 // after the lead-in, the way drives report them.
@@ -19,6 +20,9 @@ namespace px::hw {
 inline constexpr std::uint32_t kCdFramesPerSecond = 75;
 inline constexpr std::uint32_t kCdSectorBytes = 2352;
 inline constexpr std::uint32_t kCdLeadInFrames = 150;
+// The address just past 99:59:74, the last frame a disc can have: a sheet laid out past it is
+// refused.
+inline constexpr std::uint32_t kCdDiscEndFrames = (99 * 60 + 59) * kCdFramesPerSecond + 74 + 1;
 
 // A CUE sheet or its files that cannot make a disc.
 class MediaError : public std::runtime_error {
@@ -58,7 +62,7 @@ class CueDisc {
   const CdTrack* trackAt(std::uint32_t address_frames) const;
 
   // Audio bytes starting at byte `offset` from the start of frame `address`; silence where
-  // the disc has a gap or a file came up short.
+  // the disc has a gap or a data track, or a file came up short.
   void readAudio(std::uint32_t address_frames, std::uint64_t offset_bytes, std::span<std::uint8_t> out) const;
 
  private:
@@ -74,6 +78,7 @@ class CueDisc {
     std::uint64_t fileFrame = 0;
   };
   friend class CueReader;
+  void silenceDataSectors(std::uint32_t address_frames, std::uint64_t offset_bytes, std::span<std::uint8_t> out) const;
 
   std::vector<Source> files_;
   std::vector<Segment> segments_;

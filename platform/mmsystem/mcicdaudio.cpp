@@ -6,6 +6,7 @@
 #include "platform/mmsystem/mcidevice.h"
 
 #include <optional>
+#include <utility>
 
 namespace px::mm {
 
@@ -17,6 +18,7 @@ std::uint32_t msOfFrames(std::uint32_t frames) {
   return static_cast<std::uint32_t>(std::uint64_t{frames} * 1000 / kCdFramesPerSecond);
 }
 
+// Minutes fit the byte: the CUE reader refuses a disc that passes 99:59:74.
 DWORD packMsf(std::uint32_t frames) {
   const hw::Msf msf = hw::toMsf(frames);
   return MCI_MAKE_MSF(static_cast<BYTE>(msf.minutes), static_cast<BYTE>(msf.seconds), static_cast<BYTE>(msf.frames));
@@ -119,13 +121,19 @@ MciResult CdAudioDevice::play(DWORD flags, const MCI_PLAY_PARMS* params) {
   const MCIDEVICEID self = id();
   auto finished = std::make_shared<bool>(false);
   try {
-    drive.play(from, to, [self, serial, finished](hw::CdPlayEnd end) {
+    auto done = [self, serial, finished](hw::CdPlayEnd end) {
       *finished = true;
       auto* device = static_cast<CdAudioDevice*>(findMciDevice(self));
       if (!device || device->playSerial_ != serial) return;
       if (end == hw::CdPlayEnd::Completed) device->notifyPending(MCI_NOTIFY_SUCCESSFUL);
       if (end == hw::CdPlayEnd::Ejected) device->notifyPending(MCI_NOTIFY_FAILURE);
-    });
+    };
+    // Without a start the play goes on from the exact byte where the last one stopped.
+    if (flags & MCI_FROM) {
+      drive.play(from, to, std::move(done));
+    } else {
+      drive.playFromPosition(to, std::move(done));
+    }
   } catch (const hw::CdError&) {
     return {MCIERR_HARDWARE, {}};
   }

@@ -4,6 +4,10 @@
 #include "platform/hw/tests/audio_test_util.h"
 #include "platform/testing/fixture.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
 namespace px::hw {
 namespace {
 
@@ -262,6 +266,120 @@ TEST_F(CdromTest, SeekMovesThePositionAndPlaysRefuseDataTracksAndAddressesOffThe
   EXPECT_EQ(drive.mode(), CdMode::Stopped);
   EXPECT_EQ(drive.position_frames(), 210u);
   EXPECT_THROW(drive.seek(251), CdError);
+}
+
+// The drive never outputs data sectors: a play that reaches a data track ends, completed,
+// where that track begins, and a read of the disc's audio gives silence for data sectors.
+// The BIN's sector k holds the byte k + 1.
+TEST_F(CdromTest, AudioPlayEndsWhereADataTrackBegins) {
+  std::vector<std::uint8_t> bin;
+  for (int sector = 0; sector < 30; ++sector) bin.insert(bin.end(), 2352, static_cast<std::uint8_t>(sector + 1));
+  writeBytes(dir() / "mixed.bin", bin);
+  MemorySink sink;
+  CdromDrive& drive = cdromDrive();
+  drive.setSink(&sink);
+  // Audio 150-159, data 160-169, audio 170-179.
+  drive.insert(cue("FILE \"mixed.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 MODE1/2352\n"
+                   "INDEX 01 00:00:10\nTRACK 03 AUDIO\nINDEX 01 00:00:20\n"));
+  std::vector<CdPlayEnd> ends;
+  drive.play(155, 180, [&](CdPlayEnd how) { ends.push_back(how); });
+  advance(1000);
+  EXPECT_EQ(ends, std::vector<CdPlayEnd>{CdPlayEnd::Completed});
+  EXPECT_EQ(drive.position_frames(), 160u);
+  const std::vector<std::uint8_t> track1(bin.begin() + 5 * 2352, bin.begin() + 10 * 2352);
+  EXPECT_EQ(drive.capture().bytes, track1);
+  EXPECT_EQ(sink.bytes(), track1);
+  EXPECT_THROW(drive.playFromPosition(180), CdError);   // the position is in the data track
+  std::vector<std::uint8_t> read(12 * 2352, 0x55);
+  drive.disc()->readAudio(159, 0, read);
+  EXPECT_EQ(std::count(read.begin(), read.begin() + 2352, 10), 2352);
+  EXPECT_EQ(std::count(read.begin() + 2352, read.begin() + 11 * 2352, 0), 10 * 2352);
+  EXPECT_EQ(std::count(read.begin() + 11 * 2352, read.end(), 21), 2352);
+}
+
+// A play from the current position goes on at the exact byte where the last play stopped,
+// also inside a CD frame (an odd millisecond): what the sink gets is one unbroken run of the
+// disc's bytes, nothing heard twice and nothing skipped. After a seek it starts at the frame.
+TEST_F(CdromTest, PlayFromThePositionGoesOnAtTheExactByte) {
+  std::vector<std::uint8_t> bin(225 * 2352);
+  for (std::size_t i = 0; i < bin.size(); ++i) bin[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  writeBytes(dir() / "disc.bin", bin);
+  MemorySink sink;
+  CdromDrive& drive = cdromDrive();
+  drive.setSink(&sink);
+  drive.insert(cue(twoTrackSheet()));
+  enum class Cut { Pause, Stop, WhilePlaying };
+  const std::pair<Cut, TimeMs> cuts[] = {{Cut::Pause, 567}, {Cut::Stop, 13}, {Cut::WhilePlaying, 333}, {Cut::Pause, 1}};
+  drive.play(150, 375);
+  for (const auto& [cut, ms] : cuts) {
+    advance(ms);
+    if (cut == Cut::Pause) drive.pause();
+    if (cut == Cut::Stop) drive.stop();
+    advance(cut == Cut::WhilePlaying ? 0 : 250);
+    drive.playFromPosition(375);
+  }
+  advance(101);
+  drive.stop();
+  const std::vector<std::uint8_t> expected(bin.begin(), bin.begin() + static_cast<std::ptrdiff_t>(sink.bytes().size()));
+  EXPECT_EQ(sink.bytes(), expected);
+  EXPECT_GT(sink.bytes().size(), 176u * (567 + 13 + 333 + 1 + 101));
+  EXPECT_NE(sink.bytes().size() % 2352, 0u);   // the last cut too fell inside a frame
+  drive.seek(200);
+  const auto afterSeek = static_cast<std::ptrdiff_t>(sink.bytes().size());
+  drive.playFromPosition(375);
+  advance(100);
+  drive.stop();
+  ASSERT_GE(sink.bytes().size(), static_cast<std::size_t>(afterSeek) + 2352);
+  EXPECT_TRUE(std::equal(sink.bytes().begin() + afterSeek, sink.bytes().end(), bin.begin() + 50 * 2352));
+}
+
+// No disc passes 99:59:74: a sheet laid out past it is refused naming the line that brings
+// the frames too many (its FILE, PREGAP or POSTGAP line), at any size of the files.
+TEST_F(CdromTest, DiscsLongerThanACdAreRefusedNamingTheLine) {
+  const auto sparseBin = [&](const std::string& name, std::uint64_t frames) {
+    { std::ofstream(dir() / name, std::ios::binary); }
+    std::filesystem::resize_file(dir() / name, frames * 2352);
+  };
+  constexpr std::uint64_t kMostFrames = kCdDiscEndFrames - kCdLeadInFrames;  // 99:57:75 of audio
+  sparseBin("full.bin", kMostFrames);
+  sparseBin("over.bin", kMostFrames + 1);
+  sparseBin("hundred.bin", 100 * 60 * 75);
+  sparseBin("two.bin", 2 * 60 * 75);
+  sparseBin("huge.bin", (std::uint64_t{1} << 32) + 10);   // more frames than 32 bits count
+  const std::string track = "TRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+  std::string ninetyNine;
+  for (int i = 1; i <= 99; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "FILE \"two.bin\" BINARY\nTRACK %02d AUDIO\nINDEX 01 00:00:00\n", i);
+    ninetyNine += line;
+  }
+  struct Case {
+    const char* name;
+    std::string sheet;
+    const char* error;   // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"a disc ending at 99:59:74", "FILE \"full.bin\" BINARY\n" + track, nullptr},
+      {"one frame more", "FILE \"over.bin\" BINARY\n" + track, "line 1: the disc would pass 99:59:74"},
+      {"a BIN of 100 minutes", "REM long\nFILE \"hundred.bin\" BINARY\n" + track, "line 2: the disc would pass"},
+      {"a BIN of 2^32 frames", "FILE \"huge.bin\" BINARY\n" + track, "line 1: the disc would pass"},
+      {"99 FILE lines of 2 minutes", ninetyNine, "line 148: the disc would pass"},   // the 50th FILE
+      {"a PREGAP", "FILE \"two.bin\" BINARY\n" + track + "FILE \"two.bin\" BINARY\nTRACK 02 AUDIO\n"
+                   "PREGAP 99:00:00\nINDEX 01 00:00:00\n", "line 6: the disc would pass"},
+      {"a POSTGAP", "FILE \"two.bin\" BINARY\n" + track + "POSTGAP 98:00:00\n", "line 4: the disc would pass"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      const CueDisc disc = CueDisc::open(cue(c.sheet));
+      EXPECT_EQ(c.error, nullptr) << "accepted";
+      EXPECT_EQ(disc.end_frames(), kCdDiscEndFrames);
+      EXPECT_EQ(toMsf(disc.end_frames() - 1), (Msf{99, 59, 74}));
+    } catch (const MediaError& e) {
+      ASSERT_NE(c.error, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(CdromTest, CdAudioPassesThroughTheCdLine) {
