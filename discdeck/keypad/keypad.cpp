@@ -39,7 +39,7 @@ void digit(HWND window, int d) {
     if (p.PlayMode == MODE_PROGRAM && FindProgramEntry(n) < 0) SendPlayerCommand(window, MODE_NORMAL);
     if (p.PlayMode != MODE_PROGRAM) BlackOut(window, 92, 20, 133, 30);
   }
-  if (n == 1 && p.FirstAudioTrack == 2) {
+  if (!IsPlayableTrack(n)) {
     p.KeypadNumber = 0;
     refuse(window, 4, IDS_DATA_TRACK);
     return;
@@ -130,7 +130,7 @@ void AddProgramTrack(HWND window, int t) {
     refuse(window, 4, IDS_NO_TRACK);
     return;
   }
-  if (t == 1 && p.FirstAudioTrack != 1) {
+  if (!IsPlayableTrack(t)) {
     refuse(window, 4, IDS_DATA_TRACK);
     return;
   }

@@ -331,8 +331,8 @@ TEST_F(DialogsTest, EditProgramBuildsAProgramWithinItsLimits) {
 
 // More than 99 minutes is refused with 1014; a data track 1 with 1048.
 TEST_F(DialogsTest, EditProgramRefusesLongProgramsAndTheDataTrack) {
-  std::vector<TrackSpec> disc(11, minutes(9, 59));
-  disc.front().audio = false;
+  std::vector<TrackSpec> disc(11, minutes(9, 50));
+  disc.front() = minutes(0, 30, 0, false);
   insertDisc(writeDisc("LONGDATA", disc));
   startPlayer();
   ASSERT_EQ(player().FirstAudioTrack, 2);
@@ -347,7 +347,7 @@ TEST_F(DialogsTest, EditProgramRefusesLongProgramsAndTheDataTrack) {
     dialogClick(IDC_PGM_ADD);
     afterDataTrack = listLines(dialog, IDC_PGM_SELECTED).size();
     select(dialog, IDC_PGM_AVAILABLE, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    dialogClick(IDC_PGM_ADD);   // 10 x 9:59 = 99:50
+    dialogClick(IDC_PGM_ADD);   // 10 x 9:50 = 98:20
     afterTen = listLines(dialog, IDC_PGM_SELECTED).size();
     select(dialog, IDC_PGM_AVAILABLE, {1});
     dialogClick(IDC_PGM_ADD);

@@ -56,22 +56,51 @@ TEST_F(KeypadTest, TypedNumbersPickTracksOrAreRefused) {
   }
 }
 
+// A data track anywhere on the disc is refused with the data-track message, outside entry
+// and in it; the audio tracks around it are taken.
+TEST_F(KeypadTest, ADataTrackAnywhereGetsTheDataTrackMessage) {
+  px::testing::ModalScript script;
+  script.allowUnscripted();
+  insertDisc(writeDisc("MIDKEYS", {minutes(0, 10), minutes(0, 10, 0, false), minutes(0, 10)}));
+  startPlayer();
+  const auto dataTrackBoxes = [&] {
+    std::size_t n = 0;
+    for (const auto& e : log().ofKind("common.box"))
+      if (e.json().find("This track is either data track or damaged.") != std::string::npos) ++n;
+    return n;
+  };
+  log().clear();
+  clearMci();
+  command(kDigit0 + 2);
+  EXPECT_EQ(log().count("common.box"), 1u);
+  EXPECT_EQ(dataTrackBoxes(), 1u);
+  EXPECT_EQ(boxCount("common.mci"), 0u);
+  EXPECT_EQ(player().CurrentTrack, 1);
+  EXPECT_TRUE(plays().empty());
+  command(kPgm);
+  command(kDigit0 + 2);
+  EXPECT_EQ(dataTrackBoxes(), 2u);
+  EXPECT_EQ(player().KeypadCount, 0);
+  command(kDigit0 + 3);
+  EXPECT_EQ(player().KeypadCount, 1);
+  EXPECT_EQ(player().KeypadProgram[0], 3);
+}
+
 TEST_F(KeypadTest, ProgramEntryStopsAtOneHundredMinutes) {
   px::testing::ModalScript script;
   script.allowUnscripted();
-  // Ten tracks of 9:59 make 99:50; a track of 0:20 more would reach 100 minutes.
-  std::vector<TrackSpec> disc(10, minutes(9, 59));
+  // Tracks 1-5 of 9:59, each entered twice, make 99:50; track 6 of 0:20 more would reach
+  // 100 minutes.
+  std::vector<TrackSpec> disc(5, minutes(9, 59));
   disc.push_back(minutes(0, 20));
   insertDisc(writeDisc("LONG", disc));
   startPlayer();
   command(kPgm);
-  for (int t = 1; t <= 9; ++t) command(static_cast<WORD>(kDigit0 + t));
-  command(kPlusTen);
-  command(kDigit0);       // track 10
+  for (int round = 0; round < 2; ++round)
+    for (int t = 1; t <= 5; ++t) command(static_cast<WORD>(kDigit0 + t));
   EXPECT_EQ(player().KeypadTotal, (99) | (50 << 8));
   log().clear();
-  command(kPlusTen);
-  command(kDigit0 + 1);   // track 11, 0:20
+  command(kDigit0 + 6);   // 0:20
   EXPECT_EQ(log().count("common.box"), 1u);
   EXPECT_EQ(player().KeypadTotal, (99) | (50 << 8));
 }

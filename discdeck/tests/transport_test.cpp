@@ -375,6 +375,94 @@ TEST_F(TransportTest, ShuffleOnADataFirstDiscStopsAfterItsLastAudioEntry) {
   }
 }
 
+// Data tracks wherever they stand: every order plays each audio track once and none of the
+// data tracks, and ends without a box. The program holds every track of the disc.
+TEST_F(TransportTest, DataTracksAnywhereArePassedOverInEveryOrder) {
+  const TrackSpec a = minutes(0, 3);
+  const TrackSpec data = minutes(0, 3, 0, false);
+  struct Disc {
+    const char* name;
+    std::vector<TrackSpec> tracks;
+  };
+  const Disc discs[] = {
+      {"data track 3 of 4", {a, a, data, a}},
+      {"data track 4 of 5", {a, a, a, data, a}},
+      {"data tracks 1 and 3", {data, a, data, a}},
+  };
+  const WORD modes[] = {MODE_NORMAL, MODE_SHUFFLE, MODE_INTRO, MODE_PROGRAM};
+  for (const Disc& disc : discs) {
+    std::vector<int> audio;
+    for (std::size_t i = 0; i < disc.tracks.size(); ++i)
+      if (disc.tracks[i].audio) audio.push_back(static_cast<int>(i) + 1);
+    for (WORD mode : modes) {
+      SCOPED_TRACE(std::string(disc.name) + ", mode " + std::to_string(mode));
+      insertDisc(writeDisc("MIDDATA", disc.tracks));
+      startPlayer();
+      clearMci();
+      if (mode == MODE_PROGRAM) {
+        player().ProgramLength = static_cast<int>(disc.tracks.size());
+        for (int t = 1; t <= player().ProgramLength; ++t) player().Program[static_cast<std::size_t>(t - 1)] = static_cast<BYTE>(t);
+      }
+      command(mode == MODE_NORMAL ? CMD_PLAY : mode);
+      std::vector<int> played = {player().CurrentTrack};
+      const bool ended = runUntil([&] {
+        if (player().Playing == 0) return true;
+        if (played.back() != player().CurrentTrack) played.push_back(player().CurrentTrack);
+        return false;
+      }, 30000);
+      ASSERT_TRUE(ended) << "the order never ended";
+      if (mode == MODE_SHUFFLE) std::sort(played.begin(), played.end());
+      EXPECT_EQ(played, audio);
+      EXPECT_EQ(boxCount("common.mci"), 0u);
+      for (const auto& call : plays()) {
+        if (!(call.flags & 1u) || call.range.rfind("from ", 0) != 0) continue;
+        const int from = tmsfTrack(static_cast<DWORD>(std::stoul(call.range.substr(5))));
+        EXPECT_TRUE(disc.tracks[static_cast<std::size_t>(from - 1)].audio) << call.range;
+      }
+      post(playerWindow(), iacMessage(), 2, 0);
+      ejectDisc();
+      log().clear();
+    }
+  }
+}
+
+// Each shuffle order starts with an audio track, so the first probe never meets a data
+// track; a new order comes with every start, at another time of day.
+TEST_F(TransportTest, ShuffleNeverStartsOnADataTrack) {
+  const TrackSpec a = minutes(0, 30);
+  const TrackSpec data = minutes(0, 30, 0, false);
+  insertDisc(writeDisc("SHUFMID", {a, data, a, data, a}));
+  startPlayer();
+  for (int start = 0; start < 8; ++start) {
+    command(MODE_SHUFFLE);
+    ASSERT_EQ(player().PlayMode, MODE_SHUFFLE) << "start " << start;
+    EXPECT_EQ(player().ShuffleOrder[0] % 2, 1) << "start " << start;
+    command(CMD_STOP);
+    advance(1000);
+  }
+  EXPECT_EQ(boxCount("common.mci"), 0u);
+}
+
+// Intro plays ten seconds of each track, or a shorter track to its own end, never into the
+// next track; a data track between them is passed over.
+TEST_F(TransportTest, IntroStopsAtTheEndOfShortTracks) {
+  insertDisc(writeDisc("SHORTS", {minutes(0, 4), minutes(0, 12), minutes(0, 5, 0, false), minutes(0, 6)}));
+  startPlayer();
+  clearMci();
+  command(MODE_INTRO);
+  ASSERT_TRUE(runUntil([] { return player().Playing == 0; }, 30000));
+  std::vector<std::string> notified;
+  for (const auto& call : plays())
+    if (call.flags & 1u) notified.push_back(call.range);
+  const std::vector<std::string> expected = {
+      rangeOf(tmsf(1, 0, 0, 12), tmsf(2, 0, 0, 0)),    // 4 s: up to track 2's start
+      rangeOf(tmsf(2, 0, 0, 12), tmsf(2, 0, 10, 0)),   // 12 s: ten seconds
+      rangeOf(tmsf(4, 0, 0, 12), tmsf(4, 0, 5, 0)),    // the last track, 6 s: to its end position
+  };
+  EXPECT_EQ(notified, expected);
+  EXPECT_EQ(boxCount("common.mci"), 0u);
+}
+
 // When play fails for good, the box names the play's own error, not the result of the stop
 // that follows it.
 TEST_F(TransportTest, AFailedPlayShowsItsOwnError) {

@@ -7,14 +7,14 @@
 #include "discdeck/transport/positions.h"
 #include "discdeck/transport/transport.h"
 
+#include <algorithm>
+
 namespace discdeck {
 
 namespace {
 
-bool skipsTrackOne() { return player().FirstAudioTrack != 1; }
-
-// The shuffle order's next (step +1) or previous (-1) entry, passing over track 1 when it is
-// not playable; at most one round.
+// The shuffle order's next (step +1) or previous (-1) entry, passing over every track that
+// cannot be played; at most one round.
 int stepShuffle(int step) {
   PlayerState& p = player();
   const int count = p.TrackCount;
@@ -22,9 +22,23 @@ int stepShuffle(int step) {
   for (int tries = 0; tries < count; ++tries) {
     index = (index + step + count) % count;
     const int t = p.ShuffleOrder[static_cast<std::size_t>(index)];
-    if (t == 1 && skipsTrackOne()) continue;
+    if (!IsPlayableTrack(t)) continue;
     p.OrderIndex = index;
     return t;
+  }
+  return 0;
+}
+
+// The next (step +1) or previous (-1) playable track in disc order from `track`, after the
+// last track the first and before the first the last; 0 when no track can be played.
+int stepDiscOrder(int track, int step) {
+  const int count = player().TrackCount;
+  int t = track;
+  for (int tries = 0; tries < count; ++tries) {
+    t += step;
+    if (t > count) t = 1;
+    if (t < 1) t = count;
+    if (IsPlayableTrack(t)) return t;
   }
   return 0;
 }
@@ -39,11 +53,20 @@ DWORD trackEnd(int track, const db::TrackEntry& entry) {
   return makeTmsf(track, msfMinutes(entry.Length), msfSeconds(entry.Length), msfFrames(entry.Length));
 }
 
+// The program's next (step +1) or previous (-1) entry that can be played, round the ends;
+// 0 when the program holds none.
 int stepProgram(int step) {
   PlayerState& p = player();
-  if (p.ProgramLength <= 0) return 0;
-  p.OrderIndex = (p.OrderIndex + step + p.ProgramLength) % p.ProgramLength;
-  return p.Program[static_cast<std::size_t>(p.OrderIndex)];
+  const int length = p.ProgramLength;
+  int index = p.OrderIndex;
+  for (int tries = 0; tries < length; ++tries) {
+    index = (index + step + length) % length;
+    const int t = p.Program[static_cast<std::size_t>(index)];
+    if (!IsPlayableTrack(t)) continue;
+    p.OrderIndex = index;
+    return t;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -54,32 +77,45 @@ DWORD TrackLength(int track) {
   return entry ? entry->Length : 0;
 }
 
+bool IsPlayableTrack(int track) {
+  const PlayerState& p = player();
+  if (track < 1 || track > p.TrackCount) return false;
+  if (track == 1 && p.FirstAudioTrack != 1) return false;
+  return IsAudioTrack(track);
+}
+
+bool IsLastPlayableTrack(int track) {
+  for (int t = track + 1; t <= player().TrackCount; ++t)
+    if (IsPlayableTrack(t)) return false;
+  return true;
+}
+
+int FirstPlayableEntry(const BYTE* order, int from, int length) {
+  for (int i = std::max(from, 0); i < length; ++i)
+    if (IsPlayableTrack(order[i])) return i;
+  return -1;
+}
+
 int GetNextTrack() {
   PlayerState& p = player();
   if (p.TrackCount <= 0) return 0;
   if (KeypadEntryActive()) return std::min(p.CurrentTrack + 1, p.TrackCount);
-  int t = 0;
   switch (p.PlayMode) {
     case MODE_SHUFFLE: return stepShuffle(+1);
-    case MODE_PROGRAM: t = stepProgram(+1); break;
-    default: t = p.CurrentTrack + 1 > p.TrackCount ? 1 : p.CurrentTrack + 1; break;
+    case MODE_PROGRAM: return stepProgram(+1);
+    default: return stepDiscOrder(p.CurrentTrack, +1);
   }
-  if (t == 1 && skipsTrackOne()) t = p.FirstAudioTrack;
-  return t;
 }
 
 int GetPrevTrack() {
   PlayerState& p = player();
   if (p.TrackCount <= 0) return 0;
   if (KeypadEntryActive()) return std::max(p.CurrentTrack - 1, 1);
-  int t = 0;
   switch (p.PlayMode) {
     case MODE_SHUFFLE: return stepShuffle(-1);
-    case MODE_PROGRAM: t = stepProgram(-1); break;
-    default: t = p.CurrentTrack - 1 < 1 ? p.TrackCount : p.CurrentTrack - 1; break;
+    case MODE_PROGRAM: return stepProgram(-1);
+    default: return stepDiscOrder(p.CurrentTrack, -1);
   }
-  if (t == 1 && skipsTrackOne()) t = p.TrackCount;
-  return t;
 }
 
 DWORD GetTrackEndPosition(HWND window) {
@@ -96,19 +132,20 @@ DWORD GetTrackEndPosition(HWND window) {
 
 DWORD IntroEndPosition(int track) {
   const DWORD tenSeconds = makeTmsf(track, 0, kIntroSeconds, 0);
-  if (track < player().TrackCount) return tenSeconds;
   LockedTracks tracks;
   const db::TrackEntry* entry = tracks ? tracks.track(track) : nullptr;
   if (!entry) return tenSeconds;
+  // A track shorter than ten seconds is played to its own end, never into the next track.
   const DWORD end = trackEnd(track, *entry);
-  return atOrBeyond(tmsfMinutes(end), tmsfSeconds(end), 0, kIntroSeconds) ? tenSeconds : end;
+  const bool last = track >= player().TrackCount;
+  const int minutes = last ? tmsfMinutes(end) : msfMinutes(entry->Length);
+  const int seconds = last ? tmsfSeconds(end) : msfSeconds(entry->Length);
+  return atOrBeyond(minutes, seconds, 0, kIntroSeconds) ? tenSeconds : end;
 }
 
 BOOL AtLastShuffleEntry() {
-  PlayerState& p = player();
-  for (int i = p.OrderIndex + 1; i < p.TrackCount; ++i)
-    if (p.ShuffleOrder[static_cast<std::size_t>(i)] != 1 || !skipsTrackOne()) return FALSE;
-  return TRUE;
+  const PlayerState& p = player();
+  return FirstPlayableEntry(p.ShuffleOrder.data(), p.OrderIndex + 1, p.TrackCount) < 0;
 }
 
 BOOL ProbeTrack(HWND window, int track) {

@@ -11,6 +11,7 @@
 #include "platform/kernel/crttime.h"
 #include "platform/user/winuser.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace discdeck {
@@ -100,12 +101,15 @@ BOOL program(HWND window) {
     return TRUE;
   }
   if (p.ProgramLength <= 0) return FALSE;
-  if (!ProbeTrack(window, p.Program[0])) {
+  // The program starts with its first entry that can be played.
+  const int first = std::max(FirstPlayableEntry(p.Program.data(), 0, p.ProgramLength), 0);
+  const int track = p.Program[static_cast<std::size_t>(first)];
+  if (!ProbeTrack(window, track)) {
     ResetPlayMode(window);
     return FALSE;
   }
-  p.CurrentTrack = p.Program[0];
-  p.OrderIndex = 0;
+  p.CurrentTrack = track;
+  p.OrderIndex = first;
   SendPlayerCommand(window, CMD_PLAY);
   ShowTrackStart(window);
   p.Playing = 1;
@@ -142,7 +146,7 @@ void endShuffle(HWND window) {
 
 void endIntro(HWND window) {
   PlayerState& p = player();
-  if (p.CurrentTrack >= p.TrackCount) {
+  if (IsLastPlayableTrack(p.CurrentTrack)) {
     if (p.RepeatAll) {
       PostPlayerCommand(window, CMD_STOP);
       PostPlayerCommand(window, MODE_INTRO);
@@ -162,45 +166,46 @@ void endIntro(HWND window) {
   }
 }
 
+// Program order passes over entries that cannot be played: the last entry is the last
+// playable one, and the order steps to the next playable entry.
 void endProgram(HWND window) {
   PlayerState& p = player();
-  const bool atLast = p.OrderIndex >= p.ProgramLength - 1;
+  const int next = FirstPlayableEntry(p.Program.data(), p.OrderIndex + 1, p.ProgramLength);
+  const bool atLast = next < 0;
   const bool moved = p.OrderIndex < 0 || p.OrderIndex >= p.ProgramLength ||
                      p.CurrentTrack != p.Program[static_cast<std::size_t>(p.OrderIndex)];
   bool restart = false;
   if ((atLast || moved) && !p.RepeatTrack) {
-    if (!p.RepeatAll || p.ProgramLength <= 0) {
+    const int first = FirstPlayableEntry(p.Program.data(), 0, p.ProgramLength);
+    if (!p.RepeatAll || first < 0) {
       PostPlayerCommand(window, CMD_STOP);
       ClearModeSigns(window, TRUE);
       p.Playing = 0;
       return;
     }
-    p.OrderIndex = 0;
+    p.OrderIndex = first;
     restart = true;
   }
-  if (!p.RepeatTrack && !restart) p.OrderIndex += 1;
+  if (!p.RepeatTrack && !restart) p.OrderIndex = next;
   p.CurrentTrack = p.Program[static_cast<std::size_t>(p.OrderIndex)];
   playOn(window, 3);
 }
 
-// The disc's last track that can be played: a last track that is data ends the order before it.
-bool atLastAudioTrack() {
-  const PlayerState& p = player();
-  if (p.CurrentTrack >= p.TrackCount) return true;
-  return p.CurrentTrack == p.TrackCount - 1 && !IsAudioTrack(p.TrackCount);
-}
-
 void endNormal(HWND window) {
   PlayerState& p = player();
-  if (!atLastAudioTrack() || p.RepeatTrack) {
+  if (!IsLastPlayableTrack(p.CurrentTrack) || p.RepeatTrack) {
     if (p.RepeatTrack) {
       playOn(window, 2);
       return;
     }
-    p.CurrentTrack = GetNextTrack();
+    // The drive goes on into the next track; past a data track, play starts at the next
+    // audio track's start.
+    const int next = GetNextTrack();
+    const DWORD from = next == p.CurrentTrack + 1 ? 0 : makeTmsf(next, 0, 0, 0);
+    p.CurrentTrack = next;
     const DWORD end = GetTrackEndPosition(window);
     if (end == 0) return;
-    if (const MciResult error = PlayNotify(0, end)) {
+    if (const MciResult error = PlayNotify(from, end)) {
       ResetPlayMode(window);
       ClearModeSigns(window, TRUE);
       ShowPlayerMciError(window, AREA_TRANSPORT, PLACE_PLAY_END, 2, error);
@@ -234,7 +239,9 @@ void MakeShuffleOrder() {
       const auto b = static_cast<std::size_t>(random.next() % static_cast<unsigned>(count));
       std::swap(p.ShuffleOrder[a], p.ShuffleOrder[b]);
     }
-  if (p.FirstAudioTrack != 1 && p.ShuffleOrder[0] == 1 && count > 1) std::swap(p.ShuffleOrder[0], p.ShuffleOrder[1]);
+  // The order starts with a track that can be played.
+  const int first = FirstPlayableEntry(p.ShuffleOrder.data(), 0, count);
+  if (first > 0) std::swap(p.ShuffleOrder[0], p.ShuffleOrder[static_cast<std::size_t>(first)]);
 }
 
 BOOL SetPlayMode(HWND window, WORD mode) {

@@ -14,16 +14,24 @@ inline constexpr int kIntroSeconds = 10;
 // The track table's entry of `track` (1-based); its length, or 0 without a table.
 DWORD TrackLength(int track);
 
+// A track the orders can play: on the disc, not the data track 1 the start-up probe found,
+// and not reported as data by the device. Every order passes over the others.
+bool IsPlayableTrack(int track);
+// No playable track follows `track` in disc order.
+bool IsLastPlayableTrack(int track);
+// The first index from `from` on whose track in `order` (of `length` entries) is playable, or
+// -1.
+int FirstPlayableEntry(const BYTE* order, int from, int length);
 int GetNextTrack();
 int GetPrevTrack();
 // TMSF where play of the current track ends: the next track's start, or for the last track
 // its length minus one second; 0 on failure.
 DWORD GetTrackEndPosition(HWND window);
-// TMSF where the intro of `track` ends: ten seconds in, or the end of a last track shorter
-// than that.
+// TMSF where the intro of `track` ends: ten seconds in, or the end of a track shorter than
+// that (for the last track, its end position).
 DWORD IntroEndPosition(int track);
-// No entry the shuffle plays is left after the current one (track 1 passed over when it is
-// not playable).
+// No entry the shuffle plays is left after the current one (tracks that cannot be played
+// passed over).
 BOOL AtLastShuffleEntry();
 BOOL ProbeTrack(HWND window, int track);
 BOOL FindFirstAudioTrack(HWND window);

@@ -78,8 +78,8 @@ void fastForward(HWND window) {
   const DWORD n = TmsfAddSeconds(position, p.SeekStep);
   const int track = tmsfTrack(position);
   const DWORD length = TrackLength(track);
-  if (track >= p.TrackCount) {
-    // The last track: the steps end at its end, never wrapping to the first track.
+  if (IsLastPlayableTrack(track)) {
+    // The last track that plays: the steps end at its end, never wrapping to the first track.
     if (atOrBeyond(tmsfMinutes(n), tmsfSeconds(n), msfMinutes(length), msfSeconds(length))) return;
   } else {
     const DWORD limit = MsfSubSeconds(track, length, 10);
