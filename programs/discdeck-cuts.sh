@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The CD player's sound across cuts: a script plays a disc of sox-made noise (one raw BIN of
-# three tracks) and cuts it at odd milliseconds with Next, Previous, Pause, Stop, an eject and
-# a second insert, playing on after each. python3 then walks the drive's file: every stretch
-# of sound must be found in the BIN bit for bit, starting at a CD frame (2352 bytes), and must
-# hold whole stereo frames, so that nothing after a cut is shifted. Headless, then the same
-# under Xvfb in the SDL2 window with SDL's dummy audio driver.
+# three tracks) and cuts it at odd milliseconds with Next, Previous, Pause, Play while playing,
+# Stop, an eject and a second insert, playing on after each. python3 then walks the drive's
+# file: every stretch of sound must be found in the BIN bit for bit, starting at a CD frame
+# (2352 bytes), and must hold whole stereo frames, so that nothing after a cut is shifted.
+# Play after Pause and Play while playing go on at the very byte where the sound stopped:
+# that stretch runs on unbroken, nothing heard twice and nothing skipped. Headless, then the
+# same under Xvfb in the SDL2 window with SDL's dummy audio driver.
 #   programs/discdeck-cuts.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -45,7 +47,9 @@ advance 1111
 command zvCDPlayer 245
 advance 503
 command zvCDPlayer 246
-advance 1009
+advance 601
+command zvCDPlayer 246
+advance 408
 command zvCDPlayer 247
 advance 251
 command zvCDPlayer 246
@@ -73,7 +77,7 @@ if out.getparams()[:3] != (2, 2, 44100):
 played = out.readframes(out.getnframes())
 if len(played) % 4:
     sys.exit(f"discdeck-cuts ({name}): the drive's file ends inside a stereo frame")
-pos, stretches = 0, []
+pos, stretches, runs = 0, [], []
 while pos < len(played):
     if played[pos:pos + 4] == bytes(4):   # the muted probes and the stops give silence
         pos += 4
@@ -90,14 +94,19 @@ while pos < len(played):
     if run % 4 and pos + run < len(played):
         sys.exit(f"discdeck-cuts ({name}): the stretch from frame {start // 2352} ends inside a stereo frame")
     stretches.append((start // 2352, run // 2352))
+    runs.append(run - run % 4)
     pos += run - run % 4
-# Play, Next, Previous, Play after Pause, Play after Stop, Play after the second insert.
-if len(stretches) != 6:
-    sys.exit(f"discdeck-cuts ({name}): {len(stretches)} stretches of sound {stretches}, not the six plays")
-paused, resumed = stretches[2], stretches[3]
-if resumed[0] != paused[0] + paused[1]:
-    sys.exit(f"discdeck-cuts ({name}): Play after Pause starts at frame {resumed[0]}, not where the pause held it")
-print(f"discdeck-cuts ({name}): {len(stretches)} stretches (BIN frame, frames) all found: {stretches}")
+# Play, Next, Previous (with Pause, Play, and Play again while playing), Play after Stop,
+# Play after the second insert.
+if len(stretches) != 5:
+    sys.exit(f"discdeck-cuts ({name}): {len(stretches)} stretches of sound {stretches}, not the five plays "
+             "(a resume that repeats or skips sound breaks its stretch in two)")
+# The Previous stretch lasts its three plays: 1111 + 601 + 408 ms.
+resumed_ms = runs[2] / 176.4
+if not 2100 <= resumed_ms <= 2160:
+    sys.exit(f"discdeck-cuts ({name}): the stretch through Pause and Play lasts {resumed_ms:.1f} ms, not 2120")
+print(f"discdeck-cuts ({name}): {len(stretches)} stretches (BIN frame, frames) all found: {stretches}; "
+      f"the one through Pause and Play runs {runs[2]} bytes unbroken")
 PY
 }
 

@@ -42,6 +42,7 @@ bool exerciseCueSheet(const std::filesystem::path& dir, const std::uint8_t* data
                                                                  static_cast<std::streamsize>(size));
   try {
     const CueDisc disc = CueDisc::open(sheet);
+    if (disc.end_frames() > kCdDiscEndFrames) return false;
     std::uint32_t previous = 0;
     for (const CdTrack& track : disc.tracks()) {
       if (track.start_frames < previous || track.start_frames + track.length_frames > disc.end_frames()) return false;
