@@ -35,13 +35,25 @@ struct Geometry {
   bool sixteenBit;
 
   std::size_t bytes(DWORD frames) const { return std::size_t{frames} * align; }
-  // P: input block frames, whole cycles of w segments only.
-  DWORD inputBlock(DWORD w) const { return (((kBlockDataBytes / align) / segment) / w) * segment * w; }
+  // Frames a transfer block holds.
+  DWORD blockFrames() const { return kBlockDataBytes / align; }
+  // The splice moves whole segments through the transfer blocks: a segment longer than a block
+  // (16-bit stereo from 1,965,960 Hz, 8-bit mono from 7,863,720 Hz) cannot be spliced. A blend
+  // (X is about S / 9) then always fits blocks 3 and 4 as 16-bit samples too.
+  bool segmentFits() const { return segment > 0 && segment <= blockFrames(); }
+  // P: input block frames, whole cycles of w segments, (((65530 / nBlockAlign) / S) / w) x S x w;
+  // at least one cycle. Where one cycle is longer than a transfer block (16-bit stereo from
+  // 196,680 Hz for cycles of ten segments) the block of one cycle is read in pieces.
+  DWORD inputBlock(DWORD w) const { return std::max<DWORD>(1, (blockFrames() / segment) / w) * segment * w; }
+  // The frames read at a time: an input block of P frames whole when a transfer block holds it,
+  // else as many whole segments as it holds (at least one).
+  DWORD readPiece(DWORD p) const { return std::min(p, (blockFrames() / segment) * segment); }
 };
 
+// S = nSamplesPerSec / 120, X = nSamplesPerSec x 10 / 11025 (its product in 64 bits).
 Geometry geometryOf(const PCMWAVEFORMAT& f) {
-  return {f.wf.nSamplesPerSec / 120, f.wf.nSamplesPerSec * 10 / 11025, f.wf.nBlockAlign, f.wf.nChannels,
-          f.wBitsPerSample == 16};
+  return {f.wf.nSamplesPerSec / 120, static_cast<DWORD>(std::uint64_t{f.wf.nSamplesPerSec} * 10 / 11025),
+          f.wf.nBlockAlign, f.wf.nChannels, f.wBitsPerSample == 16};
 }
 
 // For j = 1 .. X, target frame j - 1 becomes ((X - j) x hold + j x target) / X, each channel.
@@ -78,20 +90,34 @@ void blend(BYTE* target, const BYTE* hold, const Geometry& g, const ScratchBlock
 }
 
 // The destination side of a splice: frames gathered in block 2 and appended to the
-// destination, never more than `limit` frames in all.
+// destination, never more than `limit` frames in all. A flush empties the block. Frames that
+// would not fit (only where an input block is longer than a transfer block) have the block
+// appended first, while the count of frames gathered since the last flush goes on.
 class SpliceOutput {
  public:
   SpliceOutput(UINT dest, const Geometry& g, BYTE* block, DWORD limit) : dest_(dest), g_(g), block_(block), limit_(limit) {}
 
-  void copy(const BYTE* frames, DWORD k) {
+  // k frames, at most a block of them.
+  bool copy(const BYTE* frames, DWORD k) {
+    if (count_ + k > g_.blockFrames() && !append()) return false;
     std::memcpy(block_ + g_.bytes(count_), frames, g_.bytes(k));
     count_ += k;
+    gathered_ += k;
+    return true;
   }
+  // Frames still in the block, and frames copied since the last flush.
   DWORD count() const { return count_; }
+  DWORD gathered() const { return gathered_; }
   BYTE* frame(DWORD i) const { return block_ + g_.bytes(i); }
   DWORD written() const { return written_; }
 
   bool flush() {
+    gathered_ = 0;
+    return append();
+  }
+
+ private:
+  bool append() {
     const DWORD k = std::min(count_, limit_ - written_);
     count_ = 0;
     if (k == 0) return true;
@@ -99,12 +125,12 @@ class SpliceOutput {
     return AppendFrames(dest_, k, block_) != 0;
   }
 
- private:
   UINT dest_;
   Geometry g_;
   BYTE* block_;
   DWORD limit_;
   DWORD count_ = 0;
+  DWORD gathered_ = 0;
   DWORD written_ = 0;
 };
 
@@ -125,11 +151,12 @@ struct SpliceResult {
 };
 
 // Drops the last segment of every cycle of a + 2; the kept segment behind a dropped one starts
-// with a blend from the dropped segment's start.
+// with a blend from the dropped segment's start. The output of each piece read is appended
+// (where an input block is read whole, that is the block's output).
 SpliceResult shortenSplice(const SpliceJob& job, const Geometry& g, const ScratchBlocks& blocks) {
   SpliceResult result;
   const DWORD w = job.a + 2u;
-  const DWORD p = g.inputBlock(w);
+  const DWORD piece = g.readPiece(g.inputBlock(w));
   std::vector<BYTE> hold(g.bytes(g.crossFade));
   OpenBufferPair open(job.source, job.dest);
   if (!open.opened() || !SeekFrames(job.source, job.sourceFirst) || !SeekFrames(job.dest, job.destFirst)) return result;
@@ -137,23 +164,23 @@ SpliceResult shortenSplice(const SpliceJob& job, const Geometry& g, const Scratc
   DWORD k = 0;
   bool keptBefore = false;
   for (DWORD done = 0; done < job.frames;) {
-    const DWORD blockFrames = std::min(p, job.frames - done);
-    if (!ReadFrames(job.source, blockFrames, blocks.bytes(1))) return result;
-    for (DWORD at = 0; at < blockFrames; at += g.segment) {
-      const DWORD length = std::min(g.segment, blockFrames - at);
+    const DWORD n = std::min(piece, job.frames - done);
+    if (!ReadFrames(job.source, n, blocks.bytes(1))) return result;
+    for (DWORD at = 0; at < n; at += g.segment) {
+      const DWORD length = std::min(g.segment, n - at);
       BYTE* segment = blocks.bytes(1) + g.bytes(at);
       if (k == w - 1) {
         result.dropped += length;
         if (g.crossFade <= length) std::memcpy(hold.data(), segment, hold.size());
       } else {
         if (k == 0 && keptBefore && g.crossFade < length) blend(segment, hold.data(), g, blocks);
-        out.copy(segment, length);
+        if (!out.copy(segment, length)) return result;
         keptBefore = true;
       }
       k = (k + 1) % w;
     }
     if (!out.flush()) return result;
-    done += blockFrames;
+    done += n;
   }
   result.ok = true;
   result.written = out.written();
@@ -162,29 +189,30 @@ SpliceResult shortenSplice(const SpliceJob& job, const Geometry& g, const Scratc
 
 // Writes the last segment of every cycle of a + 1 twice (a cut-short last segment once); the
 // first segment of the next cycle blends the repeat's start from its own start. The output is
-// appended once it holds P - (a + 2) frames; the blend after such a flush is skipped. With
-// `blockStartsCycle` the first segment of every input block is not blended either.
+// appended once P - (a + 2) frames have been gathered; the blend after such a flush is skipped.
+// With `blockStartsCycle` the first segment of every input block is not blended either.
 SpliceResult lengthenSplice(const SpliceJob& job, const Geometry& g, const ScratchBlocks& blocks, bool blockStartsCycle) {
   SpliceResult result;
   const DWORD w = job.a + 1u;
   const DWORD p = g.inputBlock(w);
+  const DWORD piece = g.readPiece(p);
   const DWORD threshold = p - (job.a + 2u);
   std::vector<BYTE> hold(g.bytes(g.crossFade));
   OpenBufferPair open(job.source, job.dest);
   if (!open.opened() || !SeekFrames(job.source, job.sourceFirst) || !SeekFrames(job.dest, job.destFirst)) return result;
   SpliceOutput out(job.dest, g, blocks.bytes(2), job.limit);
   auto copy = [&](const BYTE* segment, DWORD length) {
-    out.copy(segment, length);
-    return out.count() < threshold || out.flush();
+    return out.copy(segment, length) && (out.gathered() < threshold || out.flush());
   };
   DWORD k = 0;
   for (DWORD done = 0; done < job.frames;) {
-    const DWORD blockFrames = std::min(p, job.frames - done);
-    if (!ReadFrames(job.source, blockFrames, blocks.bytes(1))) return result;
-    for (DWORD at = 0; at < blockFrames; at += g.segment) {
-      const DWORD length = std::min(g.segment, blockFrames - at);
+    const DWORD n = std::min(piece, job.frames - done);
+    if (!ReadFrames(job.source, n, blocks.bytes(1))) return result;
+    for (DWORD at = 0; at < n; at += g.segment) {
+      const DWORD length = std::min(g.segment, n - at);
       const BYTE* segment = blocks.bytes(1) + g.bytes(at);
-      const bool skipBlend = blockStartsCycle && at == 0;
+      // The repeat the blend changes is the block's last S frames while no flush came between.
+      const bool skipBlend = blockStartsCycle && (done + at) % p == 0;
       if (k == 0 && g.crossFade < length && out.count() >= g.segment && !skipBlend) {
         std::memcpy(hold.data(), segment, hold.size());
         blend(out.frame(out.count() - g.segment), hold.data(), g, blocks);
@@ -193,7 +221,7 @@ SpliceResult lengthenSplice(const SpliceJob& job, const Geometry& g, const Scrat
       if (k == w - 1 && length == g.segment && !copy(segment, length)) return result;
       k = (k + 1) % w;
     }
-    done += blockFrames;
+    done += n;
   }
   if (!out.flush()) return result;
   result.ok = true;
@@ -266,7 +294,7 @@ void commitSpliced(UINT command, int index, UINT undoBuffer, UINT newBuffer, std
 int SpliceDocument() {
   const int index = EffectDocument(AREA_EFFECTS);
   if (index < 0) return -1;
-  if (geometryOf(WaveBufferFormat(document(index).buffer)).segment == 0) {
+  if (!geometryOf(WaveBufferFormat(document(index).buffer)).segmentFits()) {
     ShowMessageById(program().instance, program().mainWindow, IDS_APP_NAME, AREA_EFFECTS, 0, 0,
                     IDS_FORMAT_NOT_SUPPORTED, 0, 0, BOX_ERROR);
     return -1;
@@ -295,7 +323,7 @@ BOOL SpeedFaster(WORD a) {
   if (ok && range.selection) {
     // The frames behind the selection close the gap; a move that fails puts them back.
     const DWORD tail = range.first + range.frames;
-    ok = MoveFrames(c, tail, tail - r.dropped, frames - tail, g.inputBlock(a + 2u), blocks.bytes(1));
+    ok = MoveFrames(c, tail, tail - r.dropped, frames - tail, g.readPiece(g.inputBlock(a + 2u)), blocks.bytes(1));
   }
   if (!ok) {
     // The frames spliced into the selection so far get their sound back.

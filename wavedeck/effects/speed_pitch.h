@@ -19,7 +19,8 @@ BOOL PitchHigher(WORD a);
 BOOL PitchLower(WORD a);
 
 // The current document when Speed or Pitch can work on it, or -1 after the refusal box (a
-// format sample code does not take, or a rate below 120 Hz, whose segment would be empty).
+// format sample code does not take, a rate below 120 Hz, whose segment would be empty, or one
+// whose segment is longer than a transfer block).
 int SpliceDocument();
 
 // The change of a range of `length` frames that the Speed dialog shows for a setting.

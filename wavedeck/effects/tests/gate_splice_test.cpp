@@ -251,13 +251,157 @@ TEST_F(GateSpliceTest, LengthsAgreeWithSoxTempoAndPitch) {
   }
 }
 
-TEST_F(GateSpliceTest, RatesTooLowForASegmentAreRefused) {
-  const Bytes original = Samples16(ramp(300));
-  documentWith(PcmFormat(100, 1, 16), original);
-  spliceWith(CMD_SPEED, -3, "supports only");
-  spliceWith(CMD_PITCH, 3, "supports only");
-  EXPECT_EQ(currentBytes(), original);
-  EXPECT_EQ(boxesWithText(IDS_FORMAT_NOT_SUPPORTED), 2);
+// 16-bit stereo frames whose left and right samples differ everywhere, so that a frame out of
+// place or a blend of the wrong frames shows.
+std::vector<std::int16_t> stereoSignal(std::size_t frames) {
+  std::vector<std::int16_t> out;
+  for (std::size_t i = 0; i < frames; ++i) {
+    out.push_back(static_cast<std::int16_t>(static_cast<int>(i % 20000) - 10000));
+    out.push_back(static_cast<std::int16_t>(7000 - static_cast<int>(i * 3 % 14000)));
+  }
+  return out;
+}
+
+// The splices as written, over the whole range at once (16-bit stereo): segments of S frames in
+// cycles of w, blends of X frames. No transfer block appears here, so these are the results
+// whatever the blocks the recorder reads.
+struct SpliceModel {
+  std::size_t segment;
+  std::size_t crossFade;
+  std::size_t cycle;
+
+  static void blendInto(std::int16_t* target, const std::int16_t* hold, std::size_t x) {
+    for (std::size_t j = 1; j <= x; ++j) {
+      for (std::size_t c = 0; c < 2; ++c) {
+        auto& t = target[(j - 1) * 2 + c];
+        const auto xj = static_cast<std::int32_t>(x - j);
+        t = static_cast<std::int16_t>((xj * hold[(j - 1) * 2 + c] + static_cast<std::int32_t>(j) * t) / static_cast<std::int32_t>(x));
+      }
+    }
+  }
+
+  // The last segment of every cycle dropped; the kept segment after it blended from its start.
+  std::vector<std::int16_t> shortened(const std::vector<std::int16_t>& in) const {
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> hold;
+    bool keptBefore = false;
+    const std::size_t frames = in.size() / 2;
+    for (std::size_t first = 0, i = 0; first < frames; first += segment, ++i) {
+      const std::size_t length = std::min(segment, frames - first);
+      std::vector<std::int16_t> seg(in.begin() + 2 * first, in.begin() + 2 * (first + length));
+      if (i % cycle == cycle - 1) {
+        if (crossFade <= length) hold.assign(seg.begin(), seg.begin() + 2 * crossFade);
+        continue;
+      }
+      if (i % cycle == 0 && keptBefore && crossFade < length) blendInto(seg.data(), hold.data(), crossFade);
+      out.insert(out.end(), seg.begin(), seg.end());
+      keptBefore = true;
+    }
+    return out;
+  }
+
+  // The last segment of every cycle written twice; the repeat's start blended from the next
+  // cycle's start, every time (no flush falls between them in the cycles this is used for).
+  std::vector<std::int16_t> lengthened(const std::vector<std::int16_t>& in) const {
+    std::vector<std::int16_t> out;
+    const std::size_t frames = in.size() / 2;
+    for (std::size_t first = 0, i = 0; first < frames; first += segment, ++i) {
+      const std::size_t length = std::min(segment, frames - first);
+      const auto* seg = in.data() + 2 * first;
+      if (i % cycle == 0 && i > 0 && crossFade < length) blendInto(out.data() + out.size() - 2 * segment, seg, crossFade);
+      out.insert(out.end(), seg, seg + 2 * length);
+      if (i % cycle == cycle - 1 && length == segment) out.insert(out.end(), seg, seg + 2 * length);
+    }
+    return out;
+  }
+};
+
+SpliceModel modelAt(DWORD rate, std::size_t cycle) { return {rate / 120, rate * 10 / 11025, cycle}; }
+
+// A transfer block holds 16,382 frames of 16-bit stereo. At 196,560 Hz (S = 1638) one cycle of
+// ten segments fits in it; at 196,680 Hz (S = 1639) it does not and is read in pieces. Either
+// side gives the lengths as written, and Undo gives back the document byte for byte.
+TEST_F(GateSpliceTest, SpeedAndPitchEndOnBothSidesOfACycleThatFillsABlock) {
+  constexpr std::size_t n = 45000;  // 2.7 cycles of ten segments, across three blocks
+  const Bytes original = Samples16(stereoSignal(n));
+  struct Case {
+    UINT effect;
+    int setting;
+  };
+  for (const DWORD rate : {196560u, 196680u}) {
+    const std::size_t s = rate / 120;
+    for (const Case c : {Case{CMD_SPEED, -1}, Case{CMD_SPEED, 1}, Case{CMD_PITCH, 1}, Case{CMD_PITCH, -1}}) {
+      SCOPED_TRACE(::testing::Message() << rate << " Hz, " << (c.effect == CMD_SPEED ? "Speed " : "Pitch ") << c.setting);
+      documentWith(PcmFormat(rate, 2, 16), original);
+      spliceWith(c.effect, c.setting);
+      const auto got = Values16(currentBytes());
+      if (c.effect == CMD_PITCH) {
+        EXPECT_EQ(got.size(), 2 * n);
+      } else if (c.setting > 0) {
+        EXPECT_EQ(got.size(), 2 * (n + s * (n / (s * 9))));
+      } else {
+        EXPECT_EQ(got, modelAt(rate, 10).shortened(stereoSignal(n)));
+      }
+      EXPECT_EQ(boxesWithText(IDS_FORMAT_NOT_SUPPORTED), 0);
+      command(CMD_UNDO);
+      EXPECT_TRUE(currentBytes() == original);
+      closeWithoutSaving();
+    }
+  }
+}
+
+// 384 kHz (S = 3200): a block holds five segments, so no cycle of six or more fits. Slower by
+// one (cycles of nine) writes every repeat and blends it into the next cycle as written; faster
+// by five drops one segment in six; Pitch keeps the length.
+TEST_F(GateSpliceTest, CyclesLongerThanABlockAreSplicedAsWritten) {
+  constexpr DWORD rate = 384000;
+  constexpr std::size_t n = 100000;  // three cycles of nine and four segments more
+  const auto signal = stereoSignal(n);
+  documentWith(PcmFormat(rate, 2, 16), Samples16(signal));
+  spliceWith(CMD_SPEED, 1);
+  EXPECT_EQ(Values16(currentBytes()), modelAt(rate, 9).lengthened(signal));
+  documentWith(PcmFormat(rate, 2, 16), Samples16(signal));
+  spliceWith(CMD_SPEED, -5);
+  EXPECT_EQ(Values16(currentBytes()), modelAt(rate, 6).shortened(signal));
+  for (const int setting : {1, -1, 4, -4}) {
+    documentWith(PcmFormat(rate, 2, 16), Samples16(signal));
+    spliceWith(CMD_PITCH, setting);
+    EXPECT_EQ(currentBytes().size(), 4 * n) << setting;
+  }
+  // On a selection of two cycles of ten, two segments go and the frames behind it move down in
+  // pieces of a block; Undo puts them back.
+  documentWith(PcmFormat(rate, 2, 16), Samples16(signal));
+  setMarks({0, 1000, 1000 + 3200 * 20 - 1});
+  spliceWith(CMD_SPEED, -1);
+  const auto got = Values16(currentBytes());
+  ASSERT_EQ(got.size(), 2 * (n - 6400));
+  EXPECT_EQ(currentMarks().selEnd, 1000 + 3200 * 18 - 1);
+  EXPECT_TRUE(std::equal(got.begin() + 2 * (1000 + 3200 * 18), got.end(), signal.begin() + 2 * (1000 + 3200 * 20)));
+  command(CMD_UNDO);
+  EXPECT_TRUE(currentBytes() == Samples16(signal));
+}
+
+// The splice needs a segment of at least one frame that fits in a transfer block: below 120 Hz
+// and, for 16-bit stereo, from 1,965,960 Hz (S = 16,383) Speed and Pitch are refused before
+// anything changes; at 1,965,840 Hz (S = 16,382) a segment fills a block and is spliced.
+TEST_F(GateSpliceTest, RatesWhoseSegmentDoesNotFitABlockAreRefused) {
+  const Bytes original = Samples16(stereoSignal(40000));
+  for (const DWORD rate : {100u, 1965960u}) {
+    SCOPED_TRACE(rate);
+    documentWith(PcmFormat(rate, 2, 16), original);
+    command(CMD_INVERSE);
+    const Bytes inverted = currentBytes();
+    const int boxes = boxesWithText(IDS_FORMAT_NOT_SUPPORTED);
+    spliceWith(CMD_SPEED, -3, "supports only");
+    spliceWith(CMD_PITCH, 3, "supports only");
+    EXPECT_TRUE(currentBytes() == inverted);
+    EXPECT_EQ(undoState().lastCommand, CMD_INVERSE);
+    EXPECT_EQ(boxesWithText(IDS_FORMAT_NOT_SUPPORTED), boxes + 2);
+    closeWithoutSaving();
+  }
+  documentWith(PcmFormat(1965840, 2, 16), original);
+  spliceWith(CMD_SPEED, -1);
+  EXPECT_EQ(Values16(currentBytes()), modelAt(1965840, 10).shortened(stereoSignal(40000)));
 }
 
 }  // namespace
