@@ -25,8 +25,9 @@ constexpr std::int32_t kEchoDivisor = 100;
 
 std::int32_t saturate(std::int32_t v, std::int32_t low, std::int32_t high) { return std::clamp(v, low, high); }
 
-// The old buffer's range echoed into d (which already holds the old frames); false on a failure.
-bool addEchoes(UINT old, UINT d, const FrameRange& range, const EchoParams& params, WORD n, DWORD delayFrames) {
+// The old buffer's range echoed into d (which already holds the old frames and the echoes'
+// tail, so every echo position is a frame of d); false on a failure.
+bool addEchoes(UINT old, UINT d, const FrameRange& range, const EchoParams& params, WORD n, std::uint64_t delayFrames) {
   ScratchBlocks blocks;
   if (!blocks.locked()) return false;
   const PCMWAVEFORMAT format = WaveBufferFormat(old);
@@ -42,7 +43,7 @@ bool addEchoes(UINT old, UINT d, const FrameRange& range, const EchoParams& para
     if (!ReadFrames(old, k, blocks.bytes(1))) return false;
     WORD level = params.decay;
     for (WORD j = 1; j <= n; ++j) {
-      const DWORD at = pos + j * delayFrames;
+      const auto at = static_cast<DWORD>(pos + j * delayFrames);
       if (!ReadFramesAt(d, at, k, blocks.bytes(2))) return false;
       MixEchoSamples(blocks.bytes(2), kEchoDivisor, blocks.bytes(1), level, k, sixteenBit, mono);
       if (!WriteFramesAt(d, at, k, blocks.bytes(2))) return false;
@@ -113,9 +114,10 @@ BOOL EchoSelection(const EchoParams& params, UINT command) {
   const FrameRange range = DocumentRange(doc);
   if (range.frames == 0) return 0;
   const WORD n = EchoCount(params.decay, params.bound);
-  const DWORD delayFrames = format.wf.nSamplesPerSec * params.delay / 1000;
+  // A = nSamplesPerSec x delay / 1000, in 64 bits: above 2,147,483 Hz a 2-second delay passes 32.
+  const std::uint64_t delayFrames = std::uint64_t{format.wf.nSamplesPerSec} * params.delay / 1000;
   const DWORD frames = WaveBufferFrames(old);
-  const std::uint64_t tail = std::uint64_t{n} * delayFrames;
+  const std::uint64_t tail = n * delayFrames;
   const std::uint64_t length =
       range.selection ? std::max<std::uint64_t>(frames, range.first + range.frames + tail) : frames + tail;
   WaitCursor wait;

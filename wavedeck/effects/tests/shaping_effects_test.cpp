@@ -252,6 +252,19 @@ TEST_F(ShapingEffectsTest, EchoTailsGrowTheBufferOnlyPastItsEnd) {
   EXPECT_EQ(currentBytes().size(), 2u * (19100u + 4 * 1102u));
 }
 
+// The delay in frames is worked out in 64 bits: at 2.2 MHz a 2-second delay is 4,400,000
+// frames, where a 32-bit nSamplesPerSec x delay would wrap and give 105,032.
+TEST_F(ShapingEffectsTest, EchoDelaysAtMegahertzRatesDoNotWrap) {
+  constexpr std::size_t delay = 4400000;
+  documentWith(PcmFormat(2200000, 1, 8), Bytes(10, 228));
+  inRecorder([] { EXPECT_EQ(EchoSelection({2000, 50, 40}, CMD_ECHO), 1); });  // echoes of 50 and 25 %
+  Bytes expected(10 + 2 * delay, 128);
+  std::fill_n(expected.begin(), 10, 228);
+  std::fill_n(expected.begin() + delay, 10, 178);
+  std::fill_n(expected.begin() + 2 * delay, 10, 153);
+  EXPECT_TRUE(currentBytes() == expected);
+}
+
 TEST_F(ShapingEffectsTest, EchoDialogKeepsPresetsUntilOk) {
   documentWith(PcmFormat(11025, 1, 16), Samples16(std::vector<std::int16_t>(100, 1000)));
   struct Shown {
