@@ -13,6 +13,7 @@
 #include "wavedeck/store/work_block.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -48,6 +49,8 @@ constexpr Outcome kNoData = failure(9, IDS_NO_DATA_CHUNK);
 constexpr Outcome kNoInputArea = failure(10, IDS_OUT_OF_MEMORY);
 constexpr Outcome kNoOutputArea = failure(11, IDS_OUT_OF_MEMORY);
 constexpr Outcome kShortBlock = failure(12, IDS_FAILED_TO_READ);
+constexpr Outcome kNoRate = failure(13, IDS_WAVE_CORRUPTED);
+constexpr Outcome kFactBeyondData = failure(14, IDS_WAVE_CORRUPTED);
 constexpr Outcome kNoFormatMemory = failure(99, IDS_OUT_OF_MEMORY);
 
 // Saving failures.
@@ -127,6 +130,8 @@ Outcome readFormat(HMMIO file, const MMCKINFO& fmt, AdpcmWaveFormat& format) {
       format.wSamplesPerBlock < 2) {
     return kUnsupported;
   }
+  // No time can be reckoned with a rate of 0 (and a PCM file of 0 Hz is refused the same way).
+  if (format.wf.nSamplesPerSec == 0) return kNoRate;
   return kDone;
 }
 
@@ -151,6 +156,16 @@ Outcome locateParts(HMMIO file, AdpcmFileParts& parts) {
   parts.data.ckid = mmioFOURCC('d', 'a', 't', 'a');
   if (mmioAscend(file, &fact, 0) != 0 || mmioDescend(file, &parts.data, &riff, MMIO_FINDCHUNK) != 0) return kNoData;
   return kDone;
+}
+
+// The most frames the data chunk's blocks can give, counting only the bytes the file holds:
+// samples per block for every block begun.
+std::uint64_t framesTheDataHolds(HMMIO file, const AdpcmFileParts& parts) {
+  const LONG fileBytes = mmioSeek(file, 0, SEEK_END_ORIGIN);
+  const std::int64_t present = std::min<std::int64_t>(parts.data.cksize, std::int64_t{fileBytes} - parts.data.dwDataOffset);
+  const std::uint64_t bytes = present > 0 ? static_cast<std::uint64_t>(present) : 0;
+  const DWORD blockAlign = parts.format.wf.nBlockAlign;
+  return (bytes + blockAlign - 1) / blockAlign * parts.format.wSamplesPerBlock;
 }
 
 // Appends frames of silence until the buffer holds `frames`; `area` holds `areaFrames`.
@@ -222,6 +237,11 @@ Outcome loadFile(const std::string& path, UINT& index) {
   if (file.handle() == 0) return kOpenFailed;
   AdpcmFileParts parts;
   if (const Outcome located = locateParts(file.handle(), parts); !located.done) return located;
+  // A frame count the data cannot give is the file's fault, however large it is.
+  if (parts.frames > framesTheDataHolds(file.handle(), parts)) return kFactBeyondData;
+  if (parts.frames > 0 && mmioSeek(file.handle(), static_cast<LONG>(parts.data.dwDataOffset), SEEK_SET_ORIGIN) < 0) {
+    return kShortBlock;
+  }
   const UINT created = CreateWaveBuffer(decodedFormat(parts.format), parts.frames, FALSE);
   if (created == 0) return kShownByStore;
   NewBuffer buffer(created);

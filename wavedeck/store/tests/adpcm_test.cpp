@@ -56,6 +56,28 @@ TEST(AdpcmHeader, AverageBytesPassing16BitsAreKept) {
   EXPECT_EQ(record.wf.nAvgBytesPerSec, 96336u);
 }
 
+// Samples per block from the block align in 32 bits: the 16-bit arithmetic of the record's own
+// fields would wrap from 187,000 Hz stereo and 363,000 Hz mono and disagree with the block.
+// Where the block no longer fits the 16-bit fields there is no record (Save As refuses).
+TEST(AdpcmHeader, HighRatesKeepBlockAndSamplesPerBlockInStep) {
+  const HeaderRow rows[] = {
+      {192000, 2, 8704, 8692, 0},   {384000, 1, 8704, 17396, 0},  {384000, 2, 17408, 17396, 0},
+      {704000, 2, 32768, 32756, 0}, {1408000, 1, 32768, 65524, 0},
+  };
+  for (const auto& row : rows) {
+    AdpcmWaveFormat record;
+    ASSERT_EQ(ConvertWaveHeader(pcmFormat(row.channels, row.rate, 16), record), 1) << row.rate;
+    EXPECT_EQ(record.wf.nBlockAlign, row.blockAlign) << row.rate << " " << row.channels;
+    EXPECT_EQ(record.wSamplesPerBlock, row.samplesPerBlock) << row.rate << " " << row.channels;
+    // A full block: 7 header bytes and two codes a byte per channel.
+    EXPECT_EQ(7u * row.channels + (row.samplesPerBlock - 2u) * row.channels / 2u, row.blockAlign);
+  }
+  for (const auto& [rate, channels] : {std::pair<DWORD, WORD>{1408000, 2}, {1419000, 1}}) {
+    AdpcmWaveFormat record;
+    EXPECT_EQ(ConvertWaveHeader(pcmFormat(channels, rate, 16), record), 0) << rate << " " << channels;
+  }
+}
+
 TEST(AdpcmHeader, OnlyPcmHasARecordAndTheRecordIsLeftAlone) {
   PCMWAVEFORMAT notPcm[] = {pcmFormat(1, 11025, 24), pcmFormat(3, 11025, 16), pcmFormat(1, 11025, 4),
                             pcmFormat(2, 2900000, 16)};
@@ -335,9 +357,7 @@ TEST_F(AdpcmFileTest, FactCountsDecideTheLength) {
   for (int i = 0; i < 3; ++i) {
     for (const int s : kHandSamples) all.push_back(static_cast<BYTE>((s >> 8) + 128));
   }
-  std::vector<BYTE> longer = all;
-  longer.resize(30, 128);
-  const Case cases[] = {{21, all}, {10, std::vector<BYTE>(all.begin(), all.begin() + 10)}, {30, longer}, {0, {}}};
+  const Case cases[] = {{21, all}, {10, std::vector<BYTE>(all.begin(), all.begin() + 10)}, {0, {}}};
   for (const auto& c : cases) {
     writeHostFile("C/FACT.WAV", adpcmWave(adpcmFmt(2, 1, 8000, 8000, 10, 4, 7), c.fact, data));
     inStore([&] {
@@ -409,6 +429,14 @@ TEST_F(AdpcmFileTest, RefusedFilesShowOneBoxAndLeaveNoBuffer) {
       {"no fmt", riffFile({{"fact", {14, 0, 0, 0}}, {"data", data}}), {6031, 4, 4, 2003}},
       {"fmt past the end", truncated(riffFile({{"fmt ", fmt}}), 10), {6031, 4, 5, 2005}},
       {"fmt of 1 GB", riffFile({{"fmt ", fmt, 0x40000000}}), {6031, 4, 99, 2004}},
+      // Like a PCM file, a file of 0 Hz is corrupted.
+      {"rate 0", adpcmWave(withField(4, 0), 14, data), {6031, 4, 13, 2003}},
+      // The 20 data bytes begin one block of 500 frames: a larger frame count is the file's
+      // fault, not a matter of disk space, also where the data chunk claims more than is there.
+      {"fact past the data's blocks", adpcmWave(fmt, 501, data), {6031, 4, 14, 2003}},
+      {"fact of 0x7FFFFFFF", adpcmWave(fmt, 0x7FFFFFFF, data), {6031, 4, 14, 2003}},
+      {"data past the end", riffFile({{"fmt ", fmt}, {"fact", {0xFF, 0xFF, 0xFF, 0x7F}}, {"data", data, 0x7FFFFFF0}}),
+       {6031, 4, 14, 2003}},
   };
   for (const auto& c : cases) {
     writeHostFile("C/REFUSED.WAV", c.file);

@@ -170,6 +170,8 @@ TEST_F(AdpcmToolTest, OurFilesEqualAnIndependentWriterAndDecodeInSoxAndLibsndfil
       {8000, 2, 8, "1501s"},  {48000, 2, 16, "4073s"}, {32000, 1, 16, "2050s"},
       // Full-scale noise and a square at half the rate: the trial totals pass 32 bits and wrap.
       {44100, 2, 16, "3001s", "whitenoise"}, {22050, 1, 16, "2001s", "square 11025"},
+      // Blocks of 8704 and 17408 bytes, whose samples per block pass 16 bits of arithmetic.
+      {192000, 2, 16, "9001s"}, {384000, 1, 16, "18001s"},
   };
   const auto reference = testsDirectory() / "adpcm_reference.py";
   for (const auto& c : cases) {
