@@ -93,11 +93,12 @@ void ShowLengthFields(HWND dialog, LengthFields fields, LONG frames, DWORD rate)
   limit(dialog, IDC_MINUTES, kTwoChars);
   limit(dialog, IDC_SECONDS, kTwoChars);
   limit(dialog, small, fields == LengthFields::Smpte ? kTwoChars : kMillisecondChars);
-  const auto r = static_cast<LONG>(rate);
-  if (r <= 0) return;
+  // The whole unsigned rate: above 2,147,483,647 Hz a LONG would turn negative.
+  const std::int64_t r = rate;
+  if (r == 0) return;
   setNumber(dialog, small, static_cast<long>((frames % r) * unitsPerSecond(fields) / r));
-  setNumber(dialog, IDC_SECONDS, (frames / r) % 60);
-  setNumber(dialog, IDC_MINUTES, frames / r / 60);
+  setNumber(dialog, IDC_SECONDS, static_cast<long>((frames / r) % 60));
+  setNumber(dialog, IDC_MINUTES, static_cast<long>(frames / r / 60));
 }
 
 bool ReadLengthFields(HWND dialog, LengthFields fields, DWORD rate, UINT invalidText, std::int64_t maxFrames,

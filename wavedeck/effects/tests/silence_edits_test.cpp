@@ -1,6 +1,7 @@
 // Mute, Retain, Trim Silence and Insert Silence through the recorder's commands: the frames they
 // leave, their undo and redo, their dialogs' checks, and their refusals.
 #include "wavedeck/effects/edits.h"
+#include "wavedeck/effects/effect_settings.h"
 
 #include "platform/core/failures.h"
 #include "platform/user/dialogs/dialogs.h"
@@ -267,6 +268,27 @@ TEST_F(SilenceEditsTest, InsertSilenceLengthsInEachTimeFormat) {
     EXPECT_EQ(currentBytes().size(), 10 + c.frames);
     closeWithoutSaving();
   }
+}
+
+// The remembered length is shown in the time fields with the whole unsigned rate: at
+// 3,000,000,000 Hz (more than a LONG holds) 1,500,000,000 frames are half a second.
+TEST_F(SilenceEditsTest, InsertSilenceShowsTheRememberedLengthAtRatesBeyondALong) {
+  useTimeFormat(TIME_FORMAT_MSM);
+  documentWith(PcmFormat(3000000000u, 1, 8), Bytes(10, 7));
+  inRecorder([] { RememberedEffects().silenceLength = 1500000000; });
+  std::vector<std::string> shown;
+  px::testing::ModalScript script;
+  script.onDialog("INSERTSILENCE_TIME", [&](HWND dialog) {
+    for (const int id : {102, 103, 104}) {
+      char text[16] = {};
+      GetDlgItemText(dialog, id, text, sizeof text);
+      shown.emplace_back(text);
+    }
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  command(CMD_INSERT_SILENCE);
+  EXPECT_EQ(shown, (std::vector<std::string>{"0", "0", "500"}));
+  EXPECT_EQ(currentBytes(), Bytes(10, 7));
 }
 
 TEST_F(SilenceEditsTest, InsertSilenceRefusesLengthsItCannotTake) {
