@@ -27,16 +27,17 @@ namespace {
 using wavedeck::bench::PeakRssMb;
 
 // A machine with the recorder running and `documents` documents, each with a temporary-file
-// buffer of `bytes` bytes of 16-bit sound of `channels` channels; the last one is current.
+// buffer of `bytes` bytes of 16-bit sound of `channels` channels at `rate`; the last one is
+// current.
 struct RecorderWithBuffer {
-  explicit RecorderWithBuffer(std::uint64_t bytes, WORD channels = 2, int documents = 1)
+  explicit RecorderWithBuffer(std::uint64_t bytes, WORD channels = 2, int documents = 1, DWORD rate = 44100)
       : recorder("pxbench-effects-", "EFFECTS_BENCH_DIR") {
     PCMWAVEFORMAT format{};
     format.wf.wFormatTag = WAVE_FORMAT_PCM;
     format.wf.nChannels = channels;
-    format.wf.nSamplesPerSec = 44100;
+    format.wf.nSamplesPerSec = rate;
     format.wf.nBlockAlign = static_cast<WORD>(2 * channels);
-    format.wf.nAvgBytesPerSec = 44100 * format.wf.nBlockAlign;
+    format.wf.nAvgBytesPerSec = rate * format.wf.nBlockAlign;
     format.wBitsPerSample = 16;
     const auto frames = static_cast<DWORD>(bytes / format.wf.nBlockAlign);
     for (int i = 0; i < documents; ++i) inRecorder([&] { wavedeck::bench::AddPatternDocument(format, frames); });
@@ -45,9 +46,10 @@ struct RecorderWithBuffer {
   wavedeck::bench::BenchRecorder recorder;
 };
 
-void RunEffect(benchmark::State& state, const std::function<BOOL()>& effect, WORD channels = 2, int documents = 1) {
+void RunEffect(benchmark::State& state, const std::function<BOOL()>& effect, WORD channels = 2, int documents = 1,
+               DWORD rate = 44100) {
   const std::uint64_t bytes = static_cast<std::uint64_t>(state.range(0)) << 20;
-  RecorderWithBuffer m(channels == 2 ? bytes : bytes / 2, channels, documents);
+  RecorderWithBuffer m(channels == 2 ? bytes : bytes / 2, channels, documents, rate);
   double seconds = 0;
   for (auto _ : state) {
     BOOL done = 0;
@@ -90,6 +92,14 @@ void BM_SpeedFaster5(benchmark::State& state) { RunEffect(state, [] { return wav
 void BM_SpeedSlower5(benchmark::State& state) { RunEffect(state, [] { return wavedeck::ChangeSpeed(5); }); }
 void BM_PitchHigher5(benchmark::State& state) { RunEffect(state, [] { return wavedeck::ChangePitch(5); }); }
 void BM_PitchLower5(benchmark::State& state) { RunEffect(state, [] { return wavedeck::ChangePitch(-5); }); }
+// At 384 kHz a cycle of ten (Speed -1) or nine (Speed 1) segments is longer than a transfer
+// block and is read in pieces of five segments: the same work per frame as at 44.1 kHz.
+void BM_SpeedFaster1(benchmark::State& state) {
+  RunEffect(state, [] { return wavedeck::ChangeSpeed(-1); }, 2, 1, static_cast<DWORD>(state.range(1)));
+}
+void BM_SpeedSlower1(benchmark::State& state) {
+  RunEffect(state, [] { return wavedeck::ChangeSpeed(1); }, 2, 1, static_cast<DWORD>(state.range(1)));
+}
 // The gate at 1 % of full scale.
 void BM_RemoveNoise(benchmark::State& state) { RunEffect(state, [] { return wavedeck::RemoveNoiseSelection(327); }); }
 void BM_TrimSilence(benchmark::State& state) { RunEffect(state, [] { return wavedeck::TrimSilence(); }); }
@@ -140,6 +150,8 @@ BENCHMARK(BM_SpeedFaster5)->Apply(Sizes);
 BENCHMARK(BM_SpeedSlower5)->Apply(Sizes);
 BENCHMARK(BM_PitchHigher5)->Apply(Sizes);
 BENCHMARK(BM_PitchLower5)->Apply(Sizes);
+BENCHMARK(BM_SpeedFaster1)->Args({100, 44100})->Args({100, 384000})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeedSlower1)->Args({100, 44100})->Args({100, 384000})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveNoise)->Apply(Sizes);
 BENCHMARK(BM_TrimSilence)->Apply(Sizes);
 BENCHMARK(BM_ConvertTo)->Apply(Sizes);
