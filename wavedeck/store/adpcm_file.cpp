@@ -237,8 +237,12 @@ Outcome loadFile(const std::string& path, UINT& index) {
   if (file.handle() == 0) return kOpenFailed;
   AdpcmFileParts parts;
   if (const Outcome located = locateParts(file.handle(), parts); !located.done) return located;
-  // A frame count the data cannot give is the file's fault, however large it is.
-  if (parts.frames > framesTheDataHolds(file.handle(), parts)) return kFactBeyondData;
+  // Frames the data does not give are silence, but a count that no buffer can hold and the data
+  // cannot give is the file's fault, not a matter of disk space.
+  if (FrameBytes(decodedFormat(parts.format), parts.frames) > kMaxWaveBytes &&
+      parts.frames > framesTheDataHolds(file.handle(), parts)) {
+    return kFactBeyondData;
+  }
   if (parts.frames > 0 && mmioSeek(file.handle(), static_cast<LONG>(parts.data.dwDataOffset), SEEK_SET_ORIGIN) < 0) {
     return kShortBlock;
   }

@@ -357,7 +357,9 @@ TEST_F(AdpcmFileTest, FactCountsDecideTheLength) {
   for (int i = 0; i < 3; ++i) {
     for (const int s : kHandSamples) all.push_back(static_cast<BYTE>((s >> 8) + 128));
   }
-  const Case cases[] = {{21, all}, {10, std::vector<BYTE>(all.begin(), all.begin() + 10)}, {0, {}}};
+  std::vector<BYTE> longer = all;
+  longer.resize(30, 128);
+  const Case cases[] = {{21, all}, {10, std::vector<BYTE>(all.begin(), all.begin() + 10)}, {30, longer}, {0, {}}};
   for (const auto& c : cases) {
     writeHostFile("C/FACT.WAV", adpcmWave(adpcmFmt(2, 1, 8000, 8000, 10, 4, 7), c.fact, data));
     inStore([&] {
@@ -431,9 +433,9 @@ TEST_F(AdpcmFileTest, RefusedFilesShowOneBoxAndLeaveNoBuffer) {
       {"fmt of 1 GB", riffFile({{"fmt ", fmt, 0x40000000}}), {6031, 4, 99, 2004}},
       // Like a PCM file, a file of 0 Hz is corrupted.
       {"rate 0", adpcmWave(withField(4, 0), 14, data), {6031, 4, 13, 2003}},
-      // The 20 data bytes begin one block of 500 frames: a larger frame count is the file's
-      // fault, not a matter of disk space, also where the data chunk claims more than is there.
-      {"fact past the data's blocks", adpcmWave(fmt, 501, data), {6031, 4, 14, 2003}},
+      // The 20 data bytes begin one block of 500 frames: a frame count past what any buffer
+      // holds is the file's fault, not a matter of disk space, also where the data chunk
+      // claims more than is there. (A count a little past the data reads as silence.)
       {"fact of 0x7FFFFFFF", adpcmWave(fmt, 0x7FFFFFFF, data), {6031, 4, 14, 2003}},
       {"data past the end", riffFile({{"fmt ", fmt}, {"fact", {0xFF, 0xFF, 0xFF, 0x7F}}, {"data", data, 0x7FFFFFF0}}),
        {6031, 4, 14, 2003}},
