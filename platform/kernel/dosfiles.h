@@ -9,6 +9,7 @@
 // reports its short count at once. Failure points, once per call: kernel.file.open / create
 // (fopen: NULL), kernel.file.read (fread, fgetc, fgets: nothing read, error set),
 // kernel.file.write (fwrite, fputc, fputs, fprintf: nothing written, error set),
+// kernel.file.write.part (the first half of the file's bytes land, error set),
 // kernel.file.delete (remove, unlink), kernel.file.rename (rename).
 #pragma once
 

@@ -109,10 +109,6 @@ bool readFails(Stream& s, std::size_t bytes) {
 // Writes `bytes` source bytes (translated in text mode); returns how many source bytes
 // reached the file.
 std::size_t writeSource(Stream& s, const char* data, std::size_t bytes) {
-  if (fileio::injected("kernel.file.write", bytes, doserr::kAccessDenied) != 0) {
-    s.error = true;
-    return 0;
-  }
   dropReadBuffer(s);
   if (s.append) fileio::seek(s.handle, 0, 2);
   std::string out;
@@ -125,7 +121,8 @@ std::size_t writeSource(Stream& s, const char* data, std::size_t bytes) {
   } else {
     out.assign(data, bytes);
   }
-  const long written = fileio::write(s.handle, out.data(), out.size());
+  const auto failed = fileio::injectedWrite(s.handle, out.data(), out.size());
+  const long written = failed ? *failed : fileio::write(s.handle, out.data(), out.size());
   if (written < 0 || static_cast<std::size_t>(written) < out.size()) s.error = true;
   if (written <= 0) return 0;
   if (!s.text) return static_cast<std::size_t>(written);

@@ -100,6 +100,26 @@ int injected(std::string_view point, std::uint64_t size, int fallback) {
   return fail(code != 0 ? static_cast<int>(code) : fallback);
 }
 
+std::optional<long> injectedWrite(HFILE handle, const void* data, std::size_t bytes) {
+  constexpr std::string_view kNothing = "kernel.file.write";
+  constexpr std::string_view kPart = "kernel.file.write.part";
+  std::string_view point;
+  long landed = 0;
+  if (failures().shouldFail(kNothing, bytes)) {
+    point = kNothing;
+  } else if (bytes > 0 && failures().shouldFail(kPart, bytes)) {
+    point = kPart;
+    landed = write(handle, data, bytes / 2);
+    if (landed < 0) return -1;
+  } else {
+    return std::nullopt;
+  }
+  const long code = failures().code(point);
+  if (code == 0) return landed;
+  fail(static_cast<int>(code));
+  return -1;
+}
+
 void setLogging(bool on) { state().logging = on; }
 
 void logCall(std::string_view call, std::string_view path, std::int64_t size) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,14 @@ int fail(int error);
 // Asks the failure point; on failure returns the DOS error to report (the armed rule's code,
 // else `fallback`), else 0.
 int injected(std::string_view point, std::uint64_t size, int fallback);
+
+// The write failure points, asked once per write call of `bytes`: kernel.file.write fails the
+// call with nothing written; kernel.file.write.part (asked only when there are bytes to land:
+// a write of 0 bytes sets the file's size) lets the first half of the bytes land (at the file
+// position, as write() puts them) and then fails it, as a disk that fills in the middle of a
+// write does. On a failure, what the call answers: the bytes that landed, or -1
+// with lastError() set to the armed rule's code when it has one. nullopt: the write goes on.
+std::optional<long> injectedWrite(HFILE handle, const void* data, std::size_t bytes);
 
 void setLogging(bool on);
 

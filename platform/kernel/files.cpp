@@ -76,16 +76,6 @@ HFILE failOpenFile(OFSTRUCT& info, int error) {
   return HFILE_ERROR;
 }
 
-// What a failing write reports: nothing written (0), or an error when the rule has a code.
-template <typename Count>
-std::optional<Count> injectedWrite(std::uint64_t bytes) {
-  if (!failures().shouldFail("kernel.file.write", bytes)) return std::nullopt;
-  const long code = failures().code("kernel.file.write");
-  if (code == 0) return Count{0};
-  fileio::fail(static_cast<int>(code));
-  return static_cast<Count>(HFILE_ERROR);
-}
-
 long readCall(HFILE file, void* buffer, long bytes) {
   if (!fileio::isOpen(file) || bytes < 0) {
     fileio::fail(doserr::kInvalidHandle);
@@ -102,7 +92,9 @@ long writeCall(HFILE file, const void* data, long bytes) {
     fileio::fail(doserr::kInvalidHandle);
     return HFILE_ERROR;
   }
-  if (auto failed = injectedWrite<long>(static_cast<std::uint64_t>(bytes))) return *failed;
+  if (auto failed = fileio::injectedWrite(file, data, static_cast<std::size_t>(bytes))) {
+    return *failed < 0 ? HFILE_ERROR : *failed;
+  }
   fileio::logCall("write", fileio::dosPathOf(file), bytes);
   if (bytes == 0) return fileio::truncateAtPosition(file) ? 0 : HFILE_ERROR;
   const long n = fileio::write(file, data, static_cast<std::size_t>(bytes));

@@ -6,8 +6,9 @@
 // Failure points: kernel.file.open (OpenFile without OF_CREATE, _lopen), kernel.file.create
 // (OF_CREATE, _lcreat, GetTempFileName), kernel.file.read (_lread, _hread: HFILE_ERROR),
 // kernel.file.write (_lwrite, _hwrite: nothing written; the count 0, or HFILE_ERROR when the
-// armed rule has a code), kernel.file.delete (OF_DELETE), kernel.file.rename
-// (pxReplaceFile). An armed rule's code is the DOS error reported (default 5, access denied).
+// armed rule has a code), kernel.file.write.part (the first half of the bytes land, then the
+// same answer: the short count, or HFILE_ERROR), kernel.file.delete (OF_DELETE),
+// kernel.file.rename (pxReplaceFile). An armed rule's code is the DOS error reported (default 5, access denied).
 #pragma once
 
 #include "platform/core/types.h"

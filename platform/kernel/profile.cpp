@@ -85,8 +85,8 @@ std::optional<DosPath> writeTemporary(const DosPath& target, const std::string& 
       if (opened.error == doserr::kFileExists) continue;
       return std::nullopt;
     }
-    const bool failed = fileio::injected("kernel.file.write", bytes.size(), doserr::kAccessDenied) != 0;
-    const long written = failed ? 0 : fileio::write(opened.handle, bytes.data(), bytes.size());
+    const auto failed = fileio::injectedWrite(opened.handle, bytes.data(), bytes.size());
+    const long written = failed ? *failed : fileio::write(opened.handle, bytes.data(), bytes.size());
     fileio::close(opened.handle);
     if (written == static_cast<long>(bytes.size())) return resolveDosPath(temp.dosPath);
     fileio::removeFile(resolveDosPath(temp.dosPath));

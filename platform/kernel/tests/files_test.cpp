@@ -1,14 +1,17 @@
 #include "platform/kernel/files.h"
+#include "platform/core/failures.h"
 #include "platform/kernel/dosfiles.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/environment.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/tests/kernel_files_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -202,6 +205,61 @@ TEST_F(FileTest, DiskFullAndWriteFailureStopWritesShort) {
   EXPECT_EQ(of.nErrCode, 32);
   failures().arm("kernel.file.create", FailureRule::always());
   EXPECT_EQ(dos::fopen("C:\\TEMP\\NEW.TXT", "w"), nullptr);
+  EXPECT_EQ(openFileCount(), 0u);
+}
+
+// A write that does not fit lands in part and then fails the call, whatever stops it: a full
+// drive, a drive that stops writing, or the failure rule of a write that stops half-way. The
+// bytes that landed are in the file at the position, after what was there, and the position
+// follows them; the call answers their count (or HFILE_ERROR when the rule has a code).
+TEST_F(FileTest, AWriteThatDoesNotFitLandsInPartAndFailsTheCall) {
+  constexpr long kWriteFault = 29;  // a DOS error the rule reports
+  struct Row {
+    const char* what;
+    std::function<void()> arm;
+    long answer;      // what _hwrite of 600 bytes answers
+    long landed;      // bytes of it in the file
+  };
+  const Row rows[] = {
+      {"drive full after 250 more bytes", [] { setDriveFreeSpace('C', 250); }, 250, 250},
+      {"drive stops writing after 250 bytes", [] { setDriveWriteFailAfter('C', 250); }, 250, 250},
+      {"write stops half-way", [] { failures().arm("kernel.file.write.part", FailureRule::nth(1)); }, 300, 300},
+      {"write stops half-way with an error",
+       [] { failures().arm("kernel.file.write.part", FailureRule::nth(1, kWriteFault)); }, HFILE_ERROR, 300},
+  };
+  std::string block(600, '\0');
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const HFILE file = _lcreat("C:\\TEMP\\PART.BIN", 0);
+    ASSERT_NE(file, HFILE_ERROR);
+    ASSERT_EQ(_hwrite(file, "0123456789", 10), 10);
+    row.arm();
+    EXPECT_EQ(_hwrite(file, block.data(), 600), row.answer);
+    if (row.answer == HFILE_ERROR) {
+      EXPECT_EQ(lastFileError(), kWriteFault);
+    }
+    EXPECT_EQ(_llseek(file, 0, 1), 10 + row.landed);
+    failures().clear();
+    setDriveWriteFailAfter('C', std::nullopt);
+    setDriveFreeSpace('C', std::nullopt);
+    _lclose(file);
+    EXPECT_EQ(readHost("C/TEMP/PART.BIN"),
+              "0123456789" + block.substr(0, static_cast<std::size_t>(row.landed)));
+  }
+
+  // The same rule through a C stream (its error flag set) and the profile writer (nothing
+  // changes: the file is replaced only when whole).
+  failures().arm("kernel.file.write.part", FailureRule::nth(1));
+  dos::Stream* s = dos::fopen("C:\\TEMP\\LOG.BIN", "wb");
+  EXPECT_EQ(dos::fwrite(block.data(), 1, 600, s), 300u);
+  EXPECT_TRUE(dos::ferror(s));
+  dos::fclose(s);
+  EXPECT_EQ(readHost("C/TEMP/LOG.BIN"), block.substr(0, 300));
+  writeHost("C/TEMP/SET.INI", "[a]\r\nk=1\r\n");
+  failures().arm("kernel.file.write.part", FailureRule::nth(1));
+  EXPECT_FALSE(WritePrivateProfileString("a", "k", "2", "C:\\TEMP\\SET.INI"));
+  EXPECT_EQ(readHost("C/TEMP/SET.INI"), "[a]\r\nk=1\r\n");
   EXPECT_EQ(openFileCount(), 0u);
 }
 
