@@ -32,7 +32,13 @@ class MoveOrder {
 };
 
 bool movePiece(UINT index, DWORD from, DWORD to, DWORD frames, void* block) {
-  return ReadFramesAt(index, from, frames, block) && WriteFramesAt(index, to, frames, block);
+  if (!ReadFramesAt(index, from, frames, block)) return false;
+  if (WriteFramesAt(index, to, frames, block)) return true;
+  // A write that failed may have landed in part; where the destination overlaps the piece's
+  // own source, what landed has overwritten part of it. The block still holds the piece.
+  const DWORD distance = from < to ? to - from : from - to;
+  if (distance < frames) WriteFramesAt(index, from, frames, block);
+  return false;
 }
 
 }  // namespace

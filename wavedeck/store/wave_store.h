@@ -154,7 +154,8 @@ BOOL CopyFrames(UINT dst, DWORD dstFirst, UINT src, DWORD srcFirst, DWORD n);
 
 // Moves n frames of a closed buffer from frame `from` to frame `to` inside it, in pieces of
 // `pieceFrames` through `block`, in the order that overwrites no frame before it has moved.
-// On a failure the pieces already moved go back, so the n frames at `from` are as they were
+// On a failure the pieces already moved go back, and a piece whose write landed in part over
+// its own source is written back from the block, so the n frames at `from` are as they were
 // (the part of the destination outside them is not); answers 0 then.
 BOOL MoveFrames(UINT index, DWORD from, DWORD to, DWORD n, DWORD pieceFrames, void* block);
 

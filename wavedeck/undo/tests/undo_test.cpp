@@ -342,10 +342,11 @@ TEST_F(UndoTest, ASpeedStateGoesWithAnySelectionChangeOfItsDocument) {
   }
 }
 
-// With the n-th write to a file failing, for every write the command makes: a faster Speed on a
-// selection of a file-backed document, and the Undo and Redo of it and of range effects, leave
-// the document's bytes and marks and the Undo item as they were, after one message. Once the
-// failure is gone the same command gives the result it gives without one.
+// With the n-th write to a file failing, for every write the command makes, with nothing written
+// or with its first half landed: a faster Speed on a selection of a file-backed document, and
+// the Undo and Redo of it and of range effects, leave the document's bytes and marks and the
+// Undo item as they were, after one message. Once the failure is gone the same command gives
+// the result it gives without one.
 TEST_F(UndoTest, AWriteFailingPartWayLeavesTheDocumentAndTheUndoItemAsTheyWere) {
   using Act = std::function<void(UndoTest&, px::testing::ModalScript&)>;
   struct Row {
@@ -400,41 +401,48 @@ TEST_F(UndoTest, AWriteFailingPartWayLeavesTheDocumentAndTheUndoItemAsTheyWere) 
     };
     // A run without failures: its result and how many writes it makes.
     prepare();
-    px::failures().arm("kernel.file.write", px::FailureRule{});
+    const char* const points[] = {"kernel.file.write", "kernel.file.write.part"};
+    for (const char* point : points) px::failures().arm(point, px::FailureRule{});
     {
       px::testing::ModalScript script;
       row.act(*this, script);
     }
-    const std::uint64_t writes = px::failures().calls("kernel.file.write");
+    const std::uint64_t writesOf[] = {px::failures().calls(points[0]), px::failures().calls(points[1])};
     const Seen result = look();
     closeWithoutSaving();
-    ASSERT_GE(writes, 1u);
 
-    for (std::uint64_t n = 1; n <= writes; ++n) {
-      SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + " fails");
-      prepare();
-      const Seen before = look();
-      const std::size_t boxes = log().ofKind("common.box").size();
-      px::failures().arm("kernel.file.write", px::FailureRule::nth(n));
-      {
-        px::testing::ModalScript script;
-        script.answerBox("Cannot write to the file.", IDOK, -1);
-        row.act(*this, script);
+    // Each write fails with nothing written, then each write of some bytes with its first
+    // half landed.
+    for (int p = 0; p < 2; ++p) {
+      const char* point = points[p];
+      const std::uint64_t writes = writesOf[p];
+      ASSERT_GE(writes, 1u);
+      for (std::uint64_t n = 1; n <= writes; ++n) {
+        SCOPED_TRACE(std::string(point) + ": write " + std::to_string(n) + " of " + std::to_string(writes) + " fails");
+        prepare();
+        const Seen before = look();
+        const std::size_t boxes = log().ofKind("common.box").size();
+        px::failures().arm(point, px::FailureRule::nth(n));
+        {
+          px::testing::ModalScript script;
+          script.answerBox("Cannot write to the file.", IDOK, -1);
+          row.act(*this, script);
+        }
+        px::failures().disarm(point);
+        EXPECT_EQ(log().ofKind("common.box").size(), boxes + 1);
+        const Seen after = look();
+        EXPECT_TRUE(after.bytes == before.bytes);
+        EXPECT_EQ(after.marks, before.marks);
+        EXPECT_EQ(after.menu, before.menu);
+        EXPECT_EQ(after.direction, before.direction);
+        {
+          px::testing::ModalScript script;
+          row.act(*this, script);
+        }
+        EXPECT_TRUE(currentBytes() == result.bytes);
+        EXPECT_EQ(menuText(), result.menu);
+        closeWithoutSaving();
       }
-      px::failures().disarm("kernel.file.write");
-      EXPECT_EQ(log().ofKind("common.box").size(), boxes + 1);
-      const Seen after = look();
-      EXPECT_TRUE(after.bytes == before.bytes);
-      EXPECT_EQ(after.marks, before.marks);
-      EXPECT_EQ(after.menu, before.menu);
-      EXPECT_EQ(after.direction, before.direction);
-      {
-        px::testing::ModalScript script;
-        row.act(*this, script);
-      }
-      EXPECT_TRUE(currentBytes() == result.bytes);
-      EXPECT_EQ(menuText(), result.menu);
-      closeWithoutSaving();
     }
   }
 }
