@@ -124,6 +124,53 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingOnceAndKeepsWhatWasWritten) {
   for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], px::hw::RampSource::byteAt(audio, i)) << i;
 }
 
+// A block write that lands in part, on a drive that then stays full or on one whose next
+// write goes through: one box, and the take is the sound recorded from its start, in whole
+// frames, with nothing of the broken write in it.
+TEST_F(RecordingTest, ABlockWriteThatLandsInPartKeepsAWholeTake) {
+  struct Row {
+    const char* what;
+    std::function<void()> arm;
+    std::size_t atLeast;  // bytes the take keeps at least
+  };
+  const Row rows[] = {
+      {"drive full half-way into block 3", [] { px::setDriveWriteFailAfter('C', 2 * kBlock + kBlock / 2); },
+       2 * kBlock},
+      {"write of block 1 lands half", [] { px::failures().arm("kernel.file.write.part", px::FailureRule::nth(1)); }, 0},
+      {"write of block 2 lands half", [] { px::failures().arm("kernel.file.write.part", px::FailureRule::nth(2)); },
+       kBlock},
+      {"write of block 3 lands half", [] { px::failures().arm("kernel.file.write.part", px::FailureRule::nth(3)); },
+       2 * kBlock},
+  };
+  px::hw::AudioFormat audio;
+  audio.rate_hz = 44100;
+  audio.channels = 2;
+  audio.bits = 16;
+  startRecorder();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+    const int doc = newDocument(PcmFormat(44100, 2, 16));
+    ASSERT_GE(doc, 0);
+    const std::size_t boxesBefore = boxes().size();
+    {
+      px::testing::ModalScript script;
+      script.answerBox("disk maybe full", IDOK);
+      row.arm();
+      command(106);
+      ASSERT_TRUE(runUntilQuiet(20'000));
+      px::failures().clear();
+      px::setDriveWriteFailAfter('C', std::nullopt);
+    }
+    ASSERT_EQ(boxes().size(), boxesBefore + 1);
+    EXPECT_EQ(boxes().back().number("text"), 2017);
+    const auto got = samplesOf(doc);
+    EXPECT_GE(got.size(), row.atLeast - row.atLeast % 4);
+    EXPECT_EQ(got.size() % 4, 0u);
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], px::hw::RampSource::byteAt(audio, i)) << i;
+  }
+}
+
 // A drive full from the first block: the take is empty, so the document stays unmodified,
 // its frames untouched and the Undo state as it was (none).
 TEST_F(RecordingTest, ATakeThatCapturedNothingChangesNothing) {
