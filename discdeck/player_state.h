@@ -137,6 +137,7 @@ struct PlayerState {
   BOOL Dragging = 0;            // the panel is dragged with the focus rectangle
   BOOL ButtonPressed = 0;
   BOOL CloseRequested = 0;      // a close arrived inside a nested loop
+  BOOL DbFolderTold = 0;        // the box saying CD.DB is a folder was shown
   BOOL SystemMenuTrimmed = 0;
 
   // program

@@ -60,7 +60,11 @@ bool lookUp(HWND window) {
   }
   const db::LookupResult result = db::findDiscRecord(dbPaths().db, tracks.entries());
   if (!result.opened) {
-    ShowPlayerMessage(window, AREA_LOOKUP, 1, 1, IDS_FILE_ERROR, IDS_NOT_SAVED);
+    if (db::pathKind(dbPaths().db) != db::PathKind::Folder) {
+      ShowPlayerMessage(window, AREA_LOOKUP, 1, 1, IDS_FILE_ERROR, IDS_NOT_SAVED);
+    } else if (!p.DbFolderTold) {
+      TellDbIsFolder(window);
+    }
     return false;
   }
   p.CurrentRecordIndex = result.recordIndex;
@@ -112,12 +116,31 @@ BOOL FindDiscRecord(HWND window) {
   return TRUE;
 }
 
+void TellDbIsFolder(HWND owner) {
+  player().DbFolderTold = 1;
+  ShowPlayerMessageWith(owner, AREA_LOOKUP, 2, 3, IDS_DB_IS_FOLDER, dbPaths().db.c_str());
+}
+
+bool TellDbUnwritable(HWND owner, UINT area, UINT place, UINT detail) {
+  const std::string path = dbPaths().db;
+  switch (db::pathKind(path)) {
+    case db::PathKind::Missing: return false;
+    case db::PathKind::Folder: ShowPlayerMessageWith(owner, area, place, detail, IDS_DB_IS_FOLDER, path.c_str()); break;
+    case db::PathKind::File: ShowPlayerMessageWith(owner, area, place, detail, IDS_DB_UNWRITABLE, path.c_str()); break;
+  }
+  return true;
+}
+
 UpdateOpen OpenDiscDbForUpdate(HWND owner, UINT area, UINT detail) {
   PlayerState& p = player();
   UpdateOpen opened;
-  p.DbDirty = 1;
   opened.file = db::openForUpdate(dbPaths().db);
-  if (opened.file != HFILE_ERROR) return opened;
+  if (opened.file != HFILE_ERROR) {
+    p.DbDirty = 1;
+    return opened;
+  }
+  if (TellDbUnwritable(owner, area, 1, detail)) return opened;
+  p.DbDirty = 1;
   ShowPlayerMessage(owner, area, 1, detail, IDS_NO_DATABASE);
   RemakeMissingDiscDb();   // the caller decides what its edit may still write
   opened.repaired = TRUE;
@@ -140,8 +163,9 @@ void StoreKeypadProgram(HWND window) {
   p.ProgramLength = p.KeypadCount;
   p.KeypadCount = 0;
   p.KeypadTotal = 0;
-  p.DbDirty = 1;
   HFILE file = db::openForUpdate(dbPaths().db);
+  if (file == HFILE_ERROR && TellDbUnwritable(window, AREA_KEYPAD, 6, 1)) return;
+  p.DbDirty = 1;
   if (file == HFILE_ERROR) {
     if (!db::createEmptyDiscDb(dbPaths().db) || (file = db::openForUpdate(dbPaths().db)) == HFILE_ERROR) {
       ShowPlayerMessage(window, AREA_KEYPAD, 6, 1, IDS_NO_DATABASE, IDS_NOT_SAVED);
@@ -187,8 +211,8 @@ void ReportUnsavedWrite(HWND owner, UINT area, UINT place, UINT detail, UINT tex
 void CompactPlayerDb(HWND window) {
   switch (db::compactDiscDb(dbPaths())) {
     case db::CompactOutcome::NoDatabase: ShowPlayerMessage(window, AREA_COMPACT, 11, 1, IDS_NO_DATABASE); break;
-    case db::CompactOutcome::CannotOpen:
-    case db::CompactOutcome::WriteFailed: ShowPlayerMessage(window, AREA_COMPACT, 11, 2, IDS_FILE_ERROR, IDS_NOT_SAVED); break;
+    case db::CompactOutcome::CannotOpen: ShowPlayerMessage(window, AREA_COMPACT, 11, 2, IDS_FILE_ERROR, IDS_NOT_SAVED); break;
+    case db::CompactOutcome::WriteFailed: ShowPlayerMessage(window, AREA_COMPACT, 11, 3, IDS_DB_KEPT_UNTIDIED); break;
     case db::CompactOutcome::Done: break;
   }
 }

@@ -23,6 +23,12 @@ void StoreKeypadProgram(HWND window);
 // again, so the file stays valid, and the box (text `textId`) names what was not saved.
 void ReportUnsavedWrite(HWND owner, UINT area, UINT place, UINT detail, UINT textId);
 void CompactPlayerDb(HWND window);
+// The one box saying CD.DB is a folder, so nothing can be kept in it.
+void TellDbIsFolder(HWND owner);
+// CD.DB is there but could not be opened for writing: the box says which it is (a folder, or a
+// file that cannot be written) and that the changes were lost. False when the file is missing,
+// which the caller handles its own way.
+bool TellDbUnwritable(HWND owner, UINT area, UINT place, UINT detail);
 // Title "Untitled", no ID, no program: the disc is unknown.
 void ForgetDisc();
 

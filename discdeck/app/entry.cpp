@@ -134,6 +134,7 @@ struct StartAcquired {
 // A damaged database was set aside and replaced at start: the user is told once, with the
 // place of the damaged file.
 void tellRepair(const db::RepairResult& repair) {
+  if (repair.outcome == db::RepairOutcome::NotAFile) TellDbIsFolder(0);
   if (!repair.damaged) return;
   if (repair.damagedKept) {
     ShowPlayerMessageWith(0, AREA_LOOKUP, 2, 1, IDS_DB_REPAIRED, repair.keptAs.c_str());

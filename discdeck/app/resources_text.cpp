@@ -110,6 +110,9 @@ void addPlayerStrings(px::ResourceTable& table) {
       {1051, "The program of this disc could not be saved in the database. The disk may be full."},
       {1052, "The disc database was damaged and has been repaired. The damaged file was kept as %s."},
       {1053, "The disc database was damaged and has been replaced."},
+      {1054, "The disc database %s cannot be written to; it may be read-only. The changes were not saved."},
+      {1055, "The disc database %s is a folder, not a file. Titles and programs cannot be saved."},
+      {1056, "The disc database could not be tidied up and was kept as it is; nothing stored in it was lost."},
   });
 }
 

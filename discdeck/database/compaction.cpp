@@ -75,7 +75,7 @@ CompactOutcome compactDiscDb(const DbPaths& paths) {
   DbFile source(paths.db, DbFile::Mode::Read);
   if (!source.isOpen()) return CompactOutcome::CannotOpen;
   DbFile target(paths.tmp, DbFile::Mode::Create);
-  if (!target.isOpen()) return CompactOutcome::CannotOpen;
+  if (!target.isOpen()) return abandon(paths);
 
   std::array<BYTE, kHeaderBytes> header{};
   putWord(header.data(), kEmptyChecksum);

@@ -104,19 +104,32 @@ DbCheck checkDiscDb(const std::string& path);
 // target is then removed).
 long salvageWholeRecords(const std::string& damaged, const std::string& target);
 
+// Writes into a fresh database at `target` every whole record the two files hold between them:
+// the valid backup's live records in its order, each replaced by the damaged file's whole
+// record of the same disc (same tracks, minutes and seconds: it is the newer), then the damaged
+// file's whole records of discs the backup does not have, in their order. The number carried
+// from the damaged file, or -1 on a failure (the target is then removed).
+long mergeWholeRecords(const std::string& damaged, const std::string& backup, const std::string& target);
+
+// What stands at a path.
+enum class PathKind { Missing, Folder, File };
+PathKind pathKind(const std::string& path);
+
 // What the start-up repair did.
-enum class RepairOutcome { Valid, RestoredFromBackup, Salvaged, CreatedEmpty };
+enum class RepairOutcome { Valid, RestoredFromBackup, Merged, Salvaged, CreatedEmpty, NotAFile };
 struct RepairResult {
   RepairOutcome outcome = RepairOutcome::Valid;
   bool damaged = false;        // CD.DB failed the check
   bool damagedKept = false;    // ... and was kept, under keptAs
   std::string keptAs;          // CD.BAD, or CD1.BAD, CD2.BAD ... when earlier ones exist
-  long carried = 0;            // records carried from the damaged file (Salvaged)
+  long carried = 0;            // records carried from the damaged file (Merged, Salvaged)
 };
-// The start-up sequence: a valid CD.DB stays. A damaged one is kept under a free name (never
-// over an earlier damaged file). Records of impossible length under a right checksum: its
-// whole records make the new CD.DB. A wrong checksum: CD.BAK takes its place when valid,
-// else its whole records. Failing those, an empty database. Shows nothing.
+// The start-up sequence: a valid CD.DB stays; one shorter than its header is an empty database
+// and gets the header. A folder in its place is left alone (NotAFile). A damaged one is kept
+// under a free name (never over an earlier damaged file). Records of impossible length under a
+// right checksum: its whole records make the new CD.DB. A wrong checksum: the whole records of
+// a valid CD.BAK and of the damaged file merged (CD.BAK stays), else its whole records. Failing
+// those, an empty database. Shows nothing.
 RepairResult repairDiscDbAtStart(const DbPaths& paths);
 
 // --- Walks ---
@@ -167,8 +180,9 @@ bool markDiscRecordDeleted(HFILE file, DWORD offset);
 enum class CompactOutcome {
   Done,              // CD.DB holds the live records, CD.BAK the previous file
   NoDatabase,        // CD.DB was missing: an empty one was made and compacted
-  CannotOpen,        // CD.DB or CD.TMP could not be opened: nothing changed
-  WriteFailed,       // a write, copy or replace failed: CD.DB kept, CD.TMP removed
+  CannotOpen,        // CD.DB could not be opened: nothing changed
+  WriteFailed,       // CD.TMP could not be made, or a write, copy or replace failed: CD.DB kept
+                     // as it was (with its checksum), CD.TMP removed
 };
 // Copies the valid live records into CD.TMP under a fresh header, makes CD.BAK a copy of the
 // old file with its own checksum, then moves CD.TMP over CD.DB in one step. Records behind an

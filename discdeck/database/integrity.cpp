@@ -50,17 +50,39 @@ bool restoreBackup(const DbPaths& paths) {
   return px::dos::rename(paths.bak.c_str(), paths.db.c_str()) == 0 && checkDiscDb(paths.db) == DbCheck::Valid;
 }
 
-// A fresh CD.DB of the damaged file's whole records, through CD.TMP.
-bool salvageInto(const DbPaths& paths, const std::string& damaged, RepairResult& result) {
-  const long carried = salvageWholeRecords(damaged, paths.tmp);
+// A fresh CD.DB made in CD.TMP by `make` (the records it carried, or -1), moved into place.
+template <typename Make>
+bool remakeThroughTmp(const DbPaths& paths, RepairOutcome outcome, RepairResult& result, Make make) {
+  const long carried = make(paths.tmp);
   if (carried < 0) return false;
   if (!pxReplaceFile(paths.tmp.c_str(), paths.db.c_str())) {
     px::dos::remove(paths.tmp.c_str());
     return false;
   }
-  result.outcome = RepairOutcome::Salvaged;
+  result.outcome = outcome;
   result.carried = carried;
   return true;
+}
+
+// A fresh CD.DB of the damaged file's whole records.
+bool salvageInto(const DbPaths& paths, const std::string& damaged, RepairResult& result) {
+  return remakeThroughTmp(paths, RepairOutcome::Salvaged, result,
+                          [&](const std::string& tmp) { return salvageWholeRecords(damaged, tmp); });
+}
+
+// A fresh CD.DB of the whole records of a valid CD.BAK and of the damaged file; CD.BAK stays.
+bool mergeInto(const DbPaths& paths, const std::string& damaged, RepairResult& result) {
+  if (pathKind(paths.bak) != PathKind::File || checkDiscDb(paths.bak) != DbCheck::Valid) return false;
+  return remakeThroughTmp(paths, RepairOutcome::Merged, result,
+                          [&](const std::string& tmp) { return mergeWholeRecords(damaged, paths.bak, tmp); });
+}
+
+// A file shorter than the header holds no record: it becomes the empty database.
+void completeHeader(const std::string& path) {
+  DbFile file(path, DbFile::Mode::Read);
+  const long size = file.size();
+  file.close();
+  if (size >= 0 && size < kHeaderBytes) createEmptyDiscDb(path);
 }
 
 }  // namespace
@@ -141,12 +163,26 @@ bool createEmptyDiscDb(const std::string& path) {
   return file.writeAt(0, header) && file.close();
 }
 
+PathKind pathKind(const std::string& path) {
+  unsigned attributes = 0;
+  if (px::dos::_dos_getfileattr(path.c_str(), &attributes) != 0) return PathKind::Missing;
+  return (attributes & px::dos::_A_SUBDIR) ? PathKind::Folder : PathKind::File;
+}
+
 RepairResult repairDiscDbAtStart(const DbPaths& paths) {
   RepairResult result;
   DbCheck check = DbCheck::Valid;
-  if (exists(paths.db)) {
+  const PathKind kind = pathKind(paths.db);
+  if (kind == PathKind::Folder) {
+    result.outcome = RepairOutcome::NotAFile;
+    return result;
+  }
+  if (kind == PathKind::File) {
     check = checkDiscDb(paths.db);
-    if (check == DbCheck::Valid) return result;
+    if (check == DbCheck::Valid) {
+      completeHeader(paths.db);
+      return result;
+    }
     result.damaged = true;
     // Keep the damaged file: its whole records are carried over from there.
     const std::string kept = freeDamagedName(paths.bad);
@@ -159,8 +195,10 @@ RepairResult repairDiscDbAtStart(const DbPaths& paths) {
     }
   }
   // Records of impossible length under a right checksum: the file's own whole records are
-  // newer than the backup's. A wrong checksum: the backup first, as it was stored whole.
+  // newer than the backup's. A wrong checksum: the backup's records and the damaged file's
+  // whole ones together, so no whole record is lost.
   if (check == DbCheck::BadRecords && result.damagedKept && salvageInto(paths, result.keptAs, result)) return result;
+  if (result.damagedKept && mergeInto(paths, result.keptAs, result)) return result;
   if (restoreBackup(paths)) {
     result.outcome = RepairOutcome::RestoredFromBackup;
     return result;

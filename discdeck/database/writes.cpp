@@ -71,8 +71,16 @@ DWORD appendDiscRecord(HFILE handle, const Title& title, const DiscIdText& discI
                        std::span<const TrackEntry> tracks) {
   if (tracks.size() > static_cast<std::size_t>(kMaxTracks)) return 0;
   DbFile file(handle, false);
-  const long end = file.size();
-  if (end < kHeaderBytes) return 0;
+  long end = file.size();
+  if (end < 0) return 0;
+  if (end < kHeaderBytes) {
+    // A file shorter than the header holds no record: it is an empty database, whose header
+    // (checksum not computed, as for every update) is written before the record.
+    std::array<BYTE, kHeaderBytes> header{};
+    putWord(header.data() + 4, kSignature);
+    if (!file.writeAt(0, header)) return 0;
+    end = kHeaderBytes;
+  }
   std::vector<BYTE> record(4, 0);
   putWord(record.data(), recordLengthFor(tracks.size()));
   record.insert(record.end(), title.begin(), title.end());

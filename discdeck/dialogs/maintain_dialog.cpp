@@ -113,12 +113,12 @@ void deleteRecord(HWND dialog) {
   PlayerState& p = player();
   const LRESULT line = SendDlgItemMessage(dialog, IDC_MT_TITLES, LB_GETCURSEL, 0, 0);
   if (line == LB_ERR) return;
-  p.DbDirty = 1;
   const HFILE file = db::openForUpdate(dbPaths().db);
   if (file == HFILE_ERROR) {
-    ShowPlayerMessage(dialog, AREA_MAINTAIN, 1, 3, IDS_FILE_ERROR);
+    if (!TellDbUnwritable(dialog, AREA_MAINTAIN, 1, 3)) ShowPlayerMessage(dialog, AREA_MAINTAIN, 1, 3, IDS_FILE_ERROR);
     return;
   }
+  p.DbDirty = 1;
   DWORD offset = 0;
   db::DiscRecordData record;
   if (!db::loadDiscRecordByIndex(dbPaths().db, static_cast<int>(line), offset, record)) {

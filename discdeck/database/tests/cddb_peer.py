@@ -2,7 +2,8 @@
 """An independent reader and writer of the CD player's disc database, from its byte layout.
 
 build OUT SPEC   writes the database SPEC (JSON) describes:
-                 {"checksum": "sum" | number, "records": [record...], "tail": "hex"}
+                 {"checksum": "sum" | number, "records": [record...], "tail": "hex"},
+                 or {"raw_file": "hex"} for a file of exactly these bytes
                  record: {"title", "id", "program": [..], "tracks": [[m, s, f, "text"], ..],
                           "deleted": bool, "flag": number, "raw": "hex" (replaces the record),
                           "length": number (stored instead of the record's own length)}
@@ -35,6 +36,10 @@ def record_bytes(spec):
 
 
 def build(out, spec):
+    if 'raw_file' in spec:
+        with open(out, 'wb') as f:
+            f.write(bytes.fromhex(spec['raw_file']))
+        return
     body = b''.join(record_bytes(r) for r in spec.get('records', []))
     body += bytes.fromhex(spec.get('tail', ''))
     checksum = spec.get('checksum', 'sum')

@@ -30,24 +30,30 @@ TEST_F(DiscDbTest, StartupRepairTable) {
     const char* dbAfter;   // "same" | "bak" | "empty" | the titles carried, "Before,After"
     bool badKept;
     bool bakKept;          // CD.BAK is left as it was
+    RepairOutcome outcome;
   };
+  using enum RepairOutcome;
   const std::vector<Case> cases = {
-      {"valid database stays byte for byte", oneDisc("Kept"), oneDisc("Backup"), "same", false, true},
-      {"empty database passes untouched", "{\"checksum\": 1}", "", "same", false, true},
-      {"damaged database, valid backup", oneDisc("Broken", "1234"), oneDisc("Backup"), "bak", true, false},
+      {"valid database stays byte for byte", oneDisc("Kept"), oneDisc("Backup"), "same", false, true, Valid},
+      {"empty database passes untouched", "{\"checksum\": 1}", "", "same", false, true, Valid},
+      {"zero-length database gets its header", "{\"raw_file\": \"\"}", "", "empty", false, true, Valid},
+      {"a database shorter than its header gets it", "{\"raw_file\": \"0100ec\"}", "", "empty", false, true, Valid},
+      {"damaged database, valid backup of the same disc: the damaged file's whole record is newer",
+       oneDisc("Broken", "1234"), oneDisc("Backup"), "Broken", true, true, Merged},
       {"damaged database, damaged backup: its whole record is carried", oneDisc("Broken", "1234"),
-       oneDisc("Backup", "99"), "Broken", true, false},
-      {"damaged database, no backup", oneDisc("Broken", "1234"), "", "Broken", true, true},
+       oneDisc("Backup", "99"), "Broken", true, false, Salvaged},
+      {"damaged database, no backup", oneDisc("Broken", "1234"), "", "Broken", true, true, Salvaged},
       {"bad record under a right checksum: the records around it, backup kept", damagedInTheMiddle(),
-       oneDisc("Backup"), "Before,After", true, true},
-      {"bad record under a checksum of 0", damagedInTheMiddle("0"), "", "Before,After", true, true},
-      {"bad record and a wrong checksum: the valid backup", damagedInTheMiddle("77"), oneDisc("Backup"), "bak",
-       true, false},
+       oneDisc("Backup"), "Before,After", true, true, Salvaged},
+      {"bad record under a checksum of 0", damagedInTheMiddle("0"), "", "Before,After", true, true, Salvaged},
+      {"bad record and a wrong checksum: the backup's disc and the damaged file's whole ones",
+       damagedInTheMiddle("77"), oneDisc("Backup"), "Backup,Before,After", true, true, Merged},
       {"a stray byte after the last record",
-       "{\"records\": [" + recordJson("Only", {{3, 1, 10}}) + "], \"tail\": \"00\"}", "", "Only", true, true},
-      {"nothing whole left", "{\"records\": [{\"raw\": \"0000ffffffff\"}]}", "", "empty", true, true},
-      {"no database, valid backup", "", oneDisc("Backup"), "bak", false, false},
-      {"neither file", "", "", "empty", false, true},
+       "{\"records\": [" + recordJson("Only", {{3, 1, 10}}) + "], \"tail\": \"00\"}", "", "Only", true, true,
+       Salvaged},
+      {"nothing whole left", "{\"records\": [{\"raw\": \"0000ffffffff\"}]}", "", "empty", true, true, Salvaged},
+      {"no database, valid backup", "", oneDisc("Backup"), "bak", false, false, RestoredFromBackup},
+      {"neither file", "", "", "empty", false, true, CreatedEmpty},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,6 +65,7 @@ TEST_F(DiscDbTest, StartupRepairTable) {
 
     const RepairResult result = repairDiscDbAtStart(paths());
 
+    EXPECT_EQ(result.outcome, c.outcome);
     const std::string after = c.dbAfter;
     if (after == "same") {
       EXPECT_EQ(bytes("CD.DB"), dbBefore);
@@ -67,7 +74,6 @@ TEST_F(DiscDbTest, StartupRepairTable) {
     } else if (after == "empty") {
       EXPECT_EQ(bytes("CD.DB"), kEmptyDb);
     } else {
-      EXPECT_EQ(result.outcome, RepairOutcome::Salvaged);
       EXPECT_EQ(query("CD.DB", "','.join(r['title'] for r in d['records']) + (' whole' if d['end'] == d['size'] and "
                                "d['stored'] == d['computed'] else ' damaged')"),
                 after + " whole");
@@ -88,6 +94,50 @@ TEST_F(DiscDbTest, StartupRepairTable) {
     EXPECT_FALSE(exists("CD.TMP"));
     EXPECT_EQ(px::openFileCount(), 0u);
   }
+}
+
+// A wrong checksum with an older, valid CD.BAK: every whole record survives. Alpha was edited
+// since the backup (the damaged file's whole record wins; the frames differ, the disc is the
+// same), Bravo is newer than the backup, Delta only the backup holds, and Charlie, cut short by
+// the damage, keeps the backup's version. CD.BAK stays as it was; CD.BAD keeps the damaged file.
+TEST_F(DiscDbTest, WrongChecksumWithAnOlderBackupKeepsEveryWholeRecord) {
+  if (!peerReady_) return;
+  build("CD.DB", "{\"checksum\": 4321, \"records\": [" + recordJson("Alpha", {{3, 1, 10}, {4, 0, 0}}) + ", " +
+                     recordJson("Bravo", {{5, 5, 5}}) + ", " + recordJson("Charlie", {{6, 6, 6}, {7, 7, 7}}) + "]}");
+  auto damaged = bytes("CD.DB");
+  damaged.resize(damaged.size() - 100);
+  writeBytes("CD.DB", damaged);
+  build("CD.BAK", "{\"records\": [" + recordJson("Alpha (old)", {{3, 1, 20}, {4, 0, 0}}) + ", " +
+                      recordJson("Charlie (old)", {{6, 6, 6}, {7, 7, 7}}) + ", " + recordJson("Delta", {{8, 8, 8}}) +
+                      "]}");
+  const auto backup = bytes("CD.BAK");
+
+  const RepairResult result = repairDiscDbAtStart(paths());
+
+  EXPECT_EQ(result.outcome, RepairOutcome::Merged);
+  EXPECT_EQ(result.carried, 2);
+  EXPECT_EQ(query("CD.DB", "[(r['title'], [t[:3] for t in r['tracks']]) for r in d['records'] if not r['deleted']]"),
+            "[('Alpha', [[3, 1, 10], [4, 0, 0]]), ('Charlie (old)', [[6, 6, 6], [7, 7, 7]]), "
+            "('Delta', [[8, 8, 8]]), ('Bravo', [[5, 5, 5]])]");
+  EXPECT_EQ(query("CD.DB", "d['end'] == d['size'] and d['stored'] == d['computed']"), "True");
+  EXPECT_EQ(bytes("CD.BAK"), backup);
+  EXPECT_EQ(bytes("CD.BAD"), damaged);
+  EXPECT_FALSE(exists("CD.TMP"));
+}
+
+// A folder where CD.DB belongs is not a damaged database: nothing is moved, replaced or made.
+TEST_F(DiscDbTest, AFolderInPlaceOfTheDatabaseIsLeftAlone) {
+  if (!peerReady_) return;
+  std::filesystem::create_directory(windowsFile("CD.DB"));
+  build("CD.BAK", oneDisc("Backup"));
+  const auto backup = bytes("CD.BAK");
+  const RepairResult result = repairDiscDbAtStart(paths());
+  EXPECT_EQ(result.outcome, RepairOutcome::NotAFile);
+  EXPECT_FALSE(result.damaged);
+  EXPECT_TRUE(std::filesystem::is_directory(windowsFile("CD.DB")));
+  EXPECT_EQ(bytes("CD.BAK"), backup);
+  EXPECT_FALSE(exists("CD.BAD"));
+  EXPECT_FALSE(exists("CD.TMP"));
 }
 
 // A second damaged database never overwrites the first one kept: they are numbered.

@@ -56,6 +56,22 @@ TEST_F(WritesTest, AppendWritesTheBytesThePeerWrites) {
   EXPECT_EQ(query("CD.DB", "d['stored']"), "0");
 }
 
+// A file shorter than its header is an empty database: the append writes the header first
+// and its record lands at offset 6.
+TEST_F(WritesTest, AppendToAFileShorterThanItsHeaderMakesItWhole) {
+  if (!peerReady_) return;
+  for (const std::size_t size : {0u, 4u}) {
+    SCOPED_TRACE(size);
+    writeBytes("CD.DB", std::vector<std::uint8_t>(size, 0));
+    const DWORD offset = withUpdate([&](HFILE file) {
+      return appendDiscRecord(file, text<kTitleBytes>("Fresh"), DiscIdText{}, Program{}, tracksOf({{3, 1, 10}}));
+    });
+    EXPECT_EQ(offset, static_cast<DWORD>(kHeaderBytes));
+    EXPECT_EQ(query("CD.DB", "(d['signature'], [r['title'] for r in d['records']], d['end'] == d['size'])"),
+              "(60652, ['Fresh'], True)");
+  }
+}
+
 TEST_F(WritesTest, TextsInPlaceKeepProgramAndFlag) {
   if (!peerReady_) return;
   DiscRecordData edit;

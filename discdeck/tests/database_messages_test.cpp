@@ -1,0 +1,128 @@
+// What the player says about a disc database it cannot use as it is: each case runs a start,
+// an Edit Titles OK where it matters and the exit, and checks that exactly the one true box was
+// shown (any other box fails the test) and that no whole record was lost. CD.DB is read back by
+// the independent python3 peer.
+#include "discdeck/tests/player_fixture.h"
+
+#include "discdeck/app/messages.h"
+#include "discdeck/dialogs/dialogs.h"
+#include "discdeck/player_state.h"
+
+#include "platform/kernel/drives.h"
+#include "platform/testing/modal.h"
+#include "platform/user/dialogs/dialogs.h"
+#include "platform/user/scripting.h"
+#include "platform/user/winuser.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace discdeck::testing {
+namespace {
+
+using px::user::scripting::dialogClick;
+using px::user::scripting::dialogSet;
+
+std::string record(const std::string& title, const std::string& tracks) {
+  return R"({"title": ")" + title + R"(", "tracks": )" + tracks + "}";
+}
+
+class DatabaseMessagesTest : public PlayerTest {
+ protected:
+  std::filesystem::path file(const std::string& name) { return hostPath("C/WINDOWS/" + name); }
+  std::size_t boxesSaying(const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& e : log().ofKind("common.box"))
+      if (e.json().find(text) != std::string::npos) ++n;
+    return n;
+  }
+  // CD.BAK as the peer writes it (through CD.DB's place).
+  void writeBackup(const std::string& json) {
+    writeDatabase(json);
+    std::filesystem::rename(file("CD.DB"), file("CD.BAK"));
+  }
+};
+
+TEST_F(DatabaseMessagesTest, EachDatabaseProblemGetsOneTrueBoxAndLosesNoWholeRecord) {
+  if (!px::testing::requireTool("python3")) return;
+  const std::string other = record("Other", "[[1, 0, 0, \"\"]]");
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;            // CD.DB and CD.BAK before the start
+    const char* title;                        // typed into Edit Titles, then OK; "" = no edit
+    std::optional<std::uint64_t> freeAtExit;  // drive C's free bytes for the exit
+    std::vector<const char*> boxes;           // the boxes shown, each once
+    const char* records;                      // CD.DB's live titles afterwards, "" = not a file
+  };
+  const Case cases[] = {
+      {"a zero-length CD.DB is an empty database: the title is stored",
+       [&] { std::ofstream(file("CD.DB"), std::ios::binary); }, "Named", std::nullopt, {}, "['Named']"},
+      {"a read-only CD.DB is named as such once, the title's loss told, nothing at the exit",
+       [&] {
+         writeDatabase("{\"records\": [" + other + "]}");
+         px::setFileReadOnly("C:\\WINDOWS\\CD.DB", true);
+       },
+       "Lost", std::nullopt, {"CD.DB cannot be written to; it may be read-only"}, "['Other']"},
+      {"a folder in CD.DB's place: one box, and CD.BAK untouched",
+       [&] {
+         writeBackup("{\"records\": [" + other + "]}");
+         std::filesystem::create_directory(file("CD.DB"));
+       },
+       "", std::nullopt, {"CD.DB is a folder, not a file"}, ""},
+      {"a wrong checksum with an older CD.BAK: every whole record kept, the damaged file too",
+       [&] {
+         writeBackup("{\"records\": [" + record("Alpha (old)", "[[2, 0, 0, \"\"]]") + "]}");
+         writeDatabase("{\"checksum\": 4321, \"records\": [" + record("Alpha", "[[2, 0, 0, \"\"]]") + ", " +
+                       record("Bravo", "[[3, 0, 0, \"\"]]") + ", " + record("Charlie", "[[4, 0, 0, \"\"]]") + "]}");
+         std::filesystem::resize_file(file("CD.DB"), std::filesystem::file_size(file("CD.DB")) - 100);
+       },
+       "", std::nullopt, {"damaged and has been repaired. The damaged file was kept as"},
+       "['Alpha', 'Bravo']"},
+      {"the tidying at the exit fails on a full drive: CD.DB kept as it is, with the new title",
+       [&] { writeDatabase("{\"records\": [" + other + "]}"); }, "Named", 0, {"kept as it is"},
+       "['Other', 'Named']"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"CD.DB", "CD.BAK", "CD.BAD", "CD.TMP"}) std::filesystem::remove_all(file(name));
+    log().clear();
+    c.prepare();
+    insertDisc(writeDisc("MSG" + std::to_string(&c - cases), {minutes(0, 20), minutes(0, 30)}));
+    px::testing::ModalScript script;
+    for (const char* box : c.boxes) script.answerBox(box, IDOK);
+    startPlayer();
+    const HWND window = playerWindow();
+    if (c.title[0]) {
+      script.onDialog("INFO", [&](HWND) {
+        dialogSet(IDC_INFO_TITLE, c.title);
+        dialogClick(IDOK);
+      });
+      command(CMD_EDIT_TITLES);
+    }
+    px::setDriveFreeSpace('C', c.freeAtExit);
+    post(window, iacMessage(), IAC_CLOSE, 0);
+    px::setDriveFreeSpace('C', std::nullopt);
+    px::setFileReadOnly("C:\\WINDOWS\\CD.DB", false);
+
+    EXPECT_FALSE(IsWindow(window));
+    for (const char* box : c.boxes) EXPECT_EQ(boxesSaying(box), 1u) << box;
+    EXPECT_EQ(script.unscripted(), 0);
+    if (c.records[0]) {
+      EXPECT_EQ(peerQuery(file("CD.DB").string(),
+                          "[r['title'] for r in d['records'] if not r['deleted']] if d['end'] == d['size'] and "
+                          "d['stored'] in (0, d['computed']) else 'not whole'"),
+                c.records);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(file("CD.DB")));
+      EXPECT_EQ(peerQuery(file("CD.BAK").string(), "[r['title'] for r in d['records']]"), "['Other']");
+    }
+    ejectDisc();
+  }
+}
+
+}  // namespace
+}  // namespace discdeck::testing
