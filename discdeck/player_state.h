@@ -136,7 +136,7 @@ struct PlayerState {
   BOOL MenuTimer = 0;           // timer 1000 runs for the open panel menu
   BOOL Dragging = 0;            // the panel is dragged with the focus rectangle
   BOOL ButtonPressed = 0;
-  BOOL CloseRequested = 0;      // a close arrived inside a nested loop
+  BOOL CloseRequested = 0;      // a close waits for the message loop to carry it out
   BOOL DbFolderTold = 0;        // the box saying CD.DB is a folder was shown
   BOOL SystemMenuTrimmed = 0;
 

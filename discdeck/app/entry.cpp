@@ -213,12 +213,14 @@ int secondStart() {
 }
 
 // The loop: messages first; otherwise the poll when its second is up; otherwise the loop
-// sleeps until a message comes or the next poll is due.
+// sleeps until a message comes or the next poll is due. It is the outermost loop, so a close
+// the window was asked for inside a dialog or box is carried out here.
 int messageLoop(HACCEL accelerators) {
   PlayerState& p = player();
   p.LastPollTick = GetTickCount();
   MSG msg;
   for (;;) {
+    CarryOutRequestedClose();
     if (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
       if (!GetMessage(&msg, 0, 0, 0)) return static_cast<int>(msg.wParam);
       if (!p.MainWindow || !TranslateAccelerator(p.MainWindow, accelerators, &msg)) {

@@ -60,24 +60,19 @@ void loadPanelMenu(const char* name) {
 
 // --- WAVD_IAC ---
 
-// A close that arrives inside a dialog or menu loop: the dialogs are cancelled and the close
-// comes back to the window once the nested loops have returned.
-bool deferCloseFromNestedLoop(HWND window) {
+// Every close (the host's IAC_CLOSE, SC_CLOSE from the panel menu or command 307, WM_CLOSE)
+// is only remembered here, once: it may arrive inside a dialog's or a message box's loop, and
+// the code after that loop still uses the window and the track table. The open dialogs are
+// cancelled and the menu ended so their loops return; a message box waits for its answer. The
+// message loop carries the close out (CarryOutRequestedClose) once every nested loop has returned.
+void requestClose(HWND window) {
   PlayerState& p = player();
-  if (p.ModalDepth == 0 && !p.OpenDialog && !p.OpenDescriptionDialog && !p.MenuTimer) return false;
+  if (p.CloseRequested) return;
+  p.CloseRequested = 1;
+  p.PollEnabled = 0;
   CancelOpenDialogs(window);
   SendMessage(window, WM_CANCELMODE, 0, 0);
-  p.CloseRequested = 1;
-  PostMessage(window, p.IacMessage, IAC_CLOSE, 0);
-  return true;
-}
-
-void onIacClose(HWND window) {
-  PlayerState& p = player();
-  if (deferCloseFromNestedLoop(window)) return;
-  p.PollEnabled = 0;
-  if (KeypadEntryActive()) FinishKeypadEntry(window, 304);
-  DestroyWindow(window);
+  PostMessage(window, WM_NULL, 0, 0);   // wakes the message loop when it waits
 }
 
 void openSystemPopup(HWND window) {
@@ -99,7 +94,7 @@ LRESULT onIac(HWND window, WPARAM code, LPARAM lParam) {
         PostToHost(IAC_CONNECTED, IAC_PROGRAM_CDPLAYER);
       }
       break;
-    case IAC_CLOSE: onIacClose(window); break;
+    case IAC_CLOSE: requestClose(window); break;
     case IAC_MOVE:
       MoveWindow(window, static_cast<short>(HIWORD(lParam)), static_cast<short>(LOWORD(lParam)), kPanelWidth,
                  kPanelHeight, TRUE);
@@ -377,6 +372,14 @@ void onHelpKey(HWND window) {
 
 HMENU PanelPopupMenu() { return menus().popup; }
 
+void CarryOutRequestedClose() {
+  PlayerState& p = player();
+  const HWND window = p.MainWindow;
+  if (!p.CloseRequested || !window || !IsWindow(window)) return;
+  if (KeypadEntryActive()) FinishKeypadEntry(window, 304);
+  DestroyWindow(window);
+}
+
 HWND CreatePlayerWindow(int show) {
   PlayerState& p = player();
   const HWND window = CreateWindow(kPlayerClass, nullptr, WS_POPUP, kPanelX, kPanelY, kPanelWidth, kPanelHeight, 0, 0,
@@ -407,12 +410,7 @@ LRESULT ZVCDWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (p.Hosted) PostToHost(IAC_ACTIVATED, IAC_PROGRAM_CDPLAYER);
       return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        if (deferCloseFromNestedLoop(window)) return 0;
-        if (KeypadEntryActive()) FinishKeypadEntry(window, 304);
-      }
-      return DefWindowProc(window, message, wParam, lParam);
+    case WM_CLOSE: requestClose(window); return 0;
     case WM_TIMER:
       if (wParam == TIMER_POLL) PollDrive(window);
       if (wParam == TIMER_VOLUME) OnVolumeRepeat(window);

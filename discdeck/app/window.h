@@ -9,6 +9,9 @@ LRESULT ZVCDWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND CreatePlayerWindow(int show);
 // The panel menu's popup (the loaded menu's first popup), 0 before the window exists.
 HMENU PanelPopupMenu();
+// Carries out a close the window was asked for (IAC_CLOSE, SC_CLOSE, WM_CLOSE): the message
+// loop calls it between messages, where no dialog, box or menu loop of the player runs.
+void CarryOutRequestedClose();
 
 // Modal state around the About box and the Edit dialogs: the host hears 15 on the first
 // entry and 16 when the last one leaves.
