@@ -175,6 +175,7 @@ void repeatTrack(HWND window) {
 
 void onCommand(HWND window, WORD id) {
   PlayerState& p = player();
+  if (p.CloseRequested) return;   // nothing new starts under a close: no dialog it would wait for
   p.LastMenuCommand = id;
   if (id >= 100 && id <= 111) {
     OnKeypadCommand(window, id);
@@ -412,7 +413,7 @@ LRESULT ZVCDWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE: requestClose(window); return 0;
     case WM_TIMER:
-      if (wParam == TIMER_POLL) PollDrive(window);
+      if (wParam == TIMER_POLL && p.PollEnabled) PollDrive(window);
       if (wParam == TIMER_VOLUME) OnVolumeRepeat(window);
       if (wParam == TIMER_SEEK) OnSeekRepeat(window);
       if (wParam == TIMER_START_GUARD) {

@@ -125,6 +125,8 @@ TEST_F(CloseTest, ACloseUnderABoxEndsThePlayerOnceTheBoxIsAnswered) {
       px::failures().arm("mm.mci.cdaudio.pause", px::FailureRule::nth(1));
       PostMessage(window, WM_COMMAND, c.command, 0);
       postClose();
+      // A command that comes after the close opens nothing the close would wait for.
+      PostMessage(window, WM_COMMAND, CMD_ABOUT, 0);
       runUntilIdle();
       px::failures().disarm("mm.mci.cdaudio.pause");
     }
