@@ -37,8 +37,8 @@ class CloseTest : public PlayerTest {
   }
 };
 
-void selectLines(HWND dialog, int listId, std::initializer_list<int> lines) {
-  for (int line : lines) SendDlgItemMessage(dialog, listId, LB_SETSEL, TRUE, line);
+void selectInMultiList(HWND dialog, int listId, int line) {
+  SendDlgItemMessage(dialog, listId, LB_SETSEL, TRUE, line);
   SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(listId),
               MAKELONG(static_cast<WORD>(GetDlgItem(dialog, listId)), LBN_SELCHANGE));
 }
@@ -76,10 +76,11 @@ TEST_F(CloseTest, ACloseUnderABoxEndsThePlayerOnceTheBoxIsAnswered) {
        },
        CMD_EDIT_TITLES, 0},
       {"Edit Program, more than 99 minutes: box 1014, SC_CLOSE",
-       {minutes(50, 0), minutes(50, 0)}, "", systemClose, "cannot exceed 100 tracks or 100 minutes", "PROGRAMBOX",
+       {minutes(50, 0), minutes(0, 30)}, "", systemClose, "cannot exceed 100 tracks or 100 minutes", "PROGRAMBOX",
        [](HWND dialog) {
-         selectLines(dialog, IDC_PGM_AVAILABLE, {0, 1});
+         selectInMultiList(dialog, IDC_PGM_AVAILABLE, 0);
          dialogClick(IDC_PGM_ADD);
+         dialogClick(IDC_PGM_ADD);   // 100 minutes
        },
        CMD_EDIT_PROGRAM, std::nullopt},
       {"no dialog: Pause's device error box, the panel menu's Close",
