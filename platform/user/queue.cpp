@@ -2,6 +2,7 @@
 // then input, then WM_PAINT (parents before children), then WM_TIMER.
 #include "platform/core/clock.h"
 #include "platform/core/machine.h"
+#include "platform/user/menus/menubar.h"
 #include "platform/user/window.h"
 
 #include <algorithm>
@@ -130,6 +131,7 @@ bool takeInput(Task* task, std::deque<QueuedInput>& queue, const Filter& f, bool
     *out = routed;
     if (remove) {
       applyKeyTransition(key->in.vk, key->in.down);
+      keyTaken(routed);
       systemQueue().keys.erase(key);
     }
     return true;

@@ -116,9 +116,15 @@ LRESULT onListSelChanged(HWND combo, ComboState& s) {
 }
 
 // Keys of the closed or dropped list: arrows move the selection, F4 and Alt+Down toggle
-// the list, Enter and Escape close it.
+// the list, Enter and Escape close it. A drop-down list (no edit) also takes Home and End,
+// which in an edit move the caret.
 bool onListKey(HWND combo, ComboState& s, WPARAM vk) {
   switch (vk) {
+    case VK_HOME:
+    case VK_END:
+      if (s.edit || !s.list) return false;
+      SendMessage(s.list, WM_KEYDOWN, vk, 0);
+      return true;
     case VK_F4:
       if (s.dropped)
         closeUp(combo, s, true);
@@ -394,6 +400,8 @@ LRESULT comboProc(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 DWORD comboKind(HWND combo) { return kindOf(combo, 0x03); }
+
+bool isComboBox(HWND hwnd) { return Combos::get().find(hwnd) != nullptr; }
 
 ComboLayout comboLayout(HWND combo, const ComboState& s) {
   RECT client;

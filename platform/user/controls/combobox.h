@@ -28,6 +28,8 @@ struct ComboLayout {
 };
 
 DWORD comboKind(HWND combo);
+// True for a window of the "ComboBox" class or a class built on its procedure.
+bool isComboBox(HWND hwnd);
 ComboLayout comboLayout(HWND combo, const ComboState& s);
 void paintCombo(HWND combo, const ComboState& s);
 

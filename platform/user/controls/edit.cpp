@@ -2,6 +2,7 @@
 // mouse change the text and selection; EN_UPDATE then EN_CHANGE follow every change,
 // WM_SETTEXT's included; EN_MAXTEXT when an insertion is cut by the limit or the width.
 #include "platform/user/classes.h"
+#include "platform/user/controls/combobox.h"
 #include "platform/user/controls/common.h"
 #include "platform/user/controls/edit.h"
 #include "platform/user/controls/edit_clipboard.h"
@@ -180,9 +181,7 @@ std::size_t lineEdge(HWND hwnd, const EditState& s, bool end) {
 // The combo box an edit belongs to; 0 for an edit of its own.
 HWND comboOf(HWND hwnd) {
   const HWND parent = GetParent(hwnd);
-  char name[16] = {};
-  if (!parent || !GetClassName(parent, name, sizeof name) || lstrcmpi(name, "ComboBox") != 0) return 0;
-  return parent;
+  return parent && isComboBox(parent) ? parent : 0;
 }
 
 // The edit of a combo box lets the combo box take its list keys first.
@@ -457,6 +456,10 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->model.length());
     case WM_CHAR: return onChar(hwnd, *s, wParam);
     case WM_KEYDOWN: return onKeyDown(hwnd, *s, wParam);
+    case WM_SYSKEYDOWN:
+      // Alt+Down and Alt+Up in a combo box's edit drop or close its list.
+      if ((wParam == VK_DOWN || wParam == VK_UP) && comboTookKey(hwnd, VK_F4)) return 0;
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:

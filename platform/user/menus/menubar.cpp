@@ -14,8 +14,11 @@ namespace {
 
 constexpr int kItemPadding_px = 8;
 
+// Alt alone (down then up, no other key down between) enters the menu bar. Every key down a
+// task takes from the queue counts, whether a control handles it itself or it reaches
+// DefWindowProc: Alt+Down in a combo box drops its list and enters no menu.
 struct MenuKeys {
-  WPARAM lastSysKeyDown = 0;  // Alt alone (down then up) enters the menu bar
+  WPARAM lastKeyDown = 0;
 };
 
 MenuKeys& menuKeys() { return px::machine().state<MenuKeys>(); }
@@ -173,6 +176,10 @@ void installMenuBarPainter() {
   if (!s.menuBarPainter) s.menuBarPainter = paintMenuBar;
 }
 
+void keyTaken(const MSG& msg) {
+  if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) menuKeys().lastKeyDown = msg.wParam;
+}
+
 bool defaultMenuMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   MenuKeys& keys = menuKeys();
   *result = 0;
@@ -186,28 +193,20 @@ bool defaultMenuMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESU
       *result = HTMENU;
       return true;
     }
-    case WM_SYSKEYDOWN: {
-      const WPARAM previous = keys.lastSysKeyDown;
-      keys.lastSysKeyDown = wParam;
+    case WM_SYSKEYDOWN:
       if (wParam == VK_F10 && !(static_cast<DWORD>(lParam) & kKeyAltContext)) {
         SendMessage(topLevel(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }
-      (void)previous;
-      return false;
-    }
-    case WM_KEYDOWN:
-      keys.lastSysKeyDown = 0;
       return false;
     case WM_SYSKEYUP:
-      if (wParam == VK_MENU && keys.lastSysKeyDown == VK_MENU) {
-        keys.lastSysKeyDown = 0;
+      if (wParam == VK_MENU && keys.lastKeyDown == VK_MENU) {
+        keys.lastKeyDown = 0;
         SendMessage(topLevel(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }
       return false;
     case WM_SYSCHAR:
-      keys.lastSysKeyDown = 0;
       if (wParam == ' ') return false;  // Alt+Space comes through WM_SYSKEYDOWN
       SendMessage(topLevel(hwnd), WM_SYSCOMMAND, SC_KEYMENU, wParam);
       return true;

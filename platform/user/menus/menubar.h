@@ -15,6 +15,9 @@ void paintMenuBar(HWND hwnd, HDC hdc, const RECT& bar);
 // DefWindowProc's menu keys, the menu bar's hit test and clicks, SC_KEYMENU and SC_MOUSEMENU;
 // true (with the message's result) when handled.
 bool defaultMenuMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// The queue calls this for every key message a task takes: a key down other than Alt between
+// Alt's down and up keeps Alt's release from entering the menu bar.
+void keyTaken(const MSG& msg);
 // Makes the frame painter draw menu bars (SetMenu calls it).
 void installMenuBarPainter();
 // DestroyWindow calls this: a window's menu bar and system menu go with it.

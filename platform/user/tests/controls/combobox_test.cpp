@@ -144,6 +144,56 @@ TEST_F(ComboBoxTest, KeyboardDropsMovesAndPicks) {
             (std::vector<WORD>{CBN_SELCHANGE, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
 }
 
+// Alt+Down drops the list of either kind (from the drop-down's edit too) and Alt+Up closes
+// it again; the Alt release after a key the combo box took enters no menu.
+TEST_F(ComboBoxTest, AltDownAndAltUpToggleTheListAndEnterNoMenu) {
+  HWND dropDown = 0, dropList = 0;
+  start([&] {
+    dropDown = child("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL, 20, 20, 150, 120, 1);
+    dropList = child("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 20, 200, 150, 120, 2);
+    for (HWND combo : {dropDown, dropList})
+      for (const char* t : {"alpha", "bravo"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  });
+  for (HWND combo : {dropDown, dropList}) {
+    SetFocus(combo);
+    runUntilIdle();
+    received().clear();
+    EXPECT_TRUE(user::pressChord("alt+down"));
+    runUntilIdle();
+    EXPECT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) << combo;
+    EXPECT_TRUE(user::pressChord("alt+up"));
+    runUntilIdle();
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) << combo;
+    for (const auto& r : received()) EXPECT_NE(r.message, static_cast<UINT>(WM_SYSCOMMAND)) << combo;
+  }
+}
+
+// A drop-down list, closed or dropped: Home and End select the first and last item, a letter
+// the next item starting with it; Enter takes what the keys chose.
+TEST_F(ComboBoxTest, DropDownListTakesHomeEndAndFirstLetters) {
+  HWND combo = makeCombo(CBS_DROPDOWNLIST);
+  SetFocus(combo);
+  runUntilIdle();
+  key(VK_END);
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3);
+  key(VK_HOME);
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+  key(VK_F4);
+  ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  key('C');
+  EXPECT_EQ(textOf(combo), "Charlie");
+  key(VK_END);
+  EXPECT_EQ(textOf(combo), "Delta");
+  key(VK_HOME);
+  EXPECT_EQ(textOf(combo), "alpha");
+  key('D');
+  received().clear();
+  key(VK_RETURN);
+  EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(notifications(combo), (std::vector<WORD>{CBN_SELENDOK, CBN_CLOSEUP}));
+}
+
 TEST_F(ComboBoxTest, AListThatWouldPassTheScreensBottomOpensUpwardAboveItsField) {
   const struct {
     int y;
