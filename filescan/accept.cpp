@@ -106,17 +106,18 @@ void notFound(HWND dialog, BrowseState& state, const std::string& typed, const s
   setPattern(state, lowerCase(last.substr(0, kDosNameChars)));
 }
 
-// The file OK looks for. A name taken from the file list stands as it is (a file without an
-// extension is listed under "*.*"); a name typed without an extension gets the pattern's,
-// unless that is itself a wildcard such as ".*".
-std::string fileToLookFor(const BrowseState& state, const std::string& typed) {
-  std::string file = typed;
+// The files OK looks for, in order; the last is the one a failed search names. A name taken
+// from the file list stands as it is (a file without an extension is listed under "*.*"). A
+// name typed without an extension gets the pattern's; when that is itself a wildcard, such as
+// ".*", the name as it stands is looked for first, so that a file without an extension can
+// still be chosen by typing its name.
+std::vector<std::string> filesToLookFor(const BrowseState& state, const std::string& typed) {
+  const std::string directory = hasPath(typed) ? std::string() : currentDirectoryWithSlash();
   const bool fromList = !state.chosen.empty() && typed == trimBlanks(state.chosen);
   const std::string extension = patternExtension(state.pattern);
-  if (!fromList && !hasExtension(file) && file.back() != '\\' && file.back() != '.' && !hasWildcard(extension))
-    file += extension;
-  if (!hasPath(typed)) file = currentDirectoryWithSlash() + file;
-  return file;
+  if (fromList || hasExtension(typed) || typed.back() == '\\' || typed.back() == '.') return {directory + typed};
+  if (hasWildcard(extension)) return {directory + typed, directory + typed + extension};
+  return {directory + typed + extension};
 }
 
 }  // namespace
@@ -140,17 +141,19 @@ int accept(HWND dialog, BrowseState& state) {
   } else if (wildcard) {
     acceptPatternInDirectory(dialog, state, typed);
   } else {
-    const std::string file = fileToLookFor(state, typed);
-    if (const auto found = existingFile(file)) {
-      library().lastAccepted = *found;
-      return 1;
+    const std::vector<std::string> files = filesToLookFor(state, typed);
+    for (const std::string& file : files) {
+      if (const auto found = existingFile(file)) {
+        library().lastAccepted = *found;
+        return 1;
+      }
     }
     if (namesDirectoryOrDrive(typed)) {
       listDirectories(dialog, typed);
       refresh(dialog, state);
       setEditText(dialog, state.pattern);
     } else {
-      notFound(dialog, state, typed, file);
+      notFound(dialog, state, typed, files.back());
     }
   }
   selectEdit(dialog);

@@ -167,7 +167,8 @@ TEST_F(BrowseTest, AnEmptyPathOpensOnTheCurrentDirectoryWithEveryFile) {
 }
 
 // One typed text and OK, from C:\SND with the pattern "*.wav" unless the case names another
-// path.
+// path; when the dialog stays and the case lists `scanned`, Scan follows and the list is read
+// again.
 struct AcceptCase {
   const char* typed;
   int result;                       // of the call (1 only when OK chose a file)
@@ -176,11 +177,13 @@ struct AcceptCase {
   std::vector<std::string> lines;   // the list afterwards (when the dialog stays)
   const char* chosen;               // the path handed back on 1
   const char* path = "c:\\snd\\*.wav";  // the caller's path
+  std::vector<std::string> scanned = {};  // the list after Scan
 };
 
 TEST_F(BrowseTest, AcceptTable) {
   soundTree();
   file("top.wav");
+  file("SND/SUB/drum.voc");
   const std::vector<AcceptCase> cases = {
       {"*.voc", 0, "", "*.voc", {"voice.voc\tc:\\snd"}, ""},
       {"  drum  ", 1, "", "", {}, "c:\\snd\\drum.wav"},
@@ -192,11 +195,17 @@ TEST_F(BrowseTest, AcceptTable) {
       {"..\\*.wav", 0, "", "*.wav", {"top.wav\tc:\\"}, ""},
       {"..", 0, "Pathname '..' does not exist.", "*.wav", {"top.wav\tc:\\"}, "", "c:\\*.wav"},
       {"readme", 1, "", "", {}, "c:\\snd\\readme", "c:\\snd\\*.*"},
+      // Under "*.*" a name without its extension is looked for as it stands and then with
+      // ".*": no file is called "drum", so the box names it and "drum.*" becomes the pattern,
+      // which Scan then finds twice.
+      {"drum", 0, "Pathname 'drum' does not exist.", "drum", {"bass.wav\tc:\\snd", "drum.wav\tc:\\snd", "kick.wav\tc:\\snd", "readme\tc:\\snd", "voice.voc\tc:\\snd"}, "", "c:\\snd\\*.*",
+       {"drum.wav\tc:\\snd", "drum.voc\tc:\\snd\\sub"}},
   };
   for (const AcceptCase& c : cases) {
     std::array<char, 256> buffer = pathBuffer(c.path);
     std::string edit;
     std::vector<std::string> lines;
+    std::vector<std::string> scanned;
     std::string boxText;
     px::testing::ModalScript script;
     script.onDialog("#102", [&](HWND dialog) {
@@ -205,6 +214,10 @@ TEST_F(BrowseTest, AcceptTable) {
       if (c.result == 1) return;  // the dialog is ending with 1
       edit = itemText(dialog, IDC_NAME);
       lines = listLines(dialog);
+      if (!c.scanned.empty()) {
+        command(dialog, IDC_SCAN);
+        scanned = listLines(dialog);
+      }
       command(dialog, IDCANCEL);
     });
     if (*c.box) script.answerBox("does not exist", IDOK);
@@ -214,6 +227,7 @@ TEST_F(BrowseTest, AcceptTable) {
     } else {
       EXPECT_EQ(edit, c.edit) << c.typed;
       EXPECT_EQ(lines, c.lines) << c.typed;
+      EXPECT_EQ(scanned, c.scanned) << c.typed;
     }
     if (*c.box) {
       std::string logged;  // as the log's JSON writes it
