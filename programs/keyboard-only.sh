@@ -6,7 +6,10 @@
 # Options to Browse and to the name field leaves the default frame on OK alone. Preferences:
 # Tab enters a radio group at its checked button, an arrow checks the next, Space keeps it.
 # Save As Options: 4-bit ADPCM chosen by keys, and python3 reads the format from the saved
-# file. The edit view's menus: Right with FILE open opens EDIT. INSTALL's package dialog:
+# file. The edit view's menus: Right with FILE open opens EDIT. The Echo dialog's preset
+# list: Alt+Down drops it and opens no menu, a letter, End and Home move in it, Enter takes
+# the item and leaves the dialog open. DRVPICK's "CD-ROM Typ" list: Alt+Down and Alt+Up from
+# its edit. INSTALL's package dialog:
 # Alt+O, which "&Ok" and "&Options..." share, moves the focus and starts nothing; the size
 # text keeps its spelling; the directories dialog shows no logo of the dialog under it.
 # Headless and under Xvfb in the SDL2 window. The recorder's panel is a mouse's (its EDIT
@@ -32,6 +35,13 @@ trap 'rm -rf "$work"' EXIT
 test_wave() {  # DIR SECONDS
   mkdir -p "$1/machine/C/SND"
   sox -D -n -r 22050 -c 1 -b 16 "$1/machine/C/SND/TEST.WAV" synth "$2" sine 440 gain -3
+}
+
+no_menu() {  # NAME LOG
+  if grep -q '"kind":"menu"' "$2"; then
+    echo "keyboard-only: $1: a menu opened" >&2
+    exit 1
+  fi
 }
 
 no_beep() {  # NAME LOG
@@ -229,6 +239,82 @@ SCRIPT
   echo "keyboard-only ($mode): Right with the edit view's FILE open opens EDIT"
 }
 
+# The Echo dialog's preset list (a drop-down list) by keys: Down while it is closed picks
+# Long Repeat; Alt+Down drops it, S goes to Stadium, End to User Defined, Home to the first
+# preset, and Enter takes Long Echo and closes the list, not the dialog (its Delay shows
+# 340 ms again). No menu opened on the way: Alt's release after Alt+Down is no Alt alone.
+echo_presets() {  # MODE DIR
+  local mode="$1" dir="$2/echo"
+  test_wave "$dir" 0.5
+  cat >"$dir/script.txt" <<SCRIPT
+start WAVEDECK C:\\SND\\TEST.WAV
+wait idle
+command "PX-4100 Recorder" 3100
+wait idle
+expect-window #32770 Echo
+expect-focus 107
+key down
+wait idle
+expect-control 107 Long Repeat
+key alt+down
+wait idle
+key s
+wait idle
+expect-control 107 Stadium
+key end
+wait idle
+expect-control 107 User Defined
+key home
+wait idle
+expect-control 107 Long Echo
+key enter
+wait idle
+expect-window #32770 Echo
+expect-control 107 Long Echo
+expect-control 102 340
+key escape
+wait idle
+expect-no-window #32770
+quit
+SCRIPT
+  run_pxrun keyboard-only "$mode" "$dir" --log "$dir/log.jsonl" --script "$dir/script.txt"
+  no_menu "the Echo dialog ($mode)" "$dir/log.jsonl"
+  echo "keyboard-only ($mode): the Echo presets by Alt+Down, S, End, Home and Enter, no menu"
+}
+
+# DRVPICK's "CD-ROM Typ" list (a drop-down combo with an edit): Shift+Tab from OK to the
+# list, Alt+Down drops it, Up goes to "(Kein)", Alt+Up closes it taking that, Enter presses
+# OK, which writes the driver line with /T:X.
+drvpick_list() {  # MODE DIR
+  local mode="$1" dir="$2/drvpick"
+  mkdir -p "$dir/machine/C"
+  printf 'DEVICE=ROMGATE.SYS /T:I\r\n' >"$dir/machine/C/CONFIG.SYS"
+  cat >"$dir/script.txt" <<SCRIPT
+start DRVPICK
+wait idle
+expect-control 1000 IDE
+key shift+tab
+wait idle
+expect-focus 1000
+key alt+down
+wait idle
+key up
+wait idle
+key alt+up
+wait idle
+expect-window #32770 DOS-Konfiguration CD-ROM
+expect-control 1000 (Kein)
+key enter
+wait idle
+expect-no-window #32770
+SCRIPT
+  run_pxrun keyboard-only "$mode" "$dir" --log "$dir/log.jsonl" --script "$dir/script.txt"
+  no_menu "DRVPICK's list ($mode)" "$dir/log.jsonl"
+  printf 'DEVICE=ROMGATE.SYS /T:X\r\n' >"$dir/expected.sys"
+  cmp "$dir/machine/C/CONFIG.SYS" "$dir/expected.sys"
+  echo "keyboard-only ($mode): DRVPICK's list by Alt+Down, Up and Alt+Up writes /T:X"
+}
+
 # INSTALL's package dialog: Alt+O goes to Options and presses nothing (the dialog stays on
 # top; nothing is copied and no program but INSTALL started), again to Ok; the list taking
 # the focus draws the size text in its one spelling; Enter on Options opens the directories
@@ -294,6 +380,8 @@ all() {  # MODE DIR
   preferences "$@"
   save_adpcm "$@"
   view_menus "$@"
+  echo_presets "$@"
+  drvpick_list "$@"
   install_keys "$@"
 }
 for_each_mode keyboard-only all
