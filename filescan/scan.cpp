@@ -43,8 +43,8 @@ int Scanner::addEntry(const std::string& searchPath, const std::string& director
   if (dot == std::string::npos) {
     e.name = foundName;
   } else {
-    e.name = foundName.substr(0, dot + 1);
-    e.extension = foundName.substr(dot + 1, 3);
+    e.name.assign(foundName, 0, dot + 1);
+    e.extension.assign(foundName, dot + 1, 3);
   }
   e.size = size;
   e.date = date;

@@ -7,6 +7,7 @@
 #include "filescan/file_entry.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ class Scanner {
   // store answered when it refused an entry.
   int scan(const std::string& searchPath, bool recursive);
 
-  const std::vector<FileEntry>& entries() const { return entries_; }
+  const std::deque<FileEntry>& entries() const { return entries_; }
   std::size_t found() const { return found_; }
   std::size_t runningTotal() const { return total_; }
 
@@ -49,7 +50,7 @@ class Scanner {
 
   ScanHooks hooks_;
   bool capTotal_;
-  std::vector<FileEntry> entries_;
+  std::deque<FileEntry> entries_;  // grows without moving what it holds
   std::size_t total_ = 0;
   std::size_t found_ = 0;
 };

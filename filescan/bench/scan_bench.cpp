@@ -67,6 +67,11 @@ void scanTree(benchmark::State& state, const char* searchPath) {
 void BM_ScanForWaves(benchmark::State& state) { scanTree(state, "C:\\TREE\\*.WAV"); }
 BENCHMARK(BM_ScanForWaves)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One scan in a process of its own, from a machine made from nothing, to be timed as a whole
+// process beside `find` (--benchmark_filter=BM_ScanForWavesOnce).
+void BM_ScanForWavesOnce(benchmark::State& state) { scanTree(state, "C:\\TREE\\*.WAV"); }
+BENCHMARK(BM_ScanForWavesOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same tree walked with a pattern nothing matches: what the walk itself costs and keeps.
 void BM_ScanForNothing(benchmark::State& state) { scanTree(state, "C:\\TREE\\*.XYZ"); }
 BENCHMARK(BM_ScanForNothing)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -39,41 +39,21 @@ int failWith(int dosError) {
 
 int result(int dosError) { return dosError == 0 ? 0 : failWith(dosError); }
 
-// The host folder whose entries a find call last read, kept open so that each entry is read
-// by its name alone rather than by its whole path. Find-first opens its folder afresh.
-class OpenFolder {
- public:
-  OpenFolder() = default;
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-  ~OpenFolder() { close(); }
-
-  // A descriptor of search directory `id` (at `host`), or -1 when it cannot be opened.
-  int descriptor(std::uint32_t id, const fs::path& host) {
-    if (fd_ < 0 || id_ != id) {
-      close();
-      fd_ = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      id_ = id;
-    }
-    return fd_;
-  }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  std::uint32_t id_ = 0;
+// A host time and its DOS date and time.
+struct ConvertedTime {
+  std::time_t when = 0;
+  WORD date = 0;
+  WORD time = 0;
+  bool valid = false;
 };
 
 struct FindState {
-  OpenFolder folder;                                 // of the last entry handed out
   std::vector<fs::path> directories;                 // search directory ids
   std::unordered_map<std::string, std::uint32_t> idOf;
   std::map<std::string, std::string> environment;    // what getenv handed out
   std::function<void(std::uint64_t)> observer;       // setFindObserver
   std::uint64_t handedOut = 0;
+  ConvertedTime lastTime;                            // the last date and time converted
 };
 
 FindState& findState() { return machine().state<FindState>(); }
@@ -114,13 +94,21 @@ std::optional<SearchKey> load(const find_t& f) {
 }
 
 // DOS date and time of a host time: local time, clamped to 1980-01-01 .. 2107-12-31 23:59:58.
+// The files of one folder mostly share their times, so the last one is remembered.
 void dosDateTime(std::time_t when, WORD& date, WORD& time) {
+  ConvertedTime& last = findState().lastTime;
+  if (last.valid && last.when == when) {
+    date = last.date;
+    time = last.time;
+    return;
+  }
   std::tm tm{};
   localtime_r(&when, &tm);
   if (tm.tm_year < 80) tm = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};
   if (tm.tm_year > 207) tm = std::tm{58, 59, 23, 31, 11, 207, 0, 0, 0, 0, nullptr};
   date = static_cast<WORD>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   time = static_cast<WORD>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  last = ConvertedTime{when, date, time, true};
 }
 
 unsigned attributesOf(const fs::path& host, bool isDirectory, bool hidden) {
@@ -145,10 +133,9 @@ bool wanted(const SearchKey& key, std::string_view dosName, unsigned attributes)
   return true;
 }
 
-// What the host says of an entry: by its name in the search's open folder, or by its path
-// when the folder cannot be opened.
-bool hostStatus(const SearchKey& key, const fs::path& dir, const std::string& hostName, struct stat& st) {
-  const int folder = findState().folder.descriptor(key.directory, dir);
+// What the host says of an entry now: by its name in the listed folder, or by its path when
+// the folder is not open. Never kept: a listing read again reports what the file is now.
+bool hostStatus(int folder, const fs::path& dir, const std::string& hostName, struct stat& st) {
   if (folder >= 0) return ::fstatat(folder, hostName.c_str(), &st, 0) == 0;
   return ::stat((dir / hostName).c_str(), &st) == 0;
 }
@@ -181,7 +168,8 @@ unsigned findDots(const SearchKey& key, find_t& f, const fs::path& dir, const Re
 // host.
 unsigned findFrom(const SearchKey& key, find_t& f, const ResumePoint* after) {
   const fs::path& dir = findState().directories[key.directory];
-  const std::vector<DirEntry>* entries = listDirectory(dir, after == nullptr);
+  int folder = -1;
+  const std::vector<DirEntry>* entries = listDirectory(dir, after == nullptr, &folder);
   if (entries == nullptr) return doserr::kNoMoreFiles;
   if (!key.root && (after == nullptr || after->rank < 2) && findDots(key, f, dir, after) == 0) return 0;
   auto it = entries->begin();
@@ -193,7 +181,7 @@ unsigned findFrom(const SearchKey& key, find_t& f, const ResumePoint* after) {
     const unsigned attributes = (it->isDirectory ? _A_SUBDIR : _A_ARCH) | (it->hidden ? _A_HIDDEN : 0u);
     if (!wanted(key, it->dosName, attributes)) continue;
     struct stat st {};
-    const bool known = hostStatus(key, dir, it->hostName, st);
+    const bool known = hostStatus(folder, dir, it->hostName, st);
     fill(f, known ? &st : nullptr, it->dosName, attributes);
     return 0;
   }
@@ -281,7 +269,6 @@ unsigned _dos_findfirst(const char* path, unsigned attributes, find_t* f) {
   key.directory = directoryId(dir.host);
   key.pattern = shortnames::toFcb(pattern);
   key.root = dir.isRoot;
-  findState().folder.close();
   store(key, *f);
   if (attributes == _A_VOLID) return doserr::kNoMoreFiles;
   return observed(findFrom(key, *f, nullptr));

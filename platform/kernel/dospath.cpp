@@ -7,7 +7,9 @@
 #include "platform/kernel/shortnames.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 #include <list>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace px {
 
@@ -26,20 +29,58 @@ namespace {
 
 constexpr std::size_t kMaxPath = 127;
 
+// Where a folder is: its entry in the open folder of its parent's listing, when that is at
+// hand (the host then looks up one name rather than the whole path), else its path alone.
+struct FolderPlace {
+  int parent = -1;
+  const std::string* name = nullptr;
+};
+
 // The stamp of a folder, for a listing: its size is left out (it changes with nothing the
 // listing shows).
-std::optional<HostStamp> signatureOf(const fs::path& dir) {
-  auto stamp = hostStamp(dir);
+std::optional<HostStamp> signatureOf(const fs::path& dir, FolderPlace place = {}) {
+  auto stamp = place.parent >= 0 ? hostStampAt(place.parent, place.name->c_str()) : hostStamp(dir);
   if (!stamp || !stamp->isDirectory) return std::nullopt;
   stamp->size = 0;
   return stamp;
 }
 
+// An open descriptor of a host folder, closed with its owner.
+class FolderDescriptor {
+ public:
+  FolderDescriptor() = default;
+  explicit FolderDescriptor(int fd) : fd_(fd) {}
+  FolderDescriptor(FolderDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FolderDescriptor& operator=(FolderDescriptor&& other) noexcept {
+    if (this != &other) {
+      close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  FolderDescriptor(const FolderDescriptor&) = delete;
+  FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+  ~FolderDescriptor() { close(); }
+
+  int get() const { return fd_; }
+
+ private:
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
 // One directory as DOS sees it, its entries sorted by DOS name. Lookups by name search
-// the sorted entries, so a listing costs its entries and nothing more.
+// the sorted entries, so a listing costs its entries and nothing more. The folder stays open
+// while its listing is kept: the status of its entries is read relative to it. A listing is
+// kept only while the folder's stamp (device, inode, times) is unchanged, so the descriptor
+// always names the folder the path names.
 struct Listing {
   HostStamp signature;
   bool racy = false;
+  FolderDescriptor folder;
   std::vector<DirEntry> entries;
   std::list<std::string>::iterator lastUse;  // its place in PathState::recentlyUsed
 };
@@ -76,15 +117,14 @@ CurrentDirectories& currentDirectories() {
 
 int slotOf(char letter) { return std::toupper(static_cast<unsigned char>(letter)) - 'A'; }
 
-bool readEntry(const fs::path& dir, const dirent* e, bool& isDirectory) {
-  unsigned char type = e->d_type;
+// Whether an entry of the open folder is listed, and whether it is a directory.
+bool readEntry(int folder, const char* name, unsigned char type, bool& isDirectory) {
   if (type == DT_UNKNOWN || type == DT_LNK) {
     struct stat st {};
-    const fs::path full = dir / e->d_name;
-    if (::lstat(full.c_str(), &st) != 0) return false;
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
       // Links to files are followed; directory links are not (no loops in scans).
-      if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+      if (::fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
     }
     type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
   }
@@ -92,7 +132,25 @@ bool readEntry(const fs::path& dir, const dirent* e, bool& isDirectory) {
   return type == DT_DIR || type == DT_REG;
 }
 
-Listing scan(const fs::path& dir, const HostStamp& signature) {
+// The names of the open folder's files and directories, read in large blocks.
+void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& directories) {
+  alignas(dirent64) std::array<char, 32 * 1024> block;
+  for (;;) {
+    const ssize_t got = ::getdents64(folder, block.data(), block.size());
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(block.data() + at);
+      at += e->d_reclen;
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      bool isDirectory = false;
+      if (!readEntry(folder, e->d_name, e->d_type, isDirectory)) continue;
+      names.emplace_back(e->d_name);
+      directories.push_back(isDirectory);
+    }
+  }
+}
+
+Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place) {
   Listing listing;
   listing.signature = signature;
   listing.racy = isRacy(signature);
@@ -100,18 +158,12 @@ Listing scan(const fs::path& dir, const HostStamp& signature) {
 
   std::vector<std::string> names;
   std::vector<bool> directories;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      bool isDirectory = false;
-      if (!readEntry(dir, e, isDirectory)) continue;
-      names.emplace_back(e->d_name);
-      directories.push_back(isDirectory);
-    }
-    ::closedir(d);
-  }
+  constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  listing.folder = FolderDescriptor(place.parent >= 0 ? ::openat(place.parent, place.name->c_str(), kFolderFlags)
+                                                      : ::open(dir.c_str(), kFolderFlags));
+  if (listing.folder.get() >= 0) readNames(listing.folder.get(), names, directories);
   auto& aliases = state().aliases;
-  const std::string key = dir.string();
+  const std::string& key = dir.native();
   const auto remembered = aliases.find(key);
   std::vector<std::string> dosNames =
       shortnames::assignShortNames(names, remembered == aliases.end() ? std::map<std::string, std::string>{} : remembered->second);
@@ -155,10 +207,10 @@ Listing& keep(const std::string& key, Listing fresh) {
   return kept;
 }
 
-const Listing* listingOf(const fs::path& dir) {
+const Listing* listingOf(const fs::path& dir, FolderPlace place = {}) {
   auto& listings = state().listings;
-  const std::string key = dir.string();
-  const auto signature = signatureOf(dir);
+  const std::string& key = dir.native();
+  const auto signature = signatureOf(dir, place);
   auto it = listings.find(key);
   if (!signature) {
     if (it != listings.end()) forget(it);
@@ -168,7 +220,7 @@ const Listing* listingOf(const fs::path& dir) {
     markUsed(it->second);
     return &it->second;
   }
-  return &keep(key, scan(dir, *signature));
+  return &keep(key, scan(dir, *signature, place));
 }
 
 const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
@@ -267,9 +319,10 @@ DosPath resolveDosPath(std::string_view path) {
 
   fs::path host = drive->folder;
   std::vector<std::string> names;
+  FolderPlace place;  // of `host` in its parent's listing
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const auto name = shortnames::truncate83(parts[i]);
-    const Listing* listing = listingOf(host);
+    const Listing* listing = listingOf(host, place);
     const DirEntry* entry = (name && listing) ? findEntry(*listing, *name) : nullptr;
     if (entry == nullptr || !entry->isDirectory) {
       r.error = doserr::kPathNotFound;
@@ -277,6 +330,7 @@ DosPath resolveDosPath(std::string_view path) {
     }
     host /= entry->hostName;
     names.push_back(entry->dosName);
+    place = FolderPlace{listing->folder.get(), &entry->hostName};
   }
   r.hostDirectory = host;
   if (parts.empty()) {
@@ -287,7 +341,7 @@ DosPath resolveDosPath(std::string_view path) {
     r.dosPath = joinDos(letter, names);
     return r;
   }
-  const Listing* listing = listingOf(host);
+  const Listing* listing = listingOf(host, place);
   if (listing == nullptr) {
     r.error = doserr::kPathNotFound;
     return r;
@@ -339,21 +393,23 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
   return std::nullopt;
 }
 
-const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool revalidate) {
+const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool revalidate, int* folder) {
+  const Listing* listing = nullptr;
   if (!revalidate) {
-    auto it = state().listings.find(hostDirectory.string());
+    auto it = state().listings.find(hostDirectory.native());
     if (it != state().listings.end()) {
       markUsed(it->second);
-      return &it->second.entries;
+      listing = &it->second;
     }
   }
-  const Listing* listing = listingOf(hostDirectory);
+  if (listing == nullptr) listing = listingOf(hostDirectory);
+  if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
   return listing ? &listing->entries : nullptr;
 }
 
 void invalidateDirectory(const fs::path& hostDirectory) {
   auto& listings = state().listings;
-  if (auto it = listings.find(hostDirectory.string()); it != listings.end()) forget(it);
+  if (auto it = listings.find(hostDirectory.native()); it != listings.end()) forget(it);
 }
 
 void invalidateDirectoryCache() {

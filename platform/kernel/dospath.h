@@ -79,7 +79,10 @@ struct DirEntry {
 // result stays valid until the next call into the path layer. With `revalidate` false, a
 // cached listing is used without asking the host whether the folder changed (a find-next
 // walks the snapshot its find-first took; changes through the file calls still show).
-const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDirectory, bool revalidate = true);
+// `folder`, when given, receives a descriptor of the listed folder (-1 when there is none)
+// for reading its entries relative to it; it is valid as long as the result.
+const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDirectory, bool revalidate = true,
+                                           int* folder = nullptr);
 
 // Forget the cached listing of one directory / of every directory.
 void invalidateDirectory(const std::filesystem::path& hostDirectory);

@@ -108,28 +108,64 @@ std::string makeAlias(std::string_view hostName, unsigned n) {
   return ext.empty() ? base : base + "." + ext;
 }
 
+namespace {
+
+// The DOS names already given in one directory: those kept as they stand, sorted, and the
+// few given out beside them (aliases), so that a directory of valid names costs no set.
+class TakenNames {
+ public:
+  explicit TakenNames(std::vector<std::string_view> sorted) : kept_(std::move(sorted)) {}
+  // False when the name is already taken.
+  bool take(const std::string& name) {
+    if (std::binary_search(kept_.begin(), kept_.end(), std::string_view(name))) return false;
+    return added_.insert(name).second;
+  }
+
+ private:
+  std::vector<std::string_view> kept_;
+  std::set<std::string> added_;
+};
+
+}  // namespace
+
 std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNames,
                                           const std::map<std::string, std::string>& previous) {
   std::vector<std::size_t> order(hostNames.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
 
+  // Valid names, upper-cased; of names equal but for case the byte-wise first keeps it.
   std::vector<std::string> result(hostNames.size());
-  std::set<std::string> taken;
+  std::vector<std::size_t> valid;
   for (std::size_t i : order) {
     std::string u = upper(hostNames[i]);
-    if (!hasUtf8Characters(hostNames[i]) && isValid83(u) && taken.insert(u).second) result[i] = std::move(u);
+    if (!hasUtf8Characters(hostNames[i]) && isValid83(u)) {
+      result[i] = std::move(u);
+      valid.push_back(i);
+    }
   }
+  std::stable_sort(valid.begin(), valid.end(), [&](std::size_t a, std::size_t b) { return result[a] < result[b]; });
+  std::vector<std::string_view> kept;
+  kept.reserve(valid.size());
+  for (std::size_t k = 0; k < valid.size(); ++k) {
+    if (!kept.empty() && kept.back() == result[valid[k]]) {
+      result[valid[k]].clear();
+      continue;
+    }
+    kept.emplace_back(result[valid[k]]);
+  }
+  TakenNames taken(std::move(kept));
+
   for (std::size_t i : order) {
     if (!result[i].empty()) continue;
     auto it = previous.find(hostNames[i]);
-    if (it != previous.end() && taken.insert(it->second).second) result[i] = it->second;
+    if (it != previous.end() && taken.take(it->second)) result[i] = it->second;
   }
   for (std::size_t i : order) {
     if (!result[i].empty()) continue;
     for (unsigned n = 1;; ++n) {
       std::string alias = makeAlias(hostNames[i], n);
-      if (taken.insert(alias).second) {
+      if (taken.take(alias)) {
         result[i] = std::move(alias);
         break;
       }

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -413,6 +414,30 @@ TEST_F(FileTest, InterleavedSearchesEachReadTheirOwnFolder) {
   EXPECT_EQ(dos::_dos_findnext(&a), 18u);
   using Seen = std::vector<std::pair<std::string, DWORD>>;
   EXPECT_EQ(seen, (Seen{{"FOUR.WAV", 4}, {"..", 0}, {"TWO.WAV", 2}, {"ONE.WAV", 1}, {"SUB", 0}, {"THREE.WAV", 3}}));
+}
+
+// A search started again asks the host afresh: a file grown behind the listing's back shows
+// its new size, and a folder put in the place of the one listed shows its own entries. The
+// folders' times lie an hour back, so their listings are kept between the searches.
+TEST_F(FileTest, ASearchStartedAgainReportsWhatTheHostHoldsNow) {
+  auto settle = [this](const char* folder) {
+    std::filesystem::last_write_time(hostPath(folder), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  writeHost("C/SND/A.WAV", "1");
+  settle("C/SND");
+  auto first = [](const char* pattern) {
+    dos::find_t f;
+    const unsigned r = dos::_dos_findfirst(pattern, 0, &f);
+    return r == 0 ? std::make_pair(std::string(f.name), f.size) : std::make_pair(std::string("error ") + std::to_string(r), DWORD{0});
+  };
+  EXPECT_EQ(first("C:\\SND\\*.WAV"), std::make_pair(std::string("A.WAV"), DWORD{1}));
+  std::ofstream(hostPath("C/SND/A.WAV"), std::ios::app) << "2345";
+  EXPECT_EQ(first("C:\\SND\\*.WAV"), std::make_pair(std::string("A.WAV"), DWORD{5}));
+  std::filesystem::rename(hostPath("C/SND"), hostPath("C/OLD"));
+  writeHost("C/SND/B.WAV", "22");
+  settle("C/SND");
+  EXPECT_EQ(first("C:\\SND\\*.WAV"), std::make_pair(std::string("B.WAV"), DWORD{2}));
+  EXPECT_EQ(first("C:\\OLD\\*.WAV"), std::make_pair(std::string("A.WAV"), DWORD{5}));
 }
 
 TEST_F(FileTest, FindDatesComeFromHostTimesClampedToDosRange) {
