@@ -99,6 +99,7 @@ struct CurrentDirectories {
 struct PathState {
   std::unordered_map<std::string, Listing> listings;
   std::list<std::string> recentlyUsed;  // listing keys, the most recent first
+  Listing* mostRecent = nullptr;        // the listing of recentlyUsed.front(), when known
   // The aliases of directories that have any, kept across re-reads and evictions.
   std::unordered_map<std::string, std::map<std::string, std::string>> aliases;
   CurrentDirectories machineWide{true, 'C', {}};
@@ -186,13 +187,15 @@ Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place)
 
 void forget(std::unordered_map<std::string, Listing>::iterator it) {
   PathState& s = state();
+  if (s.mostRecent == &it->second) s.mostRecent = nullptr;
   s.recentlyUsed.erase(it->second.lastUse);
   s.listings.erase(it);
 }
 
 void markUsed(Listing& listing) {
-  auto& recent = state().recentlyUsed;
-  recent.splice(recent.begin(), recent, listing.lastUse);
+  PathState& s = state();
+  s.recentlyUsed.splice(s.recentlyUsed.begin(), s.recentlyUsed, listing.lastUse);
+  s.mostRecent = &listing;
 }
 
 // Keeps `fresh` as the listing of `key`, dropping the least recently used one when the cache
@@ -203,6 +206,7 @@ Listing& keep(const std::string& key, Listing fresh) {
   s.recentlyUsed.push_front(key);
   fresh.lastUse = s.recentlyUsed.begin();
   Listing& kept = s.listings[key] = std::move(fresh);
+  s.mostRecent = &kept;
   while (s.listings.size() > kKeptListings) forget(s.listings.find(s.recentlyUsed.back()));
   return kept;
 }
@@ -395,9 +399,12 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
 
 const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool revalidate, int* folder) {
   const Listing* listing = nullptr;
-  if (!revalidate) {
-    auto it = state().listings.find(hostDirectory.native());
-    if (it != state().listings.end()) {
+  PathState& s = state();
+  if (!revalidate && s.mostRecent != nullptr && s.recentlyUsed.front() == hostDirectory.native()) {
+    listing = s.mostRecent;  // a find-next in the folder of the last search
+  } else if (!revalidate) {
+    auto it = s.listings.find(hostDirectory.native());
+    if (it != s.listings.end()) {
       markUsed(it->second);
       listing = &it->second;
     }
@@ -414,6 +421,7 @@ void invalidateDirectory(const fs::path& hostDirectory) {
 
 void invalidateDirectoryCache() {
   PathState& s = state();
+  s.mostRecent = nullptr;
   s.listings.clear();
   s.recentlyUsed.clear();
 }
