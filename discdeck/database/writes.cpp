@@ -5,6 +5,7 @@
 
 #include "platform/kernel/files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,16 @@ int storedTrackCount(DbFile& file, DWORD offset) {
   return trackCountOfRecord(readWord(length.data()), static_cast<long>(offset), file.size());
 }
 
+// Writes `data` over the bytes at `offset` as one change: a write that fails, also one that
+// landed in part, puts the bytes that were there back, so the record is wholly old or new.
+bool replaceInPlace(DbFile& file, long offset, std::span<const BYTE> data) {
+  std::vector<BYTE> before(data.size());
+  if (!file.readAt(offset, before)) return false;
+  if (file.writeAt(offset, data)) return true;
+  file.writeAt(offset, before);
+  return false;
+}
+
 }  // namespace
 
 HFILE openForUpdate(const std::string& path) {
@@ -49,22 +60,24 @@ bool writeDiscRecordTexts(HFILE handle, DWORD offset, const DiscRecordData& data
   if (data.tracks.size() > static_cast<std::size_t>(kMaxTracks)) return false;
   DbFile file(handle, false);
   if (storedTrackCount(file, offset) != static_cast<int>(data.tracks.size())) return false;
-  std::array<BYTE, 2> length{};
-  putWord(length.data(), recordLengthFor(data.tracks.size()));
-  std::vector<BYTE> texts(data.title.begin(), data.title.end());
-  texts.insert(texts.end(), data.discId.begin(), data.discId.end());
+  // The record from its length to its last track entry, with the new length, texts and
+  // entries over the stored flag and program: written in one piece.
   std::vector<BYTE> entries;
   putTrackEntries(entries, data.tracks);
-  return file.writeAt(static_cast<long>(offset), length) &&
-         file.writeAt(static_cast<long>(offset) + kTitleOffset, texts) &&
-         file.writeAt(static_cast<long>(offset) + kTracksOffset, entries);
+  std::vector<BYTE> record(static_cast<std::size_t>(kTracksOffset) + entries.size());
+  if (!file.readAt(static_cast<long>(offset), record)) return false;
+  putWord(record.data(), recordLengthFor(data.tracks.size()));
+  std::copy(data.title.begin(), data.title.end(), record.begin() + kTitleOffset);
+  std::copy(data.discId.begin(), data.discId.end(), record.begin() + kTitleOffset + kTitleBytes);
+  std::copy(entries.begin(), entries.end(), record.begin() + kTracksOffset);
+  return replaceInPlace(file, static_cast<long>(offset), record);
 }
 
 bool writeDiscRecordProgram(HFILE handle, DWORD offset, const Program& program) {
   DbFile file(handle, false);
   Program bytes{};
   if (programLength(program) != 0) bytes = program;
-  return file.writeAt(static_cast<long>(offset) + kProgramOffset, bytes);
+  return replaceInPlace(file, static_cast<long>(offset) + kProgramOffset, bytes);
 }
 
 DWORD appendDiscRecord(HFILE handle, const Title& title, const DiscIdText& discId, const Program& program,

@@ -2,10 +2,12 @@
 // by the peer's reading of the file.
 #include "discdeck/database/tests/db_fixture.h"
 
+#include "platform/core/failures.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/files.h"
 
 #include <cstring>
+#include <functional>
 
 namespace discdeck::db::testing {
 namespace {
@@ -93,6 +95,43 @@ TEST_F(WritesTest, TextsRefusedWhenTheRecordHasAnotherTrackCount) {
   edit.tracks = tracksOf({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
   EXPECT_FALSE(withUpdate([&](HFILE file) { return writeDiscRecordTexts(file, 6, edit); }));
   EXPECT_EQ(record(0), before);
+}
+
+// A titles or program write that fails, nothing written or landing in part, leaves the record
+// byte for byte as it was: the bytes it overwrote are put back.
+TEST_F(WritesTest, InPlaceWritesThatFailLeaveTheRecordAsItWas) {
+  if (!peerReady_) return;
+  const auto before = bytes("CD.DB");
+  DiscRecordData edit;
+  ASSERT_TRUE(readDiscRecord(paths().db, 6, edit));
+  edit.title = text<kTitleBytes>("Renamed");
+  std::strcpy(edit.tracks[1].Description, "Described");
+  Program program{};
+  program[0] = 1;
+  struct Case {
+    const char* name;
+    const char* point;
+    std::function<bool(HFILE)> write;
+  };
+  const Case cases[] = {
+      {"texts, landing in part", "kernel.file.write.part", [&](HFILE f) { return writeDiscRecordTexts(f, 6, edit); }},
+      {"texts, refused", "kernel.file.write", [&](HFILE f) { return writeDiscRecordTexts(f, 6, edit); }},
+      {"program, landing in part", "kernel.file.write.part", [&](HFILE f) { return writeDiscRecordProgram(f, 6, program); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool written = withUpdate([&](HFILE file) {
+      px::failures().arm(c.point, px::FailureRule::nth(1));
+      const bool result = c.write(file);
+      px::failures().clear();
+      return result;
+    });
+    EXPECT_FALSE(written);
+    auto after = bytes("CD.DB");
+    ASSERT_EQ(after.size(), before.size());
+    // The update marks the checksum as not computed; everything after it is the old file.
+    EXPECT_TRUE(std::equal(after.begin() + 2, after.end(), before.begin() + 2));
+  }
 }
 
 TEST_F(WritesTest, ProgramOfNinetyNineEntriesReadsBackAsNinetyNine) {
