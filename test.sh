@@ -12,4 +12,5 @@ cmake -S . -B build-test -G Ninja \
 cmake --build build-test -j "$(px_jobs)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir build-test --output-on-failure -j "$(px_jobs)" "$@"
+# Tests at once: CTest's own CTEST_PARALLEL_LEVEL, else as many as the build's jobs.
+ctest --test-dir build-test --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(px_jobs)}" "$@"

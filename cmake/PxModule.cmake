@@ -24,3 +24,18 @@ function(px_tests name)
   px_unity(${name})
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
+
+# px_glob_sources(VAR DIR [EXCLUDE FOLDER...])
+#   The .cpp files at any depth below DIR, as absolute paths, leaving out those inside a folder
+#   named one of the FOLDERs (tests, fuzz...). The folder names are matched on the paths below
+#   DIR only, so a checkout that itself lies in a folder of such a name (/tmp/tests/px4100)
+#   keeps all its sources.
+function(px_glob_sources var dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER files EXCLUDE REGEX "(^|/)${folder}/")
+  endforeach()
+  list(TRANSFORM files PREPEND ${dir}/)
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()

@@ -36,6 +36,12 @@ px_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
 }
 
+# How many compilers a build runs at once: CMake's own CMAKE_BUILD_PARALLEL_LEVEL when it is
+# set (a machine shared with other work), else one per core.
 px_jobs() {
-  nproc 2>/dev/null || echo 2
+  if [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
+    echo "$CMAKE_BUILD_PARALLEL_LEVEL"
+  else
+    nproc 2>/dev/null || echo 2
+  fi
 }
