@@ -287,6 +287,18 @@ bool Scheduler::anyReady() {
   return false;
 }
 
+std::vector<Task*> Scheduler::readyTasks() {
+  std::vector<Task*> ready;
+  for (auto& t : tasks_)
+    if (isReady(t.get())) ready.push_back(t.get());
+  return ready;
+}
+
+std::string Scheduler::batonHolderName() {
+  std::lock_guard lock(mutex_);
+  return holder_ == &driver_ ? "" : static_cast<Task*>(holder_)->name;
+}
+
 bool Scheduler::runUntilIdle(std::size_t maxSwitches) {
   if (!isDriver()) throw std::logic_error("runUntilIdle is the driver's call");
   for (std::size_t i = 0; i < maxSwitches; ++i) {

@@ -122,6 +122,12 @@ class Scheduler {
   bool runUntilIdle(std::size_t maxSwitches = kMaxSwitchesToIdle);
   // Any task ready to run now?
   bool anyReady();
+  // The tasks ready to run now, in creation order: those a run towards idle would still
+  // switch to (after it gave up, the ones that never went idle).
+  std::vector<Task*> readyTasks();
+  // The name of the task holding the baton, "" while the driver holds it. Unlike currentTask
+  // it may be asked from any thread (a watchdog's, while a task runs and never hands it back).
+  std::string batonHolderName();
   // Ends every task by force (their blocking calls unwind) and waits for their threads.
   void killAll();
 

@@ -3,7 +3,7 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/shortnames.h"
 
-#include <sstream>
+#include <cstdlib>
 #include <system_error>
 
 namespace px::frontend {
@@ -12,10 +12,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "/tmp/x.wav", "./x.wav", "../x.wav", "~/x.wav": a name on the host. A lone "/X" is a switch.
-bool isHostPath(const std::string& word) {
+// "/tmp/x.wav", "./x.wav", "../x.wav", "~/x.wav": plainly a name on the host. A lone "/X" is
+// a switch.
+bool isPlainlyHostPath(const std::string& word) {
   if (word.starts_with("./") || word.starts_with("../") || word.starts_with("~/")) return true;
   return word.size() > 1 && word.front() == '/' && word.find('/', 1) != std::string::npos;
+}
+
+// "machine/C/SND/x.wav": a relative host path when it names something on the host. DOS paths
+// name their drive ("C:/X") or use backslashes.
+bool isRelativeHostPath(const std::string& word) {
+  if (word.front() == '/' || word.find('/') == std::string::npos) return false;
+  if (word.find_first_of(":\\") != std::string::npos) return false;
+  std::error_code ec;
+  return fs::exists(word, ec);
+}
+
+fs::path hostPathOf(const std::string& word) {
+  const char* home = std::getenv("HOME");
+  const fs::path named = word.starts_with("~/") && home && *home ? fs::path(home) / word.substr(2) : fs::path(word);
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(named, ec);
+  return fs::weakly_canonical(absolute, ec);
 }
 
 std::string lastComponent(const std::string& dosPath) {
@@ -28,10 +46,7 @@ std::string machineFolderText(const fs::path& machineDir) {
          (machineDir / "C").string() + ")";
 }
 
-std::string hostPathNote(const std::string& word, const fs::path& machineDir) {
-  std::error_code ec;
-  const fs::path absolute = fs::weakly_canonical(fs::absolute(word, ec), ec);
-  if (auto dos = hostToDosPath(absolute)) return "'" + word + "' is a host path; there it is " + *dos;
+std::string outsideMachineNote(const std::string& word, const fs::path& machineDir) {
   return "'" + word + "' is a host path; " + machineFolderText(machineDir) +
          ": copy the file there and name it by its DOS path (C:\\...)";
 }
@@ -58,46 +73,36 @@ std::string longNameNote(const std::string& word, const fs::path& machineDir) {
          ", each file by its 8.3 name or the alias the drive gives a longer one";
 }
 
-std::string joinWords(const std::vector<std::string>& words, std::size_t from, std::size_t count) {
-  std::string joined = words[from];
-  for (std::size_t k = 1; k < count; ++k) joined += " " + words[from + k];
-  return joined;
-}
-
-// A DOS path with blanks arrives as several words: how many words from `from` on name a file
-// of the machine together (the longest such run); 1 when none does.
-std::size_t wordsOfNameWithBlanks(const std::vector<std::string>& words, std::size_t from) {
-  if (words[from].find_first_of(":\\") == std::string::npos) return 1;
-  for (std::size_t count = words.size() - from; count > 1; --count)
-    if (!aliasOf(joinWords(words, from, count)).empty()) return count;
-  return 1;
+// A DOS name the program cannot open as written draws a note; "" for none.
+std::string dosNameNote(const std::string& word, const fs::path& machineDir) {
+  const std::string name = lastComponent(word);
+  if (name.empty() || shortnames::hasWildcards(name)) return "";  // a pattern names no one file
+  const bool dosName = shortnames::isValid83(shortnames::upper(name)) && !shortnames::hasUtf8Characters(name);
+  return dosName ? "" : longNameNote(word, machineDir);
 }
 
 }  // namespace
 
-std::vector<std::string> argumentNotes(const std::string& args, const fs::path& machineDir) {
-  std::vector<std::string> words;
-  std::istringstream in(args);
-  for (std::string word; in >> word;) words.push_back(word);
-  std::vector<std::string> notes;
+ProgramArguments programArguments(const std::vector<std::string>& words, const fs::path& machineDir) {
+  ProgramArguments result;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
-    if (isHostPath(word)) {
-      notes.push_back(hostPathNote(word, machineDir));
-      continue;
+    std::string given = word;
+    if (word.empty()) {
+      // Nothing to look at: an empty argument stays as the shell passed it.
+    } else if (isPlainlyHostPath(word) || isRelativeHostPath(word)) {
+      if (auto dos = hostToDosPath(hostPathOf(word))) {
+        given = *dos;
+        result.notes.push_back("'" + word + "' is a host path; the program is given its DOS path " + *dos);
+      } else {
+        result.notes.push_back(outsideMachineNote(word, machineDir));
+      }
+    } else if (word.front() != '-' && word.front() != '/') {  // not a switch
+      if (std::string note = dosNameNote(word, machineDir); !note.empty()) result.notes.push_back(std::move(note));
     }
-    if (word.front() == '-' || word.front() == '/') continue;  // a switch
-    if (const std::size_t n = wordsOfNameWithBlanks(words, i); n > 1) {
-      notes.push_back(longNameNote(joinWords(words, i, n), machineDir));
-      i += n - 1;
-      continue;
-    }
-    const std::string name = lastComponent(word);
-    if (name.empty() || shortnames::hasWildcards(name)) continue;  // a pattern names no one file
-    const bool dosName = shortnames::isValid83(shortnames::upper(name)) && !shortnames::hasUtf8Characters(name);
-    if (!dosName) notes.push_back(longNameNote(word, machineDir));
+    result.commandLine += (i == 0 ? "" : " ") + given;
   }
-  return notes;
+  return result;
 }
 
 }  // namespace px::frontend

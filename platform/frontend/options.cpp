@@ -2,9 +2,11 @@
 
 #include "platform/frontend/disk_swap.h"
 #include "platform/frontend/script.h"
+#include "platform/frontend/session.h"
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <string_view>
 
 namespace px::frontend {
@@ -100,6 +102,17 @@ std::string addDrive(Options& options, std::string_view value) {
   return "";
 }
 
+// A number of seconds above 0, whole or with a fraction ("120", "0.5"), taken to the millisecond.
+std::string setIdleLimit(Options& options, std::string_view value) {
+  double seconds = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  const auto ms = static_cast<long long>(seconds * 1000);
+  if (ec != std::errc() || end != value.data() + value.size() || !(seconds <= 1e9) || ms < 1)
+    return "--idle-limit takes a number of seconds above 0, not '" + std::string(value) + "'";
+  options.idleLimit = std::chrono::milliseconds(ms);
+  return "";
+}
+
 using ValueSetter = std::string (*)(Options&, std::string_view);
 
 struct ValueOptionSpec {
@@ -111,6 +124,7 @@ const std::array kValueOptions = {
     ValueOptionSpec{"--clock", setClock},
     ValueOptionSpec{"--windows", setWindows},
     ValueOptionSpec{"--drive", addDrive},
+    ValueOptionSpec{"--idle-limit", setIdleLimit},
 };
 
 const ValueOptionSpec* findValueOption(std::string_view name) {
@@ -161,7 +175,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (i < args.size()) o.program = args[i++];
-  for (; i < args.size(); ++i) o.args += (o.args.empty() ? "" : " ") + args[i];
+  o.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return parsed;
 }
 
@@ -188,7 +202,10 @@ std::string usageText() {
       "  --windows VERSION       3.0, 3.10 (default), 3.95 or 4.0: what GetVersion answers\n"
       "  --drive LETTER=DIR      the drive reads the host folder DIR (A and B removable)\n"
       "  --drive A=DIR1,DIR2,... a disk set: DIR1 in drive A at start, " +
-      std::string(kSwapDiskKeyName) + " puts in the next\n";
+      std::string(kSwapDiskKeyName) + " puts in the next\n"
+      "  --idle-limit SECONDS    how long the programs may run without all waiting before a\n"
+      "                          script line (or the run) fails naming them (default " +
+      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kDefaultIdleLimit).count()) + ")\n";
   for (const auto& spec : kPathOptions) {
     std::string left = std::string(spec.name) + " FILE";
     if (spec.name == "--machine") left = "--machine DIR";

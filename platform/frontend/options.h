@@ -3,6 +3,7 @@
 
 #include "platform/core/machine.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -33,9 +34,10 @@ struct Options {
   std::optional<std::filesystem::path> log;          // --log FILE
   std::optional<std::uint16_t> windowsVersion;       // --windows 3.0|3.10|3.95|4.0 (GetVersion's answer)
   std::vector<DriveMapping> drives;                  // --drive A=DIR[,DIR...], repeatable
+  std::optional<std::chrono::milliseconds> idleLimit;  // --idle-limit SECONDS
   bool help = false;                                 // --help, -h
   std::string program;                               // empty: the default program
-  std::string args;                                  // the program's arguments, blank-separated
+  std::vector<std::string> args;                     // the program's arguments, one a word of the command line
 };
 
 struct ParsedOptions {

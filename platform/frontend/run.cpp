@@ -61,13 +61,8 @@ SessionConfig sessionConfig(const Options& options, bool withWindow) {
   config.hostAudio = withWindow;
   config.windowsVersion = options.windowsVersion;
   config.drives = options.drives;
+  config.idleLimit = options.idleLimit.value_or(kDefaultIdleLimit);
   return config;
-}
-
-bool writeScreenshot(const std::filesystem::path& file) {
-  if (gdi::writeScreenPng(file)) return true;
-  std::cerr << "pxrun: --screenshot: cannot write " << file.string() << '\n';
-  return false;
 }
 
 // Without a window nobody sees a message box: each one is printed as it opens.
@@ -100,9 +95,12 @@ int runSession(const Options& options, const RunPlan& plan) {
                        "on a display (DISPLAY set); for a picture of the screen add --screenshot FILE.png; "
                        "--script FILE drives the program (see --help).\n";
   Session session(sessionConfig(options, window != nullptr));
+  // A program that never hands control back cannot be stopped: the run ends with it.
+  session.watchForStuckPrograms([](const std::string& report) {
+    std::cerr << "pxrun: " << report << std::endl;
+    std::_Exit(kExitFailed);
+  });
   if (!window) printMessageBoxes();
-  for (const std::string& note : argumentNotes(plan.args, session.config().machineDir))
-    std::cerr << "pxrun: note: " << note << '\n';
   if (auto why = startPlannedProgram(session, run); !why.empty()) {
     std::cerr << "pxrun: " << why << '\n';
     return kExitUsage;
@@ -131,7 +129,9 @@ std::vector<std::string> taskFailures() {
 
 std::string startPlannedProgram(Session& session, const RunPlan& plan) {
   if (plan.program.empty()) return "";
-  const UINT result = session.start(plan.program, plan.args);
+  const ProgramArguments arguments = programArguments(plan.args, session.config().machineDir);
+  for (const std::string& note : arguments.notes) std::cerr << "pxrun: note: " << note << '\n';
+  const UINT result = session.start(plan.program, arguments.commandLine);
   if (result > 32) return "";
   return "cannot start " + plan.program + " (WinExec returned " + std::to_string(result) + ")";
 }
@@ -151,7 +151,7 @@ int runPlan(Session& session, const RunPlan& plan) {
     if (!onTerminal) std::cerr << plan.headlessNote;
     if (onTerminal) idle = runDosOnTerminal(session);
     if (!idle) {
-      std::cerr << "pxrun: a program never went idle\n";
+      std::cerr << "pxrun: " << session.neverIdleReason() << '\n';
       code = kExitFailed;
     }
   }
@@ -160,8 +160,16 @@ int runPlan(Session& session, const RunPlan& plan) {
   return code;
 }
 
+bool writeScreenshot(const std::filesystem::path& file) {
+  if (gdi::writeScreenPng(file)) return true;
+  std::cerr << "pxrun: --screenshot: cannot write " << file.string() << '\n';
+  return false;
+}
+
 void endSession(Session& session) {
-  if (session.endState() == EndSessionState::NotAsked || session.endState() == EndSessionState::Refused)
+  // Programs that never went idle would not answer either: they end with the machine.
+  const bool stuck = !session.neverIdleReason().empty();
+  if (!stuck && (session.endState() == EndSessionState::NotAsked || session.endState() == EndSessionState::Refused))
     session.requestEnd();
   session.flushLog();
 }

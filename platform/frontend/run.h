@@ -16,7 +16,7 @@ enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 struct RunPlan {
   std::string program;                 // empty: none (a script starts what it needs)
-  std::string args;
+  std::vector<std::string> args;       // as the shell passed them, each one argument
   std::optional<Script> script;
   std::optional<std::filesystem::path> screenshot;
   // Said on stderr when the program, run headless without a script, stops at its first wait
@@ -32,11 +32,14 @@ int pxrunMain(const std::vector<std::string>& args);
 std::string messageBoxLines(const std::string& caption, const std::string& text);
 // One line for each program of the session that ended by an exception (its name and text).
 std::vector<std::string> taskFailures();
-// Starts the plan's program; "" or why it did not start.
+// Starts the plan's program, each host path in its arguments that is on a drive of the machine
+// given as its DOS path; the notes on its arguments go to stderr. "" or why it did not start.
 std::string startPlannedProgram(Session& session, const RunPlan& plan);
 // Runs the script, or until idle without one; then writes the screenshot. The exit code;
 // failures are written to stderr.
 int runPlan(Session& session, const RunPlan& plan);
+// The screen as PNG; false, said on stderr, when the file cannot be written.
+bool writeScreenshot(const std::filesystem::path& file);
 // Asks the programs to end (WM_QUERYENDSESSION/WM_ENDSESSION) unless they already did.
 void endSession(Session& session);
 

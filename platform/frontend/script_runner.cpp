@@ -29,7 +29,6 @@ namespace px::frontend {
 namespace {
 
 constexpr int kDragStep_px = 8;
-constexpr const char* kNeverIdle = "a program never went idle (a loop that does not wait for messages?)";
 
 POINT point(const ScriptCommand& c, std::size_t first) {
   return POINT{static_cast<int>(c.numbers[first]), static_cast<int>(c.numbers[first + 1])};
@@ -102,6 +101,7 @@ RunResult ScriptRunner::run(const Script& script) {
   int quitLine = 0;
   for (const ScriptCommand& c : script.commands) {
     if (c.kind == CommandKind::Quit) quitLine = c.line;
+    session_.setActivity("line " + std::to_string(c.line) + ": " + c.source);
     const std::string why = execute(c);
     session_.pumpNow();
     if (!why.empty()) {
@@ -170,7 +170,7 @@ std::string ScriptRunner::execute(const ScriptCommand& c) {
 }
 
 std::string ScriptRunner::settle() {
-  if (!stopAt_) return session_.runUntilIdle() ? "" : kNeverIdle;
+  if (!stopAt_) return session_.runUntilIdle() ? "" : session_.neverIdleReason();
   const auto reached = std::exchange(stopAt_, nullptr);
   // The pixel is looked at after every painting too, so a program that paints while it
   // works without waiting for a message stops there.
@@ -184,16 +184,16 @@ std::string ScriptRunner::settle() {
   switch (result) {
     case Session::StopResult::Reached: return "";
     case Session::StopResult::EveryTaskWaits: return "every program waits and " + stopWhat_ + " never showed";
-    case Session::StopResult::NeverIdle: return kNeverIdle;
+    case Session::StopResult::NeverIdle: return session_.neverIdleReason();
   }
-  return kNeverIdle;
+  return session_.neverIdleReason();
 }
 
 std::string ScriptRunner::settleHolding() {
   if (stopAt_) return settle();
   const TimeMs pressed = clock().now();
   const Session::StopResult result = session_.runUntil([pressed] { return clock().now() > pressed; });
-  return result == Session::StopResult::NeverIdle ? kNeverIdle : "";
+  return result == Session::StopResult::NeverIdle ? session_.neverIdleReason() : "";
 }
 
 // stop-at-pixel X Y RRGGBB: the next line's run stops once the pixel has the colour, so the
@@ -274,8 +274,8 @@ std::string ScriptRunner::runMachine(const ScriptCommand& c) {
       why = startProgram(session_, c);
       break;
     case CommandKind::Advance:
-      if (buttonHeld_) return session_.advanceHolding(static_cast<TimeMs>(c.numbers[0])) ? "" : kNeverIdle;
-      if (!session_.advance(static_cast<TimeMs>(c.numbers[0]))) return kNeverIdle;
+      if (buttonHeld_) return session_.advanceHolding(static_cast<TimeMs>(c.numbers[0])) ? "" : session_.neverIdleReason();
+      if (!session_.advance(static_cast<TimeMs>(c.numbers[0]))) return session_.neverIdleReason();
       break;
     case CommandKind::Command:
       why = postCommand(c.word, c.numbers[0]);

@@ -179,10 +179,10 @@ int SdlFrontend::run(Session& session, const RunPlan& plan) {
 }
 
 int SdlFrontend::runInteractive(Session& session, const RunPlan& plan) {
-  if (!session.runUntilIdle()) std::cerr << "pxrun: a program never went idle\n";
-  if (plan.screenshot && !gdi::writeScreenPng(*plan.screenshot))
-    std::cerr << "pxrun: --screenshot: cannot write " << plan.screenshot->string() << '\n';
-  while (session.endState() != EndSessionState::Agreed && session.anyProgramRunning()) {
+  int code = kExitOk;
+  bool idle = session.runUntilIdle();
+  if (plan.screenshot && !writeScreenshot(*plan.screenshot)) code = kExitFailed;
+  while (idle && session.endState() != EndSessionState::Agreed && session.anyProgramRunning()) {
     TimeMs wait_ms = kFrame_ms;
     if (session.clockMode() == ClockMode::Manual) {
       session.advanceToNextEvent();
@@ -191,11 +191,16 @@ int SdlFrontend::runInteractive(Session& session, const RunPlan& plan) {
       wait_ms = *next > clock().now() ? *next - clock().now() : 0;
     }
     pump(session, wait_ms);
-    session.runUntilIdle();
+    idle = session.runUntilIdle();
+  }
+  // As headless: a program that never goes idle ends the run, which fails.
+  if (!idle) {
+    std::cerr << "pxrun: " << session.neverIdleReason() << '\n';
+    code = kExitFailed;
   }
   holdLastTextScreen(session);
   endSession(session);
-  return kExitOk;
+  return code;
 }
 
 void SdlFrontend::holdLastTextScreen(Session& session) {

@@ -6,6 +6,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/scheduler.h"
 #include "platform/frontend/sdl_audio.h"
+#include "platform/frontend/stuck_watch.h"
 #include "platform/frontend/wave_endpoints.h"
 #include "platform/hw/cdrom.h"
 #include "platform/kernel/dospath.h"
@@ -21,6 +22,11 @@
 namespace px::frontend {
 
 namespace {
+
+// A run towards idle looks at the host's clock after this many task switches.
+constexpr std::size_t kSwitchesBetweenLooks = 1000;
+// How long after the idle limit a task that never hands the baton back is reported stuck.
+constexpr std::chrono::seconds kStuckGrace{1};
 
 // The mapped drive a script names ("A" or "A:"), upper case; nullptr for anything else.
 Drive* scriptDrive(const std::string& drive) {
@@ -81,6 +87,7 @@ Session::Session(const SessionConfig& config) : config_(config) {
 }
 
 Session::~Session() {
+  stuckWatch_.reset();
   machine().shutdown();
   flushLog();
 }
@@ -190,14 +197,34 @@ UINT Session::start(const std::string& program, const std::string& args) {
   return WinExec(cmdLine.c_str(), SW_SHOWNORMAL);
 }
 
+Session::RunTimer::RunTimer(Session& session)
+    : session_(session), deadline_(std::chrono::steady_clock::now() + session.config_.idleLimit) {
+  // The run looks at its deadline between task switches; a task that never switches is left to
+  // the watch, a little later.
+  if (session_.stuckWatch_) session_.stuckWatch_->arm(deadline_ + kStuckGrace);
+}
+
+Session::RunTimer::~RunTimer() {
+  if (session_.stuckWatch_) session_.stuckWatch_->disarm();
+}
+
 bool Session::runUntilIdle() {
-  const bool idle = scheduler().runUntilIdle();
+  const RunTimer timer(*this);
+  bool idle = false;
+  for (std::size_t switches = 0; switches < kMaxSwitchesToIdle && !idle; switches += kSwitchesBetweenLooks) {
+    idle = scheduler().runUntilIdle(kSwitchesBetweenLooks);
+    if (!idle && timer.expired()) break;
+  }
+  neverIdle_.clear();
+  if (!idle) gaveUp(timer.expired() ? idleLimitText() : std::to_string(kMaxSwitchesToIdle) + " task switches");
   showDosConsole();
   return idle;
 }
 
 Session::StopResult Session::runUntil(const std::function<bool()>& reached, std::size_t maxSwitches) {
-  for (std::size_t i = 0; i < maxSwitches; ++i) {
+  const RunTimer timer(*this);
+  neverIdle_.clear();
+  for (std::size_t i = 0; i < maxSwitches && !timer.expired(); ++i) {
     if (reached()) return StopResult::Reached;
     if (scheduler().runUntilIdle(1)) {
       showDosConsole();
@@ -205,7 +232,34 @@ Session::StopResult Session::runUntil(const std::function<bool()>& reached, std:
     }
   }
   showDosConsole();
-  return reached() ? StopResult::Reached : StopResult::NeverIdle;
+  if (reached()) return StopResult::Reached;
+  gaveUp(timer.expired() ? idleLimitText() : std::to_string(maxSwitches) + " task switches");
+  return StopResult::NeverIdle;
+}
+
+void Session::gaveUp(const std::string& limit) {
+  std::vector<std::string> seen;
+  std::string names;
+  for (const Task* t : scheduler().readyTasks()) {
+    if (std::find(seen.begin(), seen.end(), t->name) != seen.end()) continue;
+    seen.push_back(t->name);
+    names += (names.empty() ? "" : ", ") + t->name;
+  }
+  if (names.empty()) names = "a program";
+  neverIdle_ = names + " did not go idle within " + limit + " (a loop that does not wait for messages?" +
+               (limit == idleLimitText() ? " --idle-limit SECONDS gives it longer)" : ")");
+}
+
+std::string Session::idleLimitText() const {
+  const auto ms = config_.idleLimit.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+void Session::watchForStuckPrograms(std::function<void(const std::string&)> onStuck) {
+  stuckWatch_ = std::make_unique<StuckWatch>([this, onStuck = std::move(onStuck)](const std::string& task) {
+    onStuck((activity_.empty() ? "" : activity_ + ": ") + task + " did not hand control back within " +
+            idleLimitText() + " (a loop that never waits for messages? --idle-limit SECONDS gives it longer)");
+  });
 }
 
 bool Session::advance(TimeMs ms) {

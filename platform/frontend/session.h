@@ -11,6 +11,7 @@
 #include "platform/core/types.h"
 #include "platform/frontend/endsession.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -27,10 +28,17 @@ class AudioSink;
 
 namespace px::frontend {
 
+class StuckWatch;
+
 // A session's event log keeps only this many of its newest entries in memory, for the
 // scripts' expect-log and expect-text, so a long play does not grow with what it logs; --log
 // writes every entry to its file as it comes.
 inline constexpr std::size_t kSessionLogWindow = 2048;
+
+// How long, on the host's clock, the programs may run towards idle before they count as never
+// going idle (a loop that does not wait for messages): far beyond what any honest run takes,
+// so a script that cannot go on fails with a reason instead of hanging. --idle-limit sets it.
+inline constexpr std::chrono::milliseconds kDefaultIdleLimit{std::chrono::seconds(120)};
 
 // A session that cannot be set up (log file not writable, bad disc or WAV file...).
 class SessionError : public std::runtime_error {
@@ -49,6 +57,7 @@ struct SessionConfig {
   bool hostAudio = false;                        // wave and CD output on the host's audio
   std::optional<std::uint16_t> windowsVersion;   // what GetVersion answers
   std::vector<DriveMapping> drives;              // further drives on host folders
+  std::chrono::milliseconds idleLimit = kDefaultIdleLimit;
 };
 
 class Session {
@@ -81,10 +90,11 @@ class Session {
   std::string setFreeSpace(const std::string& drive, std::uint64_t bytes);
 
   // Runs ready tasks until none is ready (real time: firing what falls due). False when a
-  // task never goes idle.
+  // task never goes idle: the tasks switched kMaxSwitchesToIdle times, or ran for the idle
+  // limit, without all of them waiting.
   bool runUntilIdle();
   // Runs ready tasks one switch at a time until `reached` holds, every task waits without it,
-  // or the tasks have switched `maxSwitches` times without waiting (as runUntilIdle's limit).
+  // or the tasks have switched `maxSwitches` times (or run for the idle limit) without waiting.
   enum class StopResult { Reached, EveryTaskWaits, NeverIdle };
   StopResult runUntil(const std::function<bool()>& reached, std::size_t maxSwitches = kMaxSwitchesToIdle);
   // Moves the clock on by `ms`: manual mode from event to event, running the tasks at each;
@@ -96,6 +106,15 @@ class Session {
   bool advanceHolding(TimeMs ms);
   // Manual mode: jumps to the next due event and runs what it wakes. False when nothing is due.
   bool advanceToNextEvent();
+  // Why the last run towards idle gave up: the programs still running and the limit they
+  // passed ("DEMO did not go idle within 2 s (...)"); "" when it did not give up.
+  const std::string& neverIdleReason() const { return neverIdle_; }
+  // From now on a program that holds the baton past the idle limit without ever handing it
+  // back (no run can give up on it) is reported to `onStuck` on a thread of its own, in a line
+  // naming it and what the session was doing; `onStuck` must end the process.
+  void watchForStuckPrograms(std::function<void(const std::string& report)> onStuck);
+  // What the runs from now on are for ("line 3: wait idle"), for that report; "" for none.
+  void setActivity(std::string activity) { activity_ = std::move(activity); }
 
   // Called while the session waits in real time, with the longest wait in ms: the SDL2 front
   // end pumps its events and shows the screen there. Without a pump the session sleeps.
@@ -122,6 +141,23 @@ class Session {
   void connectEndpoints();
   void waitRealTime(TimeMs wait_ms);
   void connectHostAudio(std::vector<std::string>& warnings);
+  // A run towards idle gave up after `limit`: remembers the tasks still ready.
+  void gaveUp(const std::string& limit);
+  std::string idleLimitText() const;
+
+  // Times one run towards idle: its deadline, and the stuck watch armed meanwhile.
+  class RunTimer {
+   public:
+    explicit RunTimer(Session& session);
+    ~RunTimer();
+    RunTimer(const RunTimer&) = delete;
+    RunTimer& operator=(const RunTimer&) = delete;
+    bool expired() const { return std::chrono::steady_clock::now() >= deadline_; }
+
+   private:
+    Session& session_;
+    std::chrono::steady_clock::time_point deadline_;
+  };
 
   // A removable drive's disks from --drive A=DIR1,DIR2,...: absolute folders, the one in the
   // drive now.
@@ -137,6 +173,9 @@ class Session {
   std::unique_ptr<hw::AudioSink> cdSink_;          // the drive's audio on the host
   std::function<void(TimeMs)> pump_;
   EndSession end_;
+  std::string neverIdle_;
+  std::string activity_;
+  std::unique_ptr<StuckWatch> stuckWatch_;
 };
 
 // The one line a run on a machine without a sound device prints (`why`: SDL's reason): the

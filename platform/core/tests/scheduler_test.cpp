@@ -123,12 +123,23 @@ TEST_F(SchedulerTest, DriverGivesUpOnASendWhoseHandlerWaitsAndTheLateAnswerGoesN
   EXPECT_EQ(t.state, Task::State::Blocked);
 }
 
-TEST_F(SchedulerTest, TaskThatNeverIdlesIsReportedByTheSwitchLimit) {
+TEST_F(SchedulerTest, TaskThatNeverIdlesIsReportedByTheSwitchLimitAndNamedAsReady) {
   s().createTask("spinner", [&] {
     for (;;) s().yield();
     return 0;
   });
+  std::string heldBy;
+  s().createTask("sleeper", [&] {
+    heldBy = s().batonHolderName();
+    s().block([] { return false; });
+    return 0;
+  });
   EXPECT_FALSE(s().runUntilIdle(1000));
+  const std::vector<Task*> ready = s().readyTasks();
+  ASSERT_EQ(ready.size(), 1u);
+  EXPECT_EQ(ready.front()->name, "spinner");
+  EXPECT_EQ(heldBy, "sleeper");
+  EXPECT_EQ(s().batonHolderName(), "") << "the driver holds the baton between runs";
 }
 
 TEST_F(SchedulerTest, AnExitHookMayAddAnotherHook) {

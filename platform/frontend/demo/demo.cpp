@@ -13,6 +13,7 @@
 #include "platform/user/winuser.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,11 @@ constexpr char kDemoFilter[] = "Wave Files (*.wav)\0*.WAV\0All Files (*.*)\0*.*\
 
 // WM_COMMAND id 199 ends the demo by an exception, as a program with a fault ends.
 constexpr WORD kCommandFail = 199;
+// WM_COMMAND id 198 starts a loop that only yields, 197 one that never calls Windows at all: a
+// program with a fault that never waits for a message again, which the front end's limit on a
+// run towards idle must report.
+constexpr WORD kCommandYieldForever = 198;
+constexpr WORD kCommandSpinForever = 197;
 
 // WM_COMMAND ids 110 to 113 each show a message box with one of the four icons.
 struct IconBox {
@@ -197,6 +203,13 @@ void OnCommand(HWND hwnd, WPARAM id) {
   for (const IconBox& box : kIconBoxes)
     if (id == box.command) MessageBox(hwnd, box.text, kDemoTitle, MB_OK | box.style);
   if (id == kCommandFail) throw std::runtime_error("the demo was asked to fail");
+  if (id == kCommandYieldForever)
+    for (;;) Yield();
+  if (id == kCommandSpinForever) {
+    const std::atomic<bool> stop{false};
+    while (!stop.load()) {
+    }
+  }
 }
 
 std::shared_ptr<const ResourceTable> demoResources() {

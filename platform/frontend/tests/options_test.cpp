@@ -10,7 +10,8 @@ ParsedOptions parse(std::vector<std::string> args) { return parseOptions(args); 
 TEST(Options, EveryOptionIsTakenAndTheProgramKeepsItsArguments) {
   const ParsedOptions p = parse({"--machine", "m", "--headless", "--clock", "manual", "--script", "s.txt",
                                  "--screenshot=shot.png", "--wave-out", "o.wav", "--wave-in", "i.wav", "--cd", "d.cue",
-                                 "--log", "l.jsonl", "WAVEDECK", "--headless", "C:\\A.WAV"});
+                                 "--log", "l.jsonl", "--idle-limit", "0.5", "WAVEDECK", "--headless",
+                                 "C:\\SND\\a take.wav"});
   ASSERT_EQ(p.error, "");
   const Options& o = p.options;
   EXPECT_EQ(o.machine, std::filesystem::path("m"));
@@ -23,7 +24,9 @@ TEST(Options, EveryOptionIsTakenAndTheProgramKeepsItsArguments) {
   EXPECT_EQ(o.cd, std::filesystem::path("d.cue"));
   EXPECT_EQ(o.log, std::filesystem::path("l.jsonl"));
   EXPECT_EQ(o.program, "WAVEDECK");
-  EXPECT_EQ(o.args, "--headless C:\\A.WAV");  // after the program, words belong to it
+  EXPECT_EQ(o.idleLimit, std::chrono::milliseconds(500));
+  // After the program, words belong to it, each as one argument (blanks and all).
+  EXPECT_EQ(o.args, (std::vector<std::string>{"--headless", "C:\\SND\\a take.wav"}));
 }
 
 TEST(Options, BadCommandLinesAreNamed) {
@@ -40,6 +43,10 @@ TEST(Options, BadCommandLinesAreNamed) {
       {{"--drive", "A=d1,,d3"}, "--drive A=d1,,d3: a disk set names a folder between every two commas"},
       {{"--drive", "A=d1,"}, "--drive A=d1,: a disk set names a folder between every two commas"},
       {{"--drive", "D=cd1,cd2"}, "--drive D=cd1,cd2: only A and B take a disk set"},
+      {{"--idle-limit", "0"}, "--idle-limit takes a number of seconds above 0, not '0'"},
+      {{"--idle-limit=-5"}, "--idle-limit takes a number of seconds above 0, not '-5'"},
+      {{"--idle-limit", "2m"}, "--idle-limit takes a number of seconds above 0, not '2m'"},
+      {{"--idle-limit", "nan"}, "--idle-limit takes a number of seconds above 0, not 'nan'"},
   };
   for (const auto& [args, error] : cases) EXPECT_EQ(parse(args).error, error);
 }

@@ -211,6 +211,28 @@ TEST_F(SessionTest, ARunTowardsAConditionEndsWhenItHoldsWhenAllWaitOrAtTheSwitch
   EXPECT_EQ(session_->runUntil([] { return false; }), Session::StopResult::EveryTaskWaits);
   ASSERT_GT(session_->start("SPINS", ""), 32u);
   EXPECT_EQ(session_->runUntil([] { return false; }, 1000), Session::StopResult::NeverIdle);
+  EXPECT_EQ(session_->neverIdleReason(), "SPINS did not go idle within 1000 task switches (a loop that does not wait for messages?)");
+}
+
+// However few switches a program makes, a run gives up once it has taken the idle limit on the
+// host's clock, naming the programs still running; a later run that reaches idle clears it.
+TEST_F(SessionTest, ARunTowardsIdleGivesUpAtTheIdleLimitNamingTheProgramStillRunning) {
+  session_.reset();
+  SessionConfig config;
+  config.machineDir = dir_ / "machine";
+  config.idleLimit = std::chrono::milliseconds(300);
+  session_ = std::make_unique<Session>(config);
+  start("TICKS");
+  EXPECT_EQ(session_->neverIdleReason(), "");
+  ASSERT_GT(session_->start("SPINS", ""), 32u);
+  EXPECT_FALSE(session_->runUntilIdle());
+  EXPECT_EQ(session_->neverIdleReason(),
+            "SPINS did not go idle within 300 ms (a loop that does not wait for messages? --idle-limit SECONDS gives it "
+            "longer)");
+  EXPECT_EQ(session_->runUntil([] { return false; }), Session::StopResult::NeverIdle);
+  EXPECT_NE(session_->neverIdleReason().find("SPINS did not go idle within 300 ms"), std::string::npos);
+  EXPECT_EQ(session_->runUntil([] { return FindWindow("TICKS", nullptr) != 0; }), Session::StopResult::Reached);
+  EXPECT_EQ(session_->neverIdleReason(), "");
 }
 
 TEST_F(SessionTest, ManualAdvanceRunsEveryTimerTickOnTheWay) {
