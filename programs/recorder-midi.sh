@@ -4,6 +4,9 @@
 # paused for half a second and played on to its end. The sink must hold the song's sound for
 # its length from the tempo map plus the pause, within one 20 ms block, with a silent gap of
 # the paused time.
+# Then the same play on a host whose FluidSynth lacks its functions (a stand-in
+# libfluidsynth.so.3 made here, found first through LD_LIBRARY_PATH): pxrun says so in one line
+# naming FluidSynth and what to install, and the sink still holds the song's time, silent.
 #   programs/recorder-midi.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -17,6 +20,7 @@ for candidate in python3 /usr/bin/python3; do
   fi
 done
 [ -n "$python" ] || missing_tool recorder-midi python3-mido
+require_tools recorder-midi cc
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/machine/C/SND"
@@ -78,4 +82,29 @@ if abs(length_ms - 3500) > 20:
     sys.exit("recorder-midi: the sink's length is not the song's 3000 ms plus the 500 ms pause")
 if abs(gap_ms - 500) > 40:
     sys.exit("recorder-midi: the pause is not a silent gap of 500 ms")
+PY
+
+# A FluidSynth with none of the functions the synthesiser takes.
+mkdir -p "$work/stub"
+printf 'int fluid_stand_in_without_functions = 1;\n' >"$work/stub/stub.c"
+cc -shared -fPIC -o "$work/stub/libfluidsynth.so.3" "$work/stub/stub.c"
+LD_LIBRARY_PATH="$work/stub${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+  "$pxrun" --headless --machine "$work/machine" --wave-out "$work/silent.wav" --script "$work/play.txt" \
+  2>"$work/stderr.txt" || { cat "$work/stderr.txt" >&2; echo "recorder-midi: the play without FluidSynth failed" >&2; exit 1; }
+if [ "$(grep -c "" "$work/stderr.txt")" != 1 ] ||
+   ! grep -q "^pxrun: no MIDI synthesiser (FluidSynth cannot be loaded (.*fluid_.*)).*libfluidsynth3" "$work/stderr.txt"; then
+  cat "$work/stderr.txt" >&2
+  echo "recorder-midi: without FluidSynth pxrun did not say so in one line" >&2
+  exit 1
+fi
+"$python" - "$work/silent.wav" <<'PY'
+import sys, wave
+sink = wave.open(sys.argv[1])
+rate, frames = sink.getframerate(), sink.getnframes()
+length_ms = frames * 1000 / rate
+print(f"recorder-midi: without FluidSynth, {length_ms:.0f} ms of silence in the sink")
+if abs(length_ms - 3500) > 20:
+    sys.exit("recorder-midi: without FluidSynth the sink does not hold the song's 3000 ms plus the 500 ms pause")
+if any(sink.readframes(frames)):
+    sys.exit("recorder-midi: without FluidSynth the sink is not silent")
 PY

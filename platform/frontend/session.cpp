@@ -69,6 +69,12 @@ std::string noSoundDeviceNote(const std::string& why) {
          "sound, --wave-in FILE.wav gives them sound to record";
 }
 
+std::string noSynthesiserNote(const std::string& why) {
+  return "no MIDI synthesiser (" + why +
+         "): MIDI songs play as silence; to hear them install FluidSynth 2 and a General MIDI bank in "
+         "/usr/share/sounds/sf2 (Debian: apt install libfluidsynth3 timgm6mb-soundfont)";
+}
+
 Session::Session(const SessionConfig& config) : config_(config) {
   config_.machineDir = absolutePath(config_.machineDir);
   makeMachineDirectory(config_.machineDir);
@@ -94,10 +100,21 @@ Session::~Session() {
 
 void Session::openLog() {
   eventLog().keepNewest(kSessionLogWindow);
-  if (!config_.log) return;
-  logFile_.open(*config_.log, std::ios::binary | std::ios::trunc);
-  if (!logFile_) throw SessionError("--log " + config_.log->string() + ": cannot write the file");
-  eventLog().setSink([this](const LogEntry& entry) { logFile_ << entry.json() << '\n'; });
+  if (config_.log) {
+    logFile_.open(*config_.log, std::ios::binary | std::ios::trunc);
+    if (!logFile_) throw SessionError("--log " + config_.log->string() + ": cannot write the file");
+  }
+  eventLog().setSink([this](const LogEntry& entry) {
+    if (logFile_.is_open()) logFile_ << entry.json() << '\n';
+    tellMissingSynthesiser(entry);
+  });
+}
+
+// The first song that plays silent for want of a synthesiser on the host says so, once.
+void Session::tellMissingSynthesiser(const LogEntry& entry) {
+  if (toldNoSynthesiser_ || entry.kind != "midi" || entry["synthesiser"] != "missing") return;
+  toldNoSynthesiser_ = true;
+  std::cerr << "pxrun: " << noSynthesiserNote(entry["reason"]) << '\n';
 }
 
 void Session::flushLog() {

@@ -6,6 +6,7 @@
 #include "platform/frontend/options.h"
 
 #include "platform/core/clock.h"
+#include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 #include "platform/core/types.h"
@@ -137,6 +138,7 @@ class Session {
 
  private:
   void openLog();
+  void tellMissingSynthesiser(const LogEntry& entry);
   void mapExtraDrives();
   void connectEndpoints();
   void waitRealTime(TimeMs wait_ms);
@@ -175,6 +177,7 @@ class Session {
   EndSession end_;
   std::string neverIdle_;
   std::string activity_;
+  bool toldNoSynthesiser_ = false;
   std::unique_ptr<StuckWatch> stuckWatch_;
 };
 
@@ -182,6 +185,10 @@ class Session {
 // programs run silent, and the options that capture their sound and give them sound to
 // record. Empty when there is no reason.
 std::string noSoundDeviceNote(const std::string& why);
+
+// The one line a run prints when a song first plays silent because the host has no MIDI
+// synthesiser (`why`: what is missing): what to install for the songs to be heard.
+std::string noSynthesiserNote(const std::string& why);
 
 // The program a run starts when none is named: WAVEDECK when registered, else DEMO.
 std::string defaultProgram();

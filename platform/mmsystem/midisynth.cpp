@@ -176,6 +176,8 @@ MidiSynth* borrowMidiSynth(std::string& why) {
   return l.synth.get();
 }
 
+const std::string& midiSynthFailure() { return loan().failure; }
+
 void returnMidiSynth(MidiSynth* synth) {
   SynthLoan& l = loan();
   if (synth && synth == l.synth.get()) {

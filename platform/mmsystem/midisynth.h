@@ -49,5 +49,8 @@ class MidiSynth {
 // nullptr when no bank can be loaded or another stream holds it; `why` tells which.
 MidiSynth* borrowMidiSynth(std::string& why);
 void returnMidiSynth(MidiSynth* synth);
+// Why the host has no synthesiser (no bank, FluidSynth missing or refusing it) once a loan has
+// tried to load it; "" before that and when it loaded.
+const std::string& midiSynthFailure();
 
 }  // namespace px::mm

@@ -41,15 +41,21 @@ void SequencerRender::start(std::uint64_t from_ms, std::uint64_t to_ms, double r
   const TimeMs now = clock().now();
   if (sink_) {
     flushTo(now);
-    synth_->reset();
+    if (synth_) synth_->reset();
   } else {
     hw::AudioSink* sink = waveOutSink();
     if (!sink) return;  // nothing listens: the song is only timed
     std::string why;
     synth_ = borrowMidiSynth(why);
     if (!synth_) {
-      eventLog().add("midi", {{"call", "render"}, {"result", "silent"}, {"reason", why}});
-      return;
+      const bool missing = !midiSynthFailure().empty();
+      eventLog().add("midi", {{"call", "render"},
+                              {"result", "silent"},
+                              {"synthesiser", missing ? "missing" : "busy"},
+                              {"reason", why}});
+      // Another sequencer has it: this song is only timed. Without one on the host, the song
+      // goes to the sink as silence, so a capture still holds its time.
+      if (!missing) return;
     }
     sink_ = sink;
     sink_->begin(kMidiRenderFormat);
@@ -76,7 +82,7 @@ void SequencerRender::retime(std::uint64_t song_ms, double rate) {
 void SequencerRender::pause() {
   if (!sink_ || !running_) return;
   flushTo(clock().now());
-  synth_->silence();
+  if (synth_) synth_->silence();
   running_ = false;
   feed_.cancel();
 }
@@ -96,7 +102,7 @@ void SequencerRender::stop() {
   running_ = false;
   sink_->end();
   sink_ = nullptr;
-  returnMidiSynth(synth_);
+  if (synth_) returnMidiSynth(synth_);
   synth_ = nullptr;
 }
 
@@ -129,7 +135,7 @@ void SequencerRender::flushTo(TimeMs now) {
     if (next_ < eventUs_.size() && eventUs_[next_] <= to_us_) {
       const std::uint64_t at = frameOfSong(eventUs_[next_]);
       if (at <= framesWritten_) {
-        synth_->send(song_.message(next_));
+        if (synth_) synth_->send(song_.message(next_));
         ++next_;
         continue;
       }
@@ -143,7 +149,7 @@ void SequencerRender::writeFrames(std::uint64_t frames, bool silent) {
   while (frames > 0) {
     const std::uint64_t piece = std::min<std::uint64_t>(frames, block_.size() / kChannels);
     const auto samples = std::span(block_).first(static_cast<std::size_t>(piece * kChannels));
-    if (silent)
+    if (silent || !synth_)
       std::fill(samples.begin(), samples.end(), std::int16_t{0});
     else
       synth_->render(samples);
@@ -157,6 +163,7 @@ void SequencerRender::writeFrames(std::uint64_t frames, bool silent) {
 }
 
 void SequencerRender::chaseSettings(std::uint64_t song_us) {
+  if (!synth_) return;
   const std::size_t end = firstEventAtOrAfter(song_us);
   for (std::size_t i = 0; i < end; ++i)
     if (isSetting(song_.message(i))) synth_->send(song_.message(i));
