@@ -1,5 +1,6 @@
 #include "platform/frontend/sdl_audio.h"
 
+#include "platform/frontend/alsa_quiet.h"
 #include "platform/frontend/sdl_library.h"
 
 #include <SDL.h>
@@ -52,6 +53,8 @@ std::string hostPlaybackRefusal() {
   const std::shared_ptr<const SdlLibrary> library = sdlLibrary(why);
   if (!library) return why;
   const SdlLibrary& sdl = *library;
+  // The reason SDL gives is said once by the session; ALSA's own lines would only bury it.
+  const QuietAlsa quiet;
   if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return sdl.GetError();
   const std::uint32_t device = openDevice(sdl, hw::AudioFormat{22050, 2, 16}, false);
   if (device == 0) why = sdl.GetError();
