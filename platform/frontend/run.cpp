@@ -91,9 +91,12 @@ int runSession(const Options& options, const RunPlan& plan) {
   RunPlan run = plan;
   if (!window && !plan.script && !plan.screenshot)
     run.headlessNote = std::string("pxrun: running headless (") + (options.headless ? "--headless" : "no display") +
-                       "): the program runs until it waits for input, then the session ends. For a window run "
-                       "on a display (DISPLAY set); for a picture of the screen add --screenshot FILE.png; "
-                       "--script FILE drives the program (see --help).\n";
+                       "): the program runs until it waits for input, then the session ends. " +
+                       (options.headless ? "Without --headless it opens a window when there is a display. "
+                                         : "A window needs a display: run pxrun in a graphical desktop session "
+                                           "(DISPLAY or WAYLAND_DISPLAY set). ") +
+                       "--screenshot FILE.png saves a picture of the screen; --script FILE drives the program "
+                       "(see --help).\n";
   Session session(sessionConfig(options, window != nullptr));
   // A program that never hands control back cannot be stopped: the run ends with it.
   session.watchForStuckPrograms([](const std::string& report) {
