@@ -324,6 +324,9 @@ std::string ScriptRunner::runExpect(const ScriptCommand& c) {
 
 std::string ScriptRunner::runModal(const ScriptCommand& c) {
   std::string why;
+  // A click or a choice is sent to the dialog, box or menu: its procedure runs before the
+  // line settles.
+  const Session::RunTimer sending(session_);
   switch (c.kind) {
     case CommandKind::DialogSet: why = dialogSet(static_cast<int>(c.numbers[0]), c.rest); break;
     case CommandKind::DialogClick: why = dialogClick(static_cast<int>(c.numbers[0])); break;

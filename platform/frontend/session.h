@@ -117,6 +117,22 @@ class Session {
   // What the runs from now on are for ("line 3: wait idle"), for that report; "" for none.
   void setActivity(std::string activity) { activity_ = std::move(activity); }
 
+  // Times one run of the programs by the idle limit while it lives, with the stuck watch armed:
+  // every run towards idle has one, and so has a call that runs the programs some other way
+  // (a message the driver sends to a dialog).
+  class RunTimer {
+   public:
+    explicit RunTimer(Session& session);
+    ~RunTimer();
+    RunTimer(const RunTimer&) = delete;
+    RunTimer& operator=(const RunTimer&) = delete;
+    bool expired() const { return std::chrono::steady_clock::now() >= deadline_; }
+
+   private:
+    Session& session_;
+    std::chrono::steady_clock::time_point deadline_;
+  };
+
   // Called while the session waits in real time, with the longest wait in ms: the SDL2 front
   // end pumps its events and shows the screen there. Without a pump the session sleeps.
   void setPump(std::function<void(TimeMs maxWait_ms)> pump) { pump_ = std::move(pump); }
@@ -146,20 +162,6 @@ class Session {
   // A run towards idle gave up after `limit`: remembers the tasks still ready.
   void gaveUp(const std::string& limit);
   std::string idleLimitText() const;
-
-  // Times one run towards idle: its deadline, and the stuck watch armed meanwhile.
-  class RunTimer {
-   public:
-    explicit RunTimer(Session& session);
-    ~RunTimer();
-    RunTimer(const RunTimer&) = delete;
-    RunTimer& operator=(const RunTimer&) = delete;
-    bool expired() const { return std::chrono::steady_clock::now() >= deadline_; }
-
-   private:
-    Session& session_;
-    std::chrono::steady_clock::time_point deadline_;
-  };
 
   // A removable drive's disks from --drive A=DIR1,DIR2,...: absolute folders, the one in the
   // drive now.
