@@ -39,7 +39,7 @@ inline constexpr std::size_t kSessionLogWindow = 2048;
 // How long, on the host's clock, the programs may run towards idle before they count as never
 // going idle (a loop that does not wait for messages): far beyond what any honest run takes,
 // so a script that cannot go on fails with a reason instead of hanging. --idle-limit sets it.
-inline constexpr std::chrono::milliseconds kDefaultIdleLimit{std::chrono::seconds(120)};
+inline constexpr std::chrono::milliseconds kDefaultIdleLimit{std::chrono::seconds(300)};
 
 // A session that cannot be set up (log file not writable, bad disc or WAV file...).
 class SessionError : public std::runtime_error {
