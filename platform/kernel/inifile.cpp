@@ -6,6 +6,16 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLf = "\n";
+constexpr std::string_view kCr = "\r";
+
+// The line end that starts at `at` (a CR, an LF or the pair).
+std::string_view lineEndAt(std::string_view bytes, std::size_t at) {
+  if (bytes[at] == '\n') return kLf;
+  return bytes.substr(at, 2) == kCrLf ? kCrLf : kCr;
+}
+
 char foldChar(char ch) {
   const auto c = static_cast<unsigned char>(ch);
   if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
@@ -48,14 +58,21 @@ std::string_view trim(std::string_view text) {
 
 IniText IniText::parse(std::string_view bytes) {
   IniText ini;
+  bool firstEnd = true;
   std::size_t start = 0;
   while (start < bytes.size()) {
-    const auto end = bytes.find('\n', start);
-    std::string_view line = bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ini.lines_.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+    const auto end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      ini.lines_.emplace_back(bytes.substr(start));
+      ini.ends_.push_back(ini.newline_);
+      break;
+    }
+    const std::string_view lineEnd = lineEndAt(bytes, end);
+    if (firstEnd) ini.newline_ = lineEnd;
+    firstEnd = false;
+    ini.lines_.emplace_back(bytes.substr(start, end - start));
+    ini.ends_.push_back(lineEnd);
+    start = end + lineEnd.size();
   }
   ini.reindex();
   return ini;
@@ -63,11 +80,21 @@ IniText IniText::parse(std::string_view bytes) {
 
 std::string IniText::serialize() const {
   std::string out;
-  for (const auto& line : lines_) {
-    out += line;
-    out += "\r\n";
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    out += lines_[i];
+    out += ends_[i];
   }
   return out;
+}
+
+void IniText::insertLine(std::size_t at, std::string text) {
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
+  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), newline_);
+}
+
+void IniText::eraseLines(std::size_t from, std::size_t to) {
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.begin() + static_cast<std::ptrdiff_t>(to));
+  ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(from), ends_.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 void IniText::reindex() {
@@ -131,9 +158,9 @@ std::vector<std::string> IniText::sections() const {
 void IniText::set(std::string_view section, std::string_view key, std::string_view value) {
   const Section* s = findSection(section);
   if (s == nullptr) {
-    if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
-    lines_.push_back("[" + std::string(section) + "]");
-    lines_.push_back(std::string(key) + "=" + std::string(value));
+    if (!lines_.empty() && !trim(lines_.back()).empty()) insertLine(lines_.size(), {});
+    insertLine(lines_.size(), "[" + std::string(section) + "]");
+    insertLine(lines_.size(), std::string(key) + "=" + std::string(value));
   } else if (const Key* k = findKey(*s, key)) {
     lines_[k->line] = k->spelling + "=" + std::string(value);
   } else {
@@ -141,7 +168,7 @@ void IniText::set(std::string_view section, std::string_view key, std::string_vi
     for (std::size_t line = s->header + 1; line < s->end; ++line) {
       if (!trim(lines_[line]).empty()) at = line + 1;
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::string(key) + "=" + std::string(value));
+    insertLine(at, std::string(key) + "=" + std::string(value));
   }
   reindex();
 }
@@ -150,7 +177,7 @@ bool IniText::removeKey(std::string_view section, std::string_view key) {
   const Section* s = findSection(section);
   const Key* k = s ? findKey(*s, key) : nullptr;
   if (k == nullptr) return false;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(k->line));
+  eraseLines(k->line, k->line + 1);
   reindex();
   return true;
 }
@@ -158,7 +185,7 @@ bool IniText::removeKey(std::string_view section, std::string_view key) {
 bool IniText::removeSection(std::string_view section) {
   const Section* s = findSection(section);
   if (s == nullptr) return false;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(s->header), lines_.begin() + static_cast<std::ptrdiff_t>(s->end));
+  eraseLines(s->header, s->end);
   reindex();
   return true;
 }

@@ -146,6 +146,42 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLineAndTheKeysSpelling) {
   EXPECT_TRUE(WritePrivateProfileString("Recorder", "Nowhere", nullptr, "TEST.INI"));
 }
 
+// An ini saved by any editor: the same keys are found whatever ends its lines, and a write
+// keeps every line's own end (a line the write adds takes the file's first one).
+TEST_F(ProfileTest, CrLfAndCrLfLineEndsReadTheSameAndWritesKeepThem) {
+  const std::string lines[] = {"[Product Info]", "Disks=2", "backup=1", "", "[Other]", "k=v"};
+  struct Case {
+    const char* what;
+    std::string ends[6];
+    std::string added;  // the end of a line the write adds
+  } cases[] = {
+      {"CR LF", {"\r\n", "\r\n", "\r\n", "\r\n", "\r\n", "\r\n"}, "\r\n"},
+      {"LF", {"\n", "\n", "\n", "\n", "\n", "\n"}, "\n"},
+      {"CR", {"\r", "\r", "\r", "\r", "\r", "\r"}, "\r"},
+      {"mixed", {"\r", "\n", "\r\n", "\r", "\n", "\r\n"}, "\r"},
+      {"no end on the last line", {"\n", "\n", "\n", "\n", "\n", ""}, "\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(lines); ++i) text += lines[i] + c.ends[i];
+    writeHost("C/WINDOWS/ENDS.INI", text);
+    char buffer[64];
+    EXPECT_EQ(GetPrivateProfileInt("Product Info", "Disks", 1, "ENDS.INI"), 2u) << c.what;
+    EXPECT_EQ(GetPrivateProfileInt("product info", "BACKUP", 0, "ENDS.INI"), 1u) << c.what;
+    GetPrivateProfileString("Other", "k", "", buffer, sizeof buffer, "ENDS.INI");
+    EXPECT_STREQ(buffer, "v") << c.what;
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buffer, sizeof buffer, "ENDS.INI"), 19) << c.what;
+    EXPECT_EQ(std::string(buffer, 20), std::string("Product Info\0Other\0\0", 20)) << c.what;
+
+    ASSERT_TRUE(WritePrivateProfileString("Product Info", "Disks", "3", "ENDS.INI")) << c.what;
+    ASSERT_TRUE(WritePrivateProfileString("Product Info", "log", "1", "ENDS.INI")) << c.what;
+    ASSERT_TRUE(WritePrivateProfileString("Other", "k", nullptr, "ENDS.INI")) << c.what;
+    std::string expected = lines[0] + c.ends[0] + "Disks=3" + c.ends[1] + lines[2] + c.ends[2] + "log=1" + c.added +
+                           lines[3] + c.ends[3] + lines[4] + c.ends[4];
+    EXPECT_EQ(readHost("C/WINDOWS/ENDS.INI"), expected) << c.what;
+  }
+}
+
 TEST_F(ProfileTest, WritingCreatesTheFileButNotItsDirectory) {
   ASSERT_TRUE(WritePrivateProfileString("Recorder", "TimeFormat", "301", "PX-4100.INI"));
   EXPECT_EQ(readHost("C/WINDOWS/PX-4100.INI"), "[Recorder]\r\nTimeFormat=301\r\n");
