@@ -2,6 +2,7 @@
 
 #include "cdtools/drivelines/configsys.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/boxes/messagebox.h"
 #include "platform/user/paint.h"
 
 namespace drvpick {
@@ -73,9 +74,12 @@ void CDrvPickDlg::OnSelendokCdtype() {
 
 void CDrvPickDlg::OnOK() {
   if (!m_configPath.empty()) {
-    // No message either way: a failed rewrite leaves config.sys as it was.
-    cdtools::rewriteConfigSys(m_configPath, cdtools::newDriverLine(m_currentType, m_port, m_interrupt, m_dma),
-                              cdtools::kDrvPickRules);
+    // A failed rewrite leaves config.sys as it was and says so.
+    const cdtools::RewriteResult result = cdtools::rewriteConfigSys(
+        m_configPath, cdtools::newDriverLine(m_currentType, m_port, m_interrupt, m_dma), cdtools::kDrvPickRules);
+    if (result != cdtools::RewriteResult::Written) {
+      MessageBox(GetSafeHwnd(), kNothingWrittenText, kNothingWrittenCaption, MB_OK | MB_ICONEXCLAMATION);
+    }
   }
   frame::Dialog::OnOK();
 }

@@ -1,6 +1,7 @@
 // DRVPICK: the Windows dialog "DOS-Konfiguration CD-ROM" that sets config.sys's CD-ROM driver
 // line. The type is read back when the dialog is made; OK rewrites the line, Cancel leaves
-// the file alone, and no message is shown in any case.
+// the file alone. A good rewrite shows nothing; when config.sys could not be rewritten (full
+// drive, read-only file, re-open failed) the old file stays and a box says nothing was written.
 #pragma once
 
 #include "cdtools/drivelines/driverline.h"
@@ -22,6 +23,10 @@ inline constexpr int IDR_MAINFRAME = 128;   // the icon
 inline constexpr int IDB_CDROM = 130;       // the picture in the dialog
 inline constexpr int IDC_CDTYPE = 1000;
 inline constexpr int IDC_TYPEGROUP = 1001;
+
+// The box after a failed rewrite, in the program's language (as CDLINE's German build says it).
+inline constexpr const char* kNothingWrittenText = "NICHTS IN CONFIG.SYS GESCHRIEBEN !";
+inline constexpr const char* kNothingWrittenCaption = "DOS-Konfiguration CD-ROM";
 
 class CDrvPickApp : public frame::Application {
  public:

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,6 +51,15 @@ class DrvPickTest : public px::testing::MachineTest {
     return text;
   }
   bool dialogOpen() { return dialog_ && IsWindow(dialog_); }
+  // The names in C:\ apart from config.sys (which a case may remove).
+  std::vector<std::string> rootFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(hostPath("C"))) {
+      if (entry.path().filename() != "CONFIG.SYS") names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   px::testing::ModalScript script_;
   HWND dialog_ = 0;
@@ -122,16 +133,49 @@ TEST_F(DrvPickTest, NoConfigSysShowsKeinAndOkWritesNothing) {
   }
 }
 
-TEST_F(DrvPickTest, AFailedRewriteShowsNoMessageAndKeepsTheFile) {
+TEST_F(DrvPickTest, AFailedRewriteKeepsTheFileAndSaysNothingWasWritten) {
+  struct Case {
+    const char* what;
+    std::function<void()> arm;
+  } cases[] = {
+      {"no free space", [] { px::setDriveFreeSpace('C', 0); }},
+      {"1 KB free", [] { px::setDriveFreeSpace('C', 1024); }},
+      {"half the file written", [] { px::setDriveWriteFailAfter('C', kOldLineIde.size() / 2); }},
+      {"read-only config.sys", [] { px::setFileReadOnly("C:\\CONFIG.SYS", true); }},
+      {"config.sys gone before OK", [this] { fs::remove(hostPath("C/CONFIG.SYS")); }},
+  };
+  // A large config.sys, so that 1 KB free is too little for the rewrite.
+  std::string original = kOldLineIde;
+  while (original.size() < 4096) original += "REM keep this line\r\n";
+  for (const auto& c : cases) {
+    writeConfig(original);
+    const std::vector<std::string> filesBefore = rootFiles();
+    const std::size_t boxesBefore = log().count("msgbox");
+    script_.answerBox(kNothingWrittenText, IDOK);
+    const HWND dialog = startDialog();
+    chooseType(dialog, 0);
+    c.arm();
+    clickControl(dialog, IDOK);
+    runUntilIdle();
+    EXPECT_FALSE(dialogOpen()) << c.what;
+    const auto boxes = log().ofKind("msgbox");
+    ASSERT_EQ(boxes.size(), boxesBefore + 1) << c.what;
+    EXPECT_EQ(boxes.back()["text"], kNothingWrittenText) << c.what;
+    EXPECT_EQ(boxes.back()["caption"], kNothingWrittenCaption) << c.what;
+    px::setDriveFreeSpace('C', std::nullopt);
+    px::setDriveWriteFailAfter('C', std::nullopt);
+    if (fs::exists(hostPath("C/CONFIG.SYS"))) {
+      px::setFileReadOnly("C:\\CONFIG.SYS", false);
+      EXPECT_EQ(readHost("C/CONFIG.SYS"), original) << c.what;
+    }
+    EXPECT_EQ(rootFiles(), filesBefore) << c.what << ": a temporary file was left";
+    EXPECT_EQ(script_.unscripted(), 0) << c.what;
+  }
+  // A good rewrite shows nothing.
   writeConfig(kOldLineIde);
-  px::setFileReadOnly("C:\\CONFIG.SYS", true);
-  const HWND dialog = startDialog();
-  chooseType(dialog, 0);
-  clickControl(dialog, IDOK);
-  EXPECT_FALSE(dialogOpen());
-  px::setFileReadOnly("C:\\CONFIG.SYS", false);
-  EXPECT_EQ(readHost("C/CONFIG.SYS"), kOldLineIde);
-  EXPECT_EQ(script_.unscripted(), 0);  // no message box came up
+  const std::size_t boxesBefore = log().count("msgbox");
+  clickControl(startDialog(), IDOK);
+  EXPECT_EQ(log().count("msgbox"), boxesBefore);
 }
 
 TEST_F(DrvPickTest, DialogKeepsItsIconsAndAnswersTheDragIcon) {
