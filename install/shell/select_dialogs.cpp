@@ -186,7 +186,7 @@ void InitOptionsDialog(HWND dialog) {
     SendDlgItemMessage(dialog, kOptionList, CB_SETCURSEL, static_cast<WPARAM>(state.current_entry), 0);
     state.option_map[state.current_entry].second = true;
   }
-  PlaceWindow(state.main_window, dialog, 2);
+  PlaceWindow(state.main_window, dialog, 0);
   SetFocus(GetDlgItem(dialog, kOptionsOk));
   SetTimer(dialog, kOptionsTimer, kHelpTickMs, nullptr);
 }

@@ -415,6 +415,35 @@ TEST_F(SelectionTest, TwoQueryOptionsAreAskedInTurnAndOkKeepsTheTypedPath) {
   EXPECT_EQ(hostText("C/MYDATA/README.TXT"), "read me");
 }
 
+// The package list and the directories dialog stand centred over the maximised main window,
+// as the other installer dialogs do.
+TEST_F(SelectionTest, SelectionAndDirectoriesDialogsAreCentred) {
+  startWith("0xFFFF=main,Program directory,query,C:\\PX4100\r\n",
+            "0xC101=Disk 1,README.TXT,README.TXT,main,README.TXT,1000\r\n");
+  const auto centre = [](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return std::pair{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  std::pair<int, int> main_centre, selection_centre, directories_centre;
+  onDialog(kPackageList, [&](HWND dialog) {
+    main_centre = centre(Installer().main_window);
+    selection_centre = centre(dialog);
+    scripting::dialogClick(kSelectOk);
+  });
+  onDialog(kOptionPath, [&](HWND dialog) {
+    directories_centre = centre(dialog);
+    scripting::dialogClick(kOptionsOk);
+  });
+  writeMediumFile("README.TXT", "read me");
+  answerBox("Installation Ok", IDOK);
+  install();
+  for (const auto& [what, at] : {std::pair{"selection", selection_centre}, std::pair{"directories", directories_centre}}) {
+    EXPECT_NEAR(at.first, main_centre.first, 1) << what;
+    EXPECT_NEAR(at.second, main_centre.second, 1) << what;
+  }
+}
+
 TEST_F(SelectionTest, OptionsCancelRestoresTheEditsAndOkKeepsOnlyTheShownEntries) {
   startWith("0xFFFF=main,Program directory,default,C:\\PX4100\r\n0xFFFF=data,Data directory,default,C:\\PXDATA\r\n",
             "0xC101=Disk 1,README.TXT,README.TXT,main,README.TXT,1000\r\n");
