@@ -70,12 +70,13 @@ two_disk_install() {  # MODE DIR
 }
 for_each_mode install-disk-set two_disk_install
 
-# The window's titles while pxrun runs (one a line, as often as they change).
+# The window's titles while pxrun runs (one a line, as often as they change, each line written
+# as it comes so that the file can be watched).
 window_titles() {
   while kill -0 "$1" 2>/dev/null; do
     xwininfo -root -tree 2>/dev/null | grep -o '"pxrun[^"]*"' || true
     sleep 0.1
-  done | uniq
+  done | awk '$0 != last { print; fflush(); last = $0 }'
 }
 
 # Ctrl+F4 pressed on the X keyboard, the pointer over the window (the screen's middle).
@@ -93,27 +94,52 @@ xtst.XTestFakeMotionEvent(display, -1, 512, 384, 0)
 ctrl, f4 = x11.XKeysymToKeycode(display, 0xFFE3), x11.XKeysymToKeycode(display, 0xFFC1)
 for key, down in ((ctrl, 1), (f4, 1), (f4, 0), (ctrl, 0)):
     xtst.XTestFakeKeyEvent(display, key, down, 0)
-x11.XFlush(display)
+# Two round trips: the server has taken the key and handed it to pxrun's connection.
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XSync(display, 0)
+x11.XSync(display, 0)
 PY
 }
 
-# In the window with the real clock: at the prompt the script writes a screenshot and waits;
-# meanwhile the key is pressed on the X keyboard.
+# pxrun's machine time in slices while the key is under way: the script waits at each
+# screenshot into the pipe GATE until a reader takes it, then runs SLICE_MS on the real clock.
+gated_slices() {  # GATE COUNT SLICE_MS
+  local i
+  for ((i = 0; i < $2; i++)); do printf 'screenshot %s\nadvance %s\n' "$1" "$3"; done
+}
+
+# Lets pxrun (PID) run slice by slice until the window's title (in TITLES) names disk 2, for
+# at most LIMIT seconds; then the remaining slices go by at once.
+run_until_disk_two() {  # PID GATE TITLES LIMIT
+  local pid=$1 gate=$2 titles=$3 limit=$((SECONDS + $4))
+  until grep -q 'disk 2 of 2' "$titles"; do
+    [ "$SECONDS" -lt "$limit" ] && kill -0 "$pid" 2>/dev/null || break
+    timeout 10 cat "$gate" >/dev/null || true
+  done
+  while kill -0 "$pid" 2>/dev/null; do timeout 10 cat "$gate" >/dev/null 2>&1 || true; done
+}
+
+# In the window with the real clock: at the prompt the script writes a screenshot and then
+# waits at a pipe while the key is pressed on the X keyboard; it runs on in short slices until
+# the title names disk 2 (two minutes at most), not for a fixed time.
 keyboard_install() {
   local dir="$work/keyboard"
   mkdir -p "$dir"
+  mkfifo "$dir/gate.png"
   write_script "$dir/script.txt" "screenshot $dir/prompt.png
-advance 3000"
+$(gated_slices "$dir/gate.png" 40 250)"
   # xvfb-run's shell passes no exported functions on: the inner script carries its own.
   {
-    declare -f window_titles press_swap_key
+    declare -f window_titles press_swap_key run_until_disk_two
     cat <<INNER
 "$pxrun" --clock real --machine "$dir/machine" --drive "A=$medium/DISK1,$medium/DISK2" \\
   --script "$dir/script.txt" 2>"$dir/stderr.txt" &
 pid=\$!
+: >"$dir/titles.txt"
 window_titles \$pid >"$dir/titles.txt" &
 until [ -e "$dir/prompt.png" ] || ! kill -0 \$pid 2>/dev/null; do sleep 0.1; done
 press_swap_key
+run_until_disk_two \$pid "$dir/gate.png" "$dir/titles.txt" 120
 wait \$pid
 INNER
   } >"$dir/keyboard.sh"
