@@ -12,12 +12,14 @@
 
 namespace px::fuzzing {
 
-// The machine's folder.
-inline std::filesystem::path startFuzzMachine(const std::string& prefix) {
+// The machine's folder. `memoryCapBytes` caps its global memory.
+inline std::filesystem::path startFuzzMachine(const std::string& prefix,
+                                              std::uint64_t memoryCapBytes = MachineConfig{}.memoryCapBytes) {
   auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   MachineConfig config;
   config.directory = dir;
+  config.memoryCapBytes = memoryCapBytes;
   machine().reset(config);
   setupMachineDrives();
   return dir;

@@ -6,11 +6,12 @@
 
 namespace {
 
-// One machine for the whole run. The "fact" count of a file sizes its buffer: a small disk
-// keeps huge counts to a quick refusal.
+// One machine and one store task for the whole run. The "fact" count of a file sizes its buffer
+// and the "fmt" chunk's size a block: a small disk and a small memory keep huge ones to a quick
+// refusal.
 const std::filesystem::path& fuzzMachine() {
   static const std::filesystem::path directory = [] {
-    auto dir = wavedeck::fuzzing::startFuzzMachine("adpcmfuzz-");
+    auto dir = wavedeck::fuzzing::startFuzzMachine("adpcmfuzz-", 8u << 20);
     px::setDriveFreeSpace('C', 32u << 20);
     return dir;
   }();
@@ -19,7 +20,15 @@ const std::filesystem::path& fuzzMachine() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  wavedeck::fuzzing::leakCheckAtTheEndOnly(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!wavedeck::fuzzing::exerciseAdpcmReader(fuzzMachine(), data, size)) std::abort();
+  const std::filesystem::path& machineDir = fuzzMachine();
+  static wavedeck::fuzzing::StoreTask task;
+  wavedeck::fuzzing::writeInput(machineDir, data, size);
+  if (!task.run(wavedeck::fuzzing::exerciseAdpcmLoaded)) std::abort();
   return 0;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-// One machine for the whole run.
+// One machine and one store task for the whole run.
 const std::filesystem::path& fuzzMachine() {
   static const std::filesystem::path directory = wavedeck::fuzzing::startFuzzMachine("wavefuzz-");
   return directory;
@@ -14,7 +14,15 @@ const std::filesystem::path& fuzzMachine() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  wavedeck::fuzzing::leakCheckAtTheEndOnly(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!wavedeck::fuzzing::exerciseWaveReader(fuzzMachine(), data, size)) std::abort();
+  const std::filesystem::path& machineDir = fuzzMachine();
+  static wavedeck::fuzzing::StoreTask task;
+  wavedeck::fuzzing::writeInput(machineDir, data, size);
+  if (!task.run(wavedeck::fuzzing::exerciseLoaded)) std::abort();
   return 0;
 }

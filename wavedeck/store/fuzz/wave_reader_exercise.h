@@ -63,14 +63,51 @@ inline bool runInStore(const std::function<bool()>& checks) {
   return consistent;
 }
 
+// One task on the current machine that runs input after input, each input's checks with a
+// store of their own (InitWaveStore before, FreeWaveStore after), as runInStore does; a fuzz
+// entry keeps it for the whole run instead of starting a task per input.
+class StoreTask {
+ public:
+  StoreTask() {
+    px::scheduler().createTask("fuzz", [this] {
+      for (;;) {
+        px::scheduler().block([this] { return checks_ != nullptr; });
+        consistent_ = false;
+        if (InitWaveStore()) {
+          consistent_ = checks_();
+          FreeWaveStore();
+        }
+        checks_ = nullptr;
+      }
+      return 0;
+    });
+    px::scheduler().runUntilIdle();
+  }
+  StoreTask(const StoreTask&) = delete;
+  StoreTask& operator=(const StoreTask&) = delete;
+
+  // The verdict of `checks`, run in the task.
+  bool run(bool (*checks)()) {
+    checks_ = checks;
+    px::scheduler().runUntilIdle();
+    return checks_ == nullptr && consistent_;
+  }
+
+ private:
+  bool (*checks_)() = nullptr;
+  bool consistent_ = false;
+};
+
+inline void writeInput(const std::filesystem::path& machineDir, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(machineDir / "C" / "FUZZ.WAV", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
 // Writes one input as C:\FUZZ.WAV on the current machine (its drives under `machineDir`) and
 // runs `checks` in a task with a store of its own. Their verdict.
 inline bool exerciseInStore(const std::filesystem::path& machineDir, const std::uint8_t* data, std::size_t size,
                             bool (*checks)()) {
-  {
-    std::ofstream out(machineDir / "C" / "FUZZ.WAV", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  writeInput(machineDir, data, size);
   return runInStore(checks);
 }
 
