@@ -77,11 +77,8 @@ void SetProgressHelp() {
 }
 
 char CancelKey() {
-  const InstallerState& state = Installer();
-  std::array<char, kCancelKeyChars + 1> key{};
-  GetPrivateProfileString(state.language_name.c_str(), "CancelKey", "C", key.data(), static_cast<int>(key.size()),
-                          state.script_path.c_str());
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+  const std::string key = Installer().translator.LanguageValue("CancelKey", "C", kCancelKeyChars + 1);
+  return key.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
 }
 
 // Whether a message taken from the progress dialog's queue asks to cancel.

@@ -6,6 +6,7 @@
 #include "platform/user/boxes/messagebox.h"
 #include "platform/user/dialogs/dialogs.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace install::translator {
@@ -118,9 +119,17 @@ std::optional<std::vector<BYTE>> TranslateDialogTemplate(std::span<const BYTE> i
 std::string DialogTranslator::TranslateText(std::string_view english) const {
   if (!active_) return std::string(english);
   if (english.empty()) return {};
-  const std::string key(english);
-  char buffer[kTranslationChars + 1] = {};
-  GetPrivateProfileString(language_.c_str(), key.c_str(), key.c_str(), buffer, sizeof buffer, script_file_.c_str());
+  return LanguageValue(english, english, kTranslationChars + 1);
+}
+
+std::string DialogTranslator::LanguageValue(std::string_view key, std::string_view fallback,
+                                            std::size_t size_chars) const {
+  const std::string key_text(key), fallback_text(fallback);
+  asked_keys_.insert(key_text);
+  std::string buffer(size_chars, '\0');
+  const int length = GetPrivateProfileString(language_.c_str(), key_text.c_str(), fallback_text.c_str(), buffer.data(),
+                                             static_cast<int>(buffer.size()), script_file_.c_str());
+  buffer.resize(static_cast<std::size_t>(std::max(length, 0)));
   return buffer;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ class DialogTranslator {
  public:
   // The translation of an English text (the text itself when inactive or not translated).
   std::string TranslateText(std::string_view english) const;
+  // The value of `key` in the language's section (Windows reader, up to `size_chars` - 1
+  // characters), or `fallback`.
+  std::string LanguageValue(std::string_view key, std::string_view fallback, std::size_t size_chars) const;
+  // Every key looked up in the language's section since the start, each once: a section
+  // that lacks one shows the English text, or for a name such as "Queryendsession" the name.
+  const std::set<std::string>& askedKeys() const { return asked_keys_; }
   void LoadTranslation(std::string_view script_file, std::string_view language);
   void FreeTranslation();
   bool active() const { return active_; }
@@ -62,6 +69,7 @@ class DialogTranslator {
   std::string script_file_;
   std::string language_;
   std::array<Slot, kTemplateSlots> slots_{};
+  mutable std::set<std::string> asked_keys_;
 };
 
 }  // namespace install::translator

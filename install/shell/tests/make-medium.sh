@@ -53,6 +53,8 @@ printf 'PXMODULE EXTINST\r\n' >"$out/DISK1/EXTERN/EXTINST.EXE"
 
 # The script: English and Deutsch, three packages (two chosen by default), a query option, two
 # disks, [Archive] lines of all four kinds, [Extern] and every post-copy section, backups on.
+# Both languages hold every key the installer looks up in a language section (the English one
+# too, since a key such as "Queryendsession" or "Help: disk" is a name, not a text to show).
 cat >"$out/DISK1/install.ini" <<'INI'
 [Product Info]
 Company=tarvo AG
@@ -76,18 +78,90 @@ Deutsch=0x8000
 
 [English]
 CancelKey=C
+Queryendsession=Windows is ending the session. End the installation too?
+tarvo AG=tarvo AG
+Installation - tarvo AG=Installation - tarvo AG
+Installation - tarvo·win=Installation - tarvo·win
+tarvo Installation=tarvo Installation
+Version 1.20=Version 1.20
+PX-4100 sound system=PX-4100 sound system
+Installation=Installation
+Version=Version
+from=from
+Dec 1995=Dec 1995
+&About ...=&About ...
+&Install...=&Install...
+&Uninstall...=&Uninstall...
+Language selection=Language selection
+&Cancel=&Cancel
+&Ok=&Ok
+OK=OK
+&Options...=&Options...
+Select software packages...=Select software packages...
+MB diskspace required=MB diskspace required
+Enter the directories ...=Enter the directories ...
+Copy=Copy
+to=to
+Change disk ...=Change disk ...
+Source path=Source path
+Please wait, installing files ...=Please wait, installing files ...
+0 %=0 %
+100 %=100 %
+Installation Ok=Installation Ok
+Installation Error=Installation Error
+Install Error:=Install Error:
+Install path error with:=Install path error with:
+Install copy error:=Install copy error:
+Install Abort:=Install Abort:
+Drivers=Drivers
+Tools=Tools
+Samples=Samples
+Sound card drivers=Sound card drivers
+Recording tools=Recording tools
+Sample library=Sample library
+Program directory=Program directory
+Sample directory=Sample directory
+Help: start: OK=Installs the software
+Help: start: cancel=Ends without installing
+Help: start: uninstall=Removes an earlier installation
+Help: start: language=The language of the installation
+Help: start: logo=About the installation
+Help: Selection=Choose the packages to install
+Help: Selection: Install=Installs the chosen packages
+Help: Selection: Cancel=Back to the start
+Help: Selection: Options=The directories to install into
+Help: Selection: MB=The disk space the chosen packages need
+Help: Options: List=The directory to change
+Help: Options: Path=Type the directory
+Help: Options: OK=Keeps the directories
+Help: Options: Cancel=Keeps the directories as they were
+Help: disk=Put the disk named above into the drive
+Help: disk: name=The disk that is needed
+Help: disk: path=Where the disk is read from
+Help: disk: OK=Press OK once the disk is in
+Help: disk: cancel=Stops the installation
+Help: install progress=Installing; Esc stops
 
 [Deutsch]
 CancelKey=A
+Queryendsession=Windows wird beendet. Die Installation auch beenden?
+tarvo AG=tarvo AG
+Installation - tarvo AG=Installation - tarvo AG
 Installation - tarvo·win=Installation - tarvo·win
+tarvo Installation=tarvo Installation
+Version 1.20=Version 1.20
+PX-4100 sound system=PX-4100 Soundsystem
 Installation=Installation
 Version=Version
 from=vom
 Dec 1995=Dez. 1995
+&About ...=\xDC&ber ...
 &Install...=&Installieren...
+&Uninstall...=&Deinstallieren...
 Language selection=Sprache
 &Cancel=&Abbrechen
 &Ok=&Ok
+OK=OK
 &Options...=&Optionen...
 Select software packages...=Software-Pakete w\xE4hlen...
 MB diskspace required=MB Speicherplatz ben\xF6tigt
@@ -97,13 +171,42 @@ to=nach
 Change disk ...=Diskette wechseln ...
 Source path=Quellpfad
 Please wait, installing files ...=Bitte warten, Dateien werden installiert ...
-Help: install progress=Hilfe: Installation l\xE4uft
+0 %=0 %
+100 %=100 %
 Installation Ok=Installation erfolgreich
 Installation Error=Installation fehlgeschlagen
+Install Error:=Installationsfehler:
+Install path error with:=Pfadfehler bei:
+Install copy error:=Kopierfehler bei:
+Install Abort:=Installation abbrechen?
+Drivers=Treiber
+Tools=Programme
+Samples=Kl\xE4nge
 Sound card drivers=Soundkarten-Treiber
 Recording tools=Aufnahmeprogramme
 Sample library=Klangbibliothek
+Program directory=Programmverzeichnis
 Sample directory=Klangverzeichnis
+Help: start: OK=Installiert die Software
+Help: start: cancel=Beendet ohne zu installieren
+Help: start: uninstall=Entfernt eine fr\xFChere Installation
+Help: start: language=Die Sprache der Installation
+Help: start: logo=\xDCber die Installation
+Help: Selection=Pakete zum Installieren w\xE4hlen
+Help: Selection: Install=Installiert die gew\xE4hlten Pakete
+Help: Selection: Cancel=Zur\xFCck zum Anfang
+Help: Selection: Options=Die Verzeichnisse der Installation
+Help: Selection: MB=Der Platz, den die gew\xE4hlten Pakete brauchen
+Help: Options: List=Das zu \xE4ndernde Verzeichnis
+Help: Options: Path=Verzeichnis eingeben
+Help: Options: OK=\xDCbernimmt die Verzeichnisse
+Help: Options: Cancel=L\xE4sst die Verzeichnisse wie sie waren
+Help: disk=Die oben genannte Diskette einlegen
+Help: disk: name=Die ben\xF6tigte Diskette
+Help: disk: path=Woher die Diskette gelesen wird
+Help: disk: OK=OK, sobald die Diskette eingelegt ist
+Help: disk: cancel=Bricht die Installation ab
+Help: install progress=Installation l\xE4uft; Esc bricht ab
 
 [Settings]
 Windows31Packages=Packages
@@ -163,7 +266,9 @@ python3 - "$out/DISK1/install.ini" <<'PY'
 import sys
 path = sys.argv[1]
 text = open(path, "rb").read()
-text = text.replace(b"\\xE4", b"\xe4").replace(b"\\xF6", b"\xf6").replace("·".encode(), b"\xb7")
+for escape in (b"\\xE4", b"\\xF6", b"\\xFC", b"\\xDC"):
+    text = text.replace(escape, bytes([int(escape[2:], 16)]))
+text = text.replace("·".encode(), b"\xb7")
 text = text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 open(path, "wb").write(text)
 PY
