@@ -70,6 +70,39 @@ two_disk_install() {  # MODE DIR
 }
 for_each_mode install-disk-set two_disk_install
 
+# The same install, headless, from a medium whose install.ini has CR-only and then LF-only line
+# ends, over a machine that holds the user's own C:\PX4100\README.TXT: the user's file goes to
+# the backup folder and into tarvo.log, the start dialog's title and the disk prompt read as
+# with CR LF, and the two machines end with the same files.
+line_ends_install() {  # ENDS: cr or lf
+  local ends="$1" dir="$work/ends-$1"
+  mkdir -p "$dir/machine/C/PX4100"
+  cp -r "$medium/DISK1" "$dir/DISK1"
+  python3 - "$dir/DISK1/install.ini" "$ends" <<'PY'
+import sys
+path, ends = sys.argv[1:]
+text = open(path, "rb").read().replace(b"\r\n", b"\n")
+open(path, "wb").write(text.replace(b"\n", b"\r") if ends == "cr" else text)
+PY
+  printf "the user's own notes\r\n" >"$dir/machine/C/PX4100/README.TXT"
+  write_script "$dir/script.txt"
+  sed -i 's/^expect-window INSTALL$/&\nexpect-text PX-4100 - Version 1.20 from Dec 1995/' "$dir/script.txt"
+  run_pxrun install-disk-set headless "$dir" --drive "A=$dir/DISK1,$medium/DISK2" --script "$dir/script.txt" ||
+    fail "$ends line ends" "pxrun failed"
+  local c="$dir/machine/C"
+  cmp -s "$c/PX4100/README.TXT" "$medium/DISK1/README.TXT" || fail "$ends line ends" "README.TXT not installed"
+  printf "the user's own notes\r\n" | cmp -s - "$c/TARVO/BACKUP/00000000.BAK" ||
+    fail "$ends line ends" "the user's README.TXT is not in the backup folder"
+  check_tarvo_log "$c/TARVO/TARVO.LOG" <<'PY' || fail "$ends line ends" "tarvo.log"
+assert c['Drivers']['C:\\PX4100\\README.TXT'] == 'replace, 00000000', dict(c['Drivers'])
+PY
+  echo "install-disk-set ($ends line ends): installed with the backup and log the script asks for"
+}
+line_ends_install cr
+line_ends_install lf
+diff -r "$work/ends-cr/machine" "$work/ends-lf/machine" >&2 ||
+  fail "line ends" "CR and LF line ends left different machines"
+
 # The window's titles while pxrun runs (one a line, as often as they change, each line written
 # as it comes so that the file can be watched).
 window_titles() {
