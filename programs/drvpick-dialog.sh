@@ -3,7 +3,9 @@
 # writes the IDE line first (cmp against the expected bytes); choosing "(Kein)" from the
 # dropped list and OK writes " /T:X"; Cancel leaves the file as it was; without config.sys OK
 # writes nothing. The dialog's screenshot must show its grey face. Headless, then the same
-# choice of "(Kein)" under Xvfb in the SDL2 window.
+# choice of "(Kein)" under Xvfb in the SDL2 window. With no room left on C: (`drive-free C 0`)
+# and with a read-only config.sys, OK shows the box saying that nothing was written and the
+# file stays byte for byte.
 #   programs/drvpick-dialog.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -51,4 +53,39 @@ all_runs() {  # MODE DIR
   fi
 }
 
+# failed NAME MODE PREPARE: the old config.sys, PREPARE run on the machine's folder (a shell
+# command) or a script line given as "line: ...", then "(Kein)" and OK: the box, and the file
+# as it was.
+failed() {
+  local name="$1" mode="$2" prepare="$3"
+  local dir="$work/$mode-$name" before='FILES=30\r\nDEVICEHIGH = ROMGATE.SYS /T:I /P:330 /I:7\r\nSet Temp=C:\\Temp\r\n'
+  local line=""
+  mkdir -p "$dir/machine/C"
+  printf "$before" >"$dir/machine/C/CONFIG.SYS"
+  case "$prepare" in
+    line:*) line="${prepare#line: }" ;;
+    *) (cd "$dir/machine" && eval "$prepare") ;;
+  esac
+  cat >"$dir/script.txt" <<SCRIPT
+start DRVPICK
+wait idle
+$line
+$steps_kein
+expect-box NICHTS IN CONFIG.SYS GESCHRIEBEN !
+answer ok
+expect-no-window #32770
+SCRIPT
+  run_pxrun drvpick-dialog "$mode" "$dir" --script "$dir/script.txt"
+  chmod u+w "$dir/machine/C/CONFIG.SYS"
+  printf "$before" >"$dir/expected.sys"
+  cmp "$dir/machine/C/CONFIG.SYS" "$dir/expected.sys"
+  echo "drvpick-dialog ($mode $name): the box said nothing was written; config.sys as it was"
+}
+
+failed_runs() {  # MODE DIR
+  failed full-drive "$1" 'line: drive-free C 0'
+  failed read-only "$1" 'chmod a-w C/CONFIG.SYS'
+}
+
 for_each_mode drvpick-dialog all_runs
+for_each_mode drvpick-dialog failed_runs

@@ -141,13 +141,24 @@ gated_slices() {  # GATE COUNT SLICE_MS
   for ((i = 0; i < $2; i++)); do printf 'screenshot %s\nadvance %s\n' "$1" "$3"; done
 }
 
-# Lets pxrun (PID) run slice by slice until the window's title (in TITLES) names disk 2, for
-# at most LIMIT seconds; then the remaining slices go by at once.
-run_until_disk_two() {  # PID GATE TITLES LIMIT
-  local pid=$1 gate=$2 titles=$3 limit=$((SECONDS + $4))
-  until grep -q 'disk 2 of 2' "$titles"; do
+# The window's title now.
+current_title() {
+  xwininfo -root -tree 2>/dev/null | grep -o '"pxrun[^"]*"' || true
+}
+
+# Lets pxrun (PID) run slice by slice until the window's title names disk 2, for at most LIMIT
+# seconds; then the remaining slices go by at once. A key that is lost on the way (the title
+# still names disk 1 after 8 slices, 2 s of pxrun's time) is pressed again.
+run_until_disk_two() {  # PID GATE LIMIT
+  local pid=$1 gate=$2 limit=$((SECONDS + $3)) slices=0
+  until current_title | grep -q 'disk 2 of 2'; do
     [ "$SECONDS" -lt "$limit" ] && kill -0 "$pid" 2>/dev/null || break
     timeout 10 cat "$gate" >/dev/null || true
+    slices=$((slices + 1))
+    if [ $((slices % 8)) = 0 ] && current_title | grep -q 'disk 1 of 2'; then
+      echo "install-disk-set (keyboard): the title still names disk 1; the key again" >&2
+      press_swap_key
+    fi
   done
   while kill -0 "$pid" 2>/dev/null; do timeout 10 cat "$gate" >/dev/null 2>&1 || true; done
 }
@@ -160,10 +171,10 @@ keyboard_install() {
   mkdir -p "$dir"
   mkfifo "$dir/gate.png"
   write_script "$dir/script.txt" "screenshot $dir/prompt.png
-$(gated_slices "$dir/gate.png" 40 250)"
+$(gated_slices "$dir/gate.png" 80 250)"
   # xvfb-run's shell passes no exported functions on: the inner script carries its own.
   {
-    declare -f window_titles press_swap_key run_until_disk_two
+    declare -f window_titles current_title press_swap_key run_until_disk_two
     cat <<INNER
 "$pxrun" --clock real --machine "$dir/machine" --drive "A=$medium/DISK1,$medium/DISK2" \\
   --script "$dir/script.txt" 2>"$dir/stderr.txt" &
@@ -172,7 +183,7 @@ pid=\$!
 window_titles \$pid >"$dir/titles.txt" &
 until [ -e "$dir/prompt.png" ] || ! kill -0 \$pid 2>/dev/null; do sleep 0.1; done
 press_swap_key
-run_until_disk_two \$pid "$dir/gate.png" "$dir/titles.txt" 120
+run_until_disk_two \$pid "$dir/gate.png" 120
 wait \$pid
 INNER
   } >"$dir/keyboard.sh"
