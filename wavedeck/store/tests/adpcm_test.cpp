@@ -568,35 +568,19 @@ TEST_F(AdpcmFileTest, AFailedSaveKeepsTheOldFileAndReportsIt) {
 TEST_F(AdpcmFileTest, ASaveWhoseWriteLandsInPartKeepsTheOldFile) {
   const auto old = adpcmWave(adpcmFmt(2, 1, 8000, 8000, 10, 4, 7), 7, kHandBlock);
   const auto sound = sineBytes(70000, 2, 44100, 16);
-  std::uint64_t writes = 0;
-  writeHostFile("C/SND/OLD.WAV", old);
-  inStore([&] {
-    const UINT index = makeBuffer(pcmFormat(2, 44100, 16), sound, true);
-    px::failures().arm("kernel.file.write.part", px::FailureRule{});
-    EXPECT_EQ(SaveAdpcmFile("C:\\SND\\NEW.WAV", index), 1);
-    writes = px::failures().calls("kernel.file.write.part");
-    FreeWaveBuffer(index);
-  });
-  std::filesystem::remove(hostPath("C/SND/NEW.WAV"));
-  ASSERT_GE(writes, 3u);
-  for (std::uint64_t n = 1; n <= writes; ++n) {
-    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
-    writeHostFile("C/SND/OLD.WAV", old);
-    forgetBoxes();
-    inStore([&] {
-      const UINT index = makeBuffer(pcmFormat(2, 44100, 16), sound, true);
-      px::failures().arm("kernel.file.write.part", px::FailureRule::nth(n));
-      EXPECT_EQ(SaveAdpcmFile("C:\\SND\\OLD.WAV", index), 0);
-      px::failures().clear();
-      FreeWaveBuffer(index);
-    });
-    EXPECT_EQ(readHostFile("C/SND/OLD.WAV"), old);
-    EXPECT_EQ(hostFolder("C/SND"), std::vector<std::string>{"OLD.WAV"});
-    const auto shown = adpcmBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, 2015);
-    EXPECT_EQ(px::openFileCount(), 0u);
-  }
+  eachWriteLandingInPart(
+      old,
+      [&](LPCSTR path) {
+        const UINT index = makeBuffer(pcmFormat(2, 44100, 16), sound, true);
+        const BOOL saved = SaveAdpcmFile(path, index);
+        FreeWaveBuffer(index);
+        return saved;
+      },
+      [&] {
+        const auto shown = adpcmBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, 2015);
+      });
 }
 
 TEST_F(AdpcmFileTest, SaveRefusals) {

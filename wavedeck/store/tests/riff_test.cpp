@@ -416,34 +416,18 @@ TEST_F(StoreTest, ASaveWhoseWriteLandsInPartKeepsTheOldFile) {
   constexpr DWORD frames = 2 * kBounceBlockBytes / 4 + 1;  // two full bounce blocks and a part
   for (const bool inFile : {false, true}) {
     SCOPED_TRACE(inFile ? "file-backed buffer" : "memory buffer");
-    std::uint64_t writes = 0;
-    writeHostFile("C/SND/OLD.WAV", old);
-    inStore([&] {
-      const UINT index = makeBuffer(kStereo16At44k, patternBytes(4 * frames, 22), inFile);
-      px::failures().arm("kernel.file.write.part", px::FailureRule{});
-      EXPECT_EQ(SaveWaveFile("C:\\SND\\NEW.WAV", index, FALSE), 1);
-      writes = px::failures().calls("kernel.file.write.part");
-      FreeWaveBuffer(index);
-    });
-    std::filesystem::remove(hostPath("C/SND/NEW.WAV"));
-    ASSERT_GE(writes, 3u);
-    for (std::uint64_t n = 1; n <= writes; ++n) {
-      SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
-      writeHostFile("C/SND/OLD.WAV", old);
-      forgetBoxes();
-      inStore([&] {
-        const UINT index = makeBuffer(kStereo16At44k, patternBytes(4 * frames, 22), inFile);
-        px::failures().arm("kernel.file.write.part", px::FailureRule::nth(n));
-        EXPECT_EQ(SaveWaveFile("C:\\SND\\OLD.WAV", index, FALSE), 0);
-        px::failures().clear();
-        FreeWaveBuffer(index);
-      });
-      EXPECT_EQ(readHostFile("C/SND/OLD.WAV"), old);
-      EXPECT_EQ(hostFolder("C/SND"), std::vector<std::string>{"OLD.WAV"});
-      ASSERT_EQ(boxes().size(), 1u);
-      EXPECT_EQ(boxes()[0].text, 2015);
-      EXPECT_EQ(px::openFileCount(), 0u);
-    }
+    eachWriteLandingInPart(
+        old,
+        [&](LPCSTR path) {
+          const UINT index = makeBuffer(kStereo16At44k, patternBytes(4 * frames, 22), inFile);
+          const BOOL saved = SaveWaveFile(path, index, FALSE);
+          FreeWaveBuffer(index);
+          return saved;
+        },
+        [&] {
+          ASSERT_EQ(boxes().size(), 1u);
+          EXPECT_EQ(boxes()[0].text, 2015);
+        });
   }
 }
 

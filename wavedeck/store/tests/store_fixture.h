@@ -4,6 +4,7 @@
 
 #include "platform/common/common.h"
 #include "platform/core/eventlog.h"
+#include "platform/core/failures.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
@@ -17,6 +18,7 @@
 #include "wavedeck/strings.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -111,6 +113,37 @@ class StoreTest : public px::testing::MachineTest {
   }
   std::size_t boxCount() { return log().count("common.box"); }
   void forgetBoxes() { log().clear(); }
+
+  // A save over C:\SND\OLD.WAV (holding `old`) with each of its writes in turn landing in
+  // part and failing: `save` makes its buffer, saves to the path it is given and frees the
+  // buffer, answering the save's result; its writes are counted on a save to a new file first.
+  // `check` runs after each failing save.
+  void eachWriteLandingInPart(const std::vector<BYTE>& old, const std::function<BOOL(LPCSTR path)>& save,
+                              const std::function<void()>& check) {
+    std::uint64_t writes = 0;
+    writeHostFile("C/SND/OLD.WAV", old);
+    inStore([&] {
+      px::failures().arm("kernel.file.write.part", px::FailureRule{});
+      EXPECT_EQ(save("C:\\SND\\NEW.WAV"), 1);
+      writes = px::failures().calls("kernel.file.write.part");
+    });
+    std::filesystem::remove(hostPath("C/SND/NEW.WAV"));
+    ASSERT_GE(writes, 3u);
+    for (std::uint64_t n = 1; n <= writes; ++n) {
+      SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
+      writeHostFile("C/SND/OLD.WAV", old);
+      forgetBoxes();
+      inStore([&] {
+        px::failures().arm("kernel.file.write.part", px::FailureRule::nth(n));
+        EXPECT_EQ(save("C:\\SND\\OLD.WAV"), 0);
+        px::failures().clear();
+      });
+      EXPECT_EQ(readHostFile("C/SND/OLD.WAV"), old);
+      EXPECT_EQ(hostFolder("C/SND"), std::vector<std::string>{"OLD.WAV"});
+      EXPECT_EQ(px::openFileCount(), 0u);
+      check();
+    }
+  }
 
   // Host files of the machine's drives ("C/SND/A.WAV").
   void writeHostFile(const std::string& relative, const std::vector<BYTE>& bytes) {
