@@ -1,6 +1,7 @@
 // Decoder speed against the peers: ARJ methods 1 and 4 (ArjExtractor) and SZDD
 // (copyExpanded) on an 8 MB compressible file, each made by Debian's arj / mscompress.
-// bench/decoder_speed.sh runs this beside `arj x` and `msexpand` on the same files.
+// bench/decoder_speed.sh times decoder_run (one job a process) beside the peers instead.
+#include "bench/host_byte_files.h"
 #include "install/arj/arj_extractor.h"
 #include "install/arj/host_files.h"
 #include "platform/lzexpand/szdd.h"
@@ -58,28 +59,8 @@ void extractArj(benchmark::State& state, const char* archive) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(target)));
 }
 
-class FileReader final : public px::lz::ByteReader {
- public:
-  explicit FileReader(const fs::path& path) : file_(std::fopen(path.c_str(), "rb")) {}
-  ~FileReader() override { std::fclose(file_); }
-  long read(std::span<BYTE> into) override { return static_cast<long>(std::fread(into.data(), 1, into.size(), file_)); }
-  bool seek(DWORD offset) override { return std::fseek(file_, offset, SEEK_SET) == 0; }
-
- private:
-  std::FILE* file_;
-};
-
-class FileWriter final : public px::lz::ByteWriter {
- public:
-  explicit FileWriter(const fs::path& path) : file_(std::fopen(path.c_str(), "wb")) {}
-  ~FileWriter() override { std::fclose(file_); }
-  bool write(std::span<const BYTE> bytes) override {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-  }
-
- private:
-  std::FILE* file_;
-};
+using px::bench::FileReader;
+using px::bench::FileWriter;
 
 void BM_ArjMethod1(benchmark::State& state) { extractArj(state, "m1.arj"); }
 void BM_ArjMethod4(benchmark::State& state) { extractArj(state, "m4.arj"); }

@@ -1,49 +1,93 @@
-# Sourced by the side-by-side scripts in this folder. Both sides run as whole processes on the
-# same input; each time is the best of RUNS runs (default 5) of wall time, with the peak
-# resident memory of that run.
+# Sourced by the side-by-side scripts in this folder and the older speed scripts. Both sides
+# run as whole processes, each started from nothing, on the same input, interleaved round by
+# round so that a change of the machine's load falls on both; each figure is the best of RUNS
+# rounds (default 5) of wall time, with the peak resident memory of that run measured on the
+# process itself (run_timed.c: wait4 of the exec'd child, so sox's 3 MB shows as 3 MB).
+# A run that fails ends the script with its messages; so does a wrong output.
 #
-#   measure CMD...        one run: "SECONDS PEAK_KB" (output dropped; a failed run fails)
-#   best RUNS CMD...      the best of RUNS runs: "SECONDS PEAK_KB"
-#   report NAME OURS PEER prints both figures and ratio OURS / PEER
-#   make_wave FILE SECONDS  a 44.1 kHz stereo 16-bit sweep and noise made by sox
+#   timed CMD...                 one run: "SECONDS PEAK_KB"
+#   best_of RUNS SIDE...         RUNS rounds of the functions side_SIDE... (each prints one
+#                                timed line); the best line of each goes into best[SIDE]
+#   report NAME CHECK SIDE...    one line: each side's best time and memory and its ratio to
+#                                the last side (the peer), then CHECK
+#   fresh_machine DIR            DIR emptied but for C/SND, as a machine folder before its first start
+#   machine_with DIR FILE NAME   a machine folder DIR that holds FILE as C:\SND\NAME only
+#   make_wave FILE SECONDS       a 44.1 kHz stereo 16-bit sweep and noise made by sox
 #   take_arguments NAME ARGS...  PXRUN from the first argument, `lengths` (minutes) from the
-#                                rest, 1 and 10 when none are given
-#   write_our_job RUNNER OUTPUT  a script RUNNER PXRUN WORK that removes WORK/m/C/SND/OUTPUT and
-#                                runs WORK/job.txt headless on the machine WORK/m
+#                                rest, 1, 10 and 60 when none are given
+#   describe_machine             the date, the core count and the load, for the figures' heading
+#   $PYTHON                      a python3 with numpy, for the output checks (check_output.py)
+
+set -euo pipefail
+shopt -s inherit_errexit
 
 RUNS=${RUNS:-5}
+compare_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
-measure() {
-  python3 - "$@" <<'PY'
-import resource, subprocess, sys, time
-start = time.monotonic()
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-took = time.monotonic() - start
-print("%.3f %d" % (took, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))
-PY
+fail() {
+  echo "$*" >&2
+  exit 1
 }
 
-best() {
-  local runs=$1 best_s= best_kb=
+require_tool() {
+  command -v "$1" >/dev/null || fail "${0##*/}: $1 is needed (tools/setup.sh installs it)"
+}
+
+require_tool cc
+cc -O2 -o "$work/run_timed" "$compare_dir/run_timed.c" || fail "${0##*/}: cannot build run_timed"
+
+PYTHON=
+for candidate in python3 /usr/bin/python3; do
+  if command -v "$candidate" >/dev/null && "$candidate" -c 'import numpy' 2>/dev/null; then
+    PYTHON=$candidate
+    break
+  fi
+done
+[ -n "$PYTHON" ] || fail "${0##*/}: the output checks need python3 with numpy (python3-numpy)"
+
+timed() {
+  local out rc=0
+  out=$("$work/run_timed" "$@" 2>"$work/stderr") || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "${0##*/}: failed with exit status $rc: $*" >&2
+    tail -n 20 "$work/stderr" >&2
+    return 1
+  fi
+  echo "$out"
+}
+
+declare -A best
+best_of() {
+  local runs=$1 side out
   shift
+  best=()
   for _ in $(seq "$runs"); do
-    local out
-    out=$(measure "$@")
-    if [ -z "$best_s" ] || python3 -c "import sys; sys.exit(0 if ${out% *} < $best_s else 1)"; then
-      best_s=${out% *}
-      best_kb=${out#* }
-    fi
+    for side in "$@"; do
+      out=$("side_$side") || exit 1
+      if [ -z "${best[$side]:-}" ] || awk -v a="${out% *}" -v b="${best[$side]% *}" 'BEGIN { exit !(a < b) }'; then
+        best[$side]=$out
+      fi
+    done
   done
-  echo "$best_s $best_kb"
 }
 
 report() {
-  local name=$1 ours=$2 peer=$3
-  python3 - "$name" $ours $peer <<'PY'
+  local name=$1 check=$2
+  shift 2
+  local figures=() side
+  for side in "$@"; do figures+=("$side" ${best[$side]}); done
+  "$PYTHON" - "$name" "$check" "${figures[@]}" <<'PY'
 import sys
-name, ours_s, ours_kb, peer_s, peer_kb = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5])
-print("%-34s ours %7.3f s %6d MB   peer %7.3f s %6d MB   ratio %.2f" %
-      (name, ours_s, ours_kb // 1024, peer_s, peer_kb // 1024, ours_s / max(peer_s, 0.001)))
+name, check, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
+sides = [(rest[i], float(rest[i + 1]), int(rest[i + 2])) for i in range(0, len(rest), 3)]
+peer_s = sides[-1][1]
+parts = []
+for side, seconds, kb in sides:
+    ratio = "" if side == sides[-1][0] else " (%.2f)" % (seconds / max(peer_s, 1e-4))
+    parts.append("%s %.3f s %.1f MB%s" % (side, seconds, kb / 1024, ratio))
+print("%-30s %s | %s" % (name, "   ".join(parts), check))
 PY
 }
 
@@ -52,7 +96,14 @@ make_wave() {
     remix 1 1v0.6,2 2>/dev/null
 }
 
-# A fresh machine folder for pxrun with FILE as C:\SND\NAME.
+fresh_machine() {
+  local machine=$1
+  mv "$machine/C/SND" "$work/snd.keep"
+  rm -rf "$machine"
+  mkdir -p "$machine/C"
+  mv "$work/snd.keep" "$machine/C/SND"
+}
+
 machine_with() {
   local machine=$1 file=$2 name=$3
   rm -rf "$machine"
@@ -66,16 +117,9 @@ take_arguments() {
   PXRUN=$(realpath "${1:?usage: $name PXRUN [MINUTES...]}")
   shift
   lengths=("$@")
-  [ ${#lengths[@]} -gt 0 ] || lengths=(1 10)
+  [ ${#lengths[@]} -gt 0 ] || lengths=(1 10 60)
 }
 
-write_our_job() {
-  local runner=$1 output=$2
-  cat >"$runner" <<SH
-#!/usr/bin/env bash
-set -e
-rm -f "\$2/m/C/SND/$output"
-exec "\$1" --headless --clock manual --machine "\$2/m" --script "\$2/job.txt"
-SH
-  chmod +x "$runner"
+describe_machine() {
+  echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), best of $RUNS, interleaved"
 }
