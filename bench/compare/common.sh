@@ -2,14 +2,15 @@
 # run as whole processes, each started from nothing, on the same input, interleaved round by
 # round so that a change of the machine's load falls on both; each figure is the best of RUNS
 # rounds (default 5) of wall time, with the peak resident memory of that run measured on the
-# process itself (run_timed.c: wait4 of the exec'd child, so sox's 3 MB shows as 3 MB).
+# process itself (run_timed.c: wait4 of the exec'd child, so sox's 3 MB shows as 3 MB) and
+# the least processor time of the rounds (user + system; less inflated by a busy machine).
 # A run that fails ends the script with its messages; so does a wrong output.
 #
-#   timed CMD...                 one run: "SECONDS PEAK_KB"
+#   timed CMD...                 one run: "SECONDS PEAK_KB CPU_SECONDS"
 #   best_of RUNS SIDE...         RUNS rounds of the functions side_SIDE... (each prints one
 #                                timed line); the best line of each goes into best[SIDE]
-#   report NAME CHECK SIDE...    one line: each side's best time and memory and its ratio to
-#                                the last side (the peer), then CHECK
+#   report NAME CHECK SIDE...    one line: each side's best time, memory and processor time
+#                                and its ratio to the last side (the peer), then CHECK
 #   fresh_machine DIR            DIR emptied but for C/SND, as a machine folder before its first start
 #   machine_with DIR FILE NAME   a machine folder DIR that holds FILE as C:\SND\NAME only
 #   make_wave FILE SECONDS       a 44.1 kHz stereo 16-bit sweep and noise made by sox
@@ -58,16 +59,21 @@ timed() {
   echo "$out"
 }
 
-declare -A best
+declare -A best best_cpu
 best_of() {
   local runs=$1 side out
   shift
   best=()
+  best_cpu=()
   for _ in $(seq "$runs"); do
     for side in "$@"; do
       out=$("side_$side") || exit 1
-      if [ -z "${best[$side]:-}" ] || awk -v a="${out% *}" -v b="${best[$side]% *}" 'BEGIN { exit !(a < b) }'; then
-        best[$side]=$out
+      local wall=${out%% *} cpu=${out##* }
+      if [ -z "${best[$side]:-}" ] || awk -v a="$wall" -v b="${best[$side]%% *}" 'BEGIN { exit !(a < b) }'; then
+        best[$side]="$wall $(echo "$out" | cut -d' ' -f2)"
+      fi
+      if [ -z "${best_cpu[$side]:-}" ] || awk -v a="$cpu" -v b="${best_cpu[$side]}" 'BEGIN { exit !(a < b) }'; then
+        best_cpu[$side]=$cpu
       fi
     done
   done
@@ -77,16 +83,16 @@ report() {
   local name=$1 check=$2
   shift 2
   local figures=() side
-  for side in "$@"; do figures+=("$side" ${best[$side]}); done
+  for side in "$@"; do figures+=("$side" ${best[$side]} "${best_cpu[$side]}"); done
   "$PYTHON" - "$name" "$check" "${figures[@]}" <<'PY'
 import sys
 name, check, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
-sides = [(rest[i], float(rest[i + 1]), int(rest[i + 2])) for i in range(0, len(rest), 3)]
-peer_s = sides[-1][1]
+sides = [(rest[i], float(rest[i + 1]), int(rest[i + 2]), float(rest[i + 3])) for i in range(0, len(rest), 4)]
+peer_s, peer_cpu = sides[-1][1], sides[-1][3]
 parts = []
-for side, seconds, kb in sides:
-    ratio = "" if side == sides[-1][0] else " (%.2f)" % (seconds / max(peer_s, 1e-4))
-    parts.append("%s %.3f s %.1f MB%s" % (side, seconds, kb / 1024, ratio))
+for side, seconds, kb, cpu in sides:
+    ratio = "" if side == sides[-1][0] else " (%.2f, cpu %.2f)" % (seconds / max(peer_s, 1e-4), cpu / max(peer_cpu, 1e-4))
+    parts.append("%s %.3f s %.1f MB cpu %.3f s%s" % (side, seconds, kb / 1024, cpu, ratio))
 print("%-30s %s | %s" % (name, "   ".join(parts), check))
 PY
 }

@@ -1,6 +1,7 @@
-/* Runs a command once, its standard output dropped, and prints "SECONDS PEAK_KB": the wall
- * time from just before the fork to the child's end, and the peak resident memory of the
- * command itself, from wait4's usage of that one child. This program is small, so what the
+/* Runs a command once, its standard output dropped, and prints "SECONDS PEAK_KB CPU_SECONDS":
+ * the wall time from just before the fork to the child's end, the peak resident memory of the
+ * command itself, from wait4's usage of that one child, and the processor time (user and
+ * system) it used, which a busy machine inflates less than the wall time. This program is small, so what the
  * child holds before exec (counted by the kernel in the same peak) is under a megabyte, and
  * a 3 MB tool shows as 3 MB. Exits with the command's status, 128 + the signal when killed,
  * 127 when it could not be started.
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
     return 127;
   }
   double took = now_s() - start;
-  printf("%.4f %ld\n", took, usage.ru_maxrss);
+  double cpu = (double)usage.ru_utime.tv_sec + (double)usage.ru_utime.tv_usec / 1e6 + (double)usage.ru_stime.tv_sec +
+               (double)usage.ru_stime.tv_usec / 1e6;
+  printf("%.4f %ld %.4f\n", took, usage.ru_maxrss, cpu);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
 }

@@ -30,18 +30,27 @@ side_find_listing() { timed find "$work/C/TREE" -iname '*.wav' -printf '%p %s\n'
 side_find_plain() { timed find "$work/C/TREE" -iname '*.wav'; }
 side_find_size() { timed find "$work/C/TREE" -size +1000k; }
 
-# The scan's list against find's: the same files with the same sizes.
+# The scan's list against find's: the same files with the same sizes, in as many directories.
+# A host directory whose name DOS cannot hold ("take 0") has a DOS alias (TAKE0~1), so the
+# directories are counted, not named.
 "$run" "$work" 'C:\TREE\*.WAV' >"$work/scan.txt"
-find "$work/C/TREE" -iname '*.wav' -printf '%P %s\n' >"$work/find.txt"
+find "$work/C/TREE" -iname '*.wav' -printf '%h %f %s\n' >"$work/find.txt"
 check=$("$PYTHON" - "$work/scan.txt" "$work/find.txt" <<'PY'
-import sys
-scan = sorted(line.lower().replace("\\", "/").removeprefix("c:/tree/") for line in open(sys.argv[1]))
-found = sorted(line.lower() for line in open(sys.argv[2]))
-if scan != found:
-    missing, extra = set(found) - set(scan), set(scan) - set(found)
-    sys.exit(f"scan_vs_find: the scan lists {len(scan)} entries, find {len(found)}; "
-             f"e.g. missing {sorted(missing)[:2]}, extra {sorted(extra)[:2]}")
-print(f"scan = find's list ({len(scan)} files with their sizes)")
+import collections, sys
+scan, found = [], []
+for line in open(sys.argv[1]):
+    path, size = line.rsplit(" ", 1)
+    folder, name = path.rsplit("\\", 1)
+    scan.append((folder, name.lower(), int(size)))
+for line in open(sys.argv[2]):
+    rest, name, size = line.rsplit(" ", 2)
+    found.append((rest, name.lower(), int(size)))
+files = lambda entries: collections.Counter((name, size) for _, name, size in entries)
+folders = lambda entries: len({folder for folder, _, _ in entries})
+if files(scan) != files(found) or folders(scan) != folders(found):
+    sys.exit(f"scan_vs_find: the scan lists {len(scan)} files in {folders(scan)} directories, "
+             f"find {len(found)} in {folders(found)}, or their names and sizes differ")
+print(f"scan = find's list ({len(scan)} files with their sizes in {folders(scan)} directories)")
 PY
 )
 
