@@ -1,6 +1,7 @@
 #include "platform/hw/wavengine.h"
 
 #include "platform/core/machine.h"
+#include "platform/hw/wavfile.h"
 
 #include <algorithm>
 
@@ -38,6 +39,15 @@ void EngineEvent::cancel() {
 
 // ---- WaveOutEngine
 
+namespace {
+
+// Host audio is fed every kFeedSlice_ms while a block plays, so it never waits a block. A WAV
+// file takes each block whole once the block has played: nobody hears it while it is
+// written, and a long play then costs a clock event per block, not fifty a second.
+bool fedAsItPlays(const AudioSink* sink) { return dynamic_cast<const WavFileSink*>(sink) == nullptr; }
+
+}  // namespace
+
 WaveOutEngine::WaveOutEngine(const AudioFormat& format, AudioSink* sink, MixerLine line)
     : format_(format), sink_(sink), line_(line), timeline_(format.bytesPerSecond()) {
   capture_.keepBytes = machine().config().keepWaveCaptures;
@@ -73,7 +83,7 @@ void WaveOutEngine::startBlock(TimeMs start_ms) {
 
 void WaveOutEngine::scheduleNext() {
   const TimeMs end_ms = timeline_.timeOf(blockEndBytes());
-  event_.schedule(std::min(end_ms, clock().now() + kFeedSlice_ms), [this] { onEvent(); });
+  event_.schedule(fedAsItPlays(sink_) ? std::min(end_ms, clock().now() + kFeedSlice_ms) : end_ms, [this] { onEvent(); });
 }
 
 std::uint64_t WaveOutEngine::positionBytes() const {

@@ -1,7 +1,9 @@
 #include "platform/hw/wavengine.h"
+#include "platform/hw/wavfile.h"
 
 #include "platform/testing/fixture.h"
 
+#include <functional>
 #include <numeric>
 
 namespace px::hw {
@@ -118,6 +120,41 @@ TEST_F(AudioEngineTest, PauseFreezesPositionAndResumeContinuesWhereItStopped) {
   ASSERT_EQ(doneAt.size(), 1u);
   EXPECT_EQ(doneAt[0], 1100u);
   EXPECT_EQ(sink.bytes(), bytes);
+}
+
+// A WAV file takes each block whole once it has played; any other sink as the block plays.
+TEST_F(AudioEngineTest, WavFileSinkGetsEachBlockWholeWhenItHasPlayedOtherSinksAsItPlays) {
+  MemorySink memory;
+  WavFileSink file(machine().config().directory / "out.wav");
+  struct Case {
+    AudioSink* sink;
+    std::function<std::uint64_t()> received;
+    std::uint64_t after500ms;
+  };
+  const std::vector<Case> cases = {{&memory, [&] { return std::uint64_t{memory.bytes().size()}; }, 4000},
+                                   {&file, [&] { return file.dataBytes(); }, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sink == &file ? "file" : "memory");
+    doneAt.clear();
+    WaveOutEngine engine({8000, 1, 8}, c.sink);
+    const auto first = counting(8000);
+    const auto second = counting(8000, 7);
+    queueTimed(engine, first);
+    queueTimed(engine, second);
+    advance(500);
+    EXPECT_EQ(c.received(), c.after500ms);
+    EXPECT_EQ(engine.positionBytes(), 4000u);  // the position follows the clock either way
+    advance(500);
+    ASSERT_EQ(doneAt.size(), 1u);
+    EXPECT_EQ(c.received(), 8000u);
+    advance(250);
+    engine.pause();  // a pause hands over what has played of the block
+    EXPECT_EQ(c.received(), 10000u);
+    engine.resume();
+    advance(750);
+    EXPECT_EQ(c.received(), 16000u);
+  }
+  EXPECT_EQ(memory.bytes().size(), 16000u);
 }
 
 TEST_F(AudioEngineTest, PausedEngineHoldsNewBlocksUntilResumed) {
