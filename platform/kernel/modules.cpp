@@ -11,6 +11,7 @@
 #include "platform/kernel/drives.h"
 #include "platform/kernel/environment.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/shortnames.h"
 #include "platform/kernel/suitefiles.h"
 
 #include <algorithm>
@@ -308,22 +309,48 @@ void installDataFiles(const std::vector<DataFile>& files, SuiteFileRecord& recor
   }
 }
 
+// The host file of `dosName` in `folder`, from the folder's listing as it was before the suite
+// wrote into it: every file the suite writes is named by its DOS name, so a name that is not
+// listed yet is that name in the folder.
+std::filesystem::path moduleFileIn(const std::filesystem::path& folder, const std::string& fileName) {
+  const auto name = shortnames::truncate83(fileName);
+  if (!name) return {};
+  if (const std::vector<DirEntry>* entries = listDirectory(folder, false)) {
+    for (const DirEntry& e : *entries)
+      if (e.dosName == *name) return folder / e.hostName;
+  }
+  return folder / *name;
+}
+
 }  // namespace
 
+// Each directory is resolved and read once, and the listings of the folders written into
+// are dropped at the end: a fresh machine's set-up does not read a folder again for every
+// file it puts there.
 void installModuleFiles() {
   SuiteFileRecord record(machine().config().directory);
+  std::map<std::string, std::filesystem::path> folders;  // DOS directory -> host folder
   for (const auto& [key, d] : registry()) {
-    const DosPath dir = resolveDosPath(d.directory);
-    if (dir.error || dir.host.empty()) continue;
-    std::error_code ec;
-    std::filesystem::create_directories(dir.host, ec);
-    const DosPath file = resolveDosPath(defaultPath(d));
-    if (file.host.empty()) continue;
+    auto known = folders.find(d.directory);
+    if (known == folders.end()) {
+      const DosPath dir = resolveDosPath(d.directory);
+      std::filesystem::path folder;
+      if (!dir.error && !dir.host.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir.host, ec);
+        folder = dir.host;
+      }
+      known = folders.emplace(d.directory, folder).first;
+    }
+    if (known->second.empty()) continue;
+    const std::filesystem::path file = moduleFileIn(known->second, d.fileName);
+    if (file.empty()) continue;
     const std::string content = moduleFileContent(d.name);
-    record.install(file.host, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
-    invalidateDirectory(dir.host);
+    record.install(file, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
     if (d.dataFiles) installDataFiles(d.dataFiles(), record);
   }
+  for (const auto& [dosDirectory, folder] : folders)
+    if (!folder.empty()) invalidateDirectory(folder);
   record.save();
 }
 
