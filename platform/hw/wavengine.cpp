@@ -55,6 +55,14 @@ WaveOutEngine::WaveOutEngine(const AudioFormat& format, AudioSink* sink, MixerLi
 }
 
 WaveOutEngine::~WaveOutEngine() {
+  // A file fed whole blocks gets what has played of the current one when a device still
+  // playing goes away (only the machine's shutdown does that, before it frees the programs'
+  // memory, so the block is still there).
+  try {
+    if (running_ && !fedAsItPlays(sink_)) feedTo(positionBytes());
+  } catch (const EndpointError&) {
+    // Nothing to tell while the device goes away: the file keeps what reached it.
+  }
   event_.cancel();
   if (sink_) sink_->end();
 }
