@@ -15,15 +15,10 @@
 set -euo pipefail
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-# pxrun under a time limit: a hang is a failure.
-cat >"$work/pxrun" <<WRAPPER
-#!/usr/bin/env bash
-exec timeout --kill-after=10 120 "$1" "\$@"
-WRAPPER
-chmod +x "$work/pxrun"
-pxrun="$work/pxrun"
+pxrun="$1"
 . "$(dirname "$0")/pxrun-modes.sh"
 require_tools discdeck-close sox python3 timeout
+limit_pxrun 120  # a close that spins inside the box's loop fails the run
 . "$(dirname "$0")/discdeck-discs.sh"
 
 # The close under the box on top, its answer, and the player gone by itself.

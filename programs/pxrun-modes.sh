@@ -4,6 +4,9 @@
 #   require_tools NAME TOOL...: each TOOL must be on the PATH; see missing_tool.
 #   missing_tool NAME TOOL: says "NAME: TOOL is missing" and skips the script (exit 77), or
 #     fails it under CI=true, where every tool must be there.
+#   limit_pxrun SECONDS: from here on pxrun runs under `timeout` (killed 10 s after that if it
+#     will not end), so a run that never ends fails the script instead of hanging it; the
+#     wrapper goes into $work.
 #   have_xvfb: whether xvfb-run (and the xauth it needs) is there for the window runs.
 #   for_each_mode NAME STEP: runs "STEP MODE DIR" for MODE headless and, when Xvfb is there,
 #     window, each in a fresh folder DIR below $work (a missing Xvfb fails under CI=true).
@@ -32,6 +35,13 @@ missing_tool() {
   echo "$1: $2 is missing" >&2
   [ "${CI:-}" = true ] && exit 1
   exit 77
+}
+
+limit_pxrun() {
+  local wrapper="$work/pxrun-limited"
+  printf '#!/usr/bin/env bash\nexec timeout --kill-after=10 %q %q "$@"\n' "$1" "$pxrun" >"$wrapper"
+  chmod +x "$wrapper"
+  pxrun="$wrapper"
 }
 
 have_xvfb() {

@@ -6,16 +6,14 @@
 # dropped: 576,000 frames become 518,400. Headless and under Xvfb in the SDL2 window.
 #   programs/recorder-high-rates.sh PXRUN
 set -euo pipefail
-pxrun_binary="$1"
+pxrun="$1"
 . "$(dirname "$0")/pxrun-modes.sh"
 require_tools recorder-high-rates sox soxi timeout
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# pxrun under a time limit: a splice that never ends fails the script instead of hanging it.
-pxrun="$work/pxrun-limited"
-printf '#!/usr/bin/env bash\nexec timeout 300 %q "$@"\n' "$pxrun_binary" >"$pxrun"
-chmod +x "$pxrun"
+# A splice that never ends fails the script instead of hanging it.
+limit_pxrun 300
 
 run_one() {  # MODE DIR
   local name="$1" dir="$2"

@@ -12,6 +12,7 @@ pxrun="$1"
 require_tools recorder-midi-large python3 timeout
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+limit_pxrun 120
 
 prepare() {  # DIR: writes the two files and prints the tempo file's length as the recorder shows it
   mkdir -p "$1/machine/C/SND"
@@ -68,7 +69,7 @@ wait idle
 expect-window "PX-4100 Recorder"
 quit
 SCRIPT
-  timeout 120 bash -c "$(declare -f run_pxrun); pxrun='$pxrun'; run_pxrun recorder-midi-large $mode '$dir' --script '$dir/script.txt'" || {
+  run_pxrun recorder-midi-large "$mode" "$dir" --script "$dir/script.txt" || {
     echo "recorder-midi-large ($mode): pxrun failed or did not end within 120 s" >&2
     exit 1
   }
