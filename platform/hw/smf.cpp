@@ -106,10 +106,8 @@ std::uint64_t TrackReader::read(std::vector<TempoChange>& tempos) {
   std::uint64_t tick = 0;
   std::uint8_t running = 0;
   auto& pool = song_.eventBytes;
-  // An event takes at least two of the track's bytes and never more bytes in the pool than in
-  // the track: room for all of them at once instead of growing step by step.
+  // An event never takes more bytes in the pool than in the track: room for them at once.
   pool.reserve(pool.size() + data_.size());
-  song_.events.reserve(std::min(kMaxSongEvents + 1, song_.events.size() + data_.size() / 2));
   while (pos_ < data_.size()) {
     tick += number();
     std::uint8_t status = byte();
