@@ -8,26 +8,29 @@
 #include "discdeck/transport/transport.h"
 
 #include <algorithm>
+#include <array>
 
 namespace discdeck {
 
 namespace {
 
-// The shuffle order's next (step +1) or previous (-1) entry, passing over every track that
-// cannot be played; at most one round.
-int stepShuffle(int step) {
+// The next (step +1) or previous (-1) entry of a play order of `length` entries (the shuffle
+// order or the program) from OrderIndex, passing over every track that cannot be played, round
+// the ends; at most one round, 0 when the order holds none.
+int stepOrder(const std::array<BYTE, kMaxProgram>& order, int length, int step) {
   PlayerState& p = player();
-  const int count = p.TrackCount;
   int index = p.OrderIndex;
-  for (int tries = 0; tries < count; ++tries) {
-    index = (index + step + count) % count;
-    const int t = p.ShuffleOrder[static_cast<std::size_t>(index)];
+  for (int tries = 0; tries < length; ++tries) {
+    index = (index + step + length) % length;
+    const int t = order[static_cast<std::size_t>(index)];
     if (!IsPlayableTrack(t)) continue;
     p.OrderIndex = index;
     return t;
   }
   return 0;
 }
+
+int stepShuffle(int step) { return stepOrder(player().ShuffleOrder, player().TrackCount, step); }
 
 // The next (step +1) or previous (-1) playable track in disc order from `track`, after the
 // last track the first and before the first the last; 0 when no track can be played.
@@ -53,21 +56,7 @@ DWORD trackEnd(int track, const db::TrackEntry& entry) {
   return makeTmsf(track, msfMinutes(entry.Length), msfSeconds(entry.Length), msfFrames(entry.Length));
 }
 
-// The program's next (step +1) or previous (-1) entry that can be played, round the ends;
-// 0 when the program holds none.
-int stepProgram(int step) {
-  PlayerState& p = player();
-  const int length = p.ProgramLength;
-  int index = p.OrderIndex;
-  for (int tries = 0; tries < length; ++tries) {
-    index = (index + step + length) % length;
-    const int t = p.Program[static_cast<std::size_t>(index)];
-    if (!IsPlayableTrack(t)) continue;
-    p.OrderIndex = index;
-    return t;
-  }
-  return 0;
-}
+int stepProgram(int step) { return stepOrder(player().Program, player().ProgramLength, step); }
 
 }  // namespace
 
