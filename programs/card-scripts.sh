@@ -86,7 +86,7 @@ run headless "$pxrun" --headless
 # The SDL2 window under Xvfb, the same scripts.
 if have_xvfb; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  SDL_AUDIODRIVER=dummy run window xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual
+  SDL_AUDIODRIVER=dummy run window xvfb_run "$pxrun" --clock manual
   if grep -q "running headless" "$work/window/stderr.txt"; then
     echo "card-scripts (window): pxrun fell back to headless" >&2
     exit 1

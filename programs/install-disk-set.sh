@@ -188,7 +188,7 @@ wait \$pid
 INNER
   } >"$dir/keyboard.sh"
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$dir/keyboard.sh" ||
+    xvfb_run bash "$dir/keyboard.sh" ||
     { cat "$dir/stderr.txt" >&2; fail keyboard "pxrun failed"; }
   check_installed keyboard "$dir"
   grep -q '"pxrun - A: disk 1 of 2 (Ctrl+F4: next disk)"' "$dir/titles.txt" ||

@@ -20,8 +20,8 @@ pxrun_status() {
   if [ "$mode" = headless ]; then
     timeout 120 "$pxrun" --headless --machine "$dir/machine" "$@" 2>"$dir/stderr.txt" || status=$?
   else
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy timeout 120 \
-      xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual --machine "$dir/machine" "$@" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
+      xvfb_run timeout 120 "$pxrun" --clock manual --machine "$dir/machine" "$@" \
       2>"$dir/stderr.txt" || status=$?
   fi
   echo "$status"
@@ -58,8 +58,8 @@ if have_xvfb; then
   dir="$work/screenshot"
   mkdir -p "$dir"
   status=0
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy timeout 120 \
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
+    xvfb_run timeout 120 bash -c '
       "$1" --machine "$2/machine" --screenshot "$2/no-such-folder/screen.png" DEMO 2>"$2/stderr.txt" &
       pid=$!
       for attempt in $(seq 1 200); do

@@ -8,6 +8,9 @@
 #     will not end), so a run that never ends fails the script instead of hanging it; the
 #     wrapper goes into $work.
 #   have_xvfb: whether xvfb-run (and the xauth it needs) is there for the window runs.
+#   xvfb_run COMMAND...: COMMAND on a display of its own (Xvfb, 1024 x 768 x 24). The X
+#     authority file is made in $work, so xvfb-run has no folder of its own to remove at the
+#     end and its exit status is always the command's.
 #   for_each_mode NAME STEP: runs "STEP MODE DIR" for MODE headless and, when Xvfb is there,
 #     window, each in a fresh folder DIR below $work (a missing Xvfb fails under CI=true).
 #   run_pxrun NAME MODE DIR ARGS...: pxrun in that mode with the machine DIR/machine.
@@ -48,6 +51,10 @@ have_xvfb() {
   command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1
 }
 
+xvfb_run() {
+  xvfb-run -a -f "$(mktemp "$work/xauthority.XXXXXX")" -s "-screen 0 1024x768x24" "$@"
+}
+
 run_pxrun() {
   local name="$1" mode="$2" dir="$3"
   shift 3
@@ -56,7 +63,7 @@ run_pxrun() {
     return
   fi
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual --machine "$dir/machine" "$@" \
+    xvfb_run "$pxrun" --clock manual --machine "$dir/machine" "$@" \
     2>"$dir/stderr.txt" || {
       cat "$dir/stderr.txt" >&2
       exit 1
@@ -76,7 +83,7 @@ run_pxrun_without_sound() {
   fi
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE=/nonexistent-folder/out.raw SDL_DISKAUDIOFILEIN=/nonexistent-folder/in.raw \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual --machine "$dir/machine" "$@" \
+    xvfb_run "$pxrun" --clock manual --machine "$dir/machine" "$@" \
     2>"$dir/stderr.txt" || {
       cat "$dir/stderr.txt" >&2
       echo "$name: pxrun failed without a sound device" >&2

@@ -38,8 +38,8 @@ fi
 : >empty-alsa.conf
 printf 'start DEMO\nwait idle\nquit\n' >quit.txt
 ALSA_CONFIG_PATH="$work/empty-alsa.conf" SDL_AUDIODRIVER=alsa \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 120 \
-  xvfb-run -a -s "-screen 0 1024x768x24" "$pxrun" --clock manual --machine machine --script quit.txt 2>stderr.txt || {
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  xvfb_run timeout 120 "$pxrun" --clock manual --machine machine --script quit.txt 2>stderr.txt || {
     cat stderr.txt >&2
     echo "pxrun-notes: the window run with ALSA and no card failed" >&2
     exit 1

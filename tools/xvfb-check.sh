@@ -23,6 +23,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. programs/pxrun-modes.sh
 
 cat >"$work/check.txt" <<SCRIPT
 start DEMO
@@ -40,7 +41,7 @@ quit
 SCRIPT
 
 # While the script waits (real time), capture the X display until the window shows up.
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb_run bash -c '
   "$1" --machine "$2/machine" --script "$2/check.txt" 2>"$2/stderr.txt" &
   pid=$!
   for attempt in $(seq 1 120); do
@@ -59,7 +60,7 @@ fi
 
 # Without a script the window (DEMO named: the default is the recorder) stays until it is closed: SDL turns SIGTERM into the same quit
 # event as the window's close button, which must end the session with WM_ENDSESSION.
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb_run bash -c '
   "$1" --machine "$2/machine" --log "$2/log.jsonl" DEMO 2>"$2/stderr-close.txt" &
   pid=$!
   # Close only once the window shows a picture: a loaded machine can take seconds to get there.
