@@ -6,13 +6,12 @@
 
 namespace {
 
-// One machine and one store task for the whole run. The "fact" count of a file sizes its buffer
-// and the "fmt" chunk's size a block: a small disk and a small memory keep huge ones to a quick
-// refusal.
+// One machine and one store task for the whole run, with the small memory and disk of
+// kAdpcmFuzzMemoryBytes and kAdpcmFuzzDiskBytes.
 const std::filesystem::path& fuzzMachine() {
   static const std::filesystem::path directory = [] {
-    auto dir = wavedeck::fuzzing::startFuzzMachine("adpcmfuzz-", 8u << 20);
-    px::setDriveFreeSpace('C', 32u << 20);
+    auto dir = wavedeck::fuzzing::startFuzzMachine("adpcmfuzz-", wavedeck::fuzzing::kAdpcmFuzzMemoryBytes);
+    px::setDriveFreeSpace('C', wavedeck::fuzzing::kAdpcmFuzzDiskBytes);
     return dir;
   }();
   return directory;

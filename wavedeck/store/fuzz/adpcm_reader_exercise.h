@@ -8,7 +8,16 @@
 #include "wavedeck/store/fuzz/wave_reader_exercise.h"
 #include "wavedeck/store/wave_store.h"
 
+#include <cstdint>
+
 namespace wavedeck::fuzzing {
+
+// The machine the ADPCM reader is fuzzed on: a small memory, so large buffers live on the disk,
+// and a small disk, so the buffer a huge "fact" count asks for is refused at once instead of
+// being filled with silence, encoded and read back (seconds an input). Counts a little past the
+// data still load and are filled.
+constexpr std::uint64_t kAdpcmFuzzMemoryBytes = 1u << 20;
+constexpr DWORD kAdpcmFuzzDiskBytes = 3u << 20;
 
 inline bool isDecodedFormat(const PCMWAVEFORMAT& format) {
   return format.wf.wFormatTag == WAVE_FORMAT_PCM && format.wBitsPerSample == 8 &&
@@ -25,6 +34,8 @@ inline bool exerciseAdpcmLoaded() {
   const DWORD frames = WaveBufferFrames(loaded);
   if (allFrames(loaded).size() != FrameBytes(format, frames)) return false;
   if (!SaveAdpcmFile("C:\\FUZZOUT.WAV", loaded)) return true;  // refused with a box
+  // Read back with the decoded buffer freed, as exerciseLoaded does.
+  FreeWaveBuffer(loaded);
   const UINT again = LoadAdpcmFile("C:\\FUZZOUT.WAV");
   if (again == 0) return false;
   return sameFormat(WaveBufferFormat(again), format) && WaveBufferFrames(again) == frames;

@@ -36,18 +36,25 @@ inline bool sameFormat(const PCMWAVEFORMAT& a, const PCMWAVEFORMAT& b) {
 }
 
 // The checks of one input, inside the task.
+// The saved file is read back once the buffers it came from are freed: it needs the room the
+// buffer it was saved from had, and a disk too small for both at once is no fault.
 inline bool exerciseLoaded() {
   const UINT loaded = LoadWaveFile(0, "C:\\FUZZ.WAV");
   if (loaded == 0) return WaveBuffersInUse() == 0;
+  const PCMWAVEFORMAT format = WaveBufferFormat(loaded);
+  const DWORD length = WaveBufferFrames(loaded);
   const std::vector<BYTE> frames = allFrames(loaded);
-  if (frames.size() != FrameBytes(WaveBufferFormat(loaded), WaveBufferFrames(loaded))) return false;
-  const UINT copy = DuplicateWaveBuffer(loaded);
-  if (copy != 0 && allFrames(copy) != frames) return false;
+  if (frames.size() != FrameBytes(format, length)) return false;
+  if (const UINT copy = DuplicateWaveBuffer(loaded); copy != 0) {
+    if (allFrames(copy) != frames) return false;
+    FreeWaveBuffer(copy);
+  }
   if (!SaveWaveFile("C:\\FUZZOUT.WAV", loaded, FALSE)) return true;  // refused with a box
+  FreeWaveBuffer(loaded);
   const UINT again = LoadWaveFile(0, "C:\\FUZZOUT.WAV");
   if (again == 0) return false;
-  return sameFormat(WaveBufferFormat(again), WaveBufferFormat(loaded)) &&
-         WaveBufferFrames(again) == WaveBufferFrames(loaded) && allFrames(again) == frames;
+  return sameFormat(WaveBufferFormat(again), format) && WaveBufferFrames(again) == length &&
+         allFrames(again) == frames;
 }
 
 // Runs `checks` in a task with a store of its own. Their verdict.
@@ -98,7 +105,10 @@ class StoreTask {
   bool consistent_ = false;
 };
 
+// Each input starts from the same disk: the last input's saved file is gone.
 inline void writeInput(const std::filesystem::path& machineDir, const std::uint8_t* data, std::size_t size) {
+  std::error_code ignored;
+  std::filesystem::remove(machineDir / "C" / "FUZZOUT.WAV", ignored);
   std::ofstream out(machineDir / "C" / "FUZZ.WAV", std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }

@@ -44,9 +44,17 @@ TEST_F(CorpusTest, EveryCorpusFileReadsSavesAndReadsBackTheSame) {
   runCorpus("corpus", fuzzing::exerciseWaveReader, 10, 5);
 }
 
-TEST_F(CorpusTest, EveryAdpcmCorpusFileLoadsSavesAndLoadsBackOrIsRefused) {
-  // As on the fuzz machine: a small disk, so a huge "fact" count is refused at once.
-  px::setDriveFreeSpace('C', 32u << 20);
+// The ADPCM fuzz machine's small memory and disk.
+class AdpcmCorpusTest : public CorpusTest {
+ protected:
+  void configure(px::MachineConfig& config) override { config.memoryCapBytes = fuzzing::kAdpcmFuzzMemoryBytes; }
+  void SetUp() override {
+    CorpusTest::SetUp();
+    px::setDriveFreeSpace('C', fuzzing::kAdpcmFuzzDiskBytes);
+  }
+};
+
+TEST_F(AdpcmCorpusTest, EveryAdpcmCorpusFileLoadsSavesAndLoadsBackOrIsRefused) {
   runCorpus("adpcm_corpus", fuzzing::exerciseAdpcmReader, 20, 10);
 }
 
