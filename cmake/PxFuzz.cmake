@@ -9,7 +9,7 @@
 #   One libFuzzer program per entry file, named after it ("dib_fuzz.cpp" -> dib_fuzz), with
 #   the support files compiled in. Its seed corpus is the folder "<stem>_corpus" beside the
 #   entry ("adpcm_fuzz.cpp" -> adpcm_corpus) or else "corpus"; the build folder's
-#   fuzz_entries.txt lists each program with its corpus for tools/fuzz.sh.
+#   fuzz_entries.txt lists each program and its corpus, a tab between, for tools/fuzz.sh.
 
 option(PX_FUZZ "Build the libFuzzer entries (clang only; see tools/fuzz.sh)" OFF)
 
@@ -40,6 +40,6 @@ function(px_fuzz_entries)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    file(APPEND ${px_fuzz_manifest} "${name} ${corpus}\n")
+    file(APPEND ${px_fuzz_manifest} "${name}\t${corpus}\n")
   endforeach()
 endfunction()

@@ -30,16 +30,17 @@ manifest=$build/fuzz_entries.txt
 if [ $# -gt 0 ]; then
   entries=("$@")
 else
-  mapfile -t entries < <(cut -d' ' -f1 "$manifest")
+  mapfile -t entries < <(cut -f1 "$manifest")
 fi
 cmake --build "$build" -j "${PX_FUZZ_BUILD_JOBS:-4}" --target "${entries[@]}"
 
 runs=$build/fuzz-runs
 mkdir -p "$runs"
 
-# One entry: a fresh working corpus seeded from the entry's corpus folder, then the run.
+# One entry: a fresh working corpus seeded from the entry's corpus folder, then the run. The
+# run's length and folders come from the environment, so paths with blanks pass whole.
 run_entry() {
-  local name=$1 seeds=$2 seconds=$3 runs=$4 build=$5
+  local name=$1 seeds=$2
   local dir=$runs/$name
   rm -rf "$dir"
   mkdir -p "$dir/corpus"
@@ -60,14 +61,15 @@ run_entry() {
     "$name" "$seconds" "${cov:-?}" "${features:-?}" "${runs_done:-?}" "$status" "$found"
 }
 export -f run_entry
+export seconds runs build
 
 failed=0
 summary=$runs/summary.txt
 : >"$summary"
 for name in "${entries[@]}"; do
-  seeds=$(awk -v n="$name" '$1 == n { print $2 }' "$manifest")
+  seeds=$(awk -F '\t' -v n="$name" '$1 == n { print $2 }' "$manifest")
   printf '%s\0%s\0' "$name" "${seeds:-none}"
-done | xargs -0 -n 2 -P "$jobs" bash -c 'run_entry "$0" "$1" '"$seconds"' '"$runs"' '"$build" | tee -a "$summary"
+done | xargs -0 -n 2 -P "$jobs" bash -c 'run_entry "$0" "$1"' | tee -a "$summary"
 
 if grep -qv 'exit   0  findings 0$' "$summary"; then failed=1; fi
 echo "fuzz.sh: details in $runs"
