@@ -65,8 +65,10 @@ std::uint32_t directoryId(const fs::path& dir) {
   return it->second;
 }
 
-// The search state kept in find_t.reserved.
+// The search state kept in find_t.reserved: bytes 0-17 the search, 18-20 where in the
+// listing the entry handed out last stood (a hint: find-next checks it against the name).
 constexpr char kMagic = 'P';
+constexpr std::uint32_t kNoPosition = 0xFFFFFF;
 struct SearchKey {
   std::uint8_t attributes = 0;
   std::uint32_t directory = 0;
@@ -82,21 +84,31 @@ void store(const SearchKey& key, find_t& f) {
   f.reserved[17] = key.root ? 1 : 0;
 }
 
-std::optional<SearchKey> load(const find_t& f) {
+std::optional<SearchKey> load(const FindState& s, const find_t& f) {
   if (f.reserved[0] != kMagic) return std::nullopt;
   SearchKey key;
   key.attributes = static_cast<std::uint8_t>(f.reserved[1]);
   for (int i = 0; i < 4; ++i) key.directory |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(f.reserved[2 + i])) << (8 * i);
   std::memcpy(key.pattern.data(), f.reserved + 6, key.pattern.size());
   key.root = f.reserved[17] != 0;
-  if (key.directory >= findState().directories.size()) return std::nullopt;
+  if (key.directory >= s.directories.size()) return std::nullopt;
   return key;
+}
+
+void storePosition(std::size_t position, find_t& f) {
+  const auto kept = static_cast<std::uint32_t>(std::min<std::size_t>(position, kNoPosition));
+  for (int i = 0; i < 3; ++i) f.reserved[18 + i] = static_cast<char>((kept >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t loadPosition(const find_t& f) {
+  std::uint32_t position = 0;
+  for (int i = 0; i < 3; ++i) position |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(f.reserved[18 + i])) << (8 * i);
+  return position;
 }
 
 // DOS date and time of a host time: local time, clamped to 1980-01-01 .. 2107-12-31 23:59:58.
 // The files of one folder mostly share their times, so the last one is remembered.
-void dosDateTime(std::time_t when, WORD& date, WORD& time) {
-  ConvertedTime& last = findState().lastTime;
+void dosDateTime(ConvertedTime& last, std::time_t when, WORD& date, WORD& time) {
   if (last.valid && last.when == when) {
     date = last.date;
     time = last.time;
@@ -124,13 +136,29 @@ struct ResumePoint {
   std::string name;
 };
 
-bool wanted(const SearchKey& key, std::string_view dosName, unsigned attributes) {
+bool wanted(const SearchKey& key, const std::array<char, 11>& name, unsigned attributes) {
   if ((attributes & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~key.attributes) != 0) return false;
-  const auto name = shortnames::toFcb(dosName);
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (key.pattern[i] != '?' && key.pattern[i] != name[i]) return false;
   }
   return true;
+}
+
+void fill(FindState& s, find_t& f, const struct stat* st, std::string_view dosName, unsigned attributes) {
+  if (st != nullptr && S_ISREG(st->st_mode) && (st->st_mode & S_IWUSR) == 0) attributes |= _A_RDONLY;
+  f.attrib = static_cast<char>(attributes);
+  f.size = (attributes & _A_SUBDIR) || st == nullptr ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(st->st_size, 0xFFFFFFFFu));
+  dosDateTime(s.lastTime, st != nullptr ? st->st_mtime : 0, f.wr_date, f.wr_time);
+  const std::size_t length = std::min(dosName.size(), sizeof f.name - 1);
+  std::memcpy(f.name, dosName.data(), length);
+  f.name[length] = '\0';
+}
+
+// What the host says now of the folder listed (rank 0, ".") or of its parent (rank 1, ".."):
+// through the listing's open folder when there is one, else by path. Never kept.
+bool dotStatus(int rank, int folder, const fs::path& dir, struct stat& st) {
+  if (folder >= 0) return (rank == 0 ? ::fstat(folder, &st) : ::fstatat(folder, "..", &st, 0)) == 0;
+  return ::stat((rank == 0 ? dir : dir.parent_path()).c_str(), &st) == 0;
 }
 
 // What the host says of an entry now: by its name in the listed folder, or by its path when
@@ -140,49 +168,44 @@ bool hostStatus(int folder, const fs::path& dir, const std::string& hostName, st
   return ::stat((dir / hostName).c_str(), &st) == 0;
 }
 
-void fill(find_t& f, const struct stat* st, std::string_view dosName, unsigned attributes) {
-  if (st != nullptr && S_ISREG(st->st_mode) && (st->st_mode & S_IWUSR) == 0) attributes |= _A_RDONLY;
-  f.attrib = static_cast<char>(attributes);
-  f.size = (attributes & _A_SUBDIR) || st == nullptr ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(st->st_size, 0xFFFFFFFFu));
-  dosDateTime(st != nullptr ? st->st_mtime : 0, f.wr_date, f.wr_time);
-  const std::size_t length = std::min(dosName.size(), sizeof f.name - 1);
-  std::memcpy(f.name, dosName.data(), length);
-  f.name[length] = '\0';
-}
-
 // "." (rank 0) and ".." (rank 1) of a subdirectory: handed out first when asked for.
-unsigned findDots(const SearchKey& key, find_t& f, const fs::path& dir, const ResumePoint* after) {
+unsigned findDots(FindState& s, const SearchKey& key, find_t& f, int folder, const fs::path& dir, const ResumePoint* after) {
+  static const std::array<char, 11> kDotNames[2] = {shortnames::toFcb("."), shortnames::toFcb("..")};
   for (int rank = after == nullptr ? 0 : after->rank + 1; rank < 2; ++rank) {
-    const std::string_view name = rank == 0 ? "." : "..";
-    if (!wanted(key, name, _A_SUBDIR)) continue;
+    if (!wanted(key, kDotNames[rank], _A_SUBDIR)) continue;
     struct stat st {};
-    const bool known = ::stat((rank == 0 ? dir : dir.parent_path()).c_str(), &st) == 0;
-    fill(f, known ? &st : nullptr, name, _A_SUBDIR);
+    const bool known = dotStatus(rank, folder, dir, st);
+    fill(s, f, known ? &st : nullptr, rank == 0 ? "." : "..", _A_SUBDIR);
     return 0;
   }
   return doserr::kNoMoreFiles;
 }
 
-// The next wanted entry after `after` (nullptr: from the start). Entries are sorted by DOS
-// name, so the search resumes by binary search; only the entry handed out is read from the
-// host.
-unsigned findFrom(const SearchKey& key, find_t& f, const ResumePoint* after) {
-  const fs::path& dir = findState().directories[key.directory];
-  int folder = -1;
-  const std::vector<DirEntry>* entries = listDirectory(dir, after == nullptr, &folder);
-  if (entries == nullptr) return doserr::kNoMoreFiles;
-  if (!key.root && (after == nullptr || after->rank < 2) && findDots(key, f, dir, after) == 0) return 0;
-  auto it = entries->begin();
-  if (after != nullptr && after->rank == 2) {
-    it = std::upper_bound(entries->begin(), entries->end(), after->name,
+// Where the entries after `after` begin: after the position the find record remembers when
+// the name there is still the one handed out, else found by binary search (the entries are
+// sorted by DOS name).
+std::vector<DirEntry>::const_iterator resumeAt(const std::vector<DirEntry>& entries, const ResumePoint& after,
+                                               std::uint32_t position) {
+  if (position < entries.size() && entries[position].dosName == after.name) return entries.begin() + position + 1;
+  return std::upper_bound(entries.begin(), entries.end(), after.name,
                           [](const std::string& name, const DirEntry& e) { return name < e.dosName; });
-  }
-  for (; it != entries->end(); ++it) {
+}
+
+// The next wanted entry of `entries` after `after` (nullptr: from the start); only the entry
+// handed out is read from the host.
+unsigned findIn(FindState& s, const std::vector<DirEntry>& entries, int folder, const SearchKey& key, find_t& f,
+                const ResumePoint* after) {
+  const fs::path& dir = s.directories[key.directory];
+  if (!key.root && (after == nullptr || after->rank < 2) && findDots(s, key, f, folder, dir, after) == 0) return 0;
+  auto it = entries.begin();
+  if (after != nullptr && after->rank == 2) it = resumeAt(entries, *after, loadPosition(f));
+  for (; it != entries.end(); ++it) {
     const unsigned attributes = (it->isDirectory ? _A_SUBDIR : _A_ARCH) | (it->hidden ? _A_HIDDEN : 0u);
-    if (!wanted(key, it->dosName, attributes)) continue;
+    if (!wanted(key, it->fcb, attributes)) continue;
     struct stat st {};
     const bool known = hostStatus(folder, dir, it->hostName, st);
-    fill(f, known ? &st : nullptr, it->dosName, attributes);
+    fill(s, f, known ? &st : nullptr, it->dosName, attributes);
+    storePosition(static_cast<std::size_t>(it - entries.begin()), f);
     return 0;
   }
   return doserr::kNoMoreFiles;
@@ -248,8 +271,7 @@ int rename(const char* from, const char* to) {
 namespace {
 
 // Tells the test's observer that a find call handed out an entry.
-unsigned observed(unsigned error) {
-  FindState& s = findState();
+unsigned observed(FindState& s, unsigned error) {
   if (error == 0 && s.observer) s.observer(++s.handedOut);
   return error;
 }
@@ -271,16 +293,23 @@ unsigned _dos_findfirst(const char* path, unsigned attributes, find_t* f) {
   key.root = dir.isRoot;
   store(key, *f);
   if (attributes == _A_VOLID) return doserr::kNoMoreFiles;
-  return observed(findFrom(key, *f, nullptr));
+  int folder = -1;
+  const std::vector<DirEntry>* entries = listResolvedDirectory(dir, &folder);
+  FindState& s = findState();
+  return observed(s, entries ? findIn(s, *entries, folder, key, *f, nullptr) : doserr::kNoMoreFiles);
 }
 
 unsigned _dos_findnext(find_t* f) {
   if (f == nullptr) return doserr::kNoMoreFiles;
-  const auto key = load(*f);
+  FindState& s = findState();
+  const auto key = load(s, *f);
   if (!key) return doserr::kNoMoreFiles;
   const std::string last(f->name, strnlen(f->name, sizeof f->name));
   const ResumePoint after{last == "." ? 0 : last == ".." ? 1 : 2, last};
-  return observed(findFrom(*key, *f, &after));
+  // A find-next walks the listing its find-first took (changes through the file calls show).
+  int folder = -1;
+  const std::vector<DirEntry>* entries = listDirectory(s.directories[key->directory], false, &folder);
+  return observed(s, entries ? findIn(s, *entries, folder, *key, *f, &after) : doserr::kNoMoreFiles);
 }
 
 unsigned _dos_getfileattr(const char* path, unsigned* attributes) {

@@ -151,6 +151,16 @@ void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& d
   }
 }
 
+// True when `dosName` is `hostName` upper-cased (the host name needs no alias).
+bool isUpperCaseOf(const std::string& dosName, const std::string& hostName) {
+  if (dosName.size() != hostName.size()) return false;
+  for (std::size_t i = 0; i < dosName.size(); ++i) {
+    const char c = hostName[i];
+    if (dosName[i] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
+  }
+  return true;
+}
+
 Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place) {
   Listing listing;
   listing.signature = signature;
@@ -168,20 +178,27 @@ Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place)
   const auto remembered = aliases.find(key);
   std::vector<std::string> dosNames =
       shortnames::assignShortNames(names, remembered == aliases.end() ? std::map<std::string, std::string>{} : remembered->second);
+  // The entries in DOS name order: the names are sorted by position and each moved once.
+  std::vector<std::uint32_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::vector<shortnames::OrderKey> keys(names.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = shortnames::orderKey(dosNames[i]);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return keys[a] != keys[b] ? keys[a] < keys[b] : dosNames[a] < dosNames[b];
+  });
   std::map<std::string, std::string> memory;
   listing.entries.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (dosNames[i] != shortnames::upper(names[i])) memory[names[i]] = dosNames[i];
+  for (const std::uint32_t i : order) {
+    if (!isUpperCaseOf(dosNames[i], names[i])) memory[names[i]] = dosNames[i];
     const bool hidden = names[i].front() == '.';
-    listing.entries.push_back({std::move(names[i]), std::move(dosNames[i]), directories[i], hidden});
+    const auto fcb = shortnames::toFcb(dosNames[i]);
+    listing.entries.push_back({std::move(names[i]), std::move(dosNames[i]), directories[i], hidden, fcb});
   }
   if (memory.empty()) {
     if (remembered != aliases.end()) aliases.erase(remembered);
   } else {
     aliases[key] = std::move(memory);
   }
-  std::sort(listing.entries.begin(), listing.entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.dosName < b.dosName; });
   return listing;
 }
 
@@ -410,6 +427,19 @@ const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool r
     }
   }
   if (listing == nullptr) listing = listingOf(hostDirectory);
+  if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
+  return listing ? &listing->entries : nullptr;
+}
+
+const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int* folder) {
+  PathState& s = state();
+  const Listing* listing = nullptr;
+  if (!directory.isRoot && s.mostRecent != nullptr && s.recentlyUsed.front() == directory.hostDirectory.native()) {
+    const std::string name = directory.host.filename().native();
+    listing = listingOf(directory.host, FolderPlace{s.mostRecent->folder.get(), &name});
+  } else {
+    listing = listingOf(directory.host);
+  }
   if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
   return listing ? &listing->entries : nullptr;
 }

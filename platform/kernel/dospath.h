@@ -18,6 +18,7 @@
 
 #include "platform/core/types.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -72,6 +73,7 @@ struct DirEntry {
   std::string dosName;           // upper-case 8.3 name or alias
   bool isDirectory = false;
   bool hidden = false;           // host names starting with '.'
+  std::array<char, 11> fcb{};    // dosName in FCB form ("NAME    EXT"), for wildcard matching
 };
 
 // The entries of a host directory, sorted by DOS name ("." and ".." not included); directory
@@ -83,6 +85,11 @@ struct DirEntry {
 // for reading its entries relative to it; it is valid as long as the result.
 const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDirectory, bool revalidate = true,
                                            int* folder = nullptr);
+
+// The same for a directory that resolveDosPath found in this very call (an existing
+// directory): the folder is asked for by its name in its parent's listing, which that
+// resolution has just checked, rather than by its whole path.
+const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int* folder);
 
 // Forget the cached listing of one directory / of every directory.
 void invalidateDirectory(const std::filesystem::path& hostDirectory);

@@ -1,6 +1,7 @@
 #include "platform/kernel/shortnames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -48,6 +49,7 @@ std::string aliasField(std::string_view text) {
 }  // namespace
 
 bool hasUtf8Characters(std::string_view hostName) {
+  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return false;
   for (std::size_t i = 0; i < hostName.size(); ++i)
     if (utf8CharAt(hostName, i) > 0) return true;
   return false;
@@ -62,9 +64,15 @@ std::string upper(std::string_view text) {
 }
 
 bool isShortNameChar(unsigned char c) {
-  if (c >= 0x80) return true;
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return c != 0 && kPunctuationAllowed.find(static_cast<char>(c)) != std::string_view::npos;
+  static constexpr auto kAllowed = [] {
+    std::array<bool, 256> allowed{};
+    for (int b = 0x80; b < 0x100; ++b) allowed[static_cast<std::size_t>(b)] = true;
+    for (char b = 'A'; b <= 'Z'; ++b) allowed[static_cast<unsigned char>(b)] = true;
+    for (char b = '0'; b <= '9'; ++b) allowed[static_cast<unsigned char>(b)] = true;
+    for (char b : kPunctuationAllowed) allowed[static_cast<unsigned char>(b)] = true;
+    return allowed;
+  }();
+  return kAllowed[c];
 }
 
 bool isValid83(std::string_view name) {
@@ -130,21 +138,24 @@ class TakenNames {
 
 std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNames,
                                           const std::map<std::string, std::string>& previous) {
-  std::vector<std::size_t> order(hostNames.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
-
   // Valid names, upper-cased; of names equal but for case the byte-wise first keeps it.
   std::vector<std::string> result(hostNames.size());
   std::vector<std::size_t> valid;
-  for (std::size_t i : order) {
+  valid.reserve(hostNames.size());
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
     std::string u = upper(hostNames[i]);
     if (!hasUtf8Characters(hostNames[i]) && isValid83(u)) {
       result[i] = std::move(u);
       valid.push_back(i);
     }
   }
-  std::stable_sort(valid.begin(), valid.end(), [&](std::size_t a, std::size_t b) { return result[a] < result[b]; });
+  std::vector<OrderKey> keys(hostNames.size());
+  for (std::size_t i : valid) keys[i] = orderKey(result[i]);
+  std::sort(valid.begin(), valid.end(), [&](std::size_t a, std::size_t b) {
+    if (keys[a] != keys[b]) return keys[a] < keys[b];
+    const int byName = result[a].compare(result[b]);
+    return byName != 0 ? byName < 0 : hostNames[a] < hostNames[b];
+  });
   std::vector<std::string_view> kept;
   kept.reserve(valid.size());
   for (std::size_t k = 0; k < valid.size(); ++k) {
@@ -154,10 +165,15 @@ std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNa
     }
     kept.emplace_back(result[valid[k]]);
   }
+  if (kept.size() == hostNames.size()) return result;  // every name is its own DOS name
   TakenNames taken(std::move(kept));
 
+  // The others, in byte-wise order of host names.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < hostNames.size(); ++i)
+    if (result[i].empty()) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
   for (std::size_t i : order) {
-    if (!result[i].empty()) continue;
     auto it = previous.find(hostNames[i]);
     if (it != previous.end() && taken.take(it->second)) result[i] = it->second;
   }
@@ -204,6 +220,17 @@ bool wildcardMatch(std::string_view pattern, std::string_view name83) {
     if (p[i] != '?' && p[i] != n[i]) return false;
   }
   return true;
+}
+
+OrderKey orderKey(std::string_view name) {
+  std::array<unsigned char, 16> bytes{};
+  std::memcpy(bytes.data(), name.data(), std::min(name.size(), bytes.size()));
+  auto bigEndian = [&bytes](std::size_t from) {
+    std::uint64_t value = 0;
+    for (std::size_t i = from; i < from + 8; ++i) value = (value << 8) | bytes[i];
+    return value;
+  };
+  return OrderKey{bigEndian(0), bigEndian(8)};
 }
 
 bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <compare>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,6 +56,16 @@ std::array<char, 11> toFcb(std::string_view nameOrPattern);
 // character or the end of the field, so '*' also matches an empty rest; "*.*" matches every
 // name, "*" only names without an extension.
 bool wildcardMatch(std::string_view pattern, std::string_view name83);
+
+// The order of names as two numbers: their first 16 bytes, zero-padded, read big-endian. Two
+// names whose keys differ are ordered as their keys are; equal keys need the names compared
+// (only names of 16 bytes or more that begin alike have them; an 8.3 name has at most 12).
+struct OrderKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  auto operator<=>(const OrderKey&) const = default;
+};
+OrderKey orderKey(std::string_view name);
 
 // True when a pattern holds '*' or '?'.
 bool hasWildcards(std::string_view pattern);

@@ -56,6 +56,23 @@ TEST(ShortNames, LongHostNamesGetStableVfatStyleAliases) {
   EXPECT_EQ(again[1], "DRUMAL~1.WAV");
 }
 
+// Order keys order names as their text does (bytes unsigned); only names alike in their
+// first 16 bytes share a key.
+TEST(ShortNames, OrderKeysFollowTheTextOrder) {
+  const std::vector<std::string> names = {"",   "A",         "A-",     "A.B",  "AB",       "Z", "~A", "\x82.TXT",
+                                          "\xFF", "ABCDEFGH.IJK", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPR"};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      const auto ka = shortnames::orderKey(a), kb = shortnames::orderKey(b);
+      if (ka != kb) {
+        EXPECT_EQ(ka < kb, a < b) << a << " " << b;
+      } else {
+        EXPECT_TRUE(a == b || (a.size() >= 16 && b.size() >= 16)) << a << " " << b;
+      }
+    }
+  }
+}
+
 TEST(ShortNames, DosWildcardTable) {
   struct Case {
     const char* pattern;

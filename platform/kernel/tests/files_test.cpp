@@ -416,6 +416,78 @@ TEST_F(FileTest, InterleavedSearchesEachReadTheirOwnFolder) {
   EXPECT_EQ(seen, (Seen{{"FOUR.WAV", 4}, {"..", 0}, {"TWO.WAV", 2}, {"ONE.WAV", 1}, {"SUB", 0}, {"THREE.WAV", 3}}));
 }
 
+// A find-next goes on after the name it handed out last, wherever that name stands now: a
+// file made or removed through the file calls makes the search neither repeat nor skip one.
+TEST_F(FileTest, FindNextGoesOnAfterTheLastNameWhenTheFolderChanges) {
+  struct Case {
+    const char* change;  // "+NAME" made, "-NAME" removed, after B.TXT was handed out
+    std::vector<std::string> rest;
+  } cases[] = {
+      {"+A.TXT", {"C.TXT", "D.TXT"}},
+      {"-B.TXT", {"C.TXT", "D.TXT"}},
+      {"+BB.TXT", {"BB.TXT", "C.TXT", "D.TXT"}},
+      {"-C.TXT", {"D.TXT"}},
+  };
+  int folder = 0;
+  for (const auto& c : cases) {
+    const std::string dir = "C:\\F" + std::to_string(++folder) + "\\";
+    for (const char* name : {"B.TXT", "C.TXT", "D.TXT"}) writeHost("C/F" + std::to_string(folder) + "/" + name, "x");
+    dos::find_t f;
+    ASSERT_EQ(dos::_dos_findfirst((dir + "*.TXT").c_str(), 0, &f), 0u);
+    ASSERT_STREQ(f.name, "B.TXT");
+    const std::string target = dir + (c.change + 1);
+    if (c.change[0] == '+') {
+      dos::fclose(dos::fopen(target.c_str(), "w"));
+    } else {
+      ASSERT_EQ(dos::remove(target.c_str()), 0);
+    }
+    std::vector<std::string> rest;
+    while (dos::_dos_findnext(&f) == 0) rest.push_back(f.name);
+    EXPECT_EQ(rest, c.rest) << c.change;
+  }
+}
+
+// DOS directory order is the order of the 8.3 names' text: "A-" (0x2D) before "A.B" (0x2E),
+// a code-page byte after '~'.
+TEST_F(FileTest, FindOrderIsTheTextOrderOfTheShortNames) {
+  for (const char* name : {"ab", "a.b", "a-", "a", "z", "~a", "a!", "\x82.TXT", "b.a", "a.a"}) writeHost(std::string("C/ORD/") + name, "");
+  std::vector<std::string> names;
+  dos::find_t f;
+  for (unsigned r = dos::_dos_findfirst("C:\\ORD\\*.*", 0, &f); r == 0; r = dos::_dos_findnext(&f)) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "A!", "A-", "A.A", "A.B", "AB", "B.A", "Z", "~A", "\x82.TXT"}));
+}
+
+// "." carries the time of the folder searched, ".." that of its parent, each as the host
+// has it now.
+TEST_F(FileTest, DotEntriesCarryTheTimesOfTheFolderAndItsParent) {
+  writeHost("C/TOP/SUB/F.TXT", "x");
+  auto setDay = [this](const char* folder, int day) {
+    std::tm tm{};
+    tm.tm_year = 1996 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    const auto since = std::chrono::system_clock::from_time_t(std::mktime(&tm)) - std::chrono::system_clock::now();
+    std::filesystem::last_write_time(hostPath(folder), std::filesystem::file_time_type::clock::now() + since);
+  };
+  auto dotDays = [] {
+    std::vector<std::pair<std::string, int>> days;
+    dos::find_t f;
+    for (unsigned r = dos::_dos_findfirst("C:\\TOP\\SUB\\*.*", dos::_A_SUBDIR, &f); r == 0 && f.name[0] == '.';
+         r = dos::_dos_findnext(&f))
+      days.emplace_back(f.name, f.wr_date & 0x1F);
+    return days;
+  };
+  setDay("C/TOP/SUB", 5);
+  setDay("C/TOP", 9);
+  using Days = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(dotDays(), (Days{{".", 5}, {"..", 9}}));
+  setDay("C/TOP/SUB", 6);
+  setDay("C/TOP", 10);
+  EXPECT_EQ(dotDays(), (Days{{".", 6}, {"..", 10}}));
+}
+
 // A search started again asks the host afresh: a file grown behind the listing's back shows
 // its new size, and a folder put in the place of the one listed shows its own entries. The
 // folders' times lie an hour back, so their listings are kept between the searches.
