@@ -36,12 +36,13 @@ int Scanner::scan(const std::string& searchPath, bool recursive) { return scanPa
 
 int Scanner::addEntry(const std::string& searchPath, const std::string& directory, const std::string& foundName,
                       DWORD size, WORD date, WORD time) {
-  FileEntry e;
+  FileEntry& e = scratch_;  // its strings keep their room from entry to entry
   e.directory = directory;
   total_ += searchPath.size() + foundName.size();
   const std::size_t dot = foundName.rfind('.');
   if (dot == std::string::npos) {
     e.name = foundName;
+    e.extension.clear();
   } else {
     e.name.assign(foundName, 0, dot + 1);
     e.extension.assign(foundName, dot + 1, 3);
@@ -52,7 +53,7 @@ int Scanner::addEntry(const std::string& searchPath, const std::string& director
   if (hooks_.store) {
     if (const int refused = hooks_.store(e)) return refused;
   } else {
-    entries_.push_back(std::move(e));
+    entries_.push_back(e);
   }
   ++found_;
   return capTotal_ && total_ >= kNameTotalLimit ? 1 : 0;

@@ -50,6 +50,7 @@ class Scanner {
 
   ScanHooks hooks_;
   bool capTotal_;
+  FileEntry scratch_;              // the entry being added
   std::deque<FileEntry> entries_;  // grows without moving what it holds
   std::size_t total_ = 0;
   std::size_t found_ = 0;

@@ -1,30 +1,49 @@
 // One recursive scan as a whole process, for scan_vs_find.sh to time beside `find`: the scan
 // engine (the 73,728-character cap lifted) over PATTERN on the C drive of MACHINE_DIR, each
-// entry found printed as "PATH SIZE" the way `find -printf '%p %s\n'` prints its own.
-//   filescan_scan_run MACHINE_DIR 'C:\TREE\*.WAV'
+// entry printed as "PATH SIZE" the way `find -printf '%p %s\n'` prints its own. By default
+// each entry is printed as the scan hands it to its store, as find prints as it walks; with
+// --keep the scanner keeps every entry (its own list, as without a store) and they are printed
+// at the end.
+//   filescan_scan_run [--keep] MACHINE_DIR 'C:\TREE\*.WAV'
 #include "filescan/scan.h"
 
 #include "platform/core/machine.h"
 #include "platform/kernel/drives.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+namespace {
+
+void print(const filescan::FileEntry& e) {
+  std::printf("%s%s%s %lu\n", e.directory.c_str(), e.name.c_str(), e.extension.c_str(),
+              static_cast<unsigned long>(e.size));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: filescan_scan_run MACHINE_DIR SEARCH_PATH\n");
+  const bool keep = argc > 1 && std::strcmp(argv[1], "--keep") == 0;
+  if (argc != (keep ? 4 : 3)) {
+    std::fprintf(stderr, "usage: filescan_scan_run [--keep] MACHINE_DIR SEARCH_PATH\n");
     return 2;
   }
   px::MachineConfig config;
-  config.directory = std::filesystem::path(argv[1]);
+  config.directory = std::filesystem::path(argv[keep ? 2 : 1]);
   px::machine().reset(config);
   px::setupMachineDrives();
-  filescan::Scanner scanner({}, false);
-  const int result = scanner.scan(argv[2], true);
-  for (const filescan::FileEntry& e : scanner.entries())
-    std::printf("%s%s%s %lu\n", e.directory.c_str(), e.name.c_str(), e.extension.c_str(),
-                static_cast<unsigned long>(e.size));
+  filescan::ScanHooks hooks;
+  if (!keep) {
+    hooks.store = [](const filescan::FileEntry& e) {
+      print(e);
+      return 0;
+    };
+  }
+  filescan::Scanner scanner(std::move(hooks), false);
+  const int result = scanner.scan(argv[keep ? 3 : 2], true);
+  for (const filescan::FileEntry& e : scanner.entries()) print(e);
   px::machine().shutdown();
   if (result != 0) {
     std::fprintf(stderr, "filescan_scan_run: the scan stopped with %d\n", result);
