@@ -9,6 +9,7 @@ no more memory than a few seconds of it.
   check_output.py echo     SOURCE OURS PEER   Long Echo: ours = model; sox's echo within a few steps
   check_output.py convert  SOURCE OURS PEER   22.05 kHz mono: ours = model = sox's downsample 2
   check_output.py adpcm    SOURCE OURS PEER   ours = model of the block encoder; ffmpeg's decodes
+  check_output.py decode   SOURCE OURS PEER   an ADPCM source loaded: ours = the peer's 16-bit decoding narrowed
 """
 import struct
 import sys
@@ -315,8 +316,25 @@ def check_adpcm(source_path, ours_path, peer_path):
     return f"ours = model ({at} bytes)"
 
 
+def check_decode(source_path, ours_path, peer_path):
+    """A loaded ADPCM file is an 8-bit buffer: each sample of the peer's 16-bit decoding
+    narrowed, (x >> 8) + 128, up to the file's frame count."""
+    source, ours, peer = Wave(source_path), Wave(ours_path), Wave(peer_path)
+    expect_format("decode", ours, source.channels, source.rate, 8)
+    expect_format("decode", peer, source.channels, source.rate, 16)
+    if ours.frames == 0 or ours.frames > peer.frames:
+        raise SystemExit(f"decode: ours holds {ours.frames} frames, the peer's decoding {peer.frames}")
+    got, decoded = ours.bytes(), peer.samples().reshape(-1)
+    step = PIECE_FRAMES * source.channels
+    for start, stop in pieces(ours.frames * source.channels, step):
+        narrowed = ((decoded[start:stop].astype(np.int32) >> 8) + 128).astype(np.uint8)
+        if not np.array_equal(got[start:stop], narrowed):
+            raise SystemExit(f"decode: ours differs from the peer's decoding narrowed within samples [{start}, {stop})")
+    return f"ours = the peer's decoding narrowed to 8 bits ({ours.frames} of its {peer.frames} frames)"
+
+
 CHECKS = {"play": check_play, "amplify": check_amplify, "echo": check_echo, "convert": check_convert,
-          "adpcm": check_adpcm}
+          "adpcm": check_adpcm, "decode": check_decode}
 
 if __name__ == "__main__":
     if len(sys.argv) != 5 or sys.argv[1] not in CHECKS:

@@ -9,7 +9,9 @@
 //   - Microsoft ADPCM files (compare_sox_adpcm.sh makes them and times sox and ffmpeg on the
 //     same disk): loading ADPCM_BENCH_FILE through LoadAdpcmFile into a temporary-file buffer
 //     (a 4 MB heap: working memory only) and into memory, and saving ADPCM_BENCH_PCM, a 16-bit
-//     PCM file read in place, through SaveAdpcmFile.
+//     PCM file read in place, through SaveAdpcmFile. With ADPCM_BENCH_KEEP set, the loaded
+//     sound is also saved as DECODED.WAV (16-bit PCM) and the saved file stays as ADPCMOUT.WAV,
+//     both beside the source, for compare_sox_adpcm.sh to check.
 #include "platform/common/common.h"
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
@@ -210,6 +212,11 @@ fs::path givenFile(const char* variable) {
   return given != nullptr && *given != '\0' ? fs::absolute(given) : fs::path();
 }
 
+bool keepOutputs() {
+  const char* keep = std::getenv("ADPCM_BENCH_KEEP");
+  return keep != nullptr && *keep != '\0';
+}
+
 // Loading: argument 0 puts the decoded buffer in a temporary file (a 4 MB heap), 1 in memory.
 void BM_LoadAdpcmFile(benchmark::State& state) {
   const fs::path file = givenFile("ADPCM_BENCH_FILE");
@@ -231,6 +238,7 @@ void BM_LoadAdpcmFile(benchmark::State& state) {
         state.SkipWithError("not in the storage asked for");
       }
       state.PauseTiming();
+      if (keepOutputs() && !wavedeck::SaveWaveFile("E:\\DECODED.WAV", index, FALSE)) state.SkipWithError("not kept");
       wavedeck::FreeWaveBuffer(index);
       state.ResumeTiming();
     }
@@ -258,7 +266,7 @@ void BM_SaveAdpcmFile(benchmark::State& state) {
       if (!wavedeck::SaveAdpcmFile("E:\\ADPCMOUT.WAV", index)) state.SkipWithError("not saved");
     }
   });
-  fs::remove(file.parent_path() / "ADPCMOUT.WAV");
+  if (!keepOutputs()) fs::remove(file.parent_path() / "ADPCMOUT.WAV");
   state.counters["frames"] = frames;
   state.counters["peak_rss_mb"] = PeakRssMb();
 }
