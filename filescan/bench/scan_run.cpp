@@ -10,6 +10,7 @@
 #include "platform/core/machine.h"
 #include "platform/kernel/drives.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,9 +18,15 @@
 
 namespace {
 
+// One line, put together without a format to parse.
 void print(const filescan::FileEntry& e) {
-  std::printf("%s%s%s %lu\n", e.directory.c_str(), e.name.c_str(), e.extension.c_str(),
-              static_cast<unsigned long>(e.size));
+  std::string line;
+  line.reserve(e.directory.size() + e.name.size() + e.extension.size() + 12);
+  line.append(e.directory).append(e.name).append(e.extension).append(1, ' ');
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long>(e.size)).ptr;
+  line.append(digits, end).append(1, '\n');
+  std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ unsigned attributesOf(const fs::path& host, bool isDirectory, bool hidden) {
 // Where a find-next resumes: after the name it handed out last.
 struct ResumePoint {
   int rank;                     // 0 ".", 1 "..", 2 an entry
-  std::string name;
+  std::string_view name;        // in the find record: used before the record is filled again
 };
 
 bool wanted(const SearchKey& key, const std::array<char, 11>& name, unsigned attributes) {
@@ -188,7 +188,7 @@ std::vector<DirEntry>::const_iterator resumeAt(const std::vector<DirEntry>& entr
                                                std::uint32_t position) {
   if (position < entries.size() && entries[position].dosName == after.name) return entries.begin() + position + 1;
   return std::upper_bound(entries.begin(), entries.end(), after.name,
-                          [](const std::string& name, const DirEntry& e) { return name < e.dosName; });
+                          [](std::string_view name, const DirEntry& e) { return name < e.dosName; });
 }
 
 // The next wanted entry of `entries` after `after` (nullptr: from the start); only the entry
@@ -304,7 +304,7 @@ unsigned _dos_findnext(find_t* f) {
   FindState& s = findState();
   const auto key = load(s, *f);
   if (!key) return doserr::kNoMoreFiles;
-  const std::string last(f->name, strnlen(f->name, sizeof f->name));
+  const std::string_view last(f->name, strnlen(f->name, sizeof f->name));
   const ResumePoint after{last == "." ? 0 : last == ".." ? 1 : 2, last};
   // A find-next walks the listing its find-first took (changes through the file calls show).
   int folder = -1;

@@ -176,23 +176,19 @@ Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place)
   auto& aliases = state().aliases;
   const std::string& key = dir.native();
   const auto remembered = aliases.find(key);
-  std::vector<std::string> dosNames =
-      shortnames::assignShortNames(names, remembered == aliases.end() ? std::map<std::string, std::string>{} : remembered->second);
-  // The entries in DOS name order: the names are sorted by position and each moved once.
-  std::vector<std::uint32_t> order(names.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::vector<shortnames::OrderKey> keys(names.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = shortnames::orderKey(dosNames[i]);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return keys[a] != keys[b] ? keys[a] < keys[b] : dosNames[a] < dosNames[b];
-  });
+  std::vector<std::size_t> order;  // the names in DOS name order
+  std::vector<std::string> dosNames = shortnames::assignShortNames(
+      names, remembered == aliases.end() ? std::map<std::string, std::string>{} : remembered->second, &order);
   std::map<std::string, std::string> memory;
   listing.entries.reserve(names.size());
-  for (const std::uint32_t i : order) {
+  for (const std::size_t i : order) {
     if (!isUpperCaseOf(dosNames[i], names[i])) memory[names[i]] = dosNames[i];
-    const bool hidden = names[i].front() == '.';
-    const auto fcb = shortnames::toFcb(dosNames[i]);
-    listing.entries.push_back({std::move(names[i]), std::move(dosNames[i]), directories[i], hidden, fcb});
+    DirEntry& entry = listing.entries.emplace_back();
+    entry.hidden = names[i].front() == '.';
+    entry.isDirectory = directories[i];
+    entry.hostName = std::move(names[i]);
+    entry.dosName = std::move(dosNames[i]);
+    entry.fcb = shortnames::toFcb(entry.dosName);
   }
   if (memory.empty()) {
     if (remembered != aliases.end()) aliases.erase(remembered);

@@ -136,19 +136,41 @@ class TakenNames {
 
 }  // namespace
 
+namespace {
+
+// `hostName` upper-cased into `out` when that is a valid 8.3 name without UTF-8 characters;
+// false (and `out` empty) otherwise.
+bool ownShortName(const std::string& hostName, std::string& out) {
+  out.assign(hostName);
+  for (char& ch : out) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  if (isValid83(out) && !hasUtf8Characters(hostName)) return true;
+  out.clear();
+  return false;
+}
+
+// Sorts positions by the names at them, as their text orders them.
+void sortByName(std::vector<std::size_t>& positions, const std::vector<std::string>& names) {
+  std::vector<OrderKey> keys(names.size());
+  for (std::size_t i : positions) keys[i] = orderKey(names[i]);
+  std::sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+    return keys[a] != keys[b] ? keys[a] < keys[b] : names[a] < names[b];
+  });
+}
+
+}  // namespace
+
 std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNames,
-                                          const std::map<std::string, std::string>& previous) {
-  // Valid names, upper-cased; of names equal but for case the byte-wise first keeps it.
+                                          const std::map<std::string, std::string>& previous,
+                                          std::vector<std::size_t>* dosOrder) {
+  // Valid names, upper-cased, in the order of their DOS names; of names equal but for case
+  // the byte-wise first keeps it.
   std::vector<std::string> result(hostNames.size());
   std::vector<std::size_t> valid;
   valid.reserve(hostNames.size());
-  for (std::size_t i = 0; i < hostNames.size(); ++i) {
-    std::string u = upper(hostNames[i]);
-    if (!hasUtf8Characters(hostNames[i]) && isValid83(u)) {
-      result[i] = std::move(u);
-      valid.push_back(i);
-    }
-  }
+  for (std::size_t i = 0; i < hostNames.size(); ++i)
+    if (ownShortName(hostNames[i], result[i])) valid.push_back(i);
   std::vector<OrderKey> keys(hostNames.size());
   for (std::size_t i : valid) keys[i] = orderKey(result[i]);
   std::sort(valid.begin(), valid.end(), [&](std::size_t a, std::size_t b) {
@@ -159,13 +181,17 @@ std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNa
   std::vector<std::string_view> kept;
   kept.reserve(valid.size());
   for (std::size_t k = 0; k < valid.size(); ++k) {
-    if (!kept.empty() && kept.back() == result[valid[k]]) {
-      result[valid[k]].clear();
+    const std::size_t i = valid[k];
+    if (k > 0 && keys[valid[k - 1]] == keys[i] && kept.back() == result[i]) {
+      result[i].clear();
       continue;
     }
-    kept.emplace_back(result[valid[k]]);
+    kept.emplace_back(result[i]);
   }
-  if (kept.size() == hostNames.size()) return result;  // every name is its own DOS name
+  if (kept.size() == hostNames.size()) {  // every name is its own DOS name
+    if (dosOrder != nullptr) *dosOrder = std::move(valid);
+    return result;
+  }
   TakenNames taken(std::move(kept));
 
   // The others, in byte-wise order of host names.
@@ -186,6 +212,11 @@ std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNa
         break;
       }
     }
+  }
+  if (dosOrder != nullptr) {
+    dosOrder->resize(hostNames.size());
+    for (std::size_t i = 0; i < hostNames.size(); ++i) (*dosOrder)[i] = i;
+    sortByName(*dosOrder, result);
   }
   return result;
 }

@@ -43,9 +43,11 @@ bool hasUtf8Characters(std::string_view hostName);
 // The DOS names of one directory's host names, in the order given. A valid 8.3 name (after
 // upper-casing) without UTF-8 characters is kept, the byte-wise first of names equal but for case keeping it; every
 // other name keeps the alias it had in `previous` when that is still free, else gets the
-// lowest free "~n" alias, in byte-wise order of host names.
+// lowest free "~n" alias, in byte-wise order of host names. `dosOrder`, when given, receives
+// the positions of the names in the order of their DOS names.
 std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNames,
-                                          const std::map<std::string, std::string>& previous);
+                                          const std::map<std::string, std::string>& previous,
+                                          std::vector<std::size_t>* dosOrder = nullptr);
 
 // The 11-character FCB form of a name or pattern ("A.B" -> "A       B  "): '*' fills the
 // rest of its field with '?'; characters after a '*' in the same field are ignored. "." and
