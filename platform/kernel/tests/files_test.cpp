@@ -447,14 +447,16 @@ TEST_F(FileTest, FindNextGoesOnAfterTheLastNameWhenTheFolderChanges) {
   }
 }
 
-// DOS directory order is the order of the 8.3 names' text: "A-" (0x2D) before "A.B" (0x2E),
-// a code-page byte after '~'.
+// DOS directory order is the order of the 8.3 names' text, aliases among them: "A-" (0x2D)
+// before "A.B" (0x2E), a code-page byte after '~'.
 TEST_F(FileTest, FindOrderIsTheTextOrderOfTheShortNames) {
-  for (const char* name : {"ab", "a.b", "a-", "a", "z", "~a", "a!", "\x82.TXT", "b.a", "a.a"}) writeHost(std::string("C/ORD/") + name, "");
+  for (const char* name : {"ab", "AB", "a.b", "a-", "a", "z", "~a", "a!", "\x82.TXT", "b.a", "my file.txt", "a.a"})
+    writeHost(std::string("C/ORD/") + name, "");
   std::vector<std::string> names;
   dos::find_t f;
   for (unsigned r = dos::_dos_findfirst("C:\\ORD\\*.*", 0, &f); r == 0; r = dos::_dos_findnext(&f)) names.push_back(f.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"A", "A!", "A-", "A.A", "A.B", "AB", "B.A", "Z", "~A", "\x82.TXT"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "A!", "A-", "A.A", "A.B", "AB", "AB~1", "B.A", "MYFILE~1.TXT", "Z", "~A",
+                                             "\x82.TXT"}));
 }
 
 // "." carries the time of the folder searched, ".." that of its parent, each as the host
