@@ -7,6 +7,8 @@
 # A run that fails ends the script with its messages; so does a wrong output.
 #
 #   timed CMD...                 one run: "SECONDS PEAK_KB CPU_SECONDS"
+#   timed_under WRAP... -- CMD...  the same with CMD started through WRAP (xvfb-run -a ...);
+#                                the figures are still CMD's own
 #   best_of RUNS SIDE...         RUNS rounds of the functions side_SIDE... (each prints one
 #                                timed line); the best line of each goes into best[SIDE]
 #   report NAME CHECK SIDE...    one line: each side's best time, memory and processor time
@@ -48,9 +50,16 @@ for candidate in python3 /usr/bin/python3; do
 done
 [ -n "$PYTHON" ] || fail "${0##*/}: the output checks need python3 with numpy (python3-numpy)"
 
-timed() {
-  local out rc=0
-  out=$("$work/run_timed" "$@" 2>"$work/stderr") || rc=$?
+timed() { timed_under -- "$@"; }
+
+timed_under() {
+  local wrap=() out rc=0
+  while [ "$1" != "--" ]; do
+    wrap+=("$1")
+    shift
+  done
+  shift
+  out=$("${wrap[@]}" "$work/run_timed" "$@" 2>"$work/stderr") || rc=$?
   if [ "$rc" -ne 0 ]; then
     echo "${0##*/}: failed with exit status $rc: $*" >&2
     tail -n 20 "$work/stderr" >&2

@@ -6,17 +6,20 @@
 # files, arj x of the first archive, libmspack's SZDD expansion (bench/compare/szdd_expand.c)
 # and arj x of the second.
 # The medium then goes through the engine alone (copy_step_speed, with a progress routine that
-# counts its calls) and through INSTALL under pxrun as a user runs it, the progress dialog
-# drawn: headless, and in the SDL2 window under Xvfb when xvfb-run is there. The installer's
-# copy step is read from pxrun's event log on the real clock: from the end of the package
-# dialog to the final box, with the time of each third (plain, ARJ, staged ARJ) taken at the
-# repaint the progress dialog gets before each file.
+# counts its calls), beside the peers' four steps, each a whole process started from nothing,
+# interleaved round by round (best of RUNS, default 5; bench/compare/common.sh: the peak memory
+# of each process itself, a failed run fails the script); the peers' figure is their four
+# steps' added. Then through INSTALL under pxrun as a user runs it, the progress dialog drawn:
+# headless, and in the SDL2 window under Xvfb when xvfb-run is there. The installer's copy
+# step is read from pxrun's event log on the real clock: from the end of the package dialog to
+# the final box, with the time of each third (plain, ARJ, staged ARJ) taken at the repaint the
+# progress dialog gets before each file. Every installed tree is compared with the originals.
 # Builds the engine and pxrun optimised in build-engine-speed/ (BUILD=dir to use another).
-set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
+. "$root/bench/compare/common.sh"
+require_tool arj
+require_tool mscompress
 size_mb=${MB:-50}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 build="${BUILD:-$root/build-engine-speed}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -29,7 +32,7 @@ c++ -std=c++20 -O2 -DNDEBUG -I"$root" "$root/install/engine/bench/copy_step_spee
 
 medium="$work/medium"
 mkdir -p "$medium" "$work/plain" "$work/arj1" "$work/arj4"
-python3 - "$work" "$size_mb" <<'PY'
+"$PYTHON" - "$work" "$size_mb" <<'PY'
 import sys, os
 work, total = sys.argv[1], int(sys.argv[2]) * 1024 * 1024
 words = [b"sound ", b"card ", b"wave ", b"mixer ", b"volume\r\n", b"line ", b"0x220 ", b"IRQ "]
@@ -67,29 +70,47 @@ cp "$work"/plain/* "$medium/"
 (cd "$work" && mscompress S4.ARJ >/dev/null && mv S4.ARJ_ "$medium/S4.ARJ")
 printf 'PXMODULE INSTALL\r\n' >"$medium/INSTALL.EXE"
 
-ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
-mkdir -p "$work/peer"
 cc -O2 "$root/bench/compare/szdd_expand.c" -lmspack -o "$work/szdd_expand"
-peer_cp=$(ms sh -c "cp '$work'/plain/*.TXT '$work/peer/'")
-peer_arj1=$(ms arj x -y "$medium/A1.ARJ" "$work/peer/")
-peer_lz=$(ms "$work/szdd_expand" "$medium/S4.ARJ" "$work/peer/S4.ARJ")
-peer_arj4=$(ms arj x -y "$work/peer/S4.ARJ" "$work/peer/")
-peers=$((peer_cp + peer_arj1 + peer_lz + peer_arj4))
-echo "peers: cp ${peer_cp} ms, arj x -m1 ${peer_arj1} ms, libmspack ${peer_lz} ms, arj x -m4 ${peer_arj4} ms," \
-     "together ${peers} ms"
 
 # same_tree DIR: the 300 installed files equal the originals.
 same_tree() {
   local f
   for f in "$work"/plain/*.TXT "$work"/arj1/*.TXT "$work"/arj4/*.TXT; do
-    cmp -s "$f" "$1/$(basename "$f")" || { echo "differs: $(basename "$f")"; return 1; }
+    cmp -s "$f" "$1/$(basename "$f")" || fail "copy_step_speed: $1/$(basename "$f") differs from the original"
   done
   echo "all 300 installed files equal the originals"
 }
 
-mkdir -p "$work/engine"
-/usr/bin/time -f "peak RSS of the engine run: %M KB" "$work/copy_step_speed" "$medium" "$work/engine"
-same_tree "$work/engine/C/APP"
+side_engine() { rm -rf "$work/engine" && timed "$work/copy_step_speed" "$medium" "$work/engine"; }
+side_cp() { rm -rf "$work/peer" && mkdir "$work/peer" && timed cp "$work"/plain/*.TXT "$work/peer/"; }
+side_arj1() { timed arj x -y "$medium/A1.ARJ" "$work/peer/"; }
+side_libmspack() { timed "$work/szdd_expand" "$medium/S4.ARJ" "$work/peer/S4.ARJ"; }
+side_arj4() { timed arj x -y "$work/peer/S4.ARJ" "$work/peer/"; }
+
+# add_sides NAME SIDE...: best[NAME] and best_cpu[NAME] from the sides' best figures, times
+# added, the largest peak memory.
+add_sides() {
+  local name=$1 side seconds=0 kb=0 cpu=0
+  shift
+  for side in "$@"; do
+    seconds=$(awk -v a="$seconds" -v b="${best[$side]%% *}" 'BEGIN { print a + b }')
+    kb=$(awk -v a="$kb" -v b="${best[$side]##* }" 'BEGIN { print (b > a ? b : a) }')
+    cpu=$(awk -v a="$cpu" -v b="${best_cpu[$side]}" 'BEGIN { print a + b }')
+  done
+  best[$name]="$seconds $kb"
+  best_cpu[$name]=$cpu
+}
+ms() { awk -v s="${best[$1]%% *}" 'BEGIN { printf "%d", s * 1000 + 0.5 }'; }
+
+describe_machine
+best_of "$RUNS" engine cp arj1 libmspack arj4
+engine_check=$(same_tree "$work/engine/C/APP")
+peer_check=$(same_tree "$work/peer")
+add_sides staged libmspack arj4
+add_sides peers cp arj1 staged
+report "copy step, 300 files, $size_mb MB" "engine: $engine_check; peers: $peer_check" engine peers
+peers=$(ms peers) peer_cp=$(ms cp) peer_arj1=$(ms arj1) peer_staged=$(ms staged)
+echo "peers: cp ${peer_cp} ms, arj x -m1 ${peer_arj1} ms, libmspack + arj x -m4 ${peer_staged} ms, together ${peers} ms"
 
 cat >"$work/install.txt" <<'SCRIPT'
 start A:\INSTALL.EXE
@@ -106,15 +127,16 @@ wait idle
 expect-no-window INSTALL
 SCRIPT
 
-# installer NAME PXRUN-PREFIX...: INSTALL from the medium in A:, the copy step read from the log.
+# installer NAME WRAP... -- PXRUN [ARGUMENTS...]: INSTALL from the medium in A:, pxrun started
+# through WRAP (nothing, or xvfb-run), the copy step read from the log.
 installer() {
-  local name="$1" dir="$work/$1"
+  local name="$1" dir="$work/$1" figures
   shift
   mkdir -p "$dir/machine/C"
-  /usr/bin/time -o "$dir/rss.txt" -f "%M" "$@" --clock real --machine "$dir/machine" --drive "A=$medium" \
-    --log "$dir/log.jsonl" --script "$work/install.txt" >/dev/null 2>"$dir/stderr.txt" ||
-    { cat "$dir/stderr.txt" >&2; echo "installer ($name): pxrun failed"; return 1; }
-  python3 - "$name" "$dir/log.jsonl" "$peers" "$peer_cp" "$peer_arj1" "$((peer_lz + peer_arj4))" "$(cat "$dir/rss.txt")" <<'PY'
+  figures=$(timed_under "$@" --clock real --machine "$dir/machine" --drive "A=$medium" --log "$dir/log.jsonl" \
+    --script "$work/install.txt") || fail "installer ($name): pxrun failed"
+  cp "$work/stderr" "$dir/stderr.txt"
+  "$PYTHON" - "$name" "$dir/log.jsonl" "$peers" "$peer_cp" "$peer_arj1" "$peer_staged" "$(echo "$figures" | cut -d' ' -f2)" <<'PY'
 import json, sys
 name, log, peers, cp, arj1, staged, rss = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
 entries = [json.loads(line) for line in open(log)]
@@ -130,9 +152,9 @@ PY
   same_tree "$dir/machine/C/APP"
 }
 
-installer headless "$build/bin/pxrun" --headless
+installer headless -- "$build/bin/pxrun" --headless
 if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  SDL_AUDIODRIVER=dummy installer window xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/pxrun"
+  SDL_AUDIODRIVER=dummy installer window xvfb-run -a -s "-screen 0 1024x768x24" -- "$build/bin/pxrun"
   if grep -q "running headless" "$work/window/stderr.txt"; then echo "installer (window): pxrun fell back to headless"; fi
 else
   echo "xvfb-run is missing: the run in the SDL2 window is left out"
