@@ -18,10 +18,10 @@
 
 namespace {
 
-// One line, put together without a format to parse.
+// One line, put together without a format to parse, in one buffer for all lines.
 void print(const filescan::FileEntry& e) {
-  std::string line;
-  line.reserve(e.directory.size() + e.name.size() + e.extension.size() + 12);
+  static std::string line;
+  line.clear();
   line.append(e.directory).append(e.name).append(e.extension).append(1, ' ');
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long>(e.size)).ptr;
