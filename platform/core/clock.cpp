@@ -60,22 +60,26 @@ void Clock::fireUpTo(TimeMs t) {
     if (mode_ == ClockMode::Manual && t > manualNow_) manualNow_ = t;
     return;
   }
-  firing_ = true;
+  // A callback that throws leaves the clock able to fire again.
+  struct Firing {
+    bool& flag;
+    explicit Firing(bool& f) : flag(f) { flag = true; }
+    ~Firing() { flag = false; }
+  } firing{firing_};
   while (!events_.empty()) {
     auto it = events_.begin();
     if (it->first.due > t) break;
     if (mode_ == ClockMode::Manual && it->first.due > manualNow_) manualNow_ = it->first.due;
-    auto callback = std::move(it->second);
+    auto callback = std::move(it->second.callback);
     dueOf_.erase(it->first.id);
     events_.erase(it);
     callback();
   }
-  firing_ = false;
 }
 
-EventId Clock::schedule(TimeMs due, std::function<void()> callback) {
+EventId Clock::schedule(TimeMs due, std::function<void()> callback, EventKind kind) {
   const EventId id = nextId_++;
-  events_.emplace(Key{due, id}, std::move(callback));
+  events_.emplace(Key{due, id}, Event{std::move(callback), kind});
   dueOf_[id] = due;
   return id;
 }
@@ -90,6 +94,14 @@ void Clock::cancel(EventId id) {
 std::optional<TimeMs> Clock::nextDue() const {
   if (events_.empty()) return std::nullopt;
   return events_.begin()->first.due;
+}
+
+bool Clock::nextDueSwitchesNoTask() const {
+  if (events_.empty()) return false;
+  const TimeMs due = events_.begin()->first.due;
+  for (auto it = events_.begin(); it != events_.end() && it->first.due == due; ++it)
+    if (it->second.kind != EventKind::SwitchesNoTask) return false;
+  return true;
 }
 
 }  // namespace px

@@ -21,6 +21,11 @@ namespace px {
 using TimeMs = std::uint64_t;
 using EventId = std::uint64_t;
 
+// What an event's callback may do to the tasks. Most may do whatever the driver does (send a
+// message, which runs a task). Some only change state and post messages: those may also fire
+// on a task's thread taking the driver's step (Scheduler::stepInPlace).
+enum class EventKind { MaySwitchTasks, SwitchesNoTask };
+
 class Clock {
  public:
   explicit Clock(ClockMode mode = ClockMode::Manual);
@@ -46,9 +51,11 @@ class Clock {
 
   // Events: callbacks run when the clock reaches their due time; same-time events run in
   // the order they were scheduled. Callbacks may schedule further events.
-  EventId schedule(TimeMs due, std::function<void()> callback);
+  EventId schedule(TimeMs due, std::function<void()> callback, EventKind kind = EventKind::MaySwitchTasks);
   void cancel(EventId id);
   std::optional<TimeMs> nextDue() const;
+  // True when every event due at the next due time switches no task (false when none is due).
+  bool nextDueSwitchesNoTask() const;
 
   // The virtual wall clock (time(), localtime, DOS file dates): a settable start date plus
   // the clock's milliseconds. Default 1995-06-01 12:00:00.
@@ -71,7 +78,11 @@ class Clock {
     EventId id;
     bool operator<(const Key& o) const { return due != o.due ? due < o.due : id < o.id; }
   };
-  std::map<Key, std::function<void()>> events_;
+  struct Event {
+    std::function<void()> callback;
+    EventKind kind;
+  };
+  std::map<Key, Event> events_;
   std::map<EventId, TimeMs> dueOf_;
   EventId nextId_ = 1;
   bool firing_ = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace px {
 
@@ -34,7 +35,10 @@ Task& Scheduler::createTask(std::string name, std::function<int()> entry) {
   return *t;
 }
 
-Task* Scheduler::currentTask() { return holder_ == &driver_ ? nullptr : static_cast<Task*>(holder_); }
+Task* Scheduler::currentTask() {
+  Context* holder = holder_;
+  return holder == &driver_ ? nullptr : static_cast<Task*>(holder);
+}
 
 HTASK Scheduler::currentTaskHandle() {
   Task* t = currentTask();
@@ -56,29 +60,25 @@ std::vector<Task*> Scheduler::tasks() {
 }
 
 // --- The baton ---
+// Each thread sleeps on the semaphore of its own context. The driver's context runs on a
+// task's thread while that task takes the driver's step (stepInPlace), so a hand-off wakes
+// the thread that runs the receiver now, and the one handing on sleeps on the semaphore of
+// the thread it is.
 
-void Scheduler::waitForBaton(Context* self) {
-  std::unique_lock lock(mutex_);
-  self->wakeup.wait(lock, [&] { return holder_ == self; });
-}
+void Scheduler::waitForBaton(Context* self) { self->runsOn_->wake_.acquire(); }
 
-// The receiver is woken after the lock is let go: woken under it, it would wake only to wait
-// for the lock again.
 void Scheduler::transfer(Context* to) {
   Context* self = holder_;
-  std::unique_lock lock(mutex_);
+  Context* thread = self->runsOn_;
+  if (to == steppingTask_) throw std::logic_error("an event fired in a task's place switched to that task");
   holder_ = to;
-  lock.unlock();
-  to->wakeup.notify_one();
-  lock.lock();
-  self->wakeup.wait(lock, [&] { return holder_ == self; });
+  to->runsOn_->wake_.release();
+  thread->wake_.acquire();
 }
 
 void Scheduler::handoff(Context* to) {
-  std::unique_lock lock(mutex_);
   holder_ = to;
-  lock.unlock();
-  to->wakeup.notify_one();
+  to->runsOn_->wake_.release();
 }
 
 void Scheduler::resumed(Task* self) {
@@ -168,11 +168,51 @@ void Scheduler::block(const std::function<bool()>& ready) {
     serveIncoming(self);
     if (ready()) break;
     ++blocks_;
-    transfer(&driver_);
+    if (!stepInPlace(self)) transfer(&driver_);
     resumed(self);
   }
   self->state = Task::State::Running;
   self->ready_ = std::move(savedReady);
+}
+
+// A task that blocks while the driver, in a run towards idle, steps the clock on (the idle
+// step is set) and no other task is ready would hand the baton to the driver only for the
+// driver to take its step and pick the next ready task. It does both itself: the step as the
+// driver (its thread runs the driver's context, so the events fire as the driver's), then the
+// driver's pick, round robin. False hands the baton to the driver as usual: when the driver
+// would pick another task first, the step says the driver has to take over, or the task has
+// taken kMaxStepsInPlace steps since the driver last held the baton.
+bool Scheduler::stepInPlace(Task* self) {
+  if (!idleStep_ || !driverAwaitsIdle_ || steppingTask_ != nullptr || anyReady()) return false;
+  while (stepsSinceDriver_ < kMaxStepsInPlace) {
+    ++stepsSinceDriver_;
+    if (!takeDriverStep(self)) return false;
+    ++stepsInPlace_;
+    Task* next = pickReady();
+    if (next == self) return true;
+    if (next != nullptr) {
+      transfer(next);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A failing step is the driver's failure: kept for the driver, which throws it on.
+bool Scheduler::takeDriverStep(Task* self) {
+  steppingTask_ = self;
+  driver_.runsOn_ = self;
+  holder_ = &driver_;
+  bool moved = false;
+  try {
+    moved = idleStep_();
+  } catch (...) {
+    stepFailure_ = std::current_exception();
+  }
+  holder_ = self;
+  driver_.runsOn_ = &driver_;
+  steppingTask_ = nullptr;
+  return moved;
 }
 
 void Scheduler::yield() {
@@ -295,8 +335,8 @@ std::vector<Task*> Scheduler::readyTasks() {
 }
 
 std::string Scheduler::batonHolderName() {
-  std::lock_guard lock(mutex_);
-  return holder_ == &driver_ ? "" : static_cast<Task*>(holder_)->name;
+  Context* holder = holder_;
+  return holder == &driver_ ? "" : static_cast<Task*>(holder)->name;
 }
 
 bool Scheduler::runUntilIdle(std::size_t maxSwitches) {
@@ -308,7 +348,11 @@ bool Scheduler::runUntilIdle(std::size_t maxSwitches) {
       reap();
       return true;
     }
+    driverAwaitsIdle_ = true;
+    stepsSinceDriver_ = 0;
     transfer(t);
+    driverAwaitsIdle_ = false;
+    if (stepFailure_) std::rethrow_exception(std::exchange(stepFailure_, nullptr));
   }
   return false;
 }

@@ -6,17 +6,23 @@
 // which resumes the next ready task in creation order, round robin. A message sent to another
 // task's window hands the baton straight to that task, which calls the procedure and hands it
 // back. Every run is therefore reproducible.
+//
+// Each thread sleeps on a semaphore of its own, so handing on the baton wakes exactly the
+// thread that runs the receiver. While the driver moves the clock on through a run of idle
+// steps (a manual clock advancing), a task that blocks with nothing else ready takes the
+// driver's next step itself, on its own thread, as the driver: the same events fire at the
+// same times and the same task runs next, without two thread switches per step.
 #pragma once
 
 #include "platform/core/types.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <typeindex>
@@ -27,15 +33,23 @@ namespace px {
 
 // How many task switches a run towards idle may take before a task counts as never going idle.
 inline constexpr std::size_t kMaxSwitchesToIdle = 1'000'000;
+// How many idle steps a task takes in the driver's place before it hands the baton back all
+// the same, so the driver still looks at its time limits now and then.
+inline constexpr std::size_t kMaxStepsInPlace = 1000;
 
 // Thrown inside a task that is being ended by force (machine shutdown); it unwinds the
 // task's stack to its entry.
 struct TaskKilled {};
 
+// Whoever can hold the baton: a task, or the driver.
 class Context {
  public:
   virtual ~Context() = default;
-  std::condition_variable wakeup;
+
+ private:
+  friend class Scheduler;
+  std::binary_semaphore wake_{0};  // the thread of this context sleeps on it
+  Context* runsOn_ = this;         // whose thread runs this context now (the driver's moves)
 };
 
 struct SendRequest {
@@ -130,6 +144,13 @@ class Scheduler {
   std::string batonHolderName();
   // Ends every task by force (their blocking calls unwind) and waits for their threads.
   void killAll();
+  // The driver's next step while every task waits, for a task to take in the driver's place
+  // (see above): true when it moved on (the clock to its next event), false when the driver
+  // has to take over. The step must fire only events that switch no task. Set only around
+  // runs of such steps (IdleStepScope); empty otherwise.
+  void setIdleStep(std::function<bool()> step) { idleStep_ = std::move(step); }
+  // How many idle steps tasks have taken in the driver's place.
+  std::uint64_t stepsInPlace() const { return stepsInPlace_; }
 
   // Hooks run inside a task as it ends, lowest order first: windows go first (order 10),
   // libraries are released last (order 90).
@@ -141,6 +162,8 @@ class Scheduler {
   void transfer(Context* to);              // hand the baton on and wait for it to come back
   void handoff(Context* to);               // hand the baton on and do not wait
   void waitForBaton(Context* self);
+  bool stepInPlace(Task* self);            // the driver's idle steps taken by a blocking task
+  bool takeDriverStep(Task* self);
   void resumed(Task* self);                // after regaining the baton: forced end?
   void serveIncoming(Task* self);
   void threadMain(Task* task);
@@ -148,12 +171,31 @@ class Scheduler {
   Task* pickReady();
   void reap();
 
-  std::mutex mutex_;
   Context driver_;
-  Context* holder_;
+  std::atomic<Context*> holder_;          // read by other threads only for batonHolderName
+  std::function<bool()> idleStep_;
+  bool driverAwaitsIdle_ = false;         // the driver waits in runUntilIdle for the baton
+  Task* steppingTask_ = nullptr;          // the task whose thread takes the driver's step now
+  std::size_t stepsSinceDriver_ = 0;
+  std::uint64_t stepsInPlace_ = 0;
+  std::exception_ptr stepFailure_;        // thrown by a step taken in place, for the driver
   std::vector<std::unique_ptr<Task>> tasks_;
   std::size_t nextStart_ = 0;             // round robin: where the next search starts
   std::vector<std::pair<int, std::function<void(Task&)>>> exitHooks_;
+};
+
+// The driver's idle step for the length of a scope (a manual clock advancing to a target).
+class IdleStepScope {
+ public:
+  IdleStepScope(Scheduler& scheduler, std::function<bool()> step) : scheduler_(scheduler) {
+    scheduler_.setIdleStep(std::move(step));
+  }
+  ~IdleStepScope() { scheduler_.setIdleStep(nullptr); }
+  IdleStepScope(const IdleStepScope&) = delete;
+  IdleStepScope& operator=(const IdleStepScope&) = delete;
+
+ private:
+  Scheduler& scheduler_;
 };
 
 }  // namespace px

@@ -282,6 +282,19 @@ void Session::watchForStuckPrograms(std::function<void(const std::string&)> onSt
 bool Session::advance(TimeMs ms) {
   Clock& c = clock();
   const TimeMs target = c.now() + ms;
+  // On a manual clock, a program that waits with nothing else to run may take the steps of
+  // this loop itself, where its events switch no task (a timer, a block played).
+  std::function<bool()> idleStep;
+  if (config_.clock == ClockMode::Manual) {
+    idleStep = [&c, target] {
+      showDosConsole();
+      const auto next = c.nextDue();
+      if (c.now() >= target || !next || *next > target || !c.nextDueSwitchesNoTask()) return false;
+      c.advanceTo(*next);
+      return true;
+    };
+  }
+  const IdleStepScope steps(scheduler(), std::move(idleStep));
   for (;;) {
     if (!runUntilIdle()) return false;
     const TimeMs now = c.now();

@@ -24,12 +24,15 @@ TimeMs ByteTimeline::startOf(std::uint64_t bytes) const {
   return anchor_ms_ + (bytes - anchorBytes_) * 1000 / bytesPerSecond_;
 }
 
-void EngineEvent::schedule(TimeMs due_ms, std::function<void()> callback) {
+void EngineEvent::schedule(TimeMs due_ms, std::function<void()> callback, EventKind kind) {
   cancel();
-  id_ = clock().schedule(due_ms, [this, callback = std::move(callback)] {
-    id_ = 0;
-    callback();
-  });
+  id_ = clock().schedule(
+      due_ms,
+      [this, callback = std::move(callback)] {
+        id_ = 0;
+        callback();
+      },
+      kind);
 }
 
 void EngineEvent::cancel() {
@@ -91,7 +94,8 @@ void WaveOutEngine::startBlock(TimeMs start_ms) {
 
 void WaveOutEngine::scheduleNext() {
   const TimeMs end_ms = timeline_.timeOf(blockEndBytes());
-  event_.schedule(fedAsItPlays(sink_) ? std::min(end_ms, clock().now() + kFeedSlice_ms) : end_ms, [this] { onEvent(); });
+  event_.schedule(fedAsItPlays(sink_) ? std::min(end_ms, clock().now() + kFeedSlice_ms) : end_ms, [this] { onEvent(); },
+                  EventKind::SwitchesNoTask);
 }
 
 std::uint64_t WaveOutEngine::positionBytes() const {

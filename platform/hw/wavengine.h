@@ -51,7 +51,7 @@ class EngineEvent {
   ~EngineEvent() { cancel(); }
   EngineEvent(const EngineEvent&) = delete;
   EngineEvent& operator=(const EngineEvent&) = delete;
-  void schedule(TimeMs due_ms, std::function<void()> callback);
+  void schedule(TimeMs due_ms, std::function<void()> callback, EventKind kind = EventKind::MaySwitchTasks);
   void cancel();
 
  private:
@@ -88,7 +88,7 @@ struct OutputBlock {
   bool beginsLoop = false;
   bool endsLoop = false;
   std::uint32_t loops = 1;  // on the block that begins a loop: passes through it
-  std::function<void()> done;
+  std::function<void()> done;  // runs in a clock event that switches no task: may post, never send
 };
 
 class WaveOutEngine {

@@ -16,7 +16,7 @@ void arm(Timer* t, TimeMs due) {
       t->pendingSince = ++state().timerSerial;
     }
     arm(t, due + t->period_ms);
-  });
+  }, EventKind::SwitchesNoTask);
 }
 
 Timer* findTimer(HWND hwnd, UINT id, Task* task) {

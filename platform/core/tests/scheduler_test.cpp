@@ -1,8 +1,12 @@
 #include "platform/core/scheduler.h"
+#include "platform/core/clock.h"
 #include "platform/core/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -163,6 +167,122 @@ TEST_F(SchedulerTest, ExitHooksRunInsideTheEndingTask) {
   HTASK h = t.handle;
   ASSERT_TRUE(s().runUntilIdle());
   EXPECT_EQ(seen, h);
+}
+
+// A manual clock moved on to `target` as the front end's advance does: runs towards idle, each
+// followed by a move to the next due event. With `inPlace`, a task that blocks with nothing
+// else ready takes the steps whose events switch no task.
+bool advanceTo(TimeMs target, bool inPlace) {
+  Clock& c = clock();
+  std::function<bool()> step;
+  if (inPlace) {
+    step = [&c, target] {
+      const auto next = c.nextDue();
+      if (c.now() >= target || !next || *next > target || !c.nextDueSwitchesNoTask()) return false;
+      c.advanceTo(*next);
+      return true;
+    };
+  }
+  const IdleStepScope steps(scheduler(), std::move(step));
+  for (;;) {
+    if (!scheduler().runUntilIdle()) return false;
+    if (c.now() >= target) return true;
+    const auto next = c.nextDue();
+    if (!next || *next > target) break;
+    c.advanceTo(*next);
+  }
+  c.advanceTo(target);
+  return scheduler().runUntilIdle();
+}
+
+// Three tasks that wait for events on the clock: A wakes every 10 ms, B and C every 15 ms (all
+// three at 30, the same time), and at 25 an event that sends to B from the driver. Every wake and event
+// goes into the trace with its time and who held the baton.
+std::vector<std::string> tracePlay(bool inPlace, std::uint64_t& steps) {
+  machine().reset({});
+  Scheduler& s = scheduler();
+  std::vector<std::string> trace;
+  auto holder = [&s] { return s.isDriver() ? std::string("driver") : s.currentTask()->name; };
+  int aWakes = 0;
+  int bWakes = 0;
+  std::function<void(TimeMs, int&, const char*)> every = [&](TimeMs period_ms, int& wakes, const char* name) {
+    clock().schedule(
+        clock().now() + period_ms,
+        [&, period_ms, name] {
+          trace.push_back(std::string(name) + " tick " + std::to_string(clock().now()) + " by " + holder());
+          ++wakes;
+          every(period_ms, wakes, name);
+        },
+        EventKind::SwitchesNoTask);
+  };
+  every(10, aWakes, "A");
+  every(15, bWakes, "B");
+  Task* b = nullptr;
+  clock().schedule(25, [&] {
+    trace.push_back("send at " + std::to_string(clock().now()) + " by " + holder());
+    s.sendTo(b, [&] {
+      trace.push_back("B serves at " + std::to_string(clock().now()));
+      return LRESULT(0);
+    });
+  });
+  const auto waiter = [&](const char* name, int& wakes) {
+    return [&, name] {
+      for (int seen = 0; seen < 4;) {
+        s.block([&] { return wakes > seen; });
+        seen = wakes;
+        trace.push_back(std::string(name) + " runs at " + std::to_string(clock().now()));
+      }
+      return 0;
+    };
+  };
+  s.createTask("A", waiter("A", aWakes));
+  b = &s.createTask("B", waiter("B", bWakes));
+  s.createTask("C", waiter("C", bWakes));
+  EXPECT_TRUE(advanceTo(100, inPlace));
+  trace.push_back("end at " + std::to_string(clock().now()));
+  steps = s.stepsInPlace();
+  machine().shutdown();
+  return trace;
+}
+
+TEST_F(SchedulerTest, ATaskTakingTheDriversIdleStepsLeavesTheRunAsTheDriverMakesIt) {
+  std::uint64_t driverSteps = 0;
+  std::uint64_t taskSteps = 0;
+  const auto byDriver = tracePlay(false, driverSteps);
+  const auto byTasks = tracePlay(true, taskSteps);
+  EXPECT_EQ(byTasks, byDriver);
+  EXPECT_EQ(driverSteps, 0u);
+  EXPECT_GT(taskSteps, 5u) << "the tasks took the quiet steps themselves";
+  // The events fired as the driver's wherever they fired, and the one that sends fired on the
+  // driver itself.
+  for (const std::string& line : byTasks) {
+    if (line.find(" by ") == std::string::npos) continue;
+    EXPECT_NE(line.find(" by driver"), std::string::npos) << line;
+  }
+  EXPECT_NE(std::find(byTasks.begin(), byTasks.end(), "B serves at 25"), byTasks.end());
+}
+
+TEST_F(SchedulerTest, AnEventFailingInATasksPlaceFailsTheDriverAndLeavesTheTaskWaiting) {
+  int wakes = 0;
+  for (TimeMs at : {10, 20, 30}) {
+    clock().schedule(
+        at,
+        [&, at] {
+          if (at == 20) throw std::runtime_error("the sink is full");
+          ++wakes;
+        },
+        EventKind::SwitchesNoTask);
+  }
+  Task& t = s().createTask("player", [&] {
+    for (int seen = 0;; seen = wakes) s().block([&] { return wakes > seen; });
+    return 0;
+  });
+  EXPECT_THROW(advanceTo(100, true), std::runtime_error);
+  EXPECT_EQ(clock().now(), 20u);
+  EXPECT_EQ(t.state, Task::State::Blocked);
+  EXPECT_TRUE(t.failure.empty());
+  EXPECT_TRUE(advanceTo(100, true));
+  EXPECT_EQ(wakes, 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/eventlog.h"
 #include "platform/core/machine.h"
+#include "platform/core/scheduler.h"
 #include "platform/kernel/modules.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/paint.h"
@@ -237,8 +238,10 @@ TEST_F(SessionTest, ARunTowardsIdleGivesUpAtTheIdleLimitNamingTheProgramStillRun
 
 TEST_F(SessionTest, ManualAdvanceRunsEveryTimerTickOnTheWay) {
   start("TICKS");
+  const std::uint64_t stepsBefore = scheduler().stepsInPlace();
   ASSERT_TRUE(session_->advance(1000));
   EXPECT_EQ(seen().ticks, 10);
+  EXPECT_GT(scheduler().stepsInPlace(), stepsBefore) << "the waiting program took the timer's steps itself";
   ASSERT_TRUE(session_->advanceToNextEvent());
   EXPECT_EQ(seen().ticks, 11);
 }
