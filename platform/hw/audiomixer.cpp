@@ -43,7 +43,15 @@ std::size_t AudioMixer::auxDevice(MixerLine line) {
   return static_cast<std::size_t>(it - kMixerLines.begin());
 }
 
+bool AudioMixer::leavesUnchanged(MixerLine line) const {
+  const State& own = state(line);
+  const State& master = state(MixerLine::Master);
+  return !own.muted && !master.muted && sideGain(own.volume.left, master.volume.left) == kFull * kFull &&
+         sideGain(own.volume.right, master.volume.right) == kFull * kFull;
+}
+
 void AudioMixer::scaleThroughLine(MixerLine line, const AudioFormat& format, std::span<std::uint8_t> samples) const {
+  if (leavesUnchanged(line)) return;
   const State& own = state(line);
   const State& master = state(MixerLine::Master);
   if (own.muted || master.muted) {
@@ -52,7 +60,6 @@ void AudioMixer::scaleThroughLine(MixerLine line, const AudioFormat& format, std
   }
   const std::array<std::uint64_t, 2> gain = {sideGain(own.volume.left, master.volume.left),
                                              sideGain(own.volume.right, master.volume.right)};
-  if (gain[0] == kFull * kFull && gain[1] == kFull * kFull) return;
   if (format.channels == 1) {
     // The codec's mono path runs through the left side of each line.
     const std::array<std::uint64_t, 2> mono = {gain[0], gain[0]};

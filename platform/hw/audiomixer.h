@@ -61,6 +61,9 @@ class AudioMixer {
   // Scales `samples` (whole frames of `format`) in place by `line`'s volume times the master's;
   // a muted line or master gives silence. Full volume on both leaves the bytes unchanged.
   void scaleThroughLine(MixerLine line, const AudioFormat& format, std::span<std::uint8_t> samples) const;
+  // True when scaleThroughLine would leave the bytes of `line` as they are (full volume on the
+  // line and the master, neither muted): a caller may then skip copying them to scale.
+  bool leavesUnchanged(MixerLine line) const;
 
   // The aux device index of a line (its row in kMixerLines).
   static std::size_t auxDevice(MixerLine line);

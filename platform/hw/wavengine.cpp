@@ -119,7 +119,9 @@ void WaveOutEngine::feedTo(std::uint64_t bytes) {
   const auto count = static_cast<std::size_t>(bytes - fedBytes_);
   const auto piece = blocks_[cursor_].bytes.subspan(from, count);
   capture_.append(piece);
-  if (sink_) {
+  if (sink_ && audioMixer().leavesUnchanged(line_)) {
+    sink_->write(piece);
+  } else if (sink_) {
     scratch_.assign(piece.begin(), piece.end());
     audioMixer().scaleThroughLine(line_, format_, scratch_);
     sink_->write(scratch_);

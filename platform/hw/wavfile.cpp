@@ -199,8 +199,9 @@ void WavFileSink::write(std::span<const std::uint8_t> bytes) {
 
 void WavFileSink::append(std::span<const std::uint8_t> bytes) {
   if (dataBytes_ + bytes.size() > 0xFFFFFFFFull - kHeaderBytes) throw EndpointError("WAV sink: the file would pass 4 GB");
-  if (buffer_.size() + bytes.size() > kWavSinkBufferBytes) flushBuffer();
-  if (bytes.size() >= kWavSinkBufferBytes) {
+  const bool direct = bytes.size() >= kWavSinkDirectBytes;
+  if (direct || buffer_.size() + bytes.size() > kWavSinkBufferBytes) flushBuffer();
+  if (direct) {
     writeOut(bytes);
   } else {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());

@@ -51,11 +51,13 @@ class FrameConverter {
 };
 
 // Writes what it receives into a WAV file through a buffer of kWavSinkBufferBytes, in order
-// and without seeking between writes. The header's sizes are patched at every end() and at
+// and without seeking between writes; a piece of kWavSinkDirectBytes or more (a whole block
+// played) goes to the file in one write of its own, without a copy. The header's sizes are patched at every end() and at
 // destruction, so the file is valid after each stream. Every stream of a run stays in the
 // file, one after the other: the file keeps the format of its first stream that played
 // anything, and a later stream of another format is converted to it (FrameConverter).
 inline constexpr std::size_t kWavSinkBufferBytes = 256 * 1024;
+inline constexpr std::size_t kWavSinkDirectBytes = 32 * 1024;
 
 class WavFileSink : public AudioSink {
  public:

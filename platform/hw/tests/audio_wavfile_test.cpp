@@ -41,15 +41,18 @@ TEST_F(AudioWavFileTest, SinkFileIsReadBackBySoxWithTheRightFormatLengthAndSampl
   const AudioFormat formats[] = {{11025, 1, 8}, {22050, 2, 16}, {5512, 2, 8}, {48000, 1, 16}};
   for (const auto& f : formats) {
     const auto path = machineDir() / "out.wav";
-    const int frames = 1001;  // odd: 8-bit mono needs the pad byte
+    const int frames = 40001;  // odd: 8-bit mono needs the pad byte
     std::vector<std::uint8_t> bytes(frames * f.bytesPerFrame());
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
     {
+      // A small block the sink gathers, one it writes straight through, then the rest.
       WavFileSink sink(path);
       WaveOutEngine engine(f, &sink);
+      const std::size_t direct = kWavSinkDirectBytes + f.bytesPerFrame();
       engine.queue({std::span(bytes).first(1000), false, false, 1, {}});
-      engine.queue({std::span(bytes).subspan(1000), false, false, 1, {}});
-      advance(2000);
+      engine.queue({std::span(bytes).subspan(1000, direct), false, false, 1, {}});
+      engine.queue({std::span(bytes).subspan(1000 + direct), false, false, 1, {}});
+      advance(10000);
     }
     const std::string where = std::to_string(f.rate_hz) + "/" + std::to_string(f.channels) + "/" + std::to_string(f.bits);
     EXPECT_EQ(output("soxi -r " + q(path)), std::to_string(f.rate_hz)) << where;
