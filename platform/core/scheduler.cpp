@@ -180,12 +180,10 @@ void Scheduler::block(const std::function<bool()>& ready) {
 // driver to take its step and pick the next ready task. It does both itself: the step as the
 // driver (its thread runs the driver's context, so the events fire as the driver's), then the
 // driver's pick, round robin. False hands the baton to the driver as usual: when the driver
-// would pick another task first, the step says the driver has to take over, or the task has
-// taken kMaxStepsInPlace steps since the driver last held the baton.
+// would pick another task first, or the step says the driver has to take over.
 bool Scheduler::stepInPlace(Task* self) {
   if (!idleStep_ || !driverAwaitsIdle_ || steppingTask_ != nullptr || anyReady()) return false;
-  while (stepsSinceDriver_ < kMaxStepsInPlace) {
-    ++stepsSinceDriver_;
+  for (;;) {
     if (!takeDriverStep(self)) return false;
     ++stepsInPlace_;
     Task* next = pickReady();
@@ -195,7 +193,6 @@ bool Scheduler::stepInPlace(Task* self) {
       return true;
     }
   }
-  return false;
 }
 
 // A failing step is the driver's failure: kept for the driver, which throws it on.
@@ -349,7 +346,6 @@ bool Scheduler::runUntilIdle(std::size_t maxSwitches) {
       return true;
     }
     driverAwaitsIdle_ = true;
-    stepsSinceDriver_ = 0;
     transfer(t);
     driverAwaitsIdle_ = false;
     if (stepFailure_) std::rethrow_exception(std::exchange(stepFailure_, nullptr));

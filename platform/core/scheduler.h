@@ -33,9 +33,6 @@ namespace px {
 
 // How many task switches a run towards idle may take before a task counts as never going idle.
 inline constexpr std::size_t kMaxSwitchesToIdle = 1'000'000;
-// How many idle steps a task takes in the driver's place before it hands the baton back all
-// the same, so the driver still looks at its time limits now and then.
-inline constexpr std::size_t kMaxStepsInPlace = 1000;
 
 // Thrown inside a task that is being ended by force (machine shutdown); it unwinds the
 // task's stack to its entry.
@@ -146,8 +143,8 @@ class Scheduler {
   void killAll();
   // The driver's next step while every task waits, for a task to take in the driver's place
   // (see above): true when it moved on (the clock to its next event), false when the driver
-  // has to take over. The step must fire only events that switch no task. Set only around
-  // runs of such steps (IdleStepScope); empty otherwise.
+  // has to take over (also to look at its time limits now and then). The step must fire only
+  // events that switch no task. Set only around runs of such steps (IdleStepScope).
   void setIdleStep(std::function<bool()> step) { idleStep_ = std::move(step); }
   // How many idle steps tasks have taken in the driver's place.
   std::uint64_t stepsInPlace() const { return stepsInPlace_; }
@@ -176,7 +173,6 @@ class Scheduler {
   std::function<bool()> idleStep_;
   bool driverAwaitsIdle_ = false;         // the driver waits in runUntilIdle for the baton
   Task* steppingTask_ = nullptr;          // the task whose thread takes the driver's step now
-  std::size_t stepsSinceDriver_ = 0;
   std::uint64_t stepsInPlace_ = 0;
   std::exception_ptr stepFailure_;        // thrown by a step taken in place, for the driver
   std::vector<std::unique_ptr<Task>> tasks_;

@@ -216,6 +216,7 @@ UINT Session::start(const std::string& program, const std::string& args) {
 
 Session::RunTimer::RunTimer(Session& session)
     : session_(session), deadline_(std::chrono::steady_clock::now() + session.config_.idleLimit) {
+  session_.runStarted_ = deadline_ - session.config_.idleLimit;
   // The run looks at its deadline between task switches; a task that never switches is left to
   // the watch, a little later.
   if (session_.stuckWatch_) session_.stuckWatch_->arm(deadline_ + kStuckGrace);
@@ -283,10 +284,13 @@ bool Session::advance(TimeMs ms) {
   Clock& c = clock();
   const TimeMs target = c.now() + ms;
   // On a manual clock, a program that waits with nothing else to run may take the steps of
-  // this loop itself, where its events switch no task (a timer, a block played).
+  // this loop itself, where its events switch no task (a timer, a block played). It hands
+  // them back once half the idle limit has gone in the run, so that the run's watch is
+  // re-armed in time.
   std::function<bool()> idleStep;
   if (config_.clock == ClockMode::Manual) {
-    idleStep = [&c, target] {
+    idleStep = [this, &c, target] {
+      if (std::chrono::steady_clock::now() - runStarted_ >= config_.idleLimit / 2) return false;
       showDosConsole();
       const auto next = c.nextDue();
       if (c.now() >= target || !next || *next > target || !c.nextDueSwitchesNoTask()) return false;

@@ -181,6 +181,7 @@ class Session {
   std::string activity_;
   bool toldNoSynthesiser_ = false;
   std::unique_ptr<StuckWatch> stuckWatch_;
+  std::chrono::steady_clock::time_point runStarted_{};  // of the newest RunTimer
 };
 
 // The one line a run on a machine without a sound device prints (`why`: SDL's reason): the
