@@ -13,7 +13,18 @@ std::string_view handleTypeName(HandleType type) {
   return names[static_cast<std::size_t>(type)];
 }
 
-HandleTable::HandleTable() : slots_(0x10000) {}
+HandleTable::HandleTable() = default;
+
+const HandleTable::Slot* HandleTable::slotOf(WORD handle) const {
+  const Page* page = pages_[handle / kPageSlots].get();
+  return page == nullptr ? nullptr : &page->slots[handle % kPageSlots];
+}
+
+HandleTable::Slot& HandleTable::makeSlot(WORD handle) {
+  std::unique_ptr<Page>& page = pages_[handle / kPageSlots];
+  if (page == nullptr) page = std::make_unique<Page>();
+  return page->slots[handle % kPageSlots];
+}
 
 WORD HandleTable::allocate(HandleType type, std::unique_ptr<HandleObject> object) {
   const WORD low = type == HandleType::Window ? kFirstWindow : kFirst;
@@ -21,9 +32,11 @@ WORD HandleTable::allocate(HandleType type, std::unique_ptr<HandleObject> object
   WORD candidate = next_;
   for (std::size_t tries = 0; tries < 0x10000; ++tries) {
     if (candidate > kLast || candidate < kFirst) candidate = kFirst;
-    if (candidate >= low && slots_[candidate].type == HandleType::None) {
-      slots_[candidate].type = type;
-      slots_[candidate].object = std::move(object);
+    if (candidate >= low && typeOf(candidate) == HandleType::None) {
+      Slot& slot = makeSlot(candidate);
+      slot.type = type;
+      slot.object = std::move(object);
+      ++pages_[candidate / kPageSlots]->live;
       ++live_[static_cast<std::size_t>(type)];
       next_ = static_cast<WORD>(candidate + 1);
       return candidate;
@@ -34,44 +47,64 @@ WORD HandleTable::allocate(HandleType type, std::unique_ptr<HandleObject> object
 }
 
 HandleObject* HandleTable::find(WORD handle, HandleType type, std::string_view api) const {
-  const Slot& slot = slots_[handle];
-  if (handle >= kFirst && handle <= kLast && slot.type == type) return slot.object.get();
+  if (handle >= kFirst && handle <= kLast && typeOf(handle) == type) {
+    const Slot* slot = slotOf(handle);
+    return slot == nullptr ? nullptr : slot->object.get();
+  }
   if (!api.empty() && handle != 0) {
     eventLog().add("badhandle", {{"api", std::string(api)}, {"handle", int(handle)}, {"type", std::string(handleTypeName(type))}});
   }
   return nullptr;
 }
 
-HandleType HandleTable::typeOf(WORD handle) const { return slots_[handle].type; }
+HandleType HandleTable::typeOf(WORD handle) const {
+  const Slot* slot = slotOf(handle);
+  return slot == nullptr ? HandleType::None : slot->type;
+}
 
 bool HandleTable::release(WORD handle, HandleType type) {
-  if (handle < kFirst || handle > kLast || slots_[handle].type != type) return false;
+  if (handle < kFirst || handle > kLast || typeOf(handle) != type) return false;
   detach(handle, type);
   return true;
 }
 
 std::unique_ptr<HandleObject> HandleTable::detach(WORD handle, HandleType type) {
-  if (handle < kFirst || handle > kLast) return nullptr;
-  Slot& slot = slots_[handle];
-  if (slot.type != type) return nullptr;
+  if (handle < kFirst || handle > kLast || typeOf(handle) != type || type == HandleType::None) return nullptr;
+  Page& page = *pages_[handle / kPageSlots];
+  Slot& slot = page.slots[handle % kPageSlots];
   auto object = std::move(slot.object);
   slot.type = HandleType::None;
+  --page.live;
   --live_[static_cast<std::size_t>(type)];
   return object;
 }
 
 std::vector<WORD> HandleTable::liveHandles(HandleType type) const {
   std::vector<WORD> result;
-  for (std::size_t h = kFirst; h <= kLast; ++h)
-    if (slots_[h].type == type) result.push_back(static_cast<WORD>(h));
+  if (liveCount(type) == 0) return result;
+  for (std::size_t p = 0; p < kPages; ++p) {
+    const Page* page = pages_[p].get();
+    if (page == nullptr || page->live == 0) continue;
+    for (std::size_t i = 0; i < kPageSlots; ++i) {
+      const std::size_t h = p * kPageSlots + i;
+      if (h >= kFirst && h <= kLast && page->slots[i].type == type) result.push_back(static_cast<WORD>(h));
+    }
+  }
   return result;
 }
 
 void HandleTable::clear() {
-  for (auto& slot : slots_) {
-    slot.object.reset();
-    slot.type = HandleType::None;
+  // Objects go in increasing handle order while every page still stands, so a destructor
+  // that looks a handle up finds the table as it was; the pages go after.
+  for (auto& page : pages_) {
+    if (page == nullptr) continue;
+    for (auto& slot : page->slots) {
+      slot.object.reset();
+      slot.type = HandleType::None;
+    }
+    page->live = 0;
   }
+  for (auto& page : pages_) page.reset();
   live_.fill(0);
   next_ = kFirstWindow;
 }

@@ -4,6 +4,9 @@
 // results); window handles start above 0x0200. A freed value is not handed out again until
 // the allocator has cycled through the free range, and every lookup checks type and life, so
 // a call on a dead, zero or wrong-type handle fails quietly.
+//
+// The table is kept in pages of 256 values, each made when a value in it is first handed out:
+// a start that uses a few hundred handles touches a few pages, not the whole 64K-entry table.
 #pragma once
 
 #include "platform/core/types.h"
@@ -94,7 +97,18 @@ class HandleTable {
     HandleType type = HandleType::None;
     std::unique_ptr<HandleObject> object;
   };
-  std::vector<Slot> slots_;
+  static constexpr std::size_t kPageSlots = 256;
+  static constexpr std::size_t kPages = 0x10000 / kPageSlots;
+  struct Page {
+    std::array<Slot, kPageSlots> slots;
+    std::size_t live = 0;  // handles of any type live in this page
+  };
+
+  // The slot of `handle`, or nullptr when its page was never made (so the value is free).
+  const Slot* slotOf(WORD handle) const;
+  Slot& makeSlot(WORD handle);
+
+  std::array<std::unique_ptr<Page>, kPages> pages_;
   std::array<std::size_t, static_cast<std::size_t>(HandleType::Count)> live_{};
   WORD next_ = kFirstWindow;
 };

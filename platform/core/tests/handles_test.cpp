@@ -57,6 +57,33 @@ TEST_F(HandleTableTest, LiveCountersFollowAllocationAndRelease) {
   EXPECT_EQ(table.liveCount(HandleType::Pen), 1u);
 }
 
+TEST_F(HandleTableTest, LiveHandlesListEachTypeInOrderAcrossThePagesAndClearForgetsThem) {
+  // Enough handles to span several of the table's 256-value pages, with some released.
+  std::vector<WORD> pens, brushes;
+  for (int i = 0; i < 700; ++i) {
+    const HandleType type = i % 3 == 0 ? HandleType::Pen : HandleType::Brush;
+    const WORD h = table.allocate(type, std::make_unique<Thing>());
+    ASSERT_NE(h, 0);
+    if (i % 7 == 0) {
+      ASSERT_TRUE(table.release(h, type));
+      continue;
+    }
+    (type == HandleType::Pen ? pens : brushes).push_back(h);
+  }
+  EXPECT_EQ(table.liveHandles(HandleType::Pen), pens);
+  EXPECT_EQ(table.liveHandles(HandleType::Brush), brushes);
+  EXPECT_TRUE(table.liveHandles(HandleType::Window).empty());
+  EXPECT_EQ(table.typeOf(brushes.back()), HandleType::Brush);
+  EXPECT_EQ(table.typeOf(HandleTable::kLast), HandleType::None);
+  EXPECT_EQ(table.find(0xFFFF, HandleType::None), nullptr);
+
+  table.clear();
+  EXPECT_TRUE(table.liveHandles(HandleType::Pen).empty());
+  EXPECT_EQ(table.liveCount(HandleType::Brush), 0u);
+  EXPECT_EQ(table.find(pens.front(), HandleType::Pen), nullptr);
+  EXPECT_EQ(table.allocate(HandleType::Window, std::make_unique<Thing>()), HandleTable::kFirstWindow);
+}
+
 TEST_F(HandleTableTest, FullTableAnswersZero) {
   std::size_t n = 0;
   while (table.allocate(HandleType::Other, nullptr) != 0) ++n;
