@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,6 +19,23 @@ constexpr Pixel kWhitePixel = 0xFFFFFF;
 constexpr Pixel pixelFromColor(COLORREF c) {
   return (static_cast<Pixel>(GetRValue(c)) << 16) | (static_cast<Pixel>(GetGValue(c)) << 8) | GetBValue(c);
 }
+// Storage for a surface's pixels. A surface of a megabyte or more (the screen, a screen-sized
+// bitmap) sits in a mapping of whole huge pages, so filling it takes one page fault instead of
+// hundreds; smaller ones come from the heap.
+void* allocatePixelBytes(std::size_t bytes);
+void freePixelBytes(void* pixels, std::size_t bytes) noexcept;
+
+template <typename T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <typename U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(allocatePixelBytes(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { freePixelBytes(p, n * sizeof(T)); }
+  friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
 constexpr COLORREF colorFromPixel(Pixel p) { return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p)); }
 
 // The nearest of black and white, as a monochrome device shows a colour.
@@ -52,7 +70,7 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   bool monochrome_ = false;
-  std::vector<Pixel> pixels_;
+  std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
 };
 
 }  // namespace px::gdi

@@ -1,7 +1,6 @@
 #include "platform/kernel/blockbytes.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include "platform/kernel/pagemap.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,14 +16,9 @@ namespace {
 
 // From this size a block's storage is its own anonymous mapping.
 constexpr std::size_t kMappedFromBytes = 256 * 1024;
-// From this size the mapping is aligned to and asked for transparent huge pages.
-constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
-
 std::atomic<std::uint64_t> bytesWritten{0};
 
 void countWritten(std::size_t bytes) { bytesWritten.fetch_add(bytes, std::memory_order_relaxed); }
-
-std::size_t roundUp(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
 
 // Under AddressSanitizer the unused tail of a block's storage is out of bounds for the program.
 void markUsable(const std::byte* start, std::size_t bytes, bool usable) {
@@ -40,25 +34,6 @@ void markUsable(const std::byte* start, std::size_t bytes, bool usable) {
   (void)bytes;
   (void)usable;
 #endif
-}
-
-// An anonymous mapping of `bytes` (a multiple of the page size), or nullptr. Sizes of huge
-// pages get a huge-page-aligned mapping and the advice to back it with huge pages; where the
-// kernel refuses the advice the mapping stays on ordinary pages.
-std::byte* mapZeroed(std::size_t bytes) {
-  const bool huge = bytes >= kHugePageBytes;
-  const std::size_t span = huge ? bytes + kHugePageBytes : bytes;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  auto* start = static_cast<std::byte*>(raw);
-  if (!huge) return start;
-  const auto address = reinterpret_cast<std::uintptr_t>(start);
-  const std::size_t head = roundUp(address, kHugePageBytes) - address;
-  if (head > 0) munmap(start, head);
-  const std::size_t tail = span - head - bytes;
-  if (tail > 0) munmap(start + head + bytes, tail);
-  madvise(start + head, bytes, MADV_HUGEPAGE);
-  return start + head;
 }
 
 }  // namespace
@@ -113,9 +88,7 @@ void BlockBytes::reserve(std::size_t capacity_bytes) {
   std::byte* fresh = nullptr;
   bool mapped = capacity_bytes >= kMappedFromBytes;
   if (mapped) {
-    capacity_bytes = roundUp(capacity_bytes, capacity_bytes >= kHugePageBytes
-                                                 ? kHugePageBytes
-                                                 : static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    capacity_bytes = mappedSize(capacity_bytes);
     fresh = mapZeroed(capacity_bytes);
     if (fresh == nullptr) throw std::bad_alloc();
   } else {
@@ -136,7 +109,7 @@ void BlockBytes::release() {
   if (data_ == nullptr) return;
   markUsable(data_, capacity_, true);
   if (mapped_) {
-    munmap(data_, capacity_);
+    unmap(data_, capacity_);
   } else {
     ::operator delete(data_);
   }
