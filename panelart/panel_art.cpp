@@ -5,8 +5,9 @@
 #include "platform/gdi/dib.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <map>
+#include <span>
 
 namespace panelart {
 
@@ -16,9 +17,19 @@ void put(Surface& s, int x, int y, Pixel p) {
   if (s.inside(x, y)) s.set(x, y, p);
 }
 
+namespace {
+
+// The part of the inclusive rectangle that lies on the surface; empty when right < left.
+RECT clipped(const Surface& s, int left, int top, int right, int bottom) {
+  return RECT{std::max(left, 0), std::max(top, 0), std::min(right, s.width() - 1), std::min(bottom, s.height() - 1)};
+}
+
+}  // namespace
+
 void fill(Surface& s, int left, int top, int right, int bottom, Pixel p) {
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) put(s, x, y, p);
+  const RECT r = clipped(s, left, top, right, bottom);
+  if (r.left > r.right) return;
+  for (int y = r.top; y <= r.bottom; ++y) std::fill(s.row(y).begin() + r.left, s.row(y).begin() + r.right + 1, p);
 }
 
 void fill(Surface& s, const RECT& r, Pixel p) { fill(s, r.left, r.top, r.right, r.bottom, p); }
@@ -156,8 +167,12 @@ Pixel bodyShade(int x) {
 }
 
 void bodySurface(Surface& s, const RECT& r) {
-  for (int y = r.top; y <= r.bottom; ++y)
-    for (int x = r.left; x <= r.right; ++x) put(s, x, y, bodyShade(x));
+  const RECT on = clipped(s, r.left, r.top, r.right, r.bottom);
+  if (on.left > on.right || on.top > on.bottom) return;
+  // Uniform down each column: the top row is shaded and the rows below copy it.
+  const std::span<Pixel> top = s.row(on.top).subspan(on.left, on.right - on.left + 1);
+  for (int x = on.left; x <= on.right; ++x) top[x - on.left] = bodyShade(x);
+  for (int y = on.top + 1; y <= on.bottom; ++y) std::copy(top.begin(), top.end(), s.row(y).begin() + on.left);
 }
 
 void screw(Surface& s, int cx, int cy) {
@@ -333,28 +348,47 @@ void drawLamp(Surface& s, double cx, double cy, const LampColours& colours) {
 
 // --- Encoding ------------------------------------------------------------------------------
 
+namespace {
+
+// The picture's colours in increasing order, counted only up to one past what an 8-bit colour
+// table holds. A colour repeated along a row, or met a moment ago, is not looked up again.
+std::vector<Pixel> pictureColours(const Surface& picture) {
+  constexpr std::size_t kTableLimit = 256;
+  std::vector<Pixel> colours;
+  std::array<Pixel, 64> recent{};
+  std::array<bool, 64> recentUsed{};
+  for (int y = 0; y < picture.height(); ++y) {
+    std::span<const Pixel> row = picture.row(y);
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const Pixel p = row[x];
+      if (x > 0 && p == row[x - 1]) continue;
+      const std::size_t slot = (p * 2654435761u) >> 26;
+      if (recentUsed[slot] && recent[slot] == p) continue;
+      recent[slot] = p;
+      recentUsed[slot] = true;
+      const auto at = std::lower_bound(colours.begin(), colours.end(), p);
+      if (at != colours.end() && *at == p) continue;
+      colours.insert(at, p);
+      if (colours.size() > kTableLimit) return colours;
+    }
+  }
+  return colours;
+}
+
+}  // namespace
+
 // A packed DIB whose colour table holds exactly the picture's colours (4-bit when 16 are
 // enough, else 8-bit), so every pixel reads back as drawn.
 std::vector<std::uint8_t> packedDib(const Surface& picture) {
-  std::map<Pixel, int> colours;
-  for (int y = 0; y < picture.height(); ++y)
-    for (Pixel p : picture.row(y)) colours.emplace(p, 0);
+  const std::vector<Pixel> colours = pictureColours(picture);
   const int bitCount = colours.size() <= 16 ? 4 : 8;
   px::gdi::DibFormat format = px::gdi::makeDibFormat(picture.width(), picture.height(), bitCount);
   if (colours.size() <= 256) {
-    format.palette.clear();
-    for (auto& [pixel, index] : colours) {
-      index = static_cast<int>(format.palette.size());
-      format.palette.push_back(pixel);
-    }
+    format.palette = colours;
     format.headerBytes = px::gdi::kInfoHeaderBytes + 4 * format.palette.size();
   }
   std::vector<std::uint8_t> out = px::gdi::dibHeaderBytes(format);
-  std::vector<std::uint8_t> row(format.strideBytes());
-  for (int stored = 0; stored < format.height; ++stored) {
-    px::gdi::encodeDibRow(format, picture, format.height - 1 - stored, row);
-    out.insert(out.end(), row.begin(), row.end());
-  }
+  px::gdi::appendDibRows(format, picture, out);
   return out;
 }
 

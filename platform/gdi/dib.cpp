@@ -97,15 +97,6 @@ std::size_t nearestIndex(const std::vector<Pixel>& palette, Pixel p) {
   return best;
 }
 
-// The picture's rows as stored, bottom row first, after what `out` holds.
-void appendDibRows(const DibFormat& f, const Surface& image, std::vector<std::uint8_t>& out) {
-  std::vector<std::uint8_t> row(f.strideBytes());
-  for (int stored = 0; stored < f.height; ++stored) {
-    encodeDibRow(f, image, f.height - 1 - stored, row);
-    out.insert(out.end(), row.begin(), row.end());
-  }
-}
-
 }  // namespace
 
 std::optional<DibFormat> parseDibHeader(std::span<const std::uint8_t> bytes) {
@@ -147,47 +138,81 @@ std::optional<PackedDib> parsePackedDib(std::span<const std::uint8_t> bytes) {
 
 void decodeDibRow(const DibFormat& f, std::span<const std::uint8_t> stored, Surface& into, int y) {
   std::span<Pixel> out = into.row(y);
-  const auto colour = [&](std::size_t index) { return index < f.palette.size() ? f.palette[index] : kBlackPixel; };
-  for (int x = 0; x < f.width && x < into.width(); ++x) {
-    Pixel p = kBlackPixel;
-    switch (f.bitCount) {
-      case 1: p = colour((stored[x / 8] >> (7 - x % 8)) & 1); break;
-      case 4: p = colour((stored[x / 2] >> (x % 2 ? 0 : 4)) & 0xF); break;
-      case 8: p = colour(stored[x]); break;
-      case 24: p = (Pixel{stored[3 * x + 2]} << 16) | (Pixel{stored[3 * x + 1]} << 8) | stored[3 * x]; break;
-      default: break;
-    }
-    out[x] = into.deviceColor(p);
+  const int width = std::min(f.width, into.width());
+  if (f.bitCount == 24) {
+    for (int x = 0; x < width; ++x)
+      out[x] = into.deviceColor((Pixel{stored[3 * x + 2]} << 16) | (Pixel{stored[3 * x + 1]} << 8) | stored[3 * x]);
+    return;
+  }
+  // Every index the row can hold, as the surface shows it; indices past the table are black.
+  std::array<Pixel, 256> colours{};
+  const std::size_t indices = std::size_t{1} << std::min(f.bitCount, 8);
+  for (std::size_t i = 0; i < indices && i < f.palette.size(); ++i) colours[i] = into.deviceColor(f.palette[i]);
+  switch (f.bitCount) {
+    case 1:
+      for (int x = 0; x < width; ++x) out[x] = colours[(stored[x / 8] >> (7 - x % 8)) & 1];
+      break;
+    case 4:
+      for (int x = 0; x < width; ++x) out[x] = colours[(stored[x / 2] >> (x % 2 ? 0 : 4)) & 0xF];
+      break;
+    case 8:
+      for (int x = 0; x < width; ++x) out[x] = colours[stored[x]];
+      break;
+    default:
+      std::fill(out.begin(), out.begin() + std::max(width, 0), kBlackPixel);
+      break;
   }
 }
 
-void encodeDibRow(const DibFormat& f, const Surface& from, int y, std::span<std::uint8_t> stored) {
+std::uint8_t DibRowEncoder::indexOf(Pixel p) {
+  Remembered& slot = remembered_[(p * 2654435761u) >> 23];
+  if (!slot.known || slot.pixel != p) slot = Remembered{p, static_cast<std::uint8_t>(nearestIndex(format_.palette, p)), true};
+  return slot.index;
+}
+
+void DibRowEncoder::encode(const Surface& from, int y, std::span<std::uint8_t> stored) {
+  const DibFormat& f = format_;
   std::fill(stored.begin(), stored.end(), std::uint8_t{0});
   std::span<const Pixel> in = from.row(y);
-  // Pictures come in runs of one colour: the palette is searched only when the colour changes.
-  Pixel last = 0;
-  std::uint8_t lastIndex = 0;
-  bool searched = false;
-  for (int x = 0; x < f.width && x < from.width(); ++x) {
-    const Pixel p = in[x];
-    if (f.bitCount == 24) {
-      stored[3 * x] = static_cast<std::uint8_t>(p);
-      stored[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
-      stored[3 * x + 2] = static_cast<std::uint8_t>(p >> 16);
-      continue;
+  const int width = std::min(f.width, from.width());
+  if (f.bitCount == 24) {
+    for (int x = 0; x < width; ++x) {
+      stored[3 * x] = static_cast<std::uint8_t>(in[x]);
+      stored[3 * x + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+      stored[3 * x + 2] = static_cast<std::uint8_t>(in[x] >> 16);
     }
-    if (!searched || p != last) {
-      last = p;
-      lastIndex = static_cast<std::uint8_t>(nearestIndex(f.palette, p));
-      searched = true;
-    }
-    const std::uint8_t index = lastIndex;
-    switch (f.bitCount) {
-      case 1: stored[x / 8] = static_cast<std::uint8_t>(stored[x / 8] | (index << (7 - x % 8))); break;
-      case 4: stored[x / 2] = static_cast<std::uint8_t>(stored[x / 2] | (index << (x % 2 ? 0 : 4))); break;
-      default: stored[x] = index; break;
-    }
+    return;
   }
+  // Pictures come in runs of one colour: a colour is looked up only when it changes.
+  Pixel last = 0;
+  std::uint8_t index = 0;
+  const auto indexAt = [&](int x) {
+    if (x == 0 || in[x] != last) {
+      last = in[x];
+      index = indexOf(last);
+    }
+    return index;
+  };
+  switch (f.bitCount) {
+    case 1:
+      for (int x = 0; x < width; ++x) stored[x / 8] = static_cast<std::uint8_t>(stored[x / 8] | (indexAt(x) << (7 - x % 8)));
+      break;
+    case 4:
+      for (int x = 0; x < width; ++x) stored[x / 2] = static_cast<std::uint8_t>(stored[x / 2] | (indexAt(x) << (x % 2 ? 0 : 4)));
+      break;
+    default:
+      for (int x = 0; x < width; ++x) stored[x] = indexAt(x);
+      break;
+  }
+}
+
+void appendDibRows(const DibFormat& f, const Surface& image, std::vector<std::uint8_t>& out) {
+  DibRowEncoder encoder(f);
+  const std::size_t stride = f.strideBytes();
+  std::size_t at = out.size();
+  out.resize(at + stride * static_cast<std::size_t>(f.height));
+  for (int stored = 0; stored < f.height; ++stored, at += stride)
+    encoder.encode(image, f.height - 1 - stored, std::span<std::uint8_t>(out).subspan(at, stride));
 }
 
 Surface decodeDib(const DibFormat& f, std::span<const std::uint8_t> bits) {

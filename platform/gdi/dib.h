@@ -6,6 +6,7 @@
 
 #include "platform/gdi/surface.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,8 +53,29 @@ std::optional<PackedDib> parsePackedDib(std::span<const std::uint8_t> bytes);
 Surface decodeDib(const DibFormat& format, std::span<const std::uint8_t> bits);
 // One DIB row (`row` counted as stored) into surface row `y`.
 void decodeDibRow(const DibFormat& format, std::span<const std::uint8_t> stored, Surface& into, int y);
-// One surface row as a stored DIB row, colours mapped to the nearest palette entry.
-void encodeDibRow(const DibFormat& format, const Surface& from, int y, std::span<std::uint8_t> stored);
+// Surface rows as stored DIB rows in one format, colours mapped to the nearest palette entry.
+// The index found for a colour is remembered for the encoder's life, so a picture whose colour
+// changes at every pixel but that holds few colours (brushed metal) searches the palette once
+// per colour, not once per pixel.
+class DibRowEncoder {
+ public:
+  explicit DibRowEncoder(const DibFormat& format) : format_(format) {}
+  // Surface row `y` into `stored` (at least the format's stride).
+  void encode(const Surface& from, int y, std::span<std::uint8_t> stored);
+
+ private:
+  std::uint8_t indexOf(Pixel p);
+
+  struct Remembered {
+    Pixel pixel = 0;
+    std::uint8_t index = 0;
+    bool known = false;
+  };
+  const DibFormat& format_;
+  std::array<Remembered, 512> remembered_{};
+};
+// The picture's rows as stored, bottom row first, after what `out` holds.
+void appendDibRows(const DibFormat& format, const Surface& image, std::vector<std::uint8_t>& out);
 
 // The palette GetDIBits and BMP writing use for a bit count: black and white, the 16 VGA
 // colours, or those plus a 6 x 6 x 6 cube and a grey ramp.

@@ -128,8 +128,9 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bit
   const int first = static_cast<int>(std::min<UINT>(startScan, static_cast<UINT>(s.height())));
   const int count = static_cast<int>(std::min<UINT>(scanLines, static_cast<UINT>(s.height() - first)));
   auto* out = static_cast<std::uint8_t*>(bits);
+  DibRowEncoder encoder(f);
   for (int i = 0; i < count; ++i)
-    encodeDibRow(f, s, s.height() - 1 - (first + i), std::span<std::uint8_t>(out + static_cast<std::size_t>(i) * f.strideBytes(), f.strideBytes()));
+    encoder.encode(s, s.height() - 1 - (first + i), std::span<std::uint8_t>(out + static_cast<std::size_t>(i) * f.strideBytes(), f.strideBytes()));
   return count;
 }
 

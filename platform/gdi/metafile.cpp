@@ -53,13 +53,7 @@ std::optional<std::vector<std::uint8_t>> sourceDib(HDC src, int x, int y, int wi
       if (bitmap->surface.inside(x + col, y + row)) part.set(col, row, bitmap->surface.at(x + col, y + row));
   const DibFormat format = makeDibFormat(width, height, 24);
   std::vector<std::uint8_t> dib = dibHeaderBytes(format);
-  const std::size_t bitsAt = dib.size();
-  dib.resize(bitsAt + format.rowsBytes());
-  for (int row = 0; row < height; ++row) {
-    // Stored bottom-up: the last surface row comes first.
-    const std::size_t stored = static_cast<std::size_t>(height - 1 - row);
-    encodeDibRow(format, part, row, std::span(dib).subspan(bitsAt + stored * format.strideBytes(), format.strideBytes()));
-  }
+  appendDibRows(format, part, dib);
   return dib;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/tests/gdi_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -169,6 +170,38 @@ TEST(DibResources, PackedDibIsTheBmpFileWithoutItsFileHeader) {
   const auto dib = parsePackedDib(packed);
   ASSERT_TRUE(dib.has_value());
   EXPECT_EQ(asRgb(decodeDib(dib->format, dib->bits)), asRgb(picture));
+}
+
+// A picture of 4,096 colours in scattered order, many sharing a slot of the encoder's memory
+// of colours found: every pixel still gets the entry nearest to its own colour, the first one
+// on a tie, at both palette depths.
+TEST(DibResources, EveryColourIsStoredAsItsNearestPaletteEntryWhateverItsNeighbours) {
+  Surface picture(64, 64, false);
+  for (int i = 0; i < 64 * 64; ++i) {
+    const int c = (i * 1237) % 4096;
+    picture.set(i % 64, i / 64, (Pixel((c >> 8) * 17) << 16) | (Pixel(((c >> 4) & 15) * 17) << 8) | Pixel((c & 15) * 17));
+  }
+  const auto distance = [](Pixel a, Pixel b) {
+    long sum = 0;
+    for (int shift : {0, 8, 16}) {
+      const long d = long((a >> shift) & 0xFF) - long((b >> shift) & 0xFF);
+      sum += d * d;
+    }
+    return sum;
+  };
+  for (const int bitCount : {4, 8}) {
+    const Bytes packed = writePackedDib(picture, bitCount);
+    const auto dib = parsePackedDib(packed);
+    ASSERT_TRUE(dib.has_value());
+    const std::vector<Pixel>& palette = dib->format.palette;
+    const Surface back = decodeDib(dib->format, dib->bits);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const Pixel p = picture.at(x, y);
+        const Pixel nearest = *std::min_element(palette.begin(), palette.end(), [&](Pixel a, Pixel b) { return distance(a, p) < distance(b, p); });
+        ASSERT_EQ(back.at(x, y), nearest) << bitCount << " at " << x << "," << y;
+      }
+  }
 }
 
 // The icon read back as the icon loader reads it: the header's height halved for the colour
