@@ -33,9 +33,25 @@ Pixel convertPixel(Pixel p, const Surface& from, const Surface& to, const BlitSo
   return p == source.background ? kWhitePixel : kBlackPixel;
 }
 
-// The source pixels for the destination rectangle `area`, in its row order; columns or
-// rows the source does not cover are cut from `area`.
-std::vector<Pixel> gatherSource(const Drawable& dest, RECT& area, int width, int height, const BlitSource& source) {
+// The source pixels under a blit's destination rectangle: read in place from the source
+// surface when they are its pixels one for one (same size, same depth, not mirrored, not the
+// surface being drawn on), else gathered into a block in the rectangle's row order.
+struct SourcePixels {
+  std::vector<Pixel> block;
+  const Surface* inPlace = nullptr;
+  POINT origin{};  // the source pixel under the rectangle's top left corner, read in place
+
+  // The `n` source pixels of destination row `row` from column `left` on.
+  std::span<const Pixel> row(const RECT& area, int row, int left, std::size_t n) const {
+    if (inPlace != nullptr) return inPlace->row(origin.y + row - area.top).subspan(static_cast<std::size_t>(origin.x + left - area.left), n);
+    const std::size_t blockWidth = static_cast<std::size_t>(area.right - area.left);
+    return std::span<const Pixel>(block).subspan(static_cast<std::size_t>(row - area.top) * blockWidth + static_cast<std::size_t>(left - area.left), n);
+  }
+};
+
+// The source pixels for the destination rectangle `area`; columns or rows the source does not
+// cover are cut from `area`.
+SourcePixels gatherSource(const Drawable& dest, RECT& area, int width, int height, const BlitSource& source) {
   const Surface& src = *source.surface;
   const bool mirrorX = (width < 0) != (source.width < 0);
   const bool mirrorY = (height < 0) != (source.height < 0);
@@ -49,11 +65,18 @@ std::vector<Pixel> gatherSource(const Drawable& dest, RECT& area, int width, int
   const int r1 = lastValid(rows);
   const RECT full = area;
   area = RECT{full.left + c0, full.top + r0, full.left + c1, full.top + r1};
-  if (rectEmpty(area)) return {};
+  SourcePixels pixels;
+  if (rectEmpty(area)) return pixels;
+  const bool oneForOne = !mirrorX && !mirrorY && std::abs(width) == std::abs(source.width) && std::abs(height) == std::abs(source.height);
+  if (oneForOne && src.monochrome() == dest.surface->monochrome() && &src != dest.surface) {
+    pixels.inPlace = &src;
+    pixels.origin = POINT{cols[static_cast<std::size_t>(c0)], rows[static_cast<std::size_t>(r0)]};
+    return pixels;
+  }
   const int w = area.right - area.left;
-  std::vector<Pixel> block(static_cast<std::size_t>(w) * (area.bottom - area.top));
+  pixels.block.resize(static_cast<std::size_t>(w) * (area.bottom - area.top));
   for (int r = r0; r < r1; ++r) {
-    Pixel* out = block.data() + static_cast<std::size_t>(r - r0) * w;
+    Pixel* out = pixels.block.data() + static_cast<std::size_t>(r - r0) * w;
     const int sy = rows[static_cast<std::size_t>(r)];
     for (int c = c0; c < c1; ++c) {
       const int sx = cols[static_cast<std::size_t>(c)];
@@ -61,7 +84,7 @@ std::vector<Pixel> gatherSource(const Drawable& dest, RECT& area, int width, int
       out[c - c0] = convertPixel(p, src, *dest.surface, source, *dest.dc);
     }
   }
-  return block;
+  return pixels;
 }
 
 }  // namespace
@@ -70,15 +93,14 @@ void blit(const Drawable& dest, int x, int y, int width, int height, const BlitS
   if (width == 0 || height == 0) return;
   // A negative extent runs the other way over the same rectangle, mirroring the image.
   RECT area{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
-  std::vector<Pixel> block;
+  SourcePixels sourcePixels;
   const bool withSource = ropUsesSource(rop) && source.surface != nullptr;
-  if (withSource) block = gatherSource(dest, area, width, height, source);
+  if (withSource) sourcePixels = gatherSource(dest, area, width, height, source);
   if (rectEmpty(area)) return;
 
   const Ink ink = ropUsesPattern(rop) ? brushInk(*dest.dc, dest.dc->state.brush, *dest.surface) : solidInk(0);
   if (ink.none) return;
   const Region visible = Region(area).intersected(dest.clip).intersected(dest.surface->bounds());
-  const int blockWidth = area.right - area.left;
   std::vector<Pixel> pattern;
   for (const Band& band : visible.bands()) {
     for (int row = band.top; row < band.bottom; ++row) {
@@ -86,7 +108,7 @@ void blit(const Drawable& dest, int x, int y, int width, int height, const BlitS
         const std::size_t n = static_cast<std::size_t>(span.right - span.left);
         std::span<Pixel> out = dest.surface->row(row).subspan(span.left, n);
         std::span<const Pixel> src;
-        if (withSource) src = std::span<const Pixel>(block).subspan(static_cast<std::size_t>(row - area.top) * blockWidth + (span.left - area.left), n);
+        if (withSource) src = sourcePixels.row(area, row, span.left, n);
         pattern.resize(n);
         if (ropUsesPattern(rop)) patternRow(ink, row, span.left, pattern);
         ropRow(rop, out, src, pattern);

@@ -317,6 +317,8 @@ Surface panelPicture(int id) {
 }
 
 std::vector<std::uint8_t> panelBitmapResource(int id) {
+  // The background is packed from the one picture kept for the crops, not from a copy of it.
+  if (id == kPanelBitmapFirstId + BMP_BACKGROUND) return packedDib(background());
   const Surface picture = panelPicture(id);
   if (picture.width() == 0) return {};
   return packedDib(picture);

@@ -1,6 +1,8 @@
 #include "platform/gdi/rop.h"
 #include "platform/gdi/tests/gdi_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace px::gdi::testing {
@@ -132,6 +134,46 @@ TEST_F(BlitTest, StretchBltScalesAndMirrors) {
   StretchBlt(canvasDc, 3, 4, -2, 1, src, 0, 0, 2, 1, SRCCOPY);
   EXPECT_EQ(picture(0, 4, 5, 5, RGB(0, 0, 255)), ".#...\n");
   EXPECT_EQ(picture(0, 4, 5, 5, RGB(255, 0, 0)), "..#..\n");
+  SelectObject(src, old);
+  DeleteObject(bits);
+  DeleteDC(src);
+}
+
+// One-for-one copies from a bitmap read it in place: the part of the rectangle the bitmap does
+// not cover is left alone on every side, and extents negative on both sides copy unmirrored.
+TEST_F(BlitTest, OneForOneCopiesTakeTheCoveredPartOfTheSourceOnly) {
+  HDC src = CreateCompatibleDC(canvasDc);
+  HBITMAP bits = CreateCompatibleBitmap(canvasDc, 4, 3);
+  HGDIOBJ old = SelectObject(src, bits);
+  const auto colourAt = [](int x, int y) { return RGB(40 + 50 * x, 40 + 60 * y, 7); };
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) SetPixel(src, x, y, colourAt(x, y));
+  struct Case {
+    const char* name;
+    int x, y, width, height, srcX, srcY;  // the source rectangle has the same extents
+  };
+  const Case cases[] = {
+      {"inside", 10, 10, 2, 2, 1, 1},
+      {"off left and top", 10, 10, 4, 3, -2, -1},
+      {"off right and bottom", 10, 10, 4, 3, 2, 1},
+      {"wider than the source", 10, 10, 8, 5, -2, -1},
+      {"both extents negative", 14, 13, -3, -2, 4, 3},
+  };
+  const COLORREF untouched = RGB(1, 2, 3);
+  for (const Case& c : cases) {
+    for (int y = 5; y < 20; ++y)
+      for (int x = 5; x < 20; ++x) SetPixel(canvasDc, x, y, untouched);
+    ASSERT_TRUE(StretchBlt(canvasDc, c.x, c.y, c.width, c.height, src, c.srcX, c.srcY, c.width, c.height, SRCCOPY));
+    const int left = std::min(c.x, c.x + c.width), top = std::min(c.y, c.y + c.height);
+    const int srcLeft = std::min(c.srcX, c.srcX + c.width), srcTop = std::min(c.srcY, c.srcY + c.height);
+    for (int y = 5; y < 20; ++y)
+      for (int x = 5; x < 20; ++x) {
+        const int sx = srcLeft + x - left, sy = srcTop + y - top;
+        const bool inRect = x >= left && x < left + std::abs(c.width) && y >= top && y < top + std::abs(c.height);
+        const bool covered = inRect && sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+        ASSERT_EQ(at(x, y), covered ? colourAt(sx, sy) : untouched) << c.name << " at " << x << "," << y;
+      }
+  }
   SelectObject(src, old);
   DeleteObject(bits);
   DeleteDC(src);
