@@ -10,6 +10,9 @@
 #include "platform/shell/regfile.h"
 #include "platform/shell/regtree.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,8 +30,9 @@ constexpr const char* kTempFileName = "REG.$$$";
 // database's back (a person's editor, a test) is read again at the next call.
 struct FileStamp {
   bool exists = false;
-  std::filesystem::file_time_type written{};
-  std::uintmax_t size_bytes = 0;
+  std::int64_t writtenSeconds = 0;
+  std::int64_t writtenNanoseconds = 0;
+  std::int64_t size_bytes = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
@@ -38,6 +42,11 @@ struct RegistryState {
   std::string damage;     // what is wrong with REG.DAT
   RegKey root;
   FileStamp stamp;
+  // REG.DAT's host path is found once per call: the steps of one call (check, change, save,
+  // stamp) use where its first step found the file instead of asking the drive each time.
+  std::uint64_t call = 0;  // calls begun so far
+  std::uint64_t fileFoundInCall = 0;
+  std::filesystem::path file;
 };
 
 // An open key remembers its path; a key deleted meanwhile makes its handle answer ERROR_BADKEY.
@@ -49,13 +58,23 @@ std::filesystem::path hostPathOf(const char* fileName) {
   return resolveDosPath(windowsDirectory() + "\\" + fileName).host;
 }
 
+// REG.DAT's host path in the call under way.
+const std::filesystem::path& registryFile(RegistryState& state) {
+  if (state.call == 0 || state.fileFoundInCall != state.call) {
+    state.file = hostPathOf(kFileName);
+    state.fileFoundInCall = state.call;
+  }
+  return state.file;
+}
+
 FileStamp stampOf(const std::filesystem::path& host) {
   FileStamp stamp;
-  std::error_code ec;
-  if (host.empty() || !std::filesystem::is_regular_file(host, ec)) return stamp;
+  struct stat info {};
+  if (host.empty() || ::stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return stamp;
   stamp.exists = true;
-  stamp.written = std::filesystem::last_write_time(host, ec);
-  stamp.size_bytes = std::filesystem::file_size(host, ec);
+  stamp.writtenSeconds = info.st_mtim.tv_sec;
+  stamp.writtenNanoseconds = info.st_mtim.tv_nsec;
+  stamp.size_bytes = info.st_size;
   return stamp;
 }
 
@@ -71,7 +90,7 @@ void load(RegistryState& state) {
   state.loaded = true;
   state.damaged = false;
   state.root = RegKey{};
-  const std::filesystem::path host = hostPathOf(kFileName);
+  const std::filesystem::path host = registryFile(state);
   state.stamp = stampOf(host);
   if (!state.stamp.exists) return;
   RegFileParse parse = parseRegFile(readWholeFile(host));
@@ -86,13 +105,13 @@ void load(RegistryState& state) {
 
 RegistryState& registry() {
   RegistryState& state = machine().state<RegistryState>();
-  if (!state.loaded || stampOf(hostPathOf(kFileName)) != state.stamp) load(state);
+  if (!state.loaded || stampOf(registryFile(state)) != state.stamp) load(state);
   return state;
 }
 
 // Writes the tree to a temporary file and renames it over REG.DAT.
-bool save(const RegistryState& state) {
-  const std::filesystem::path target = hostPathOf(kFileName);
+bool save(RegistryState& state) {
+  const std::filesystem::path target = registryFile(state);
   const std::filesystem::path temp = hostPathOf(kTempFileName);
   if (target.empty() || temp.empty()) return false;
   {
@@ -113,7 +132,7 @@ bool save(const RegistryState& state) {
 // untouched file again.
 LONG commit(RegistryState& state) {
   if (save(state)) {
-    state.stamp = stampOf(hostPathOf(kFileName));
+    state.stamp = stampOf(registryFile(state));
     return ERROR_SUCCESS;
   }
   load(state);
@@ -123,7 +142,9 @@ LONG commit(RegistryState& state) {
 // One call: its failure points, its log entry.
 class RegCall {
  public:
-  RegCall(const char* name, LONG failureResult) : name_(name), failureResult_(failureResult) {}
+  RegCall(const char* name, LONG failureResult) : name_(name), failureResult_(failureResult) {
+    ++machine().state<RegistryState>().call;
+  }
 
   // The injected failure's result, or 0.
   LONG injected() {
