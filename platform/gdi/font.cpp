@@ -97,8 +97,10 @@ class FreeTypeFont final : public RealFont {
     metrics_.tmInternalLeading = std::max(0, metrics_.tmHeight - em_);
     metrics_.tmExternalLeading = 0;
     metrics_.tmAveCharWidth = glyph('x').advance;
+    // The widest advance, read from each glyph's outline alone: drawing waits until the glyph
+    // is shown.
     int widest = 0;
-    for (int c = 32; c < 256; ++c) widest = std::max(widest, glyph(static_cast<unsigned char>(c)).advance);
+    for (int c = 32; c < 256; ++c) widest = std::max(widest, advanceOf(static_cast<unsigned char>(c)));
     metrics_.tmMaxCharWidth = widest;
     metrics_.tmWeight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
     metrics_.tmItalic = lf.lfItalic;
@@ -114,9 +116,18 @@ class FreeTypeFont final : public RealFont {
     metrics_.tmDigitizedAspectY = 96;
   }
 
+  static constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+
+  // The advance the glyph has when drawn (hinted as for drawing, but not rasterised).
+  int advanceOf(unsigned char ansi) {
+    if (glyphs_[ansi]) return glyphs_[ansi]->advance;
+    if (FT_Load_Char(face_, unicodeOf(ansi), kLoadFlags) != 0) return 0;
+    return static_cast<int>((face_->glyph->advance.x + 32) >> 6);
+  }
+
   Glyph render(char32_t code) {
     Glyph g;
-    if (FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return g;
+    if (FT_Load_Char(face_, code, FT_LOAD_RENDER | kLoadFlags) != 0) return g;
     const FT_GlyphSlot slot = face_->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
