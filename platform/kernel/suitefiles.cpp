@@ -1,7 +1,7 @@
 #include "platform/kernel/suitefiles.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -11,9 +11,16 @@ namespace {
 
 constexpr const char* kRecordName = "suite-files.txt";
 
+// The whole file in one read (empty when it is no regular file or cannot be read).
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
+  if (ec || size == 0) return {};
   std::ifstream in(file, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
 }
 
 bool writeBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
