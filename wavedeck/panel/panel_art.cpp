@@ -8,10 +8,12 @@
 #include "wavedeck/panel/front_panel.h"
 
 #include "panelart/panel_art.h"
+#include "platform/gdi/dib.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace wavedeck {
@@ -196,16 +198,33 @@ Surface backgroundPicture() {
   return s;
 }
 
-const Surface& background() {
-  static const Surface picture = backgroundPicture();
-  return picture;
+// The background is kept only as its resource holds it, packed once: the crops under the
+// buttons and the slide frames read their rows back from it, so no full-size copy of the
+// picture stays in memory beside the program's bitmap.
+const std::vector<std::uint8_t>& packedBackground() {
+  static const std::vector<std::uint8_t> packed = packedDib(backgroundPicture());
+  return packed;
+}
+
+// The background's pixels under `r` (as far as the panel reaches) onto `into` from (0, 0).
+void copyBackground(const RECT& r, Surface& into) {
+  const std::optional<px::gdi::PackedDib> dib = px::gdi::parsePackedDib(packedBackground());
+  if (!dib) return;
+  const px::gdi::DibFormat& f = dib->format;
+  const std::size_t stride = f.strideBytes();
+  Surface row(f.width, 1, false);
+  for (int y = std::max<int>(r.top, 0); y <= r.bottom && y < f.height && y - r.top < into.height(); ++y) {
+    const std::size_t stored = static_cast<std::size_t>(f.topDown ? y : f.height - 1 - y);
+    px::gdi::decodeDibRow(f, dib->bits.subspan(stored * stride, stride), row, 0);
+    for (int x = std::max<int>(r.left, 0); x <= r.right && x < f.width && x - r.left < into.width(); ++x)
+      into.set(x - r.left, y - r.top, row.at(x, 0));
+  }
 }
 
 // The background's part under `r`, as a picture of the rectangle's size.
 Surface backgroundCrop(const RECT& r) {
   Surface s(r.right - r.left + 1, r.bottom - r.top + 1, false, kBlack);
-  for (int y = 0; y < s.height(); ++y)
-    for (int x = 0; x < s.width(); ++x) s.set(x, y, background().at(r.left + x, r.top + y));
+  copyBackground(r, s);
   return s;
 }
 
@@ -265,8 +284,7 @@ Surface slideFramePicture(int frame) {
   // Only the top rows lie on the panel; the rest are never shown and stay body colour.
   Surface s(kSlideArtRegion.right - kSlideArtRegion.left + 1, kSlideArtRegion.bottom - kSlideArtRegion.top + 1, false,
             kBody);
-  for (int y = 0; y < s.height() && kSlideArtRegion.top + y < kPanelHeight; ++y)
-    for (int x = 0; x < s.width(); ++x) s.set(x, y, background().at(kSlideArtRegion.left + x, kSlideArtRegion.top + y));
+  copyBackground(kSlideArtRegion, s);
   const int left = kEditViewPlace.left - kSlideArtRegion.left;
   const int right = kEditViewPlace.right - kSlideArtRegion.left;
   const int bottom = std::min(s.height() - 1, frame * 9);
@@ -301,7 +319,7 @@ Surface panelPicture(int id) {
   switch (index) {
     case BMP_PLAY_ACTIVE: return buttonPicture(BTN_PLAY, Face::Lit);
     case BMP_RECORD_ACTIVE: return buttonPicture(BTN_RECORD, Face::Lit);
-    case BMP_BACKGROUND: return background();
+    case BMP_BACKGROUND: return backgroundPicture();
     case BMP_EDIT_BACKGROUND: return editBackgroundPicture();
     case BMP_KIND_WAVE: return waveIconPicture();
     case BMP_KIND_MIDI: return midiIconPicture();
@@ -317,8 +335,8 @@ Surface panelPicture(int id) {
 }
 
 std::vector<std::uint8_t> panelBitmapResource(int id) {
-  // The background is packed from the one picture kept for the crops, not from a copy of it.
-  if (id == kPanelBitmapFirstId + BMP_BACKGROUND) return packedDib(background());
+  // The background is packed once, for the crops as well.
+  if (id == kPanelBitmapFirstId + BMP_BACKGROUND) return packedBackground();
   const Surface picture = panelPicture(id);
   if (picture.width() == 0) return {};
   return packedDib(picture);
