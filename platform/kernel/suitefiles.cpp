@@ -11,13 +11,13 @@ namespace {
 
 constexpr const char* kRecordName = "suite-files.txt";
 
-// The whole file in one read (empty when it is no regular file or cannot be read).
+// The whole of a regular file in one read (empty when it cannot be read).
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
-  if (ec || size == 0) return {};
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size <= 0) return {};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
   bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   return bytes;
@@ -58,8 +58,9 @@ bool SuiteFileRecord::install(const std::filesystem::path& host, std::span<const
   const std::string k = key(host);
   const std::uint64_t wanted = digest(bytes);
   std::error_code ec;
-  if (std::filesystem::exists(host, ec)) {
-    const std::uint64_t present = digest(readBytes(host));
+  const std::filesystem::file_status status = std::filesystem::status(host, ec);
+  if (std::filesystem::exists(status)) {
+    const std::uint64_t present = digest(std::filesystem::is_regular_file(status) ? readBytes(host) : std::vector<std::uint8_t>{});
     if (present == wanted) {
       written_[k] = wanted;
       return true;
