@@ -96,6 +96,13 @@ std::optional<TimeMs> Clock::nextDue() const {
   return events_.begin()->first.due;
 }
 
+bool Clock::stepQuietlyToward(TimeMs target) {
+  const auto next = nextDue();
+  if (now() >= target || !next || *next > target || !nextDueSwitchesNoTask()) return false;
+  advanceTo(*next);
+  return true;
+}
+
 bool Clock::nextDueSwitchesNoTask() const {
   if (events_.empty()) return false;
   const TimeMs due = events_.begin()->first.due;

@@ -56,6 +56,10 @@ class Clock {
   std::optional<TimeMs> nextDue() const;
   // True when every event due at the next due time switches no task (false when none is due).
   bool nextDueSwitchesNoTask() const;
+  // Manual mode, on the way to `target`: moves to the next due time and fires its events when
+  // that time is not past `target` and all of them switch no task, so a program waiting with
+  // nothing else to run may take the step itself. Whether it moved.
+  bool stepQuietlyToward(TimeMs target);
 
   // The virtual wall clock (time(), localtime, DOS file dates): a settable start date plus
   // the clock's milliseconds. Default 1995-06-01 12:00:00.

@@ -292,10 +292,7 @@ bool Session::advance(TimeMs ms) {
     idleStep = [this, &c, target] {
       if (std::chrono::steady_clock::now() - runStarted_ >= config_.idleLimit / 2) return false;
       showDosConsole();
-      const auto next = c.nextDue();
-      if (c.now() >= target || !next || *next > target || !c.nextDueSwitchesNoTask()) return false;
-      c.advanceTo(*next);
-      return true;
+      return c.stepQuietlyToward(target);
     };
   }
   const IdleStepScope steps(scheduler(), std::move(idleStep));

@@ -176,12 +176,7 @@ bool advanceTo(TimeMs target, bool inPlace) {
   Clock& c = clock();
   std::function<bool()> step;
   if (inPlace) {
-    step = [&c, target] {
-      const auto next = c.nextDue();
-      if (c.now() >= target || !next || *next > target || !c.nextDueSwitchesNoTask()) return false;
-      c.advanceTo(*next);
-      return true;
-    };
+    step = [&c, target] { return c.stepQuietlyToward(target); };
   }
   const IdleStepScope steps(scheduler(), std::move(step));
   for (;;) {
