@@ -113,19 +113,24 @@ void WaveOutEngine::onEvent() {
   finishBlock();
 }
 
+// The sink hears the line's volume; at full volume the played bytes go to it as they are.
+void WaveOutEngine::writeThroughLine(std::span<const std::uint8_t> piece) {
+  if (audioMixer().leavesUnchanged(line_)) {
+    sink_->write(piece);
+    return;
+  }
+  scratch_.assign(piece.begin(), piece.end());
+  audioMixer().scaleThroughLine(line_, format_, scratch_);
+  sink_->write(scratch_);
+}
+
 void WaveOutEngine::feedTo(std::uint64_t bytes) {
   if (!blockActive_ || bytes <= fedBytes_) return;
   const auto from = static_cast<std::size_t>(fedBytes_ - blockStartBytes_);
   const auto count = static_cast<std::size_t>(bytes - fedBytes_);
   const auto piece = blocks_[cursor_].bytes.subspan(from, count);
   capture_.append(piece);
-  if (sink_ && audioMixer().leavesUnchanged(line_)) {
-    sink_->write(piece);
-  } else if (sink_) {
-    scratch_.assign(piece.begin(), piece.end());
-    audioMixer().scaleThroughLine(line_, format_, scratch_);
-    sink_->write(scratch_);
-  }
+  if (sink_) writeThroughLine(piece);
   fedBytes_ = bytes;
 }
 

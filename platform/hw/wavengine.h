@@ -120,6 +120,7 @@ class WaveOutEngine {
   void scheduleNext();
   void onEvent();
   void feedTo(std::uint64_t bytes);
+  void writeThroughLine(std::span<const std::uint8_t> piece);
   void finishBlock();
   std::vector<std::function<void()>> takeFinishedBlocks();
   std::uint64_t blockEndBytes() const { return blockStartBytes_ + blocks_[cursor_].bytes.size(); }

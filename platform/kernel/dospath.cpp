@@ -151,16 +151,6 @@ void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& d
   }
 }
 
-// True when `dosName` is `hostName` upper-cased (the host name needs no alias).
-bool isUpperCaseOf(const std::string& dosName, const std::string& hostName) {
-  if (dosName.size() != hostName.size()) return false;
-  for (std::size_t i = 0; i < dosName.size(); ++i) {
-    const char c = hostName[i];
-    if (dosName[i] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
-  }
-  return true;
-}
-
 Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place) {
   Listing listing;
   listing.signature = signature;
@@ -182,7 +172,8 @@ Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place)
   std::map<std::string, std::string> memory;
   listing.entries.reserve(names.size());
   for (const std::size_t i : order) {
-    if (!isUpperCaseOf(dosNames[i], names[i])) memory[names[i]] = dosNames[i];
+    // A name that is its host name upper-cased needs no alias to be remembered.
+    if (!shortnames::isUpperOf(dosNames[i], names[i])) memory[names[i]] = dosNames[i];
     DirEntry& entry = listing.entries.emplace_back();
     entry.hidden = names[i].front() == '.';
     entry.isDirectory = directories[i];

@@ -55,12 +55,21 @@ bool hasUtf8Characters(std::string_view hostName) {
   return false;
 }
 
+namespace {
+
+char upperChar(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+}  // namespace
+
 std::string upper(std::string_view text) {
   std::string out(text);
-  for (char& ch : out) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  for (char& ch : out) ch = upperChar(ch);
   return out;
+}
+
+bool isUpperOf(std::string_view upperText, std::string_view text) {
+  return upperText.size() == text.size() && std::equal(text.begin(), text.end(), upperText.begin(),
+                                                       [](char t, char u) { return upperChar(t) == u; });
 }
 
 bool isShortNameChar(unsigned char c) {

@@ -15,6 +15,8 @@ namespace px::shortnames {
 
 // ASCII upper-casing (bytes above 0x7F are kept as they are).
 std::string upper(std::string_view text);
+// True when `upperText` is upper(text), without making the copy.
+bool isUpperOf(std::string_view upperText, std::string_view text);
 
 // A character allowed in an 8.3 name: A-Z, 0-9, ! # $ % & ' ( ) - @ ^ _ ` { } ~ and bytes
 // above 0x7F. Lower-case letters are not: names are compared upper-cased.
