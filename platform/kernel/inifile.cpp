@@ -1,19 +1,17 @@
 #include "platform/kernel/inifile.h"
 
+#include "platform/core/textlines.h"
+
 namespace px::ini {
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kLf = "\n";
-constexpr std::string_view kCr = "\r";
-
-// The line end that starts at `at` (a CR, an LF or the pair).
-std::string_view lineEndAt(std::string_view bytes, std::size_t at) {
-  if (bytes[at] == '\n') return kLf;
-  return bytes.substr(at, 2) == kCrLf ? kCrLf : kCr;
+// The same end as a view that outlives the parsed bytes.
+std::string_view lastingEnd(std::string_view end) {
+  if (end == "\r\n") return "\r\n";
+  return end == "\n" ? "\n" : "\r";
 }
 
 char foldChar(char ch) {
@@ -59,20 +57,13 @@ std::string_view trim(std::string_view text) {
 IniText IniText::parse(std::string_view bytes) {
   IniText ini;
   bool firstEnd = true;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const auto end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      ini.lines_.emplace_back(bytes.substr(start));
-      ini.ends_.push_back(ini.newline_);
-      break;
+  for (const text::Line& line : text::splitLines(bytes)) {
+    if (firstEnd && !line.end.empty()) {
+      ini.newline_ = lastingEnd(line.end);
+      firstEnd = false;
     }
-    const std::string_view lineEnd = lineEndAt(bytes, end);
-    if (firstEnd) ini.newline_ = lineEnd;
-    firstEnd = false;
-    ini.lines_.emplace_back(bytes.substr(start, end - start));
-    ini.ends_.push_back(lineEnd);
-    start = end + lineEnd.size();
+    ini.lines_.emplace_back(line.text);
+    ini.ends_.push_back(line.end.empty() ? ini.newline_ : lastingEnd(line.end));
   }
   ini.reindex();
   return ini;
