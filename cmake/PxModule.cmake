@@ -9,11 +9,16 @@ function(px_library name)
   px_unity(${name})
 endfunction()
 
-# px_tests(NAME SOURCES ... DEPS ...)
-#   One GoogleTest binary per module, registered with CTest under NAME. With PX_TESTS off
-#   (./run.sh) the binary is defined but not built by default.
+# How long one test may run before CTest stops it and reports it failed, so a hang fails its
+# test instead of stalling the run. A test that honestly needs longer names its own limit.
+set(PX_TEST_TIMEOUT 600 CACHE STRING "Seconds a test may run before CTest fails it")
+
+# px_tests(NAME SOURCES ... DEPS ... [TIMEOUT SECONDS])
+#   One GoogleTest binary per module, registered with CTest under NAME, stopped after
+#   PX_TEST_TIMEOUT seconds unless TIMEOUT gives its own limit. With PX_TESTS off (./run.sh)
+#   the binary is defined but not built by default.
 function(px_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(PX_TESTS)
     add_executable(${name} ${ARG_SOURCES})
   else()
@@ -23,6 +28,15 @@ function(px_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   px_unity(${name})
   add_test(NAME ${name} COMMAND ${name})
+  px_test_timeout(${name} "${ARG_TIMEOUT}")
+endfunction()
+
+# px_test_timeout(NAME SECONDS): the test's time limit; PX_TEST_TIMEOUT when SECONDS is empty.
+function(px_test_timeout name seconds)
+  if(NOT seconds)
+    set(seconds ${PX_TEST_TIMEOUT})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
 endfunction()
 
 # px_glob_sources(VAR DIR [EXCLUDE FOLDER...])

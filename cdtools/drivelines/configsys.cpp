@@ -21,41 +21,10 @@ StreamHandle openStream(const std::string& path, const char* mode) {
   return StreamHandle(px::dos::fopen(path.c_str(), mode));
 }
 
-// Hands out the lines of a text-mode stream, each with its "\n"; memory holds one chunk and
-// the line being collected, whatever the file's size.
-class LineReader {
- public:
-  explicit LineReader(px::dos::Stream* stream) : stream_(stream) {}
-
-  bool next(std::string& line) {
-    line.clear();
-    for (;;) {
-      if (position_ == filled_ && !refill()) return !line.empty();
-      const char* begin = chunk_.data() + position_;
-      const char* end = chunk_.data() + filled_;
-      const char* newline = std::find(begin, end, '\n');
-      if (newline != end) {
-        line.append(begin, newline + 1);
-        position_ += static_cast<std::size_t>(newline + 1 - begin);
-        return true;
-      }
-      line.append(begin, end);
-      position_ = filled_;
-    }
-  }
-
- private:
-  bool refill() {
-    filled_ = px::dos::fread(chunk_.data(), 1, chunk_.size(), stream_);
-    position_ = 0;
-    return filled_ > 0;
-  }
-
-  px::dos::Stream* stream_;
-  std::vector<char> chunk_ = std::vector<char>(32768);
-  std::size_t position_ = 0;
-  std::size_t filled_ = 0;
-};
+// The lines of a stream opened in binary, so that each keeps its own line end.
+LineReader linesOf(px::dos::Stream* stream) {
+  return LineReader([stream](std::span<char> into) { return px::dos::fread(into.data(), 1, into.size(), stream); });
+}
 
 bool writeAll(px::dos::Stream* stream, std::string_view text) {
   return px::dos::fwrite(text.data(), 1, text.size(), stream) == text.size();
@@ -84,15 +53,11 @@ class ChunkWriter {
 // Writes the new text into `temporary`; false (and the file removed) on any failure.
 bool writeNewText(const std::string& temporary, px::dos::Stream* old, std::string_view newLine,
                   const DriverLineRules& rules) {
-  StreamHandle out = openStream(temporary, "w");
+  StreamHandle out = openStream(temporary, "wb");
   if (!out) return false;
   ChunkWriter writer(out.get());
-  bool ok = writer.add(newLine);
-  LineReader reader(old);
-  std::string line;
-  while (ok && reader.next(line)) {
-    if (!isDriverLine(line, rules)) ok = writer.add(line);
-  }
+  LineReader lines = linesOf(old);
+  bool ok = rewriteLines(lines, newLine, rules, [&](std::string_view piece) { return writer.add(piece); });
   ok = ok && writer.flush() && !px::dos::ferror(old) && px::dos::fflush(out.get()) == 0;
   ok = (px::dos::fclose(out.release()) == 0) && ok;
   if (!ok) px::dos::remove(temporary.c_str());
@@ -110,14 +75,11 @@ ConfigSysReading readConfigSys(const DriverLineRules& rules) {
   ConfigSysReading reading;
   for (char letter = 'C'; letter <= 'Z'; ++letter) {
     const std::string path = std::string(1, letter) + ":\\config.sys";
-    StreamHandle in = openStream(path, "r");
+    StreamHandle in = openStream(path, "rb");
     if (!in) continue;
     reading.path = path;
-    LineReader reader(in.get());
-    std::string line;
-    while (reader.next(line)) {
-      if (isDriverLine(line, rules)) readDriverLine(line, rules, reading.settings);
-    }
+    LineReader lines = linesOf(in.get());
+    reading.settings = readSettings(lines, rules);
     break;
   }
   return reading;
@@ -135,7 +97,7 @@ std::string temporaryNameBeside(const std::string& path) {
 }
 
 RewriteResult rewriteConfigSys(const std::string& path, std::string_view newLine, const DriverLineRules& rules) {
-  StreamHandle old = openStream(path, "r");
+  StreamHandle old = openStream(path, "rb");
   if (!old) return RewriteResult::NotReopened;
   const std::string temporary = temporaryNameBeside(path);
   if (temporary.empty() || !writeNewText(temporary, old.get(), newLine, rules)) return RewriteResult::WriteFailed;

@@ -1,8 +1,8 @@
-// config.sys on the virtual drives: found on the first of drives C to Z that has one, read in
-// DOS text mode (CR LF read as "\n", a ^Z ends the text), and rewritten with the new driver
-// line on top. The rewrite goes to a temporary file beside config.sys that then replaces it
-// in one step, so a failure at any point leaves the old file as it was; kept lines are
-// written exactly as read, however long.
+// config.sys on the virtual drives: found on the first of drives C to Z that has one, read line
+// by line (CR, LF and CR LF each end a line, a ^Z ends the text), and rewritten with the new
+// driver line on top. The rewrite goes to a temporary file beside config.sys that then
+// replaces it in one step, so a failure at any point leaves the old file as it was; kept lines
+// are written exactly as read, each with its own line end, however long.
 #pragma once
 
 #include "cdtools/drivelines/driverline.h"

@@ -7,6 +7,7 @@ namespace cdtools {
 namespace {
 
 constexpr std::size_t kSwitchTextFrom = 18;
+constexpr char kCtrlZ = 0x1A;  // DOS reads a text no further
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -65,33 +66,86 @@ std::string newDriverLine(std::string_view type, std::string_view port, std::str
                           std::string_view dma) {
   std::string line(kDriverLineStart);
   line.append(type).append(port).append(interrupt).append(dma);
-  line += '\n';
   return line;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(0, length));
-    text.remove_prefix(length);
-  }
-  return lines;
+LineReader::LineReader(Fill fill, std::size_t pieceBytes) : fill_(std::move(fill)), piece_(std::max<std::size_t>(pieceBytes, 1)) {}
+
+bool LineReader::available() {
+  if (stopped_) return false;
+  if (position_ < filled_) return true;
+  filled_ = fill_(piece_);
+  position_ = 0;
+  stopped_ = filled_ == 0;
+  return !stopped_;
 }
 
-DriverLineSettings readSettings(std::string_view text, const DriverLineRules& rules, DriverLineSettings settings) {
-  for (std::string_view line : splitLines(text)) {
-    if (isDriverLine(line, rules)) readDriverLine(line, rules, settings);
+bool LineReader::next(std::string& text, std::string& end) {
+  text.clear();
+  end.clear();
+  while (available()) {
+    const char* begin = piece_.data() + position_;
+    const char* stop = piece_.data() + filled_;
+    const char* mark = std::find_if(begin, stop, [](char c) { return c == '\r' || c == '\n' || c == kCtrlZ; });
+    text.append(begin, mark);
+    position_ += static_cast<std::size_t>(mark - begin);
+    if (mark == stop) continue;
+    if (*mark == kCtrlZ) {
+      stopped_ = true;
+      break;
+    }
+    ++position_;
+    end.assign(1, *mark);
+    if (*mark == '\r' && available() && piece_[position_] == '\n') {
+      ++position_;
+      end += '\n';
+    }
+    return true;
+  }
+  return !text.empty();
+}
+
+LineReader linesOf(std::string_view text) {
+  return LineReader([text](std::span<char> into) mutable {
+    const std::size_t n = std::min(into.size(), text.size());
+    std::copy_n(text.begin(), n, into.begin());
+    text.remove_prefix(n);
+    return n;
+  });
+}
+
+DriverLineSettings readSettings(LineReader& lines, const DriverLineRules& rules, DriverLineSettings settings) {
+  std::string text, end;
+  while (lines.next(text, end)) {
+    if (isDriverLine(text, rules)) readDriverLine(text, rules, settings);
   }
   return settings;
 }
 
-std::string rewriteText(std::string_view text, std::string_view newLine, const DriverLineRules& rules) {
-  std::string result(newLine);
-  for (std::string_view line : splitLines(text)) {
-    if (!isDriverLine(line, rules)) result.append(line);
+DriverLineSettings readSettings(std::string_view text, const DriverLineRules& rules, DriverLineSettings settings) {
+  LineReader lines = linesOf(text);
+  return readSettings(lines, rules, settings);
+}
+
+bool rewriteLines(LineReader& lines, std::string_view newLine, const DriverLineRules& rules,
+                  const std::function<bool(std::string_view)>& write) {
+  std::string text, end;
+  bool more = lines.next(text, end);
+  if (!write(newLine) || !write(end.empty() ? kDosLineEnd : std::string_view(end))) return false;
+  for (; more; more = lines.next(text, end)) {
+    if (isDriverLine(text, rules)) continue;
+    if (!write(text) || !write(end)) return false;
   }
+  return true;
+}
+
+std::string rewriteText(std::string_view text, std::string_view newLine, const DriverLineRules& rules) {
+  std::string result;
+  LineReader lines = linesOf(text);
+  rewriteLines(lines, newLine, rules, [&](std::string_view piece) {
+    result.append(piece);
+    return true;
+  });
   return result;
 }
 

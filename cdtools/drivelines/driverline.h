@@ -1,10 +1,14 @@
-// The CD-ROM driver line of config.sys: the accepted spellings, the switch tables, and the two
-// programs' rules for recognising a driver line and reading its switches. Everything here
-// works on one line of text as DOS text mode reads it (CR LF already turned into "\n").
+// The CD-ROM driver line of config.sys: the accepted spellings, the switch tables, the two
+// programs' rules for recognising a driver line and reading its switches, and the reading and
+// rewriting of a whole text line by line. A line of config.sys ends at a CR, an LF or a CR LF,
+// also mixed in one file, and DOS stops reading the text at a ^Z; the recognisers work on a
+// line without its end.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,18 +81,49 @@ std::string switchText(std::string_view line);
 // each hit setting its table's index, so later table entries win over earlier ones.
 void readDriverLine(std::string_view line, const DriverLineRules& rules, DriverLineSettings& settings);
 
-// The new driver line: the start, then each chosen switch (an empty one left out), then "\n".
+// The new driver line: the start, then each chosen switch (an empty one left out); the rewrite
+// gives it its line end.
 std::string newDriverLine(std::string_view type, std::string_view port = {}, std::string_view interrupt = {},
                           std::string_view dma = {});
 
-// Splits text into lines, each with its '\n' (a last line without one stays without).
-std::vector<std::string_view> splitLines(std::string_view text);
+// The line end of a new line in a text that has none to copy.
+inline constexpr std::string_view kDosLineEnd = "\r\n";
+
+// Hands out the lines of a text that arrives in pieces, each with the end it was read with;
+// memory holds one piece and the line being collected, whatever the text's size.
+class LineReader {
+ public:
+  // Reads the next bytes of the text into the span; 0 at its end.
+  using Fill = std::function<std::size_t(std::span<char>)>;
+  explicit LineReader(Fill fill, std::size_t pieceBytes = 32768);
+
+  // The next line without its end, and that end ("\r\n", "\n", "\r", or empty for a last line
+  // without one); false when the text (or the part before a ^Z) is used up.
+  bool next(std::string& text, std::string& end);
+
+ private:
+  bool available();
+
+  Fill fill_;
+  std::vector<char> piece_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool stopped_ = false;  // the text ended, or a ^Z was met
+};
+
+// A reader over a text held in memory.
+LineReader linesOf(std::string_view text);
 
 // The current setting of a whole text: every driver line read in turn, so the last decides.
+DriverLineSettings readSettings(LineReader& lines, const DriverLineRules& rules, DriverLineSettings settings = {});
 DriverLineSettings readSettings(std::string_view text, const DriverLineRules& rules,
                                 DriverLineSettings settings = {});
 
-// The rewritten text: the new line, then every line that is not a driver line, unchanged.
+// The rewritten text, handed to `write` in pieces: the new line with the text's first line end
+// (CR LF when it has none), then every line that is not a driver line, byte for byte with its
+// own end. False as soon as a write fails.
+bool rewriteLines(LineReader& lines, std::string_view newLine, const DriverLineRules& rules,
+                  const std::function<bool(std::string_view)>& write);
 std::string rewriteText(std::string_view text, std::string_view newLine, const DriverLineRules& rules);
 
 }  // namespace cdtools

@@ -55,7 +55,7 @@ void CdromDrive::playFromPosition(std::uint32_t to_frames, std::function<void(Cd
 
 std::uint32_t CdromDrive::audioEnd_frames(std::uint32_t from_frames) const {
   for (const CdTrack& track : disc_->tracks())
-    if (!track.audio && track.start_frames > from_frames) return track.start_frames;
+    if (!track.audio && track.pregap_frames > from_frames) return track.pregap_frames;
   return disc_->end_frames();
 }
 
@@ -65,8 +65,8 @@ void CdromDrive::startPlay(std::uint64_t from_byte, std::uint32_t to_frames, std
   if (from_frames < first.start_frames || to_frames > disc_->end_frames() ||
       from_byte >= std::uint64_t{to_frames} * kCdSectorBytes)
     throw CdError("the range is not on the disc");
-  const CdTrack* track = disc_->trackAt(from_frames);
-  if (track && !track->audio) throw CdError("track " + std::to_string(track->number) + " is a data track");
+  const CdTrack* track = disc_->dataTrackAt(from_frames);
+  if (track) throw CdError("track " + std::to_string(track->number) + " is a data track");
   if (playing_) endPlay(CdPlayEnd::Stopped);
   from_byte_ = from_byte;
   to_frames_ = std::min(to_frames, audioEnd_frames(from_frames));

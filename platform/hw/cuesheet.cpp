@@ -236,12 +236,13 @@ CueDisc CueReader::layOut() const {
       const std::uint64_t dataEnd = index0Between ? static_cast<std::uint64_t>(track.index0_frames) : index1;
       addSegment(dataEnd - filePos, source, filePos, file.line);
       addSegment(postgap, -1, 0, postgapLine);
+      const std::uint32_t pregapStart = base;
       addSegment(index1 - dataEnd, source, dataEnd, file.line);
       addSegment(track.pregap_frames, -1, 0, track.pregapLine);
       filePos = index1;
       postgap = track.postgap_frames;
       postgapLine = track.postgapLine;
-      disc.tracks_.push_back({track.number, track.audio, base, 0});
+      disc.tracks_.push_back({track.number, track.audio, base, 0, pregapStart});
     }
     if (file.frames > filePos) addSegment(file.frames - filePos, source, filePos, file.line);
     addSegment(postgap, -1, 0, postgapLine);
@@ -249,7 +250,11 @@ CueDisc CueReader::layOut() const {
   if (disc.tracks_.empty()) throw MediaError(cuePath_.filename().string() + ": no TRACK");
   disc.end_frames_ = base;
   for (std::size_t i = 0; i < disc.tracks_.size(); ++i) {
-    const std::uint32_t next = i + 1 < disc.tracks_.size() ? disc.tracks_[i + 1].start_frames : base;
+    std::uint32_t next = base;
+    if (i + 1 < disc.tracks_.size()) {
+      const CdTrack& following = disc.tracks_[i + 1];
+      next = following.audio ? following.start_frames : following.pregap_frames;
+    }
     disc.tracks_[i].length_frames = next - disc.tracks_[i].start_frames;
   }
   return disc;
@@ -260,6 +265,14 @@ CueDisc CueDisc::open(const std::filesystem::path& cuePath) { return CueReader(c
 const CdTrack* CueDisc::trackAt(std::uint32_t address_frames) const {
   for (const auto& track : tracks_)
     if (address_frames >= track.start_frames && address_frames < track.start_frames + track.length_frames) return &track;
+  return nullptr;
+}
+
+const CdTrack* CueDisc::dataTrackAt(std::uint32_t address_frames) const {
+  for (const auto& track : tracks_)
+    if (!track.audio && address_frames >= track.pregap_frames &&
+        address_frames < track.start_frames + track.length_frames)
+      return &track;
   return nullptr;
 }
 
@@ -290,7 +303,7 @@ void CueDisc::silenceDataSectors(std::uint32_t address_frames, std::uint64_t off
   const std::uint64_t last = first + out.size();
   for (const CdTrack& track : tracks_) {
     if (track.audio) continue;
-    const std::uint64_t start = std::max<std::uint64_t>(std::uint64_t{track.start_frames} * kCdSectorBytes, first);
+    const std::uint64_t start = std::max<std::uint64_t>(std::uint64_t{track.pregap_frames} * kCdSectorBytes, first);
     const std::uint64_t end =
         std::min<std::uint64_t>(std::uint64_t{track.start_frames + track.length_frames} * kCdSectorBytes, last);
     if (start < end) std::fill(out.begin() + static_cast<std::ptrdiff_t>(start - first), out.begin() + static_cast<std::ptrdiff_t>(end - first), 0);

@@ -1,6 +1,6 @@
 // CUE sheets as CD images: FILE "x.bin" BINARY (raw 2352-byte sectors, 16-bit stereo 44.1 kHz
 // little-endian) or FILE "x.wav" WAVE (the same audio in a RIFF WAVE file), TRACK nn AUDIO or
-// MODE1/2352 / MODE2/2352, INDEX 01 mm:ss:ff, PREGAP mm:ss:ff, POSTGAP mm:ss:ff. Gives the
+// MODE1/2352 / MODE2/2352, INDEX 00 and 01 mm:ss:ff, PREGAP mm:ss:ff, POSTGAP mm:ss:ff. Gives the
 // disc's table of contents at 75 frames a second and its audio by address. A disc ends at
 // 99:59:74 at the latest.
 //
@@ -44,7 +44,11 @@ struct CdTrack {
   int number = 0;
   bool audio = true;
   std::uint32_t start_frames = 0;   // address of INDEX 01
-  std::uint32_t length_frames = 0;  // up to the next track's start (or the disc's end)
+  // Up to the next track's start (or the disc's end); before a data track, up to where that
+  // track's pregap begins, since a data track's pregap is data too.
+  std::uint32_t length_frames = 0;
+  // Where the track's pregap begins: its INDEX 00 in its file (or its PREGAP), else its start.
+  std::uint32_t pregap_frames = 0;
   Msf start() const { return toMsf(start_frames); }
   Msf length() const { return toMsf(length_frames); }
 };
@@ -60,6 +64,8 @@ class CueDisc {
   std::uint32_t end_frames() const { return end_frames_; }
   // The track holding `address`, or nullptr outside every track.
   const CdTrack* trackAt(std::uint32_t address_frames) const;
+  // The data track whose frames, pregap included, hold `address`; nullptr for audio.
+  const CdTrack* dataTrackAt(std::uint32_t address_frames) const;
 
   // Audio bytes starting at byte `offset` from the start of frame `address`; silence where
   // the disc has a gap or a data track, or a file came up short.

@@ -1,6 +1,6 @@
 // libFuzzer entry: any bytes as the text of config.sys, read and rewritten under both
 // programs' rules. The rewrite must put exactly one driver line on top, keep every other
-// line, read back the chosen type and leave itself unchanged when done again.
+// line with its own end, read back the chosen type and leave itself unchanged when done again.
 #include "cdtools/drivelines/driverline.h"
 
 #include <cstddef>
@@ -26,11 +26,18 @@ void fuzzRules(std::string_view text, const cdtools::DriverLineRules& rules, int
   const std::string newLine = newDriverLine(kTypeSwitches[static_cast<std::size_t>(chosenType)]);
   const std::string rewritten = rewriteText(text, newLine, rules);
   check(std::string_view(rewritten).starts_with(newLine));
+  // The new line takes the first line end; every kept line comes back with its own.
+  LineReader lines = linesOf(text);
+  std::string line, end, firstEnd;
   std::size_t keptBytes = 0;
-  for (std::string_view line : splitLines(text)) {
-    if (!isDriverLine(line, rules)) keptBytes += line.size();
+  bool first = true;
+  while (lines.next(line, end)) {
+    if (first) firstEnd = end;
+    first = false;
+    if (!isDriverLine(line, rules)) keptBytes += line.size() + end.size();
   }
-  check(rewritten.size() == newLine.size() + keptBytes);
+  const std::size_t newEndBytes = firstEnd.empty() ? kDosLineEnd.size() : firstEnd.size();
+  check(rewritten.size() == newLine.size() + newEndBytes + keptBytes);
   check(readSettings(rewritten, rules).type == chosenType);
   check(rewriteText(rewritten, newLine, rules) == rewritten);
 }

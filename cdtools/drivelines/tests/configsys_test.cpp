@@ -66,25 +66,22 @@ TEST_F(ConfigSysTest, FormatsExampleRewrittenByBothProgramsEqualsTheExpectedByte
   }
 }
 
-TEST_F(ConfigSysTest, LineEndsFromUnix2dosAndDos2unixComeOutCrLfWithMixedCaseKept) {
+// Files from unix2dos and dos2unix keep their own line ends; mixed case stays as it was.
+TEST_F(ConfigSysTest, LineEndsFromUnix2dosAndDos2unixAreKept) {
   if (!px::testing::requireTool("unix2dos") || !px::testing::requireTool("dos2unix")) return;
   ASSERT_EQ(shell("printf 'Set Temp=C:\\\\Temp\\ndevice=romgate.sys /t:x\\nSTACKS=9,256\\n' > lf.txt && "
                   "cp lf.txt crlf.txt && unix2dos -q crlf.txt && "
-                  "printf 'DEVICE=ROMGATE.SYS /T:I\\nSet Temp=C:\\\\Temp\\nSTACKS=9,256\\n' > expected.txt && "
-                  "unix2dos -q expected.txt"),
+                  "printf 'DEVICE=ROMGATE.SYS /T:I\\nSet Temp=C:\\\\Temp\\nSTACKS=9,256\\n' > expected-lf.txt && "
+                  "cp expected-lf.txt expected-crlf.txt && unix2dos -q expected-crlf.txt"),
             0);
   for (const ProgramRules& program : kBothPrograms) {
-    for (const char* input : {"crlf.txt", "lf.txt"}) {
-      SCOPED_TRACE(std::string(program.name) + " " + input);
-      ASSERT_EQ(shell(std::string("cp ") + input + " C/CONFIG.SYS"), 0);
+    for (const char* ends : {"crlf", "lf"}) {
+      SCOPED_TRACE(std::string(program.name) + " " + ends);
+      ASSERT_EQ(shell(std::string("cp ") + ends + ".txt C/CONFIG.SYS"), 0);
       EXPECT_EQ(chooseAndWrite(program.rules, kTypeIde), RewriteResult::Written);
-      EXPECT_EQ(shell("cmp C/CONFIG.SYS expected.txt"), 0);
+      EXPECT_EQ(shell(std::string("cmp C/CONFIG.SYS expected-") + ends + ".txt"), 0);
     }
   }
-  // dos2unix turns the written file back into the LF text it came from, with the line on top.
-  ASSERT_EQ(shell("dos2unix -q C/CONFIG.SYS && printf 'DEVICE=ROMGATE.SYS /T:I\\n' | cat - lf.txt | "
-                  "grep -v -i '^device=romgate.sys /t:x' > back.txt && cmp C/CONFIG.SYS back.txt"),
-            0);
 }
 
 TEST_F(ConfigSysTest, CtrlZEndsTheTextWhereDosStopsReading) {

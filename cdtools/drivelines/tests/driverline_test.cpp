@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ TEST(DriverLineReading, OneTableOverBothPrograms) {
     EXPECT_EQ(cdline.type, c.cdlineType < 0 ? 0 : c.cdlineType);
     bool drvpickFound = false;
     bool cdlineFound = false;
-    for (std::string_view line : splitLines(c.text)) {
+    LineReader lines = linesOf(c.text);
+    std::string line, end;
+    while (lines.next(line, end)) {
       drvpickFound = drvpickFound || isDriverLine(line, kDrvPickRules);
       cdlineFound = cdlineFound || isDriverLine(line, kCdLineRules);
     }
@@ -81,10 +84,10 @@ TEST(DriverLineReading, SwitchTextStartsAtTheFirstBlankFromPosition18) {
 }
 
 TEST(DriverLineWriting, NewLineCarriesTheChosenSwitchesOnly) {
-  EXPECT_EQ(newDriverLine(kTypeSwitches[1]), "DEVICE=ROMGATE.SYS /T:I\n");
-  EXPECT_EQ(newDriverLine(kTypeSwitches[0]), "DEVICE=ROMGATE.SYS /T:X\n");
+  EXPECT_EQ(newDriverLine(kTypeSwitches[1]), "DEVICE=ROMGATE.SYS /T:I");
+  EXPECT_EQ(newDriverLine(kTypeSwitches[0]), "DEVICE=ROMGATE.SYS /T:X");
   EXPECT_EQ(newDriverLine(kTypeSwitches[2], kPortSwitches[0], kInterruptSwitches[3], kDmaSwitches[2]),
-            "DEVICE=ROMGATE.SYS /T:S /P:320 /I:10 /D:3\n");
+            "DEVICE=ROMGATE.SYS /T:S /P:320 /I:10 /D:3");
 }
 
 struct RewriteCase {
@@ -95,7 +98,7 @@ struct RewriteCase {
 };
 
 const std::vector<RewriteCase> kRewriteCases = {
-    {"empty text", "", "DEVICE=ROMGATE.SYS /T:I\n", "DEVICE=ROMGATE.SYS /T:I\n"},
+    {"empty text", "", "DEVICE=ROMGATE.SYS /T:I\r\n", "DEVICE=ROMGATE.SYS /T:I\r\n"},
     {"no driver line: new line on top", "FILES=30\nBUFFERS=20\n", "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nBUFFERS=20\n",
      "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nBUFFERS=20\n"},
     {"three driver lines leave one", "DEVICE=ROMGATE.SYS /T:X\nA\ndevicehigh=romgate.sys\nB\nDEVICE = ROMGATE.SYS /T:I",
@@ -105,8 +108,18 @@ const std::vector<RewriteCase> kRewriteCases = {
      "DEVICE=ROMGATE.SYS /T:I\nset Path=c:\\Dos\n"},
     {"last line without its end", "FILES=30\nlast", "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nlast",
      "DEVICE=ROMGATE.SYS /T:I\nFILES=30\nlast"},
-    {"CR-only ends and NUL bytes are bytes of one line", std::string("A\rB\0C\n", 6),
-     "DEVICE=ROMGATE.SYS /T:I\n" + std::string("A\rB\0C\n", 6), "DEVICE=ROMGATE.SYS /T:I\n" + std::string("A\rB\0C\n", 6)},
+    {"a single line without an end", "FILES=30", "DEVICE=ROMGATE.SYS /T:I\r\nFILES=30",
+     "DEVICE=ROMGATE.SYS /T:I\r\nFILES=30"},
+    {"CR-only ends: lines of their own; NUL bytes kept", std::string("A\rB\0C\rDEVICE=ROMGATE.SYS /T:X\rD\r", 32),
+     "DEVICE=ROMGATE.SYS /T:I\r" + std::string("A\rB\0C\rD\r", 8),
+     "DEVICE=ROMGATE.SYS /T:I\r" + std::string("A\rB\0C\rD\r", 8)},
+    {"mixed ends kept line by line, the first one for the new line",
+     "A\r\nDEVICE=ROMGATE.SYS /T:X\rB\nC\rD\r\nE", "DEVICE=ROMGATE.SYS /T:I\r\nA\r\nB\nC\rD\r\nE",
+     "DEVICE=ROMGATE.SYS /T:I\r\nA\r\nB\nC\rD\r\nE"},
+    {"a blank line of CR then LF is one end, of LF then CR two", "A\n\rB\r\n", "DEVICE=ROMGATE.SYS /T:I\nA\n\rB\r\n",
+     "DEVICE=ROMGATE.SYS /T:I\nA\n\rB\r\n"},
+    {"a ^Z ends the text", "A\r\n\x1a" "DEVICE=ROMGATE.SYS\r\nB", "DEVICE=ROMGATE.SYS /T:I\r\nA\r\n",
+     "DEVICE=ROMGATE.SYS /T:I\r\nA\r\n"},
 };
 
 TEST(DriverLineWriting, RewriteKeepsEveryOtherLineExactly) {
@@ -115,6 +128,30 @@ TEST(DriverLineWriting, RewriteKeepsEveryOtherLineExactly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(rewriteText(c.text, newLine, kDrvPickRules), c.drvpick);
     EXPECT_EQ(rewriteText(c.text, newLine, kCdLineRules), c.cdline);
+  }
+}
+
+// A CR at the end of one piece and an LF at the start of the next are one line end: the
+// lines come out the same whatever size the pieces are read in.
+TEST(DriverLineWriting, LinesAreTheSameWhateverPiecesTheyArriveIn) {
+  const std::string text = "A\r\nDEVICE=ROMGATE.SYS /T:X\rB\nC\r\r\nD\r\n\nE";
+  const std::string whole = rewriteText(text, "NEW", kCdLineRules);
+  EXPECT_EQ(whole, "NEW\r\nA\r\nB\nC\r\r\nD\r\n\nE");
+  for (std::size_t piece = 1; piece <= 5; ++piece) {
+    SCOPED_TRACE(piece);
+    std::string_view rest = text;
+    LineReader lines([&rest](std::span<char> into) {
+      const std::size_t n = std::min(into.size(), rest.size());
+      std::copy_n(rest.begin(), n, into.begin());
+      rest.remove_prefix(n);
+      return n;
+    }, piece);
+    std::string out;
+    EXPECT_TRUE(rewriteLines(lines, "NEW", kCdLineRules, [&](std::string_view bytes) {
+      out.append(bytes);
+      return true;
+    }));
+    EXPECT_EQ(out, whole);
   }
 }
 

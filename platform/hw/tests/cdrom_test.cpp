@@ -297,6 +297,66 @@ TEST_F(CdromTest, AudioPlayEndsWhereADataTrackBegins) {
   EXPECT_EQ(std::count(read.begin() + 11 * 2352, read.end(), 21), 2352);
 }
 
+// A mixed-mode rip keeps a data track's pregap in the BIN between its INDEX 00 and INDEX 01:
+// those sectors are data too. The audio track before it ends at the INDEX 00, a play never
+// reaches them and a read of the disc's audio gives silence there. Sector k holds k + 1.
+TEST_F(CdromTest, ADataTracksPregapInTheBinIsNeverPlayed) {
+  std::vector<std::uint8_t> bin;
+  for (int sector = 0; sector < 40; ++sector) bin.insert(bin.end(), 2352, static_cast<std::uint8_t>(sector + 1));
+  writeBytes(dir() / "mixed.bin", bin);
+  MemorySink sink;
+  CdromDrive& drive = cdromDrive();
+  drive.setSink(&sink);
+  // Audio 150-159, the data track's pregap 160-164, data 165-174, audio 175-189.
+  drive.insert(cue("FILE \"mixed.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 MODE1/2352\n"
+                   "INDEX 00 00:00:10\nINDEX 01 00:00:15\nTRACK 03 AUDIO\nINDEX 01 00:00:25\n"));
+  const auto& tracks = drive.disc()->tracks();
+  EXPECT_EQ(tracks[0].length_frames, 10u);
+  EXPECT_EQ(tracks[1].pregap_frames, 160u);
+  EXPECT_EQ(tracks[1].start_frames, 165u);
+  EXPECT_EQ(drive.disc()->trackAt(162), nullptr);
+  EXPECT_EQ(drive.disc()->dataTrackAt(162), &tracks[1]);
+
+  std::vector<CdPlayEnd> ends;
+  drive.play(150, 190, [&](CdPlayEnd how) { ends.push_back(how); });
+  advance(1000);
+  EXPECT_EQ(ends, std::vector<CdPlayEnd>{CdPlayEnd::Completed});
+  EXPECT_EQ(drive.position_frames(), 160u);
+  const std::vector<std::uint8_t> track1(bin.begin(), bin.begin() + 10 * 2352);
+  EXPECT_EQ(sink.bytes(), track1);
+  EXPECT_THROW(drive.play(162, 170), CdError);  // inside the pregap
+
+  std::vector<std::uint8_t> read(40 * 2352, 0x55);
+  drive.disc()->readAudio(150, 0, read);
+  for (int sector = 10; sector < 25; ++sector)
+    EXPECT_EQ(std::count(read.begin() + sector * 2352, read.begin() + (sector + 1) * 2352, 0), 2352) << sector;
+  EXPECT_EQ(std::count(read.begin() + 25 * 2352, read.begin() + 26 * 2352, 26), 2352);
+}
+
+// A sheet's lines end in CR, LF or CR LF, also mixed in one sheet: each reads the same disc,
+// and a line error names the same line.
+TEST_F(CdromTest, SheetsReadAlikeWhateverTheirLineEnds) {
+  writeBytes(dir() / "disc.bin", std::vector<std::uint8_t>(100 * 2352, 0));
+  const std::vector<std::string> lines = {"REM a sheet",      "FILE \"disc.bin\" BINARY", "  TRACK 01 AUDIO",
+                                          "    INDEX 01 00:00:00", "  TRACK 02 AUDIO",       "    INDEX 01 00:00:50"};
+  for (const std::string ends : {"\n", "\r", "\r\n", "mixed"}) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string end = ends == "mixed" ? std::vector<std::string>{"\r", "\n", "\r\n"}[i % 3] : ends;
+      text += lines[i] + end;
+    }
+    const CueDisc disc = CueDisc::open(cue(text));
+    ASSERT_EQ(disc.tracks().size(), 2u) << ends;
+    EXPECT_EQ(disc.tracks()[1].start_frames, 200u) << ends;
+    try {
+      CueDisc::open(cue(text + "TRACK 03 AUDIO" + (ends == "mixed" ? "\r" : ends) + "INDEX 01 00:00:90" + ends));
+      ADD_FAILURE() << "a bad INDEX was taken";
+    } catch (const MediaError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 8"), std::string::npos) << ends << ": " << e.what();
+    }
+  }
+}
+
 // A play from the current position goes on at the exact byte where the last play stopped,
 // also inside a CD frame (an odd millisecond): what the sink gets is one unbroken run of the
 // disc's bytes, nothing heard twice and nothing skipped. After a seek it starts at the frame.
