@@ -86,6 +86,10 @@ struct PlayerState {
   // disc
   int TrackCount = 0;
   HGLOBAL TrackTable = 0;       // TrackCount x db::TrackEntry
+  // The disc the track table was read from, as the drive reported it: its track count and its
+  // length up to the lead-out (0 when unknown). A poll that finds other values finds another disc.
+  DWORD DiscTracksReported = 0;
+  DWORD DiscLength = 0;
   db::Title Title{};
   db::DiscIdText DiscId{};
   BOOL DiscKnown = 0;

@@ -13,6 +13,7 @@ pxrun="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/pxrun-modes.sh"
 . "$here/install-medium.sh"
+. "$here/window-keys.sh"
 require_tools install-disk-set arj mscompress msexpand python3 cmp
 start_work install-disk-set
 
@@ -103,66 +104,6 @@ line_ends_install lf
 diff -r "$work/ends-cr/machine" "$work/ends-lf/machine" >&2 ||
   fail "line ends" "CR and LF line ends left different machines"
 
-# The window's titles while pxrun runs (one a line, as often as they change, each line written
-# as it comes so that the file can be watched).
-window_titles() {
-  while kill -0 "$1" 2>/dev/null; do
-    xwininfo -root -tree 2>/dev/null | grep -o '"pxrun[^"]*"' || true
-    sleep 0.1
-  done | awk '$0 != last { print; fflush(); last = $0 }'
-}
-
-# Ctrl+F4 pressed on the X keyboard, the pointer over the window (the screen's middle).
-press_swap_key() {
-  python3 - <<'PY'
-import ctypes
-x11 = ctypes.CDLL("libX11.so.6"); xtst = ctypes.CDLL("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
-display = x11.XOpenDisplay(None)
-xtst.XTestFakeMotionEvent(display, -1, 512, 384, 0)
-ctrl, f4 = x11.XKeysymToKeycode(display, 0xFFE3), x11.XKeysymToKeycode(display, 0xFFC1)
-for key, down in ((ctrl, 1), (f4, 1), (f4, 0), (ctrl, 0)):
-    xtst.XTestFakeKeyEvent(display, key, down, 0)
-# Two round trips: the server has taken the key and handed it to pxrun's connection.
-x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-x11.XSync(display, 0)
-x11.XSync(display, 0)
-PY
-}
-
-# pxrun's machine time in slices while the key is under way: the script waits at each
-# screenshot into the pipe GATE until a reader takes it, then runs SLICE_MS on the real clock.
-gated_slices() {  # GATE COUNT SLICE_MS
-  local i
-  for ((i = 0; i < $2; i++)); do printf 'screenshot %s\nadvance %s\n' "$1" "$3"; done
-}
-
-# The window's title now.
-current_title() {
-  xwininfo -root -tree 2>/dev/null | grep -o '"pxrun[^"]*"' || true
-}
-
-# Lets pxrun (PID) run slice by slice until the window's title names disk 2, for at most LIMIT
-# seconds; then the remaining slices go by at once. A key that is lost on the way (the title
-# still names disk 1 after 8 slices, 2 s of pxrun's time) is pressed again.
-run_until_disk_two() {  # PID GATE LIMIT
-  local pid=$1 gate=$2 limit=$((SECONDS + $3)) slices=0
-  until current_title | grep -q 'disk 2 of 2'; do
-    [ "$SECONDS" -lt "$limit" ] && kill -0 "$pid" 2>/dev/null || break
-    timeout 10 cat "$gate" >/dev/null || true
-    slices=$((slices + 1))
-    if [ $((slices % 8)) = 0 ] && current_title | grep -q 'disk 1 of 2'; then
-      echo "install-disk-set (keyboard): the title still names disk 1; the key again" >&2
-      press_swap_key
-    fi
-  done
-  while kill -0 "$pid" 2>/dev/null; do timeout 10 cat "$gate" >/dev/null 2>&1 || true; done
-}
-
 # In the window with the real clock: at the prompt the script writes a screenshot and then
 # waits at a pipe while the key is pressed on the X keyboard; it runs on in short slices until
 # the title names disk 2 (two minutes at most), not for a fixed time.
@@ -174,7 +115,7 @@ keyboard_install() {
 $(gated_slices "$dir/gate.png" 80 250)"
   # xvfb-run's shell passes no exported functions on: the inner script carries its own.
   {
-    declare -f window_titles current_title press_swap_key run_until_disk_two
+    window_key_functions
     cat <<INNER
 "$pxrun" --clock real --machine "$dir/machine" --drive "A=$medium/DISK1,$medium/DISK2" \\
   --script "$dir/script.txt" 2>"$dir/stderr.txt" &
@@ -183,7 +124,7 @@ pid=\$!
 window_titles \$pid >"$dir/titles.txt" &
 until [ -e "$dir/prompt.png" ] || ! kill -0 \$pid 2>/dev/null; do sleep 0.1; done
 press_swap_key
-run_until_disk_two \$pid "$dir/gate.png" 120
+run_until_title \$pid "$dir/gate.png" 120 'disk 2 of 2' 'disk 1 of 2'
 wait \$pid
 INNER
   } >"$dir/keyboard.sh"
@@ -197,8 +138,7 @@ INNER
     fail keyboard "the title did not follow the swap to disk 2: $(cat "$dir/titles.txt")"
   echo "install-disk-set (keyboard): Ctrl+F4 on the keyboard put disk 2 in; the title said so"
 }
-if command -v xvfb-run >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1 &&
-  python3 -c 'import ctypes.util, sys; sys.exit(not ctypes.util.find_library("Xtst"))'; then
+if have_window_keys; then
   keyboard_install
 elif [ "${CI:-}" = true ]; then
   echo "install-disk-set: xvfb-run, xwininfo or libXtst is missing" >&2

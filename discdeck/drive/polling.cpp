@@ -47,6 +47,18 @@ void trayOut(HWND window) {
   DrawTrayFrame(window, 13);
 }
 
+// A disc swapped between two polls, with no empty moment between: the drive reports another
+// track count or length than the table was read from. Unknown values tell nothing.
+BOOL AnotherDiscIsIn() {
+  const PlayerState& p = player();
+  if (p.DiscLength == 0) return FALSE;
+  DWORD tracks = 0;
+  DWORD length = 0;
+  if (StatusItem(MCI_STATUS_NUMBER_OF_TRACKS, 0, tracks) != 0 || StatusItem(MCI_STATUS_LENGTH, 0, length) != 0)
+    return FALSE;
+  return tracks != p.DiscTracksReported || length != p.DiscLength;
+}
+
 void setMenuItems(UINT flags) {
   // The panel menu's items follow the disc.
   if (const HMENU menu = PanelPopupMenu()) {
@@ -151,8 +163,15 @@ BOOL IsDrivePlaying(HWND) {
 BOOL ReadTableOfContents(HWND window) {
   PlayerState& p = player();
   DWORD reported = 0;
+  p.DiscTracksReported = p.DiscLength = 0;
   if (const MciResult error = StatusItem(MCI_STATUS_NUMBER_OF_TRACKS, 0, reported)) return tocError(window, 1, error), FALSE;
   if (const MciResult error = SetTmsfFormat()) return tocError(window, 2, error), FALSE;
+  // The disc's length only tells this disc from the next; a failure leaves it unknown.
+  DWORD length = 0;
+  if (StatusItem(MCI_STATUS_LENGTH, 0, length) == 0) {
+    p.DiscTracksReported = reported;
+    p.DiscLength = length;
+  }
   // At most 99 tracks: the orders and programs hold 99 entries.
   const int count = static_cast<int>(std::min<DWORD>(reported, db::kMaxTracks));
   HGLOBAL block = 0;
@@ -190,10 +209,14 @@ void PollDrive(HWND window) {
     return;
   }
   if (p.Dragging) return;
-  const BOOL present = IsMediaPresent(window);
+  BOOL present = IsMediaPresent(window);
   if (p.Playing && present && p.PollShowsTime) ShowTimeDisplay(window);
   p.PollCounter = (p.PollCounter + 1) % std::max(1, p.PollDivisor);
-  if (p.PollCounter != 0 || present == p.DiscPresent) return;
+  if (p.PollCounter != 0) return;
+  // A disc changed for another without the drive being empty in between is taken as the old
+  // disc going: the next poll then finds the new one coming, as after an eject.
+  if (present && p.DiscPresent && AnotherDiscIsIn()) present = FALSE;
+  if (present == p.DiscPresent) return;
   p.DiscPresent = present;
   if (present) {
     discInserted(window);

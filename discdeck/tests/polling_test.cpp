@@ -8,6 +8,7 @@
 
 #include "platform/core/failures.h"
 #include "platform/core/scheduler.h"
+#include "platform/hw/cdrom.h"
 #include "platform/mmsystem/mci.h"
 #include "platform/outside/outside.h"
 #include "platform/testing/modal.h"
@@ -52,6 +53,37 @@ TEST_F(PollingTest, ChangeIsActedOnAtEverySecondPoll) {
   advance(2000);
   EXPECT_TRUE(trayFrames().empty());
   EXPECT_EQ(player().DiscPresent, 1);
+}
+
+// Another disc put in while one plays, with no empty moment between (the drive never reports
+// "no disc"): the poll tells it by its track count or its length, takes it as the old disc
+// going and, at the next check, the new one coming, so the player shows and plays the new one.
+TEST_F(PollingTest, ADiscSwappedWithoutAnEmptyMomentIsSeen) {
+  struct Case {
+    const char* name;
+    const char* disc;
+    std::vector<TrackSpec> tracks;
+  };
+  const Case swaps[] = {
+      {"another track count", "SECOND", {minutes(0, 10), minutes(0, 15), minutes(0, 5)}},
+      {"as many tracks, another length", "THIRD", {minutes(0, 10), minutes(0, 15), minutes(0, 6)}},
+  };
+  insertDisc(writeDisc("FIRST", {minutes(0, 20), minutes(0, 30)}));
+  startPlayer();
+  command(CMD_PLAY);
+  ASSERT_EQ(player().Playing, 1);
+  for (const Case& c : swaps) {
+    SCOPED_TRACE(c.name);
+    advance(3000);
+    insertDisc(writeDisc(c.disc, c.tracks));
+    ASSERT_TRUE(runUntil([] { return player().DiscPresent == 0; }, 5000));
+    ASSERT_TRUE(runUntil([] { return player().DiscPresent == 1; }, 5000));
+    EXPECT_EQ(player().TrackCount, static_cast<int>(c.tracks.size()));
+    command(CMD_PLAY);
+    advance(1000);
+    EXPECT_EQ(player().Playing, 1);
+    EXPECT_EQ(px::hw::cdromDrive().mode(), px::hw::CdMode::Playing);
+  }
 }
 
 // The poll runs about once a second; whichever phase its counter has when the host changes the

@@ -1,6 +1,8 @@
-// The disk-swap key: with a disk set in a removable drive (`--drive A=DIR1,DIR2,...`) it puts
-// the set's next disk in the drive, as PC emulators offer one. The SDL2 window takes it from
-// the keyboard and names it in its title; a script presses it with `key ctrl+f4`.
+// The disk-swap key: with the CD-ROM drive's tray open it closes the tray, with the disc that
+// lay on it (or the --cd disc when it was taken out); otherwise, with a disk set in a
+// removable drive (`--drive A=DIR1,DIR2,...`), it puts the set's next disk in the drive, as PC
+// emulators offer one. The SDL2 window takes it from the keyboard and says in its title what
+// it does; a script presses it with `key ctrl+f4`.
 #pragma once
 
 #include <string_view>

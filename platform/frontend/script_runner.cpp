@@ -82,10 +82,10 @@ std::string setFreeSpace(Session& session, const ScriptCommand& c) {
   return session.setFreeSpace(c.word, *bytes);
 }
 
-// The disk-swap key, when a drive has a disk set, changes the disk instead of reaching the
-// program.
+// The disk-swap key, when the CD tray is open or a drive has a disk set, closes the tray or
+// changes the disk instead of reaching the program.
 bool swapsDisk(Session& session, const std::string& chord) {
-  return isSwapDiskChord(chord) && !session.diskSetNote().empty() && session.swapDisk().empty();
+  return isSwapDiskChord(chord) && session.pressSwapKey();
 }
 
 std::string startProgram(Session& session, const ScriptCommand& c) {

@@ -102,7 +102,7 @@ void SdlFrontend::present() {
 }
 
 void SdlFrontend::pump(Session& session, TimeMs wait_ms) {
-  if (session.diskSetNote() != titleNote_) showTitle(session);
+  if (session.swapKeyNote() != titleNote_) showTitle(session);
   // The text screen shows while a DOS program runs, and after it when no other program does.
   textScreen_ = dos::console().shown && (dos::dosProgramRunning() || !session.anyProgramRunning());
   present();
@@ -157,15 +157,15 @@ void SdlFrontend::handle(Session& session, const SDL_Event& event) {
 }
 
 bool SdlFrontend::takeSwapDiskKey(Session& session, const SDL_Event& event) {
-  if (!isSwapDiskKey(event.key.keysym) || session.diskSetNote().empty()) return false;
-  if (event.type == SDL_KEYDOWN) session.swapDisk();
+  if (!isSwapDiskKey(event.key.keysym) || session.swapKeyNote().empty()) return false;
+  if (event.type == SDL_KEYDOWN) session.pressSwapKey();
   return true;
 }
 
 void SdlFrontend::showTitle(const Session& session) {
-  titleNote_ = session.diskSetNote();
+  titleNote_ = session.swapKeyNote();
   std::string title = program_.empty() ? "pxrun" : "pxrun " + program_;
-  if (!titleNote_.empty()) title += " - " + titleNote_ + " (" + std::string(kSwapDiskKeyName) + ": next disk)";
+  if (!titleNote_.empty()) title += " - " + titleNote_;
   sdl_->SetWindowTitle(window_, title.c_str());
 }
 

@@ -86,6 +86,12 @@ class Session {
   std::string swapDisk();
   // "A: disk 1 of 2" for the first disk set; "" when there is none.
   std::string diskSetNote() const;
+  // The swap key pressed: closes the open CD tray, else swaps the disk set's disk. False when
+  // it does neither, so the key goes to the programs.
+  bool pressSwapKey();
+  // What the swap key does now, for the window's title ("CD tray open (Ctrl+F4: close it)");
+  // "" when it does nothing.
+  std::string swapKeyNote() const;
   // From now on `drive` ("C") has `bytes` free; writes beyond fail as on a full disk. An
   // error text, or "" when done.
   std::string setFreeSpace(const std::string& drive, std::uint64_t bytes);

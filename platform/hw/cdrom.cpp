@@ -28,9 +28,17 @@ void CdromDrive::eject() {
   position_byte_ = std::uint64_t{kCdLeadInFrames} * kCdSectorBytes;
 }
 
-void CdromDrive::openDoor() { eject(); }
+void CdromDrive::openDoor() {
+  if (playing_) endPlay(CdPlayEnd::Ejected);
+  doorOpen_ = true;
+}
 
-void CdromDrive::closeDoor() { doorOpen_ = false; }
+void CdromDrive::closeDoor() {
+  if (!doorOpen_) return;
+  doorOpen_ = false;
+  const std::uint32_t at = disc_ ? disc_->tracks().front().start_frames : kCdLeadInFrames;
+  position_byte_ = std::uint64_t{at} * kCdSectorBytes;
+}
 
 CdMode CdromDrive::mode() const {
   if (doorOpen_) return CdMode::Open;

@@ -37,7 +37,9 @@ class CdromDrive {
   void insert(const std::filesystem::path& cuePath);
   // Stops any play, opens the door and takes the disc out.
   void eject();
+  // Stops any play and opens the door; the disc stays on the tray, out of reach.
   void openDoor();
+  // Closes the door; a disc on the tray is in the drive again, at its first track.
   void closeDoor();
 
   bool doorOpen() const { return doorOpen_; }

@@ -1,5 +1,6 @@
 #include "platform/hw/cuesheet.h"
 
+#include "platform/core/textlines.h"
 #include "platform/hw/wavfile.h"
 
 #include <algorithm>
@@ -16,7 +17,10 @@ Msf toMsf(std::uint32_t address_frames) {
 
 std::uint32_t fromMsf(const Msf& msf) { return (msf.minutes * 60 + msf.seconds) * kCdFramesPerSecond + msf.frames; }
 
-// Builds a disc from the sheet's lines.
+// A sheet is a few lines a track; anything larger is not one.
+constexpr std::size_t kMaxSheetBytes = 1 << 20;
+
+// Builds a disc from the sheet's lines, which end in CR, LF or CR LF.
 class CueReader {
  public:
   explicit CueReader(std::filesystem::path cuePath) : cuePath_(std::move(cuePath)) {}
@@ -189,11 +193,15 @@ CueDisc CueReader::read() {
   if (std::filesystem::is_directory(cuePath_, error)) throw MediaError("cannot read " + cuePath_.string() + ": it is a folder");
   std::ifstream in(cuePath_, std::ios::binary);
   if (!in) throw MediaError("cannot open " + cuePath_.string());
-  std::string text;
-  while (std::getline(in, text)) {
+  std::string sheet(kMaxSheetBytes + 1, '\0');
+  in.read(sheet.data(), static_cast<std::streamsize>(sheet.size()));
+  if (in.bad()) throw MediaError("cannot read " + cuePath_.string());
+  sheet.resize(static_cast<std::size_t>(in.gcount()));
+  if (sheet.size() > kMaxSheetBytes) throw MediaError(cuePath_.filename().string() + ": too large for a CUE sheet");
+  for (const std::string_view line : px::text::lineTexts(sheet)) {
     ++line_;
     if (line_ > 10000) fail("too many lines for a CUE sheet");
-    const auto words = tokens(text);
+    const auto words = tokens(std::string(line));
     if (words.empty()) continue;
     std::string command = words[0];
     std::transform(command.begin(), command.end(), command.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -204,7 +212,6 @@ CueDisc CueReader::read() {
     else if (command == "POSTGAP") onPostgap(words);
     // REM, TITLE, PERFORMER, CATALOG, FLAGS, ISRC, SONGWRITER: nothing for the drive.
   }
-  if (in.bad()) throw MediaError("cannot read " + cuePath_.string());
   return layOut();
 }
 
