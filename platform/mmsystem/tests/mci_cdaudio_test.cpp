@@ -204,6 +204,13 @@ TEST_F(CdAudioTest, RefusedRangesMissingMediaAndDataTracks) {
   EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_OPEN);
   EXPECT_EQ(statusError(id, MCI_STATUS_NUMBER_OF_TRACKS, answer), MCIERR_DEVICE_NOT_READY);
   EXPECT_EQ(play(id, 0, w), MCIERR_DEVICE_NOT_READY);
+  // Closed again, the door brings back the disc that lay on the tray, stopped.
+  ASSERT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_DOOR_CLOSED, reinterpret_cast<LPARAM>(&door)), 0u);
+  EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+  EXPECT_EQ(status(id, MCI_STATUS_MEDIA_PRESENT), DWORD{TRUE});
+  // A disc taken off the open tray leaves the drive empty when it closes.
+  ASSERT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_DOOR_OPEN | MCI_WAIT, reinterpret_cast<LPARAM>(&door)), 0u);
+  hw::cdromDrive().eject();
   ASSERT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_DOOR_CLOSED, reinterpret_cast<LPARAM>(&door)), 0u);
   EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
   runUntilIdle();
