@@ -36,20 +36,9 @@ mkfifo "$dir/gate.png"
   gated_slices "$dir/gate.png" 40 250
   printf 'advance 3000\ncommand zvCDPlayer 246\nadvance 2500\ncommand zvCDPlayer 247\n'
 } >"$dir/script.txt"
-{
-  window_key_functions
-  cat <<INNER
-"$pxrun" --clock real --machine "$dir/machine" --cd "$dir/discs/TRAY.CUE" --cd-out "$dir/cd.wav" --log "$dir/log.json" \\
-  --script "$dir/script.txt" 2>"$dir/stderr.txt" &
-pid=\$!
-: >"$dir/titles.txt"
-window_titles \$pid >"$dir/titles.txt" &
-until [ -e "$dir/open.png" ] || ! kill -0 \$pid 2>/dev/null; do sleep 0.1; done
-press_swap_key
-run_until_title \$pid "$dir/gate.png" 120 '^"pxrun"$' 'CD tray open'
-wait \$pid
-INNER
-} >"$dir/keys.sh"
+window_key_script "$dir" "$dir/open.png" '^"pxrun"$' 'CD tray open' \
+  "$pxrun" --clock real --machine "$dir/machine" --cd "$dir/discs/TRAY.CUE" --cd-out "$dir/cd.wav" \
+  --log "$dir/log.json" --script "$dir/script.txt" >"$dir/keys.sh"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
   timeout 300 bash -c '. "$1/pxrun-modes.sh"; work="$2"; xvfb_run bash "$3"' _ "$here" "$work" "$dir/keys.sh" || {
   cat "$dir/stderr.txt" >&2

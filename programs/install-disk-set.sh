@@ -113,21 +113,9 @@ keyboard_install() {
   mkfifo "$dir/gate.png"
   write_script "$dir/script.txt" "screenshot $dir/prompt.png
 $(gated_slices "$dir/gate.png" 80 250)"
-  # xvfb-run's shell passes no exported functions on: the inner script carries its own.
-  {
-    window_key_functions
-    cat <<INNER
-"$pxrun" --clock real --machine "$dir/machine" --drive "A=$medium/DISK1,$medium/DISK2" \\
-  --script "$dir/script.txt" 2>"$dir/stderr.txt" &
-pid=\$!
-: >"$dir/titles.txt"
-window_titles \$pid >"$dir/titles.txt" &
-until [ -e "$dir/prompt.png" ] || ! kill -0 \$pid 2>/dev/null; do sleep 0.1; done
-press_swap_key
-run_until_title \$pid "$dir/gate.png" 120 'disk 2 of 2' 'disk 1 of 2'
-wait \$pid
-INNER
-  } >"$dir/keyboard.sh"
+  window_key_script "$dir" "$dir/prompt.png" 'disk 2 of 2' 'disk 1 of 2' \
+    "$pxrun" --clock real --machine "$dir/machine" --drive "A=$medium/DISK1,$medium/DISK2" \
+    --script "$dir/script.txt" >"$dir/keyboard.sh"
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
     xvfb_run bash "$dir/keyboard.sh" ||
     { cat "$dir/stderr.txt" >&2; fail keyboard "pxrun failed"; }

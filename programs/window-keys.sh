@@ -14,8 +14,11 @@
 #     title matches WANTED (grep pattern), for at most LIMIT seconds; then the remaining slices
 #     go by at once. A key lost on the way (the title still matches BEFORE after 8 slices) is
 #     pressed again.
-#   window_key_functions: the text of these functions, for a script run under xvfb-run (whose
-#     shell passes no exported functions on).
+#   window_key_script DIR MARKER WANTED BEFORE PXRUN ARGS...: the text of a script, to run
+#     under xvfb-run (whose shell passes no exported functions on, so it carries its own), that
+#     starts PXRUN ARGS... (stderr to DIR/stderr.txt), writes the window's titles to
+#     DIR/titles.txt, waits for the file MARKER, presses the swap key and runs the gate
+#     DIR/gate.png until the title matches WANTED (at most 120 s); its status is pxrun's.
 
 have_window_keys() {
   command -v xvfb-run >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1 &&
@@ -73,6 +76,19 @@ run_until_title() {
   while kill -0 "$pid" 2>/dev/null; do timeout 10 cat "$gate" >/dev/null 2>&1 || true; done
 }
 
-window_key_functions() {
+window_key_script() {
+  local dir="$1" marker="$2" wanted="$3" before="$4" command
+  shift 4
+  command="$(printf '%q ' "$@")"
   declare -f window_titles current_title press_swap_key run_until_title
+  cat <<INNER
+$command 2>"$dir/stderr.txt" &
+pid=\$!
+: >"$dir/titles.txt"
+window_titles \$pid >"$dir/titles.txt" &
+until [ -e "$marker" ] || ! kill -0 \$pid 2>/dev/null; do sleep 0.1; done
+press_swap_key
+run_until_title \$pid "$dir/gate.png" 120 '$wanted' '$before'
+wait \$pid
+INNER
 }
