@@ -109,6 +109,7 @@ struct EditViewState {
   HPEN bluePen = 0;
   HPEN greyPen = 0;
   HGLOBAL peakTable = 0;  // kViewColumns entries
+  HGLOBAL peakRead = 0;   // the table build's own read area (no device ever holds it)
   int peakEntries = 0;    // entries the last build filled
   LONG spp = 0;           // frames per column; 0: the next view computation fits
   LONG fit = 0;           // ceil(frames / 316)

@@ -1,5 +1,5 @@
 // The peak table: for each of the view's columns the minimum and maximum sample (both channels
-// of a stereo frame count), read through the first transfer block. When a read holds several
+// of a stereo frame count), read through the view's own read area. When a read holds several
 // columns, whole columns are read at once; when a column is longer than a read, only its first
 // read's frames are measured and the next column is sought.
 #include "wavedeck/editview/edit_view.h"
@@ -7,7 +7,6 @@
 
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/store/wave_store.h"
-#include "wavedeck/transport/transfer_blocks.h"
 #include "wavedeck/wait_cursor.h"
 
 #include "platform/kernel/memory.h"
@@ -85,15 +84,15 @@ class LockedBlocks {
 BOOL BuildPeakTable() {
   EditViewState& v = editView();
   const Document* doc = currentWave();
-  if (v.spp == 0 || !doc || !v.peakTable) return 0;
+  if (v.spp == 0 || !doc || !v.peakTable || !v.peakRead) return 0;
   const PCMWAVEFORMAT format = WaveBufferFormat(doc->buffer);
   const LONG align = format.wf.nBlockAlign;
   if (align <= 0) return 0;
-  LockedBlocks blocks(v.peakTable, transferBlocks()[0].data);
+  LockedBlocks blocks(v.peakTable, v.peakRead);
   if (!blocks.entries() || !blocks.data()) return 0;
 
   LONG count = v.end - v.start + 1;
-  LONG chunk = static_cast<LONG>(kBlockDataBytes) / align;
+  LONG chunk = static_cast<LONG>(kPeakReadBytes) / align;
   const bool wholeColumns = chunk > v.spp;
   if (wholeColumns) chunk = chunk / v.spp * v.spp;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "wavedeck/editview/edit_view.h"
+#include "wavedeck/transport/transfer_blocks.h"
 
 #include "platform/gdi/gdi_types.h"
 #include "platform/mmsystem/wave.h"
@@ -18,6 +19,11 @@ inline constexpr COLORREF kViewLightGrey = RGB(192, 192, 192);
 inline constexpr COLORREF kViewBlue = RGB(0, 0, 255);
 inline constexpr COLORREF kViewRed = RGB(255, 0, 0);
 inline constexpr COLORREF kViewBlack = RGB(0, 0, 0);
+
+// The peak table's read area: as large as a transfer block, so that a build reads the same
+// pieces as before, but the view's own, so that no build touches a block a device fills or
+// plays while the view zooms, scrolls or follows a new document.
+inline constexpr DWORD kPeakReadBytes = kBlockDataBytes;
 
 // The stock light grey brush the view erases with.
 HBRUSH viewGreyBrush();

@@ -45,6 +45,8 @@ void releaseViewObjects() {
   deleteViewObject(v.bluePen);
   deleteViewObject(v.redPen);
   deleteViewObject(v.background);
+  if (v.peakRead) GlobalFree(v.peakRead);
+  v.peakRead = 0;
   if (v.peakTable) GlobalFree(v.peakTable);
   v.peakTable = 0;
   v.peakEntries = 0;
@@ -113,7 +115,8 @@ BOOL CreateEditPanel() {
   if (v.open) return 1;
   const HINSTANCE instance = program().instance;
   v.peakTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kViewColumns * sizeof(PeakEntry));
-  if (v.peakTable) v.background = LoadBitmap(instance, MAKEINTRESOURCE(kEditBackgroundBitmapId));
+  if (v.peakTable) v.peakRead = GlobalAlloc(GMEM_MOVEABLE, kPeakReadBytes);
+  if (v.peakRead) v.background = LoadBitmap(instance, MAKEINTRESOURCE(kEditBackgroundBitmapId));
   if (v.background) v.redPen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
   if (v.redPen) v.bluePen = CreatePen(PS_SOLID, 1, RGB(0, 0, 128));
   if (v.bluePen) v.greyPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
