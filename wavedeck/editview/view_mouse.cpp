@@ -82,10 +82,13 @@ void finishSelection() {
   }
 }
 
+// A range that plays is a play like any other: every command that waits for the end of a
+// play, or stops, pauses or marks one, sees it.
 void playSelection() {
   const Document* doc = currentWave();
   if (!doc || doc->selStart == kNoSelection || viewBusy()) return;
-  PlayRange(program().mainWindow, doc->buffer);
+  ProgramState& state = program();
+  state.playing = PlayRange(state.mainWindow, doc->buffer);
 }
 
 void pressOnView(HWND window, POINT point) {

@@ -148,7 +148,7 @@ OLESTATUS OBJDOVERB(LPOLEOBJECT object, UINT verb, BOOL show, BOOL takeFocus) {
   }
   if (EditViewIsOpen()) DestroyEditPanel();
   SetCurrentDocument(index);
-  StartPlayback(window, doc->buffer, index);
+  program().playing = StartPlayback(window, doc->buffer, index);
   return OLE_OK;
 }
 

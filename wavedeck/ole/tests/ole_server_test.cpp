@@ -14,6 +14,7 @@
 #include "platform/user/menus/menus.h"
 #include "platform/user/winuser.h"
 #include "wavedeck/command_ids.h"
+#include "wavedeck/commands/command_table.h"
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/editview/edit_view.h"
 #include "wavedeck/ole/ole_start.h"
@@ -227,6 +228,35 @@ TEST_F(OleServerTest, PlayVerbWithSilentPlayStaysHiddenAndRevokesAtTheEnd) {
     if (n.doc == doc && n.what == OLE_CLOSED) closed = true;
   EXPECT_TRUE(closed);
   inRecorder([] { EXPECT_FALSE(IsWindowVisible(program().mainWindow)); });
+}
+
+// The Play verb's playback is a play like the panel's: the recorder counts it as playing, so
+// a second Play verb of the same object stops it, and the edits and commands that wait for the
+// end of a play wait for it.
+TEST_F(OleServerTest, ThePlayVerbsPlaybackCountsAsPlayingAndASecondPlayStopsIt) {
+  inRecorder([] { program().settings.silentPlay = TRUE; });
+  const LHSERVERDOC doc = editWith(nativeOf(PcmFormat(8000, 1, 8), RandomBytes(8000 * 3, 9)));
+  asClient([&] { EXPECT_EQ(client.doVerb(doc, 0, TRUE, TRUE), OLE_OK); });
+  advance(300);
+  bool playing = false;
+  inRecorder([&] { playing = program().playing && playback().device != 0; });
+  EXPECT_TRUE(playing);
+  bool amplifies = true;
+  inRecorder([&] { amplifies = IsCommandAccepted(CMD_AMPLIFY); });
+  EXPECT_FALSE(amplifies) << "no edit while the verb plays";
+  asClient([&] { EXPECT_EQ(client.doVerb(doc, 0, TRUE, TRUE), OLE_OK); });
+  runUntilIdle();
+  inRecorder([&] { playing = program().playing || playback().device != 0; });
+  EXPECT_FALSE(playing);
+  int opens = 0;
+  int resets = 0;
+  for (const auto& e : log().ofKind("wave")) {
+    if (e["direction"] != "out") continue;
+    if (e["call"] == "open" && e.number("result", -1) == 0) ++opens;
+    if (e["call"] == "reset") ++resets;
+  }
+  EXPECT_EQ(opens, 1) << "the second verb starts no second play";
+  EXPECT_EQ(resets, 1) << "the second verb stops the first play";
 }
 
 TEST_F(OleServerTest, ExitWaitsForTheReleaseOfALiveDocument) {
