@@ -16,10 +16,13 @@
 
 namespace wavedeck::effects_detail {
 
-// The four transfer blocks locked as scratch memory for the effect's duration.
+// The four transfer blocks locked as scratch memory for the effect's duration. While a play
+// or record device holds them nothing is locked (locked() is false): the device reads or
+// fills them meanwhile.
 class ScratchBlocks {
  public:
   ScratchBlocks() {
+    if (TransferBlocksHeldByDevice()) return;
     for (int i = 0; i < kTransferBlockCount; ++i) data_[i] = LockBlockData(transferBlocks()[i]);
   }
   ~ScratchBlocks() {

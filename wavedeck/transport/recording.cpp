@@ -127,6 +127,11 @@ void ReturnHeaderToDevice(HWND window, HWAVEIN device, WAVEHDR* header) {
 
 }  // namespace
 
+void DetachTakeBlock() {
+  RecordingState& rec = recording();
+  if (rec.file) mmioSetBuffer(rec.file, nullptr, 0, 0);
+}
+
 // Page-unlocks and unlocks the blocks locked for the device.
 void ReleaseRecordBlocks() {
   RecordingState& rec = recording();
@@ -277,6 +282,8 @@ void OnRecordBlockDone(HWND window, HWAVEIN device, WAVEHDR* header) {
     }
   }
   waveInUnprepareHeader(device, header, kWaveHeaderBytes);
+  // The block goes back to the device or stays with the program: the file lets go of it.
+  DetachTakeBlock();
 
   if (backlog > kMaxRecordBacklog && !rec.problemReported) {
     rec.problemReported = TRUE;

@@ -44,6 +44,11 @@ void OnRecordBlockDone(HWND window, HWAVEIN device, WAVEHDR* header);
 BOOL WriteRecordedBlock(HWND window, HMMIO file, char* data, DWORD bytes);
 BOOL MmioWriteBlock(HMMIO file, char* data, DWORD bytes);
 
+// The take's file writes each block through the block itself as its I/O buffer; afterwards
+// the file lets go of it (no buffer), so that it never keeps the address of a block the device
+// fills again or that is released.
+void DetachTakeBlock();
+
 // Stop recording (command 107): no more blocks go back to the device, which is reset.
 void StopRecordingDevice();
 

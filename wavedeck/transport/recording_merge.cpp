@@ -115,6 +115,7 @@ void FinishRecording(HWND window) {
   ResetPanelTime();
   StopDisplayTimer(window);
 
+  DetachTakeBlock();
   ReleaseRecordBlocks();
   if (rec.file) {
     mmioClose(rec.file, 0);

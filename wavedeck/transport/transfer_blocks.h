@@ -55,6 +55,10 @@ char* LockBlockData(const TransferBlock& block);
 // Unlocks the three blocks named by a returned header's owner record.
 void UnlockBlocksOf(const WAVEHDR* header);
 
+// Whether an open wave output or input device holds the blocks (playing or recording): no
+// one else may use them as scratch memory then.
+BOOL TransferBlocksHeldByDevice();
+
 // Which of the four blocks a header belongs to (the header block it lies in), -1 when none.
 int FindBlockOfHeader(const WAVEHDR* header);
 

@@ -27,4 +27,6 @@ PlaybackState& playback() { return transport().playback; }
 RecordingState& recording() { return transport().recording; }
 MidiState& midi() { return transport().midi; }
 
+BOOL TransferBlocksHeldByDevice() { return playback().device != 0 || recording().device != 0; }
+
 }  // namespace wavedeck

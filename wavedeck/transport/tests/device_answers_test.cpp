@@ -1,0 +1,185 @@
+// The transport and the devices: Pause and resume change the paused state only when the device
+// did it; while a device holds the transfer blocks no edit uses them as scratch; and the take's
+// file never keeps a block as its I/O buffer once it has written it.
+#include "wavedeck/transport/tests/transport_fixture.h"
+
+#include "platform/core/failures.h"
+#include "platform/core/machine.h"
+#include "platform/kernel/memory.h"
+#include "platform/mmsystem/mmio.h"
+#include "wavedeck/clipboard/clipboard.h"
+#include "wavedeck/command_ids.h"
+#include "wavedeck/documents/documents.h"
+#include "wavedeck/effects/effects.h"
+#include "wavedeck/effects/speed_pitch.h"
+#include "wavedeck/program.h"
+#include "wavedeck/store/wave_store.h"
+#include "wavedeck/testsupport/mido_song.h"
+#include "wavedeck/transport/playback.h"
+#include "wavedeck/transport/recording.h"
+#include "wavedeck/transport/transfer_blocks.h"
+#include "wavedeck/undo/undo.h"
+
+#include <functional>
+#include <memory>
+
+namespace wavedeck::testing {
+namespace {
+
+class DeviceAnswersTest : public TransportTest {
+ protected:
+  void SetUp() override {
+    TransportTest::SetUp();
+    px::mm::setWaveInSource(std::make_unique<px::hw::RampSource>());
+  }
+  bool paused() {
+    bool p = false;
+    inRecorder([&] { p = program().paused != FALSE; });
+    return p;
+  }
+  bool playing() {
+    bool p = false;
+    inRecorder([&] { p = program().playing != FALSE; });
+    return p;
+  }
+  // The frames of a document's buffer.
+  std::vector<std::uint8_t> documentBytes(int index) {
+    std::vector<std::uint8_t> out;
+    inRecorder([&] {
+      const UINT buffer = document(index).buffer;
+      out.resize(WaveBufferFrames(buffer) * WaveBufferFormat(buffer).wf.nBlockAlign);
+      if (!out.empty() && OpenWaveBuffer(buffer)) {
+        ReadFramesAt(buffer, 0, WaveBufferFrames(buffer), out.data());
+        CloseWaveBuffer(buffer);
+      }
+    });
+    return out;
+  }
+  void makeCurrent(int index) {
+    inRecorder([&] { SetCurrentDocument(index); });
+  }
+};
+
+TEST_F(DeviceAnswersTest, PauseAndResumeChangeNothingWhenTheDeviceRefuses) {
+  writeWave("C:\\SOUNDS\\W.WAV", PcmFormat(11025, 1, 8), PatternBytes(11025 * 4));
+  writeBytes(hostFile("C:\\SOUNDS\\M.MID"), SmfFile(500000, 16 * 480, 480));
+  startRecorder();
+  const int wave = openDocument("C:\\SOUNDS\\W.WAV");
+  const int song = openDocument("C:\\SOUNDS\\M.MID");
+  struct Case {
+    const char* name;
+    int document;
+    bool resume;           // pause first, then the resume is refused
+    const char* failing;   // the device call that refuses
+  };
+  for (const Case& c : {Case{"wave pause", wave, false, "mm.waveout.pause"},
+                        Case{"wave resume", wave, true, "mm.waveout.restart"},
+                        Case{"MIDI pause", song, false, "mm.mci.pause"},
+                        Case{"MIDI resume", song, true, "mm.mci.play"}}) {
+    SCOPED_TRACE(c.name);
+    makeCurrent(c.document);
+    command(CMD_PLAY);
+    advance(300);
+    ASSERT_TRUE(playing());
+    if (c.resume) {
+      command(CMD_PAUSE);
+      ASSERT_TRUE(paused());
+    }
+    px::failures().arm(c.failing, px::FailureRule::nth(1));
+    command(CMD_PAUSE);
+    px::failures().disarm(c.failing);
+    EXPECT_EQ(paused(), c.resume) << "the state stays what the device is in";
+    EXPECT_TRUE(playing());
+    // The next Pause reaches the device again and works.
+    command(CMD_PAUSE);
+    EXPECT_EQ(paused(), !c.resume);
+    if (paused()) command(CMD_PAUSE);
+    command(CMD_STOP);
+    ASSERT_TRUE(runUntilQuiet());
+  }
+}
+
+TEST_F(DeviceAnswersTest, NoEditUsesTheBlocksAsScratchWhileADeviceHoldsThem) {
+  const PCMWAVEFORMAT format = PcmFormat(22050, 1, 16);
+  const auto streamed = PatternBytes(22050 * 2 * 3, 5);
+  writeWave("C:\\SOUNDS\\S.WAV", format, streamed);
+  startRecorder();
+  const int played = openDocument("C:\\SOUNDS\\S.WAV");
+  const int taking = newDocument(format);
+
+  struct Case {
+    const char* name;
+    std::function<void(int document)> prepare;  // before the device starts
+    std::function<BOOL(int document)> edit;     // while it runs; its answer
+  };
+  const std::vector<std::uint8_t> mixed = PatternBytes(22050 * 2, 9);
+  const std::vector<Case> cases = {
+      {"Inverse", [](int) {}, [](int) { return static_cast<BOOL>(DispatchEffect(program().mainWindow, CMD_INVERSE)); }},
+      {"Undo of a faster Speed",
+       [](int index) {
+         document(index).selStart = 1000;
+         document(index).selEnd = 15000;
+         ASSERT_TRUE(ChangeSpeed(-3));
+         ASSERT_EQ(CurrentUndoState().lastCommand, CMD_SPEED);
+       },
+       [](int) {
+         UndoRedo();
+         return static_cast<BOOL>(CurrentUndoState().direction != 1);
+       }},
+      {"Paste Mix", [](int) {},
+       [&mixed](int index) { return MixIntoBuffer(document(index).buffer, 0, 22050, mixed.data()); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool recordingNow : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (recordingNow ? " while recording" : " while playing a file"));
+      const int edited = memoryDocument(format, PatternBytes(22050 * 2, 3));
+      inRecorder([&] { c.prepare(edited); });
+      const std::vector<std::uint8_t> before = documentBytes(edited);
+      const std::size_t playedBefore = playedBytes().size();
+
+      makeCurrent(recordingNow ? taking : played);
+      command(recordingNow ? CMD_RECORD : CMD_PLAY);
+      advance(300);
+      BOOL answer = TRUE;
+      inRecorder([&] {
+        ASSERT_TRUE(TransferBlocksHeldByDevice());
+        SetCurrentDocument(edited);
+        answer = c.edit(edited);
+      });
+      EXPECT_FALSE(answer) << "the edit is refused";
+      EXPECT_TRUE(documentBytes(edited) == before) << "the document is unchanged";
+
+      if (recordingNow) command(CMD_STOP_RECORDING);
+      ASSERT_TRUE(runUntilQuiet());
+      if (!recordingNow) {
+        const auto all = playedBytes();
+        const std::vector<std::uint8_t> heard(all.begin() + static_cast<long>(playedBefore), all.end());
+        EXPECT_TRUE(heard == std::vector<std::uint8_t>(streamed.begin(), streamed.end() - 2))
+            << "the device played the file as it is";
+      }
+    }
+  }
+}
+
+// While recording, each block goes back to the device right after it was written: the take's
+// file must not keep it as its I/O buffer, nor at the end when the blocks are let go.
+TEST_F(DeviceAnswersTest, TheTakesFileKeepsNoBlockAsItsBuffer) {
+  startRecorder();
+  newDocument(PcmFormat(44100, 2, 16));
+  command(CMD_RECORD);
+  advance(1500);  // four blocks of 0.37 s written at least once
+  inRecorder([] {
+    const RecordingState& rec = recording();
+    ASSERT_NE(rec.file, 0);
+    ASSERT_GT(rec.recordedBytes, kBlockDataBytes);
+    MMIOINFO info{};
+    ASSERT_EQ(mmioGetInfo(rec.file, &info, 0), 0u);
+    const HGLOBAL holder = info.pchBuffer ? GlobalHandle(info.pchBuffer) : 0;
+    for (const TransferBlock& block : transferBlocks()) EXPECT_NE(holder, block.data);
+  });
+  command(CMD_STOP_RECORDING);
+  ASSERT_TRUE(runUntilQuiet());
+}
+
+}  // namespace
+}  // namespace wavedeck::testing
