@@ -127,6 +127,7 @@ MMRESULT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT size_bytes) {
 MMRESULT waveOutPause(HWAVEOUT handle) {
   WaveOutDevice* dev = device(handle, "waveOutPause");
   if (!dev) return logOut("pause", handle, "", MMSYSERR_INVALHANDLE);
+  if (MMRESULT failed = px::mm::injectedFailure("mm.waveout.pause")) return logOut("pause", handle, "", failed);
   dev->engine->pause();
   return logOut("pause", handle, "", MMSYSERR_NOERROR);
 }
@@ -134,6 +135,7 @@ MMRESULT waveOutPause(HWAVEOUT handle) {
 MMRESULT waveOutRestart(HWAVEOUT handle) {
   WaveOutDevice* dev = device(handle, "waveOutRestart");
   if (!dev) return logOut("restart", handle, "", MMSYSERR_INVALHANDLE);
+  if (MMRESULT failed = px::mm::injectedFailure("mm.waveout.restart")) return logOut("restart", handle, "", failed);
   dev->engine->resume();
   return logOut("restart", handle, "", MMSYSERR_NOERROR);
 }

@@ -171,16 +171,16 @@ void StopMidi() {
   mciSendCommand(state.deviceId, MCI_STOP, MCI_NOTIFY, Params(&stop));
 }
 
-void PauseMidi() {
+BOOL PauseMidi() {
   MidiState& state = midi();
-  if (!state.deviceId) return;
+  if (!state.deviceId) return 0;
   MCI_GENERIC_PARMS pause;
-  mciSendCommand(state.deviceId, MCI_PAUSE, 0, Params(&pause));
+  return mciSendCommand(state.deviceId, MCI_PAUSE, 0, Params(&pause)) == 0;
 }
 
-void ResumeMidi() {
+BOOL ResumeMidi() {
   MidiState& state = midi();
-  if (state.deviceId) PlayWithNotify(state.deviceId, program().mainWindow);
+  return state.deviceId && PlayWithNotify(state.deviceId, program().mainWindow) == 0;
 }
 
 void OnMidiNotify(HWND window, WPARAM flags, MCIDEVICEID device) {

@@ -33,10 +33,10 @@ void MidiFastForwardOn();
 void MidiFastForwardOff();
 void MidiRewindStep(BOOL restart);
 
-// Transport on a playing MIDI document.
+// Transport on a playing MIDI document. Pause and resume answer 1 when the sequencer did it.
 void StopMidi();
-void PauseMidi();
-void ResumeMidi();
+BOOL PauseMidi();
+BOOL ResumeMidi();
 
 // MM_MCINOTIFY of the main window.
 void OnMidiNotify(HWND window, WPARAM flags, MCIDEVICEID device);

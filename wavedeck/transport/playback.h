@@ -71,9 +71,9 @@ void StopPlayback();
 // the device got to, the device is reset (the done and close messages follow).
 void StopWavePlayback();
 
-// Pause and resume (command 103) of the wave device.
-void PauseWavePlayback();
-void ResumeWavePlayback();
+// Pause and resume (command 103) of the wave device. Answer 1 when the device did it.
+BOOL PauseWavePlayback();
+BOOL ResumeWavePlayback();
 
 // Where the device has got to, in frames from the start of what is playing.
 LONG PlayedFrames();

@@ -101,12 +101,12 @@ void StopWavePlayback() {
   waveOutReset(pb.device);
 }
 
-void PauseWavePlayback() {
-  if (playback().device) waveOutPause(playback().device);
+BOOL PauseWavePlayback() {
+  return playback().device && waveOutPause(playback().device) == MMSYSERR_NOERROR;
 }
 
-void ResumeWavePlayback() {
-  if (playback().device) waveOutRestart(playback().device);
+BOOL ResumeWavePlayback() {
+  return playback().device && waveOutRestart(playback().device) == MMSYSERR_NOERROR;
 }
 
 void StopPlaybackSynchronously() {

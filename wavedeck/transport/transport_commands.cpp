@@ -60,14 +60,15 @@ void OnStopCommand(HWND window) {
 void OnPauseCommand(HWND window) {
   ProgramState& prog = program();
   if (!prog.playing) return;
+  // The state follows what the device did: a pause or resume it refused changes nothing.
+  BOOL done = FALSE;
   if (IsWavePlaying()) {
-    if (prog.paused) ResumeWavePlayback();
-    else PauseWavePlayback();
+    done = prog.paused ? ResumeWavePlayback() : PauseWavePlayback();
     TrackPlayPosition();
   } else {
-    if (prog.paused) ResumeMidi();
-    else PauseMidi();
+    done = prog.paused ? ResumeMidi() : PauseMidi();
   }
+  if (!done) return;
   prog.paused = !prog.paused;
   RedrawPanelButton(window, BTN_PLAY);
   if (!EditViewIsOpen()) RedrawPanelField(window, FIELD_STATE_LAMP);
