@@ -143,6 +143,7 @@ void addMessages(px::ResourceTable& table) {
       {2066, "This command supports only 8-bit and 16-bit mono or stereo PCM data."},
       {2067, "This wave file is too large to open."},
       {2068, "The data chunk of this wave file comes before its format chunk."},
+      {2069, "Cannot execute this file."},
       {IDS_SETTINGS_NOT_SAVED, "The settings could not be saved in %s. The choices made since the recorder started "
                                "will not be there next time."},
   });

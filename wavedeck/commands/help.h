@@ -12,6 +12,7 @@ inline constexpr UINT IDS_TASK_LIST = 1046;  // "taskman"
 inline constexpr UINT IDS_HELP_FILE = 1047;  // "PX-4100.HLP"
 inline constexpr UINT IDS_CD_PLAYER = 1048;  // "DISCDECK.EXE"
 inline constexpr UINT IDS_MIXER = 1049;      // "PXMIXER.EXE"
+inline constexpr UINT IDS_CANNOT_EXECUTE_FILE = 2069;  // "Cannot execute this file."
 
 inline constexpr char kHelpOnHelpFile[] = "WINHELP.HLP";
 inline constexpr char kSecondaryHelpWindow[] = ">hp";

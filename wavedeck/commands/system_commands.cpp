@@ -8,6 +8,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/settings.h"
 
+#include "platform/common/common.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/resources.h"
 #include "platform/user/winuser.h"
@@ -23,6 +24,12 @@ constexpr int kSystemButtonX = 38;
 constexpr int kSystemButtonY = 23;
 // SC_KEYMENU with a space opens the system menu of the icon.
 constexpr LPARAM kKeyMenuSpace = 32;
+
+// The box of a program that did not start: its place, and a detail per program.
+constexpr UINT kPlaceLaunch = 7;
+constexpr UINT kLaunchDetailTaskList = 1;
+constexpr UINT kLaunchDetailCdPlayer = 2;
+constexpr UINT kLaunchDetailMixer = 3;
 
 constexpr WORD MIXER_CHANNEL_MIDI = 0;
 constexpr WORD MIXER_CHANNEL_WAVE = 5;
@@ -43,22 +50,29 @@ void OnSystemPopupCommand(HWND window, UINT, LPARAM) {
   }
 }
 
-void OnLaunchCommand(HWND, UINT id, LPARAM) {
+void OnLaunchCommand(HWND window, UINT id, LPARAM) {
   std::string commandLine;
+  UINT detail = 0;
   switch (id) {
     case CMD_TASK_LIST:
       commandLine = RecorderString(IDS_TASK_LIST);
+      detail = kLaunchDetailTaskList;
       break;
     case CMD_CD_PLAYER:
       commandLine = ProgramDirectory() + RecorderString(IDS_CD_PLAYER);
+      detail = kLaunchDetailCdPlayer;
       break;
     case CMD_MIXER:
       commandLine = ProgramDirectory() + RecorderString(IDS_MIXER);
+      detail = kLaunchDetailMixer;
       break;
     default:
       return;
   }
-  WinExec(commandLine.c_str(), SW_SHOWNORMAL);
+  // WinExec answers an error code below 32 when the program did not start.
+  if (WinExec(commandLine.c_str(), SW_SHOWNORMAL) >= 32) return;
+  ShowMessageById(program().instance, window, IDS_APP_NAME, AREA_NONE, kPlaceLaunch, detail, IDS_CANNOT_EXECUTE_FILE,
+                  0, 0, BOX_ERROR);
 }
 
 void OnSystemCommand(HWND window, UINT id, LPARAM lParam) { PostMessage(window, WM_SYSCOMMAND, id, lParam); }

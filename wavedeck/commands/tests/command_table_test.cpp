@@ -11,6 +11,7 @@
 #include "wavedeck/testsupport/riff_builder.h"
 
 #include "faderlib/faderlib.h"
+#include "platform/core/failures.h"
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/modules.h"
@@ -260,6 +261,9 @@ TEST_F(CommandsTest, EffectsRestoreAndFileInformationNeedTheDocumentTheyWorkOn) 
 }
 
 TEST_F(CommandsTest, AHandlerPluggedInReplacesTheTablesOwnUntilItIsTakenOut) {
+  // The task list is not installed on this machine: its start fails with a box.
+  px::testing::ModalScript script;
+  script.answerBox("Cannot execute this file.", IDOK);
   inRecorder([](HWND main) {
     EXPECT_EQ(SetCommandHandler(CMD_TASK_LIST, spy), &OnLaunchCommand);
     OnCommand(main, CMD_TASK_LIST, 0);
@@ -371,6 +375,10 @@ TEST_F(CommandsTest, WholeBufferEffectsReadAFileOpenedInPlaceWithoutCopyingIt) {
 }
 
 TEST_F(CommandsTest, ALaterCopyOfTheRecorderInTheSameTaskStartsWithTheTablesOwnHandlers) {
+  // The task list is not installed on this machine: its start fails with a box, whose texts
+  // the made-up instance below cannot load.
+  px::testing::ModalScript script;
+  script.answerBox("", IDOK);
   inRecorder([](HWND main) {
     SetCommandHandler(CMD_TASK_LIST, spy);
     OnMenuSelect(main, CMD_AMPLIFY, MAKELONG(MF_HILITE, 0x100));
@@ -499,6 +507,9 @@ TEST_F(CommandsTest, SystemCommandsOfThePanelPopupArePostedToTheMainWindow) {
 }
 
 TEST_F(CommandsTest, TaskListCdPlayerAndMixerAreStartedByNameShownNormally) {
+  // None of the three is installed on this machine: each start fails with a box.
+  px::testing::ModalScript script;
+  script.answerBox("Cannot execute this file.", IDOK, 3);
   inRecorder([](HWND main) {
     OnCommand(main, CMD_TASK_LIST, 0);
     OnCommand(main, CMD_CD_PLAYER, 0);
@@ -510,6 +521,35 @@ TEST_F(CommandsTest, TaskListCdPlayerAndMixerAreStartedByNameShownNormally) {
   EXPECT_EQ(execs[1]["cmdline"], "C:\\PX4100\\DISCDECK.EXE");
   EXPECT_EQ(execs[2]["cmdline"], "C:\\PX4100\\PXMIXER.EXE");
   for (const auto& exec : execs) EXPECT_EQ(exec.number("show"), SW_SHOWNORMAL);
+}
+
+// A program that does not start is told, as the CD player tells it of its siblings: "Cannot
+// execute this file." with a detail naming which one.
+TEST_F(CommandsTest, AProgramThatDoesNotStartShowsCannotExecuteThisFile) {
+  struct Case {
+    UINT command;
+    const char* name;
+    long detail;
+  };
+  for (const Case& c : {Case{CMD_TASK_LIST, "task list", 1}, Case{CMD_CD_PLAYER, "CD player", 2},
+                        Case{CMD_MIXER, "mixer", 3}}) {
+    SCOPED_TRACE(c.name);
+    log().clear();
+    px::failures().arm("kernel.winexec", px::FailureRule::always(2));
+    {
+      px::testing::ModalScript script;
+      script.answerBox("Cannot execute this file.", IDOK);
+      inRecorder([&](HWND main) { OnCommand(main, c.command, 0); });
+      EXPECT_EQ(script.unscripted(), 0);
+    }
+    px::failures().disarm("kernel.winexec");
+    const auto boxes = log().ofKind("common.box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].number("text"), 2069);
+    EXPECT_EQ(boxes[0].number("caption"), 1001);
+    EXPECT_EQ(boxes[0].number("detail"), c.detail);
+    EXPECT_EQ(boxes[0].number("style"), 48);
+  }
 }
 
 TEST_F(CommandsTest, VolumeButtonsStepTheWaveLineOrTheMidiLineByTheCurrentDocument) {
