@@ -355,7 +355,10 @@ OLESTATUS OleRevokeServerDoc(LHSERVERDOC handle) {
 OLESTATUS OleSavedServerDoc(LHSERVERDOC handle) {
   DocEntry* doc = findDocument(handle);
   OLESTATUS status = OLE_ERROR_HANDLE;
-  if (doc && doc->doc) {
+  if (doc && doc->doc && failures().shouldFail("ole.saved")) {
+    const long code = failures().code("ole.saved");
+    status = code ? static_cast<OLESTATUS>(code) : OLE_ERROR_GENERIC;
+  } else if (doc && doc->doc) {
     status = OLE_OK;
     if (!doc->revoking) notifyClient(*doc, OLE_SAVED);
   }

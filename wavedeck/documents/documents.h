@@ -134,11 +134,12 @@ int BrowseForFiles(HINSTANCE instance, HWND dialog, LPSTR name);
 
 // --- Embedded documents ---
 // The OLE server tells the documents how an embedded document's server document is revoked
-// (waiting for the client's release when asked) and told that it was saved. Until then no
+// (waiting for the client's release when asked) and told that it was saved; the latter
+// answers 1 when the library took the news (else it has shown why not). Until then no
 // document is embedded.
 struct EmbeddingCalls {
   void (*revokeServerDocument)(int index) = nullptr;
-  void (*savedServerDocument)(int index) = nullptr;
+  BOOL (*savedServerDocument)(int index) = nullptr;
 };
 void SetEmbeddingCalls(const EmbeddingCalls& calls);
 

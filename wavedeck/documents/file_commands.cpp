@@ -71,8 +71,9 @@ void onSaveAs(HWND window) {
     const int answer = AskEndEmbeddingConnection(window, doc.path);
     if (answer == IDCANCEL) return;
     if (answer == IDYES) {
-      if (auto saved = state().embedding.savedServerDocument) saved(index);
-      doc.modified = 0;
+      // The edits count as saved only once the client has been told.
+      const auto saved = state().embedding.savedServerDocument;
+      if (saved && saved(index)) doc.modified = 0;
     }
   }
   if (!SaveDocumentAs(window, index)) return;

@@ -109,7 +109,9 @@ BOOL SaveDocument(HWND owner, int index) {
   Document& doc = document(index);
   if (!doc.inUse) return FALSE;
   if (doc.isEmbedded) {
-    if (auto saved = documents_detail::state().embedding.savedServerDocument) saved(index);
+    // The edits count as saved only once the client has been told.
+    const auto saved = documents_detail::state().embedding.savedServerDocument;
+    if (!saved || !saved(index)) return FALSE;
     doc.modified = 0;
     RefreshDocumentView();
     return TRUE;

@@ -6,11 +6,13 @@
 
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/ole/ole_start.h"
+#include "wavedeck/ole/presentation.h"
 #include "wavedeck/per_copy.h"
 #include "wavedeck/program.h"
 #include "wavedeck/transport/playback.h"
 #include "wavedeck/transport/recording.h"
 
+#include "platform/common/common.h"
 #include "platform/kernel/atoms.h"
 #include "platform/user/winuser.h"
 
@@ -36,6 +38,9 @@ struct ServerState {
 
 ServerState& serverState() { return perCopy<ServerState>(); }
 
+// The place of the box of a saved document the library would not pass on.
+constexpr UINT kPlaceSavedServerDoc = 21;
+
 void MakeServerCallbacks(OLESERVERVTBL& table) {
   table = OLESERVERVTBL{SERVEROPEN, SERVERCREATE, SERVERCREATEFROMTEMPLATE, SERVEREDIT, SERVEREXIT, SERVERRELEASE, SERVEREXECUTE};
 }
@@ -53,8 +58,14 @@ void eraseRecord(std::vector<std::unique_ptr<Record>>& records, const Record* re
   std::erase_if(records, [record](const std::unique_ptr<Record>& r) { return r.get() == record; });
 }
 
-void savedServerDocument(int index) {
-  if (const OleDocument* record = document(index).oleDoc) OleSavedServerDoc(record->handle);
+// The client is told that the document was saved; when the library refuses, the user is told
+// that the client was not updated (the document stays modified).
+BOOL savedServerDocument(int index) {
+  const OleDocument* record = document(index).oleDoc;
+  if (record && OleSavedServerDoc(record->handle) == OLE_OK) return 1;
+  ShowMessageById(program().instance, program().mainWindow, IDS_APP_NAME, AREA_OLE_SERVER, kPlaceSavedServerDoc, 1,
+                  IDS_CANNOT_UPDATE_CLIENT, 0, 0, BOX_ERROR);
+  return 0;
 }
 
 // A document played for the Play verb is revoked at the end unless it was opened for editing.

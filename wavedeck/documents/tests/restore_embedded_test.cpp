@@ -78,6 +78,7 @@ TEST_F(RestoreTest, ARestoreThatCannotReadTheFileKeepsTheEdit) {
 // What the OLE server was asked to do, by document index.
 std::vector<int> g_revoked;
 std::vector<int> g_saved;
+BOOL g_savedAnswer = TRUE;  // what the server answers when told of a save
 
 class EmbeddedTest : public DocumentsTest {
  protected:
@@ -85,12 +86,16 @@ class EmbeddedTest : public DocumentsTest {
     DocumentsTest::SetUp();
     g_revoked.clear();
     g_saved.clear();
+    g_savedAnswer = TRUE;
   }
   // The current document becomes one that serves an embedded object.
   static void embedCurrent(BOOL modified) {
     EmbeddingCalls calls;
     calls.revokeServerDocument = [](int index) { g_revoked.push_back(index); };
-    calls.savedServerDocument = [](int index) { g_saved.push_back(index); };
+    calls.savedServerDocument = [](int index) {
+      g_saved.push_back(index);
+      return g_savedAnswer;
+    };
     SetEmbeddingCalls(calls);
     Document& doc = document(currentDocumentIndex());
     doc.isEmbedded = 1;
@@ -105,6 +110,7 @@ struct SaveAsCase {
   int answer;
   std::vector<int> saved;
   WORD modifiedAfter;
+  BOOL serverTakesIt = TRUE;
 };
 
 TEST_F(EmbeddedTest, SaveAsOfAModifiedEmbeddedObjectAsksFirst) {
@@ -112,11 +118,13 @@ TEST_F(EmbeddedTest, SaveAsOfAModifiedEmbeddedObjectAsksFirst) {
       {"Cancel leaves everything as it was", IDCANCEL, {}, 1},
       {"Yes updates the object first", IDYES, {0}, 0},
       {"No goes on without updating", IDNO, {}, 1},
+      {"Yes with an update the server refuses keeps the edits unsaved", IDYES, {0}, 1, FALSE},
   };
   for (const SaveAsCase& c : cases) {
     SCOPED_TRACE(c.name);
     g_saved.clear();
     g_revoked.clear();
+    g_savedAnswer = c.serverTakesIt;
     px::testing::ModalScript script;
     script.answerBox("This command ends the connection", c.answer);
     // The Save As dialog that follows Yes or No is cancelled.
@@ -167,6 +175,12 @@ TEST_F(EmbeddedTest, SavingAnEmbeddedObjectTellsTheClient) {
     EXPECT_TRUE(SaveDocument(program().mainWindow, index));
     EXPECT_EQ(g_saved, std::vector<int>{index});
     EXPECT_EQ(document(index).modified, 0);
+
+    // A save the server could not pass on is no save: the edits stay unsaved.
+    document(index).modified = 1;
+    g_savedAnswer = FALSE;
+    EXPECT_FALSE(SaveDocument(program().mainWindow, index));
+    EXPECT_EQ(document(index).modified, 1);
   });
 }
 

@@ -259,6 +259,38 @@ TEST_F(OleServerTest, ThePlayVerbsPlaybackCountsAsPlayingAndASecondPlayStopsIt) 
   EXPECT_EQ(resets, 1) << "the second verb stops the first play";
 }
 
+// Save of an embedded document tells the client through the library; when the library refuses,
+// the user is told and the edits stay unsaved (the next Save or the close asks again).
+TEST_F(OleServerTest, ASaveTheLibraryRefusesLeavesTheDocumentModified) {
+  editWith(nativeOf(PcmFormat(8000, 1, 8), RandomBytes(400, 10)));
+  inRecorder([] { document(currentDocumentIndex()).modified = 1; });
+  struct Case {
+    const char* name;
+    bool refused;
+    WORD modifiedAfter;
+  };
+  for (const Case& c : {Case{"refused", true, 1}, Case{"taken", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    log().clear();
+    if (c.refused) px::failures().arm("ole.saved", px::FailureRule::nth(1));
+    {
+      px::testing::ModalScript script;
+      script.answerBox("Cannot update to client.", IDOK);
+      command(CMD_SAVE);
+    }
+    px::failures().disarm("ole.saved");
+    WORD modified = 0;
+    inRecorder([&] { modified = document(currentDocumentIndex()).modified; });
+    EXPECT_EQ(modified, c.modifiedAfter);
+    const auto boxes = log().ofKind("common.box");
+    ASSERT_EQ(boxes.size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(boxes[0].number("text"), 2053);
+      EXPECT_EQ(boxes[0].number("area"), 6106);
+    }
+  }
+}
+
 TEST_F(OleServerTest, ExitWaitsForTheReleaseOfALiveDocument) {
   editWith(nativeOf(PcmFormat(8000, 1, 8), RandomBytes(100, 7)));
   {
