@@ -28,23 +28,32 @@ make_files() {  # DIR
   sox -D -n -r 22050 -c 2 -b 16 "$1/source.wav" synth 5 sine 1000 sine 1500 gain -6
 }
 
-record_run() {  # MODE DIR
-  local mode="$1" dir="$2" name="$1, recording"
-  make_files "$dir"
-  cat >"$dir/record.txt" <<'SCRIPT'
-start WAVEDECK C:\SND\A.WAV
+# The first lines of both scripts: A.WAV opened, the view slid out, the device started by
+# command START, then Zoom In, scroll right and the second start with B.WAV while it runs.
+busy_view_steps() {  # START
+  cat <<SCRIPT
+start WAVEDECK C:\\SND\\A.WAV
 wait idle
 click 397 431
 advance 1000
 wait idle
-command "PX-4100 Recorder" 106
+command "PX-4100 Recorder" $1
 advance 300
 click 366 455
 advance 500
 command "PX-4100 Recorder" 4007
 advance 500
-start WAVEDECK C:\SND\B.WAV
+start WAVEDECK C:\\SND\\B.WAV
 advance 600
+SCRIPT
+}
+
+record_run() {  # MODE DIR
+  local mode="$1" dir="$2" name="$1, recording"
+  make_files "$dir"
+  {
+    busy_view_steps 106
+    cat <<'SCRIPT'
 command "PX-4100 Recorder" 107
 wait idle
 command "PX-4100 Recorder" 5101
@@ -53,6 +62,7 @@ command "PX-4100 Recorder" 1040
 wait idle
 quit
 SCRIPT
+  } >"$dir/record.txt"
   run_pxrun recorder-view-while-busy "$mode" "$dir" --wave-in "$dir/source.wav" --script "$dir/record.txt"
   python3 - "$dir/original.wav" "$dir/source.wav" "$dir/machine/C/SND/A.WAV" "$name" <<'PY'
 import sys, wave
@@ -80,23 +90,10 @@ PY
 play_run() {  # MODE DIR
   local mode="$1" dir="$2" name="$1, playing"
   make_files "$dir"
-  cat >"$dir/play.txt" <<'SCRIPT'
-start WAVEDECK C:\SND\A.WAV
-wait idle
-click 397 431
-advance 1000
-wait idle
-command "PX-4100 Recorder" 101
-advance 300
-click 366 455
-advance 300
-command "PX-4100 Recorder" 4007
-advance 300
-start WAVEDECK C:\SND\B.WAV
-advance 4000
-wait idle
-quit
-SCRIPT
+  {
+    busy_view_steps 101
+    printf 'advance 3400\nwait idle\nquit\n'
+  } >"$dir/play.txt"
   run_pxrun recorder-view-while-busy "$mode" "$dir" --wave-out "$dir/out.wav" --script "$dir/play.txt"
   python3 - "$dir/original.wav" "$dir/out.wav" "$name" <<'PY'
 import sys, wave
