@@ -25,7 +25,8 @@ namespace {
 constexpr UINT IDS_NOT_SAVED = 1011;
 
 // Follows a disc that is already playing: its track becomes current and the player takes
-// over the notification of the play to that track's end.
+// over the notification of the play to that track's end. The player plays only when the
+// device took that play.
 bool followPlayingDisc(HWND window) {
   PlayerState& p = player();
   DWORD position = 0;
@@ -33,7 +34,7 @@ bool followPlayingDisc(HWND window) {
   p.CurrentTrack = tmsfTrack(position);
   const DWORD end = GetTrackEndPosition(window);
   if (end == 0) return false;
-  PlayNotify(0, end);
+  p.Playing = PlayNotify(0, end) == 0 ? 1 : 0;
   return true;
 }
 

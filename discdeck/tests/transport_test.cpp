@@ -9,7 +9,13 @@
 #include "platform/mmsystem/mci.h"
 #include "platform/testing/modal.h"
 
+#include "platform/hw/cdrom.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 
 namespace discdeck::testing {
 namespace {
@@ -479,6 +485,192 @@ TEST_F(TransportTest, AFailedPlayShowsItsOwnError) {
   EXPECT_EQ(boxes[0]["message"], "There is a problem with your media device. Make sure it is working correctly.");
   EXPECT_EQ(player().Playing, 0);
   EXPECT_EQ(script.unscripted(), 0);
+}
+
+// The first audio track is looked for over the whole disc: data tracks ahead of it, however
+// many, are passed over by Play and by Intro, and nothing fails.
+TEST_F(TransportTest, DataTracksAheadOfTheAudioArePassedOverByPlayAndIntro) {
+  struct Case {
+    const char* name;
+    std::vector<TrackSpec> disc;
+    int firstAudio;
+  };
+  const TrackSpec data = minutes(0, 20, 0, false);
+  const Case cases[] = {
+      {"data, data, audio, audio", {data, data, minutes(0, 30), minutes(0, 30)}, 3},
+      {"data, data, data, audio, audio", {data, data, data, minutes(0, 30), minutes(0, 30)}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log().clear();
+    insertDisc(writeDisc("DATAFIRST" + std::to_string(&c - cases), c.disc));
+    startPlayer();
+    EXPECT_EQ(player().FirstAudioTrack, c.firstAudio);
+
+    clearMci();
+    command(CMD_PLAY);
+    EXPECT_EQ(player().Playing, 1);
+    EXPECT_EQ(player().CurrentTrack, c.firstAudio);
+    std::vector<std::string> notified;
+    for (const auto& call : plays())
+      if (call.flags & 1u) notified.push_back(call.range);
+    ASSERT_FALSE(notified.empty());
+    EXPECT_EQ(notified.front(), rangeTo(tmsf(c.firstAudio + 1, 0, 0, 0)));   // the first audio track, to its end
+
+    command(CMD_STOP);
+    clearMci();
+    command(MODE_INTRO);
+    EXPECT_EQ(player().PlayMode, MODE_INTRO);
+    EXPECT_EQ(player().CurrentTrack, c.firstAudio);
+    notified.clear();
+    for (const auto& call : plays())
+      if (call.flags & 1u) notified.push_back(call.range);
+    ASSERT_FALSE(notified.empty());
+    EXPECT_EQ(notified.front(), rangeOf(tmsf(c.firstAudio, 0, 0, 12), tmsf(c.firstAudio, 0, 10, 0)));
+    // Intro goes on to the next audio track.
+    advance(10500);
+    EXPECT_EQ(player().CurrentTrack, c.firstAudio + 1);
+    EXPECT_EQ(boxCount("common.mci"), 0u);
+    command(CMD_STOP);
+    ejectDisc();
+    const HWND window = playerWindow();
+    post(window, iacMessage(), IAC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(window));
+  }
+}
+
+// A track shorter than the frames a play leads in by (12): Intro, Shuffle and normal play
+// start within it and go on to the tracks after it. The disc is made by sox as the README
+// says, one BIN a track, the second of 10 frames.
+TEST_F(TransportTest, AVeryShortTrackDoesNotStopTheOrders) {
+  if (!px::testing::requireTool("sox")) return;
+  const auto dir = hostPath("C/DISCS");
+  std::filesystem::create_directories(dir);
+  struct Part {
+    const char* bin;
+    const char* length;   // sox's synth length
+    const char* tone;
+  };
+  const Part parts[] = {{"T01.BIN", "3", "sine 440"}, {"T02.BIN", "5880s", "sine 660"}, {"T03.BIN", "3", "sine 880"}};
+  std::ofstream cue(dir / "SHORT.CUE");
+  int number = 1;
+  for (const Part& part : parts) {
+    const std::string command = std::string("sox -R -r 44100 -c 2 -n -t raw -r 44100 -e signed-integer -b 16 -c 2 -L '") +
+                                (dir / part.bin).string() + "' synth " + part.length + " " + part.tone + " vol 0.5";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    cue << "FILE \"" << part.bin << "\" BINARY\n  TRACK 0" << number++ << " AUDIO\n    INDEX 01 00:00:00\n";
+  }
+  cue.close();
+  ASSERT_EQ(std::filesystem::file_size(dir / "T02.BIN"), 10u * 2352u);
+  insertDisc((dir / "SHORT.CUE").string());
+  startPlayer();
+  ASSERT_EQ(player().TrackCount, 3);
+
+  struct Run {
+    const char* name;
+    WORD command;
+  };
+  for (const Run run : {Run{"intro", MODE_INTRO}, Run{"shuffle", MODE_SHUFFLE}, Run{"normal", CMD_PLAY}}) {
+    SCOPED_TRACE(run.name);
+    command(CMD_STOP);
+    log().clear();
+    clearMci();
+    command(run.command);
+    ASSERT_TRUE(runUntil([] { return player().Playing == 0; }, 30000));
+    // Every track was started by a notified play that lies within the disc's order.
+    std::set<int> started;
+    for (const auto& call : plays()) {
+      if ((call.flags & 1u) == 0) continue;
+      const DWORD end = static_cast<DWORD>(std::stoul(call.range.substr(call.range.rfind("to ") + 3)));
+      // A play of track t ends at t's end: the next track's start or, for the last, in track 3.
+      started.insert(tmsfMinutes(end) == 0 && tmsfSeconds(end) == 0 && tmsfFrames(end) == 0 ? tmsfTrack(end) - 1
+                                                                                             : tmsfTrack(end));
+    }
+    EXPECT_EQ(started, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(boxCount("common.mci"), 0u);
+  }
+}
+
+// The panel says playing only when the device took the play: Program mode after a play the
+// device refused, a disc found playing whose play the player cannot take over, and an Eject
+// whose door does not open (the disc plays on in its mode).
+TEST_F(TransportTest, PlayingFollowsTheDevicesAnswers) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;   // with the player started on a 3-track disc
+    BOOL playing;
+    WORD mode;
+    std::size_t boxes;           // device error boxes
+  };
+  const Case cases[] = {
+      {"Program mode, the program's play refused",
+       [&] {
+         player().Program[0] = 2;
+         player().Program[1] = 3;
+         player().ProgramLength = 2;
+         command(CMD_STOP);
+         px::failures().arm("mm.mci.cdaudio.play", px::FailureRule::fromNth(2, MCIERR_HARDWARE));   // after the probe
+         command(MODE_PROGRAM);
+         px::failures().disarm("mm.mci.cdaudio.play");
+       },
+       0, MODE_NORMAL, 1},
+      {"Eject in intro scan, the door does not open",
+       [&] {
+         command(MODE_INTRO);
+         px::failures().arm("mm.mci.cdaudio.set", px::FailureRule::always(MCIERR_HARDWARE));
+         command(CMD_EJECT);
+         px::failures().disarm("mm.mci.cdaudio.set");
+       },
+       1, MODE_INTRO, 1},
+      {"Eject while playing, the door does not open",
+       [&] {
+         command(CMD_PLAY);
+         px::failures().arm("mm.mci.cdaudio.set", px::FailureRule::always(MCIERR_HARDWARE));
+         command(CMD_EJECT);
+         px::failures().disarm("mm.mci.cdaudio.set");
+       },
+       1, MODE_NORMAL, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log().clear();
+    insertDisc(writeDisc("ANSWERS" + std::to_string(&c - cases), {minutes(0, 30), minutes(0, 30), minutes(0, 30)}));
+    startPlayer();
+    px::testing::ModalScript script;
+    script.answerBox("problem with your media device", IDOK, -1);
+    c.act();
+    EXPECT_EQ(player().Playing, c.playing);
+    EXPECT_EQ(player().PlayMode, c.mode);
+    EXPECT_EQ(boxCount("common.mci"), c.boxes);
+    EXPECT_EQ(px::hw::cdromDrive().mode() == px::hw::CdMode::Playing, c.playing != 0);
+    command(CMD_STOP);
+    const HWND window = playerWindow();
+    post(window, iacMessage(), IAC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(window));
+    ejectDisc();
+  }
+}
+
+// A disc already playing when the player starts is followed only when the device takes the
+// player's play to the track's end; otherwise the player does not say it plays.
+TEST_F(TransportTest, ADiscFoundPlayingIsFollowedOnlyWhenThePlayIsTaken) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the play refused" : "the play taken");
+    log().clear();
+    insertDisc(writeDisc(refused ? "FOUND1" : "FOUND0", {minutes(0, 30), minutes(0, 30)}));
+    // Another program plays track 1 from 0:05.
+    const std::uint32_t start = px::hw::cdromDrive().disc()->tracks().front().start_frames;
+    px::hw::cdromDrive().play(start + 75 * 5, start + 75 * 25);
+    if (refused) px::failures().arm("mm.mci.cdaudio.play", px::FailureRule::always(MCIERR_HARDWARE));
+    startPlayer();
+    px::failures().disarm("mm.mci.cdaudio.play");
+    EXPECT_EQ(player().CurrentTrack, 1);
+    EXPECT_EQ(player().Playing, refused ? 0 : 1);
+    const HWND window = playerWindow();
+    post(window, iacMessage(), IAC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(window));
+    ejectDisc();
+  }
 }
 
 }  // namespace

@@ -69,8 +69,21 @@ DWORD TrackLength(int track) {
 bool IsPlayableTrack(int track) {
   const PlayerState& p = player();
   if (track < 1 || track > p.TrackCount) return false;
-  if (track == 1 && p.FirstAudioTrack != 1) return false;
+  if (track < p.FirstAudioTrack) return false;
   return IsAudioTrack(track);
+}
+
+int NextAudioTrack(int from) {
+  for (int t = std::max(from, 1); t <= player().TrackCount; ++t)
+    if (IsAudioTrack(t)) return t;
+  return 0;
+}
+
+int LeadFrames(int track, int lead) {
+  const DWORD length = TrackLength(track);
+  if (length == 0) return lead;
+  const int frames = (msfMinutes(length) * 60 + msfSeconds(length)) * kFramesPerSecond + msfFrames(length);
+  return std::clamp(frames - 1, 0, lead);
 }
 
 bool IsLastPlayableTrack(int track) {
@@ -152,18 +165,27 @@ BOOL ProbeTrack(HWND window, int track) {
 
 BOOL FindFirstAudioTrack(HWND) {
   PlayerState& p = player();
+  // The tracks the device reports as data are passed over before any probe, wherever they
+  // stand on the disc.
+  int track = NextAudioTrack(p.FirstAudioTrack);
+  if (track == 0) {
+    p.FirstAudioTrack = 1;
+    return FALSE;
+  }
   MutedCdLine muted;
   int a = 10;
   int b = 10;
   for (;;) {
-    const MciResult error = PlayWait(makeTmsf(p.FirstAudioTrack, 0, 0, a + p.StartFrame),
-                                     makeTmsf(p.FirstAudioTrack, 0, 0, b + p.StopFrame));
+    p.FirstAudioTrack = track;
+    const MciResult error = PlayWait(makeTmsf(track, 0, 0, a + p.StartFrame), makeTmsf(track, 0, 0, b + p.StopFrame));
     if (error == 0) return TRUE;
     if (b + p.StopFrame > 60 || a + p.StartFrame > 60) {
       p.FirstAudioTrack = 1;
       return FALSE;
     }
-    p.FirstAudioTrack = 2;
+    // A track that does not play gives way to the next audio track; the last one is tried
+    // again further in.
+    if (const int next = NextAudioTrack(track + 1)) track = next;
     a += 8;
     b += 16;
   }

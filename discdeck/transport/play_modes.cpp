@@ -61,8 +61,8 @@ BOOL shuffle(HWND window) {
   return TRUE;
 }
 
-MciResult playIntroOf(int track, int fromFrames) {
-  return PlayNotify(makeTmsf(track, 0, 0, fromFrames), IntroEndPosition(track));
+MciResult playIntroOf(int track) {
+  return PlayNotify(makeTmsf(track, 0, 0, LeadFrames(track, kLeadFrames)), IntroEndPosition(track));
 }
 
 BOOL introScan(HWND window) {
@@ -72,10 +72,13 @@ BOOL introScan(HWND window) {
   p.PlayMode = MODE_INTRO;
   p.CurrentTrack = p.FirstAudioTrack;
   DrawTitleLine(window, p.CurrentTrack);
-  MciResult error = playIntroOf(p.CurrentTrack, kLeadFrames);
-  if (error != 0 && p.FirstAudioTrack == 1 && p.TrackCount > 1) {
-    p.FirstAudioTrack = p.CurrentTrack = 2;
-    error = playIntroOf(p.CurrentTrack, kLeadFrames);
+  MciResult error = playIntroOf(p.CurrentTrack);
+  // Once: a first track that does not play gives way to the next audio track.
+  if (error != 0 && p.FirstAudioTrack == 1) {
+    if (const int next = NextAudioTrack(2)) {
+      p.FirstAudioTrack = p.CurrentTrack = next;
+      error = playIntroOf(p.CurrentTrack);
+    }
   }
   if (error != 0) {
     p.FirstAudioTrack = p.CurrentTrack = 1;
@@ -94,11 +97,12 @@ BOOL introScan(HWND window) {
 BOOL program(HWND window) {
   PlayerState& p = player();
   if (KeypadEntryActive()) FinishKeypadEntry(window, MODE_PROGRAM);
+  // The play's own answer decides: a failed play has told and cleared Playing already.
   if (p.Paused && p.PlayMode == MODE_PROGRAM) {
     p.Playing = 1;
     p.Paused = 0;
     SendPlayerCommand(window, CMD_PLAY);
-    return TRUE;
+    return p.Playing ? TRUE : FALSE;
   }
   if (p.ProgramLength <= 0) return FALSE;
   // The program starts with its first entry that can be played.
@@ -111,17 +115,19 @@ BOOL program(HWND window) {
   p.CurrentTrack = track;
   p.OrderIndex = first;
   SendPlayerCommand(window, CMD_PLAY);
+  if (!p.Playing) return FALSE;
   ShowTrackStart(window);
-  p.Playing = 1;
   ShowSign(window, ELEM_PROGRAM_SIGN);
   return TRUE;
 }
 
-// Plays track `t` from frame 12 to the end of its play; a failure ends the order.
+// Plays the current track from frame 12 (or, on a shorter track, within it) to the end of its
+// play; a failure ends the order.
 void playOn(HWND window, UINT detail) {
   const DWORD end = GetTrackEndPosition(window);
   if (end == 0) return;
-  if (const MciResult error = PlayNotify(makeTmsf(player().CurrentTrack, 0, 0, kLeadFrames), end)) {
+  const int track = player().CurrentTrack;
+  if (const MciResult error = PlayNotify(makeTmsf(track, 0, 0, LeadFrames(track, kLeadFrames)), end)) {
     ResetPlayMode(window);
     ClearModeSigns(window, TRUE);
     ShowPlayerMciError(window, AREA_TRANSPORT, PLACE_PLAY_END, detail, error);
@@ -159,7 +165,7 @@ void endIntro(HWND window) {
     return;
   }
   p.CurrentTrack = GetNextTrack();
-  if (const MciResult error = playIntroOf(p.CurrentTrack, kLeadFrames)) {
+  if (const MciResult error = playIntroOf(p.CurrentTrack)) {
     ResetPlayMode(window);
     ClearModeSigns(window, TRUE);
     ShowPlayerMciError(window, AREA_TRANSPORT, PLACE_PLAY_END, 1, error);

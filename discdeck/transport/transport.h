@@ -14,9 +14,14 @@ inline constexpr int kIntroSeconds = 10;
 // The track table's entry of `track` (1-based); its length, or 0 without a table.
 DWORD TrackLength(int track);
 
-// A track the orders can play: on the disc, not the data track 1 the start-up probe found,
-// and not reported as data by the device. Every order passes over the others.
+// A track the orders can play: on the disc, not before the first audio track the probe
+// found, and not reported as data by the device. Every order passes over the others.
 bool IsPlayableTrack(int track);
+// The first track from `from` on that the device does not report as data; 0 when none.
+int NextAudioTrack(int from);
+// How many frames into `track` a play that leads in by `lead` frames starts: `lead`, cut to
+// a track shorter than that so the play stays within it.
+int LeadFrames(int track, int lead);
 // No playable track follows `track` in disc order.
 bool IsLastPlayableTrack(int track);
 // The first index from `from` on whose track in `order` (of `length` entries) is playable, or

@@ -17,6 +17,8 @@ namespace {
 constexpr UINT PLACE_TRANSPORT = 9;
 constexpr int kSnippetFrames = 35;
 constexpr int kMaxSeekStep = 15;
+// Next and Previous in intro scan start this many frames into the track.
+constexpr int kIntroSkipFrames = 15;
 
 // A failed command: the mode signs go, the mode is normal, and the box tells (unless a host
 // window runs and the player is not hosted).
@@ -37,7 +39,11 @@ void growSeekStep(BOOL held) {
 void eject(HWND window) {
   PlayerState& p = player();
   if (KeypadEntryActive()) FinishKeypadEntry(window, CMD_EJECT);
-  OpenDoorWait();
+  // A door that does not open leaves the disc playing as it was: the box tells.
+  if (const MciResult error = OpenDoorWait()) {
+    if (MayShowUnderHost()) ShowPlayerMciError(window, AREA_TRANSPORT, PLACE_TRANSPORT, 14, error);
+    return;
+  }
   p.Playing = 0;
   if (p.PlayMode == MODE_INTRO || p.PlayMode == MODE_SHUFFLE) SendPlayerCommand(window, MODE_NORMAL);
 }
@@ -53,7 +59,7 @@ void skip(HWND window, WORD id) {
   }
   p.CurrentTrack = t;
   if (p.PlayMode == MODE_INTRO) {
-    if (const MciResult error = PlayNotify(makeTmsf(t, 0, 0, 15), IntroEndPosition(t))) {
+    if (const MciResult error = PlayNotify(makeTmsf(t, 0, 0, LeadFrames(t, kIntroSkipFrames)), IntroEndPosition(t))) {
       transportError(window, id == CMD_PREVIOUS ? 6 : 4, error);
       return;
     }
@@ -162,8 +168,8 @@ void play(HWND window) {
   if (GetTrackEndPosition(window) == 0) return;
   MciResult error = playToTrackEnd(window, 0);
   if (error == 0) return;
-  // Once per disc: a track that does not start is nudged, or a first track that is data
-  // gives way to the second.
+  // Once per disc: a track that does not start is nudged, or a first track that does not
+  // play gives way to the next audio track, wherever it stands.
   if (!p.FirstTrackRetried) {
     if (p.CurrentTrack != 1) {
       {
@@ -172,10 +178,10 @@ void play(HWND window) {
       }
       p.FirstTrackRetried = 1;
       if ((error = playToTrackEnd(window, 0)) == 0) return;
-    } else if (p.TrackCount > 1) {
-      p.FirstAudioTrack = 2;
-      p.CurrentTrack = 2;
-      if ((error = playToTrackEnd(window, makeTmsf(2, 0, 0, kLeadFrames))) == 0) return;
+    } else if (const int next = NextAudioTrack(2)) {
+      p.FirstAudioTrack = next;
+      p.CurrentTrack = next;
+      if ((error = playToTrackEnd(window, makeTmsf(next, 0, 0, LeadFrames(next, kLeadFrames)))) == 0) return;
     }
   }
   // The box names the play's own failure, not the stop's.
