@@ -142,6 +142,7 @@ struct PlayerState {
   BOOL ButtonPressed = 0;
   BOOL CloseRequested = 0;      // a close waits for the message loop to carry it out
   BOOL DbFolderTold = 0;        // the box saying CD.DB is a folder was shown
+  BOOL DbNotMadeTold = 0;       // the box saying CD.DB could not be made was shown
   BOOL SystemMenuTrimmed = 0;
 
   // program

@@ -61,7 +61,10 @@ bool lookUp(HWND window) {
   }
   const db::LookupResult result = db::findDiscRecord(dbPaths().db, tracks.entries());
   if (!result.opened) {
-    if (db::pathKind(dbPaths().db) != db::PathKind::Folder) {
+    const db::PathKind kind = db::pathKind(dbPaths().db);
+    // A database the start could not make was told about then: the lookups stay silent.
+    if (kind == db::PathKind::Missing && p.DbNotMadeTold) return false;
+    if (kind != db::PathKind::Folder) {
       ShowPlayerMessage(window, AREA_LOOKUP, 1, 1, IDS_FILE_ERROR, IDS_NOT_SAVED);
     } else if (!p.DbFolderTold) {
       TellDbIsFolder(window);

@@ -135,8 +135,14 @@ struct StartAcquired {
 // place of the damaged file.
 void tellRepair(const db::RepairResult& repair) {
   if (repair.outcome == db::RepairOutcome::NotAFile) TellDbIsFolder(0);
+  if (repair.emptyNotMade) {
+    player().DbNotMadeTold = 1;
+    ShowPlayerMessageWith(0, AREA_LOOKUP, 2, 4, IDS_DB_NOT_MADE, dbPaths().db.c_str());
+  }
   if (!repair.damaged) return;
-  if (repair.damagedKept) {
+  if (repair.outcome == db::RepairOutcome::LeftDamaged) {
+    ShowPlayerMessageWith(0, AREA_LOOKUP, 2, 5, IDS_DB_KEPT_IN_PLACE, dbPaths().db.c_str());
+  } else if (repair.damagedKept) {
     ShowPlayerMessageWith(0, AREA_LOOKUP, 2, 1, IDS_DB_REPAIRED, repair.keptAs.c_str());
   } else {
     ShowPlayerMessage(0, AREA_LOOKUP, 2, 2, IDS_DB_REPLACED);

@@ -113,6 +113,10 @@ void addPlayerStrings(px::ResourceTable& table) {
       {1054, "The disc database %s cannot be written to; it may be read-only. The changes were not saved."},
       {1055, "The disc database %s is a folder, not a file. Titles and programs cannot be saved."},
       {1056, "The disc database could not be tidied up and was kept as it is; nothing stored in it was lost."},
+      {1057, "The deletion of this disc could not be saved in the database. The disk may be full."},
+      {1058, "The disc database %s could not be made. Titles and programs cannot be saved."},
+      {1059, "The CD player's settings were not written to %s; the file was left as it was."},
+      {1060, "The disc database %s is damaged and could not be set aside, so it was left as it is. Titles and programs found in it may be incomplete."},
   });
 }
 

@@ -47,17 +47,19 @@ void ReadIniSettings() {
   }
 }
 
-void WriteIniSettings() {
+bool WriteIniSettings() {
   PlayerState& p = player();
   char section[32] = {};
-  if (LoadString(p.Instance, IDS_SECTION, section, sizeof section) == 0) return;
+  if (LoadString(p.Instance, IDS_SECTION, section, sizeof section) == 0) return true;
   for (const SettingSlot& slot : kSettings) {
     char key[32] = {};
     if (LoadString(p.Instance, slot.keyId, key, sizeof key) == 0) break;
     char text[16] = {};
     std::snprintf(text, sizeof text, "%d", p.*slot.value);
-    WritePrivateProfileString(section, key, text, texts().settingsPath);
+    // The first key the file does not take ends the writing; the caller tells once.
+    if (!WritePrivateProfileString(section, key, text, texts().settingsPath)) return false;
   }
+  return true;
 }
 
 }  // namespace discdeck

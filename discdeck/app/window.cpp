@@ -297,7 +297,7 @@ void letDiscPlayOn(HWND window) {
 void onDestroy(HWND window) {
   PlayerState& p = player();
   if (p.DbDirty) CompactPlayerDb(window);
-  WriteIniSettings();
+  if (!WriteIniSettings()) ShowPlayerMessageWith(window, AREA_PLAYER, 2, 7, IDS_SETTINGS_NOT_SAVED, texts().settingsPath);
   if (p.HelpUsed) WinHelp(window, texts().helpPath, HELP_QUIT, 0);
   p.PollEnabled = 0;
   if (p.Playing && p.DeviceId && p.TrackCount > 0) letDiscPlayOn(window);

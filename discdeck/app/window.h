@@ -18,9 +18,9 @@ void CarryOutRequestedClose();
 void EnterModalState(HWND window);
 void LeaveModalState(HWND window);
 
-// Settings in PX-4100.INI [CD Player].
+// Settings in PX-4100.INI [CD Player]. Writing: false when the file did not take them.
 void ReadIniSettings();
-void WriteIniSettings();
+bool WriteIniSettings();
 
 // The About box (command 305).
 void ShowAboutBox(HWND window);

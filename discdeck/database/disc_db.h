@@ -111,25 +111,34 @@ long salvageWholeRecords(const std::string& damaged, const std::string& target);
 // from the damaged file, or -1 on a failure (the target is then removed).
 long mergeWholeRecords(const std::string& damaged, const std::string& backup, const std::string& target);
 
+// Appends to the file `kept` every whole live record of `source` (read as a damaged file is)
+// that the database `made` does not hold byte for byte, so a record the repair passed over is
+// not lost. The number appended (0: `kept` untouched), or -1 on a failure.
+long keepPassedOverRecords(const std::string& source, const std::string& made, const std::string& kept);
+
 // What stands at a path.
 enum class PathKind { Missing, Folder, File };
 PathKind pathKind(const std::string& path);
 
 // What the start-up repair did.
-enum class RepairOutcome { Valid, RestoredFromBackup, Merged, Salvaged, CreatedEmpty, NotAFile };
+enum class RepairOutcome { Valid, RestoredFromBackup, Merged, Salvaged, CreatedEmpty, NotAFile, LeftDamaged };
 struct RepairResult {
   RepairOutcome outcome = RepairOutcome::Valid;
   bool damaged = false;        // CD.DB failed the check
   bool damagedKept = false;    // ... and was kept, under keptAs
   std::string keptAs;          // CD.BAD, or CD1.BAD, CD2.BAD ... when earlier ones exist
   long carried = 0;            // records carried from the damaged file (Merged, Salvaged)
+  long passedOver = 0;         // CD.BAK's records the new CD.DB lacks, kept after keptAs's bytes
+  bool emptyNotMade = false;   // the empty database (or a short file's header) was not written
 };
 // The start-up sequence: a valid CD.DB stays; one shorter than its header is an empty database
 // and gets the header. A folder in its place is left alone (NotAFile). A damaged one is kept
-// under a free name (never over an earlier damaged file). Records of impossible length under a
+// under a free name (never over an earlier damaged file); when no name is free or it cannot be
+// moved it stays where it is, unrepaired (LeftDamaged). Records of impossible length under a
 // right checksum: its whole records make the new CD.DB. A wrong checksum: the whole records of
 // a valid CD.BAK and of the damaged file merged (CD.BAK stays), else its whole records. Failing
-// those, an empty database. Shows nothing.
+// those, an empty database. A CD.BAK that fails the check keeps its name. Every whole record of
+// CD.BAK that the new CD.DB does not hold is appended to the kept damaged file. Shows nothing.
 RepairResult repairDiscDbAtStart(const DbPaths& paths);
 
 // --- Walks ---

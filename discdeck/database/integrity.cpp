@@ -6,6 +6,7 @@
 #include "platform/kernel/dosfiles.h"
 #include "platform/kernel/files.h"
 
+#include <algorithm>
 #include <array>
 
 namespace discdeck::db {
@@ -46,8 +47,13 @@ std::string freeDamagedName(const std::string& bad) {
 }
 
 // The step of the repair that puts CD.BAK in CD.DB's place: true when it became a valid CD.DB.
+// A backup that fails the check goes back to its own name, so its whole records are not
+// overwritten by the database made next.
 bool restoreBackup(const DbPaths& paths) {
-  return px::dos::rename(paths.bak.c_str(), paths.db.c_str()) == 0 && checkDiscDb(paths.db) == DbCheck::Valid;
+  if (px::dos::rename(paths.bak.c_str(), paths.db.c_str()) != 0) return false;
+  if (checkDiscDb(paths.db) == DbCheck::Valid) return true;
+  px::dos::rename(paths.db.c_str(), paths.bak.c_str());
+  return false;
 }
 
 // A fresh CD.DB made in CD.TMP by `make` (the records it carried, or -1), moved into place.
@@ -77,12 +83,36 @@ bool mergeInto(const DbPaths& paths, const std::string& damaged, RepairResult& r
                           [&](const std::string& tmp) { return mergeWholeRecords(damaged, paths.bak, tmp); });
 }
 
-// A file shorter than the header holds no record: it becomes the empty database.
-void completeHeader(const std::string& path) {
+// A file shorter than the header holds no record: it becomes the empty database. False when
+// that write failed.
+bool completeHeader(const std::string& path) {
   DbFile file(path, DbFile::Mode::Read);
   const long size = file.size();
   file.close();
-  if (size >= 0 && size < kHeaderBytes) createEmptyDiscDb(path);
+  return !(size >= 0 && size < kHeaderBytes) || createEmptyDiscDb(path);
+}
+
+// The records of CD.BAK that the repair did not carry into CD.DB go after the kept damaged
+// file's bytes.
+void keepBackupsPassedOver(const DbPaths& paths, RepairResult& result) {
+  if (!result.damagedKept || pathKind(paths.bak) != PathKind::File) return;
+  result.passedOver = std::max(keepPassedOverRecords(paths.bak, paths.db, result.keptAs), 0L);
+}
+
+// The new CD.DB after the damaged one was kept (or when there is none).
+void repairFromKeptFiles(const DbPaths& paths, DbCheck check, RepairResult& result) {
+  // Records of impossible length under a right checksum: the file's own whole records are
+  // newer than the backup's. A wrong checksum: the backup's records and the damaged file's
+  // whole ones together, so no whole record is lost.
+  if (check == DbCheck::BadRecords && result.damagedKept && salvageInto(paths, result.keptAs, result)) return;
+  if (result.damagedKept && mergeInto(paths, result.keptAs, result)) return;
+  if (restoreBackup(paths)) {
+    result.outcome = RepairOutcome::RestoredFromBackup;
+    return;
+  }
+  if (result.damagedKept && salvageInto(paths, result.keptAs, result)) return;
+  result.emptyNotMade = !createEmptyDiscDb(paths.db);
+  result.outcome = RepairOutcome::CreatedEmpty;
 }
 
 }  // namespace
@@ -180,32 +210,24 @@ RepairResult repairDiscDbAtStart(const DbPaths& paths) {
   if (kind == PathKind::File) {
     check = checkDiscDb(paths.db);
     if (check == DbCheck::Valid) {
-      completeHeader(paths.db);
+      result.emptyNotMade = !completeHeader(paths.db);
       return result;
     }
     result.damaged = true;
-    // Keep the damaged file: its whole records are carried over from there.
+    // Keep the damaged file: its whole records are carried over from there. Without a place
+    // to keep it, it is not replaced at all.
     const std::string kept = freeDamagedName(paths.bad);
-    if (!kept.empty() && pxReplaceFile(paths.db.c_str(), kept.c_str())) {
-      result.damagedKept = true;
-      result.keptAs = kept;
-      px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", kept}});
-    } else {
-      px::dos::remove(paths.db.c_str());
+    if (kept.empty() || !pxReplaceFile(paths.db.c_str(), kept.c_str())) {
+      result.outcome = RepairOutcome::LeftDamaged;
+      px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", "in place"}});
+      return result;
     }
+    result.damagedKept = true;
+    result.keptAs = kept;
+    px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", kept}});
   }
-  // Records of impossible length under a right checksum: the file's own whole records are
-  // newer than the backup's. A wrong checksum: the backup's records and the damaged file's
-  // whole ones together, so no whole record is lost.
-  if (check == DbCheck::BadRecords && result.damagedKept && salvageInto(paths, result.keptAs, result)) return result;
-  if (result.damagedKept && mergeInto(paths, result.keptAs, result)) return result;
-  if (restoreBackup(paths)) {
-    result.outcome = RepairOutcome::RestoredFromBackup;
-    return result;
-  }
-  if (result.damagedKept && salvageInto(paths, result.keptAs, result)) return result;
-  createEmptyDiscDb(paths.db);
-  result.outcome = RepairOutcome::CreatedEmpty;
+  repairFromKeptFiles(paths, check, result);
+  keepBackupsPassedOver(paths, result);
   return result;
 }
 

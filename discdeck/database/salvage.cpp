@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace discdeck::db {
@@ -175,6 +177,38 @@ long mergeWholeRecords(const std::string& damaged, const std::string& backup, co
     ++carried;
   }
   return finished(out, failed, target) < 0 ? -1 : carried;
+}
+
+long keepPassedOverRecords(const std::string& source, const std::string& made, const std::string& kept) {
+  DbFile from(source, DbFile::Mode::Read);
+  DbFile carried(made, DbFile::Mode::Read);
+  if (!from.isOpen() || !carried.isOpen()) return -1;
+  const auto recordBytes = [](DbFile& file, long offset, const RecordHead& head, std::vector<BYTE>& bytes) {
+    bytes.assign(head.length, 0);
+    return file.readAt(offset, bytes);
+  };
+  std::set<std::vector<BYTE>> present;
+  std::vector<BYTE> bytes;
+  bool failed = false;
+  forEachWholeRecord(carried, [&](long offset, const RecordHead& head) {
+    failed = !recordBytes(carried, offset, head, bytes);
+    if (!failed && !head.deleted) present.insert(bytes);
+    return !failed;
+  });
+  if (failed) return -1;
+  std::optional<DbFile> out;   // opened at the first record to keep
+  long appended = 0;
+  forEachWholeRecord(from, [&](long offset, const RecordHead& head) {
+    if (head.deleted) return true;
+    failed = !recordBytes(from, offset, head, bytes);
+    if (failed || present.count(bytes) != 0) return !failed;
+    if (!out) out.emplace(kept, DbFile::Mode::Update);
+    failed = !out->isOpen() || !out->append(bytes);
+    if (!failed) ++appended;
+    return !failed;
+  });
+  if (out && !out->close()) failed = true;
+  return failed ? -1 : appended;
 }
 
 }  // namespace discdeck::db

@@ -69,15 +69,25 @@ void FillTrackListBox(HWND dialog, int listId) {
 
 void EnableDialogItem(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 
+bool EditCopyIsDiscInDrive() {
+  const PlayerState& p = player();
+  const EditCopy& e = editCopy();
+  if (e.TrackCount != p.TrackCount || p.TrackCount <= 0) return false;
+  LockedEditTracks copy;
+  LockedTracks disc;
+  if (!copy || !disc || copy.entries().size() != disc.entries().size()) return false;
+  for (std::size_t t = 0; t < disc.entries().size(); ++t)
+    if (copy.entries()[t].Length != disc.entries()[t].Length) return false;
+  return true;
+}
+
 void ApplyRecordToCurrentDisc() {
   PlayerState& p = player();
   const EditCopy& e = editCopy();
-  if (e.TrackCount != p.TrackCount || p.TrackCount <= 0) return;
+  if (!EditCopyIsDiscInDrive()) return;
   LockedEditTracks copy;
   LockedTracks disc;
-  if (!copy || !disc || copy.entries().size() != disc.entries().size()) return;
-  for (std::size_t t = 0; t < disc.entries().size(); ++t)
-    if (copy.entries()[t].Length != disc.entries()[t].Length) return;
+  if (!copy || !disc) return;
   p.Title = e.Title;
   p.DiscId = e.DiscId;
   p.Program = e.Program;

@@ -53,6 +53,8 @@ std::string TrackLine(int track, const db::TrackEntry& entry);
 void FillTrackListBox(HWND dialog, int listId);
 // Enables or disables the control `id` of `dialog`.
 void EnableDialogItem(HWND dialog, int id, bool on);
+// The copy is the disc in the drive: the same count and every 32-bit length equal.
+bool EditCopyIsDiscInDrive();
 // When the copy is the disc in the drive (same count, every 32-bit length equal), its title,
 // ID, program and descriptions become the player's.
 void ApplyRecordToCurrentDisc();

@@ -125,19 +125,25 @@ void deleteRecord(HWND dialog) {
     _lclose(file);
     return;
   }
-  if (isDiscInDrive(record)) {
-    if (p.DiscPresent) {
-      ShowPlayerMessage(dialog, AREA_MAINTAIN, 1, 4, IDS_DISC_IN_DRIVE);
-      _lclose(file);
-      return;
-    }
+  const bool inDrive = isDiscInDrive(record);
+  if (inDrive && p.DiscPresent) {
+    ShowPlayerMessage(dialog, AREA_MAINTAIN, 1, 4, IDS_DISC_IN_DRIVE);
+    _lclose(file);
+    return;
+  }
+  // A mark that did not reach the file is told, and the record stays listed and known.
+  bool deleted = db::markDiscRecordDeleted(file, offset);
+  deleted = _lclose(file) != HFILE_ERROR && deleted;
+  if (!deleted) {
+    ReportUnsavedWrite(dialog, AREA_MAINTAIN, 1, 9, IDS_DELETE_NOT_SAVED);
+    return;
+  }
+  if (inDrive) {
     p.Title.fill(0);
     p.DiscId.fill(0);
     p.TrackCount = 0;
     p.DiscKnown = 0;
   }
-  db::markDiscRecordDeleted(file, offset);
-  _lclose(file);
   if (line + 1 < p.CurrentRecordIndex) p.CurrentRecordIndex -= 1;
   SendDlgItemMessage(dialog, IDC_MT_TITLES, LB_DELETESTRING, line, 0);
   if (SendDlgItemMessage(dialog, IDC_MT_TITLES, LB_GETCURSEL, 0, 0) == LB_ERR)

@@ -5,6 +5,7 @@
 #include "discdeck/dialogs/dialogs.h"
 #include "discdeck/dialogs/edit_copy.h"
 #include "discdeck/player_state.h"
+#include "discdeck/transport/transport.h"
 
 #include "platform/common/common.h"
 #include "platform/kernel/files.h"
@@ -48,33 +49,41 @@ void followProgramSelection(HWND dialog) {
   EnableDialogItem(dialog, IDC_PGM_DOWN, lines.size() == 1 && lines.front() + 1 < length);
 }
 
+// Add: the selected tracks go in, in order, within 99 entries and 99 minutes (1014, and
+// nothing added). On the disc in the drive a track the player cannot play (a data track, or
+// one that did not play) is refused with 1048 and its time is not counted; a stored record
+// of another disc knows nothing of its tracks' kinds.
 void addTracks(HWND dialog) {
   PlayerState& p = player();
   EditCopy& e = editCopy();
   const std::vector<int> lines = selectedLines(dialog, IDC_PGM_AVAILABLE);
   if (lines.empty()) return;
+  const bool discInDrive = EditCopyIsDiscInDrive();
   LockedEditTracks tracks;
   if (!tracks) return;
+  const auto refused = [&](int line) { return discInDrive && !IsPlayableTrack(line + 1); };
   int seconds = p.ProgramTotalSeconds;
   int minutes = p.ProgramTotalMinutes;
+  int taken = 0;
   for (int line : lines) {
+    if (refused(line)) continue;
     const DWORD length = tracks.entries()[static_cast<std::size_t>(line)].Length;
     seconds += secondsOf(length);
     minutes += minutesOf(length);
+    ++taken;
   }
   minutes += seconds / 60;
-  if (e.ProgramLength + static_cast<int>(lines.size()) > kMaxProgram || minutes > 99) {
+  if (e.ProgramLength + taken > kMaxProgram || minutes > 99) {
     ShowPlayerMessage(dialog, AREA_PROGRAM, 1, 4, IDS_PROGRAM_LIMITS);
     return;
   }
   for (int line : lines) {
-    const int track = line + 1;
-    if (track == 1 && p.FirstAudioTrack != 1) {
+    if (refused(line)) {
       ShowPlayerMessage(dialog, AREA_PROGRAM, 1, 4, IDS_DATA_TRACK);
       continue;
     }
-    addLine(dialog, IDC_PGM_SELECTED, TrackLine(track, tracks.entries()[static_cast<std::size_t>(line)]));
-    e.Program[static_cast<std::size_t>(e.ProgramLength++)] = static_cast<BYTE>(track);
+    addLine(dialog, IDC_PGM_SELECTED, TrackLine(line + 1, tracks.entries()[static_cast<std::size_t>(line)]));
+    e.Program[static_cast<std::size_t>(e.ProgramLength++)] = static_cast<BYTE>(line + 1);
   }
   ShowProgramTotals(dialog);
 }

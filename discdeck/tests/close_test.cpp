@@ -110,8 +110,12 @@ TEST_F(CloseTest, ACloseUnderABoxEndsThePlayerOnceTheBoxIsAnswered) {
       px::user::scripting::answer(IDOK);
     };
     px::user::scripting::addModalHandler(std::move(box));
-    // A full drive also makes the tidying at exit fail: its one box says CD.DB was kept.
-    if (c.freeBytes) script.answerBox("kept as it is", IDOK);
+    // A full drive also makes the tidying at exit fail: its one box says CD.DB was kept; and
+    // one box says the settings were not saved.
+    if (c.freeBytes) {
+      script.answerBox("kept as it is", IDOK);
+      script.answerBox("settings were not written", IDOK);
+    }
     px::setDriveFreeSpace('C', c.freeBytes);
 
     if (c.dialog[0]) {

@@ -8,6 +8,7 @@
 #include "discdeck/dialogs/dialogs.h"
 #include "discdeck/player_state.h"
 
+#include "platform/core/failures.h"
 #include "platform/kernel/drives.h"
 #include "platform/testing/modal.h"
 #include "platform/user/dialogs/dialogs.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,8 +84,10 @@ TEST_F(DatabaseMessagesTest, EachDatabaseProblemGetsOneTrueBoxAndLosesNoWholeRec
        },
        "", std::nullopt, {"damaged and has been repaired. The damaged file was kept as"},
        "['Alpha', 'Bravo']"},
-      {"the tidying at the exit fails on a full drive: CD.DB kept as it is, with the new title",
-       [&] { writeDatabase("{\"records\": [" + other + "]}"); }, "Named", 0, {"kept as it is"},
+      {"the tidying at the exit fails on a full drive: CD.DB kept as it is, with the new title; the "
+       "settings not taken either",
+       [&] { writeDatabase("{\"records\": [" + other + "]}"); }, "Named", 0,
+       {"kept as it is", "settings were not written"},
        "['Other', 'Named']"},
   };
   for (const Case& c : cases) {
@@ -119,6 +123,52 @@ TEST_F(DatabaseMessagesTest, EachDatabaseProblemGetsOneTrueBoxAndLosesNoWholeRec
     } else {
       EXPECT_TRUE(std::filesystem::is_directory(file("CD.DB")));
       EXPECT_EQ(peerQuery(file("CD.BAK").string(), "[r['title'] for r in d['records']]"), "['Other']");
+    }
+    ejectDisc();
+  }
+}
+
+// Files the player writes on its own at start and at exit: when one does not take the write,
+// the player says so once and nothing else tells about it again. The empty CD.DB that the
+// start makes when there is none (a disc in the drive, so a lookup follows), and the settings
+// written to PX-4100.INI at exit (the file stays as it was).
+TEST_F(DatabaseMessagesTest, OwnWritesNotTakenAreToldOnce) {
+  struct Case {
+    const char* name;
+    bool atStart;       // the creation of files fails during the start, else during the exit
+    const char* box;
+  };
+  const Case cases[] = {
+      {"the empty database cannot be made", true, "could not be made"},
+      {"the settings are not taken at exit", false, "settings were not written"},
+  };
+  const auto ini = file("PX-4100.INI");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"CD.DB", "CD.BAK", "CD.BAD", "CD.TMP"}) std::filesystem::remove_all(file(name));
+    std::ofstream(ini, std::ios::binary) << "[CD Player]\r\nStartFrame=1\r\nStopFrame=7\r\n";
+    std::ifstream before(ini, std::ios::binary);
+    const std::string iniBefore{std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()};
+    log().clear();
+    insertDisc(writeDisc("OWN" + std::to_string(&c - cases), {minutes(0, 20), minutes(0, 30)}));
+    px::testing::ModalScript script;
+    script.answerBox(c.box, IDOK);
+    if (c.atStart) px::failures().arm("kernel.file.create", px::FailureRule::always());
+    startPlayer();
+    command(CMD_STOP);
+    if (c.atStart) px::failures().disarm("kernel.file.create");
+    const HWND window = playerWindow();
+    if (!c.atStart) px::failures().arm("kernel.file.create", px::FailureRule::always());
+    post(window, iacMessage(), IAC_CLOSE, 0);
+    px::failures().disarm("kernel.file.create");
+
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(boxesSaying(c.box), 1u);
+    EXPECT_EQ(log().ofKind("common.box").size(), 1u);   // no other box about it
+    EXPECT_EQ(script.unscripted(), 0);
+    if (!c.atStart) {
+      std::ifstream after(ini, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()), iniBefore);
     }
     ejectDisc();
   }

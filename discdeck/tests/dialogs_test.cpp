@@ -109,6 +109,7 @@ TEST_F(DialogsTest, EditTitlesOnAnUnknownDiscAppendsItsRecord) {
 // A write into CD.DB that fails shows a box naming what was not saved and leaves the file
 // valid at once (no partial record, a right checksum or 0): a new record on a full drive, a
 // record written in place on a drive whose writes fail. With room the same steps store it.
+// Maintain's Delete on a failing drive tells the same way and keeps the record listed.
 TEST_F(DialogsTest, FailedDatabaseWritesAreReportedAndTheFileStaysValid) {
   if (!px::testing::requireTool("python3")) return;
   writeDatabase(R"({"records": [{"title": "Other", "tracks": [[1, 0, 0, ""]]}]})");
@@ -126,10 +127,18 @@ TEST_F(DialogsTest, FailedDatabaseWritesAreReportedAndTheFileStaysValid) {
     dialogClick(IDC_PGM_ADD);
     dialogClick(IDOK);
   }, {}, -1);
-  enum class Writer { Titles, Program, Keypad };
+  std::vector<std::string> listedAfterDelete;
+  script.onDialog("MAINTAINBOX", [&](HWND dialog) {
+    selectLine(dialog, IDC_MT_TITLES, 0);
+    dialogClick(IDC_MT_DELETE);
+    listedAfterDelete = listLines(dialog, IDC_MT_TITLES);
+    dialogClick(IDC_MT_CLOSE);
+  }, {}, -1);
+  enum class Writer { Titles, Program, Keypad, Delete };
   const auto write = [&](Writer writer, const std::string& text) {
     title = text;
     switch (writer) {
+      case Writer::Delete: command(CMD_EDIT_DATABASE); break;
       case Writer::Titles: command(CMD_EDIT_TITLES); break;
       case Writer::Program: command(CMD_EDIT_PROGRAM); break;
       case Writer::Keypad:
@@ -156,6 +165,8 @@ TEST_F(DialogsTest, FailedDatabaseWritesAreReportedAndTheFileStaysValid) {
       {"titles in place, drive failing", Writer::Titles, {}, 2, "titles of this disc", "[('Other', []), ('Kept', [])]"},
       {"program in place, drive failing", Writer::Program, {}, 2, "program of this disc", "[('Other', []), ('Kept', [])]"},
       {"keypad in place, drive failing", Writer::Keypad, {}, 2, "program of this disc", "[('Other', []), ('Kept', [])]"},
+      {"delete in Maintain, drive failing", Writer::Delete, {}, 2, "deletion of this disc",
+       "[('Other', []), ('Kept', [])]"},
       {"keypad with room", Writer::Keypad, {}, {}, "", "[('Other', []), ('Kept', [3])]"},
   };
   for (const Step& step : steps) {
@@ -172,7 +183,10 @@ TEST_F(DialogsTest, FailedDatabaseWritesAreReportedAndTheFileStaysValid) {
     if (!box.empty()) {
       EXPECT_EQ(boxesSaying(box), namedBefore + 1);
     }
-    EXPECT_EQ(peerQuery(db(), "[(r['title'], r['program']) for r in d['records']]"), step.records);
+    EXPECT_EQ(peerQuery(db(), "[(r['title'], r['program']) for r in d['records'] if not r['deleted']]"), step.records);
+    if (step.writer == Writer::Delete) {
+      EXPECT_EQ(listedAfterDelete, (std::vector<std::string>{"Other", "Kept"}));
+    }
     EXPECT_EQ(peerQuery(db(), "d['end'] == d['size'] and d['stored'] in (0, d['computed'])"), "True");
   }
   EXPECT_EQ(script.unscripted(), 0);
@@ -360,6 +374,59 @@ TEST_F(DialogsTest, EditProgramRefusesLongProgramsAndTheDataTrack) {
   EXPECT_EQ(afterEleventh, 10u);
   EXPECT_EQ(boxesSaying("data track"), 1u);
   EXPECT_EQ(boxesSaying("Edit program cannot exceed"), 1u);
+}
+
+// Every data track is refused in Edit Program with 1048, wherever it stands on the disc, and
+// its time is not counted: from the panel menu, and from Maintain's Program... on the record of
+// the disc in the drive.
+TEST_F(DialogsTest, EditProgramRefusesEveryDataTrack) {
+  if (!px::testing::requireTool("python3")) return;
+  struct Case {
+    const char* name;
+    bool fromMaintain;
+  };
+  const Case cases[] = {{"Edit Program", false}, {"Maintain, Program...", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log().clear();
+    writeDatabase(R"({"records": [{"title": "Mixed", "tracks": [[0, 30, 0, ""], [0, 40, 0, ""], [0, 50, 0, ""],
+                                                                 [1, 0, 0, ""], [1, 10, 0, ""]]}]})");
+    const TrackSpec data30 = minutes(0, 30, 0, false);
+    insertDisc(writeDisc(std::string("MIXED") + (c.fromMaintain ? "M" : "E"),
+                         {data30, minutes(0, 40), minutes(0, 50, 0, false), minutes(1, 0, 0, false), minutes(1, 10)}));
+    startPlayer();
+    ASSERT_EQ(player().DiscKnown, 1);
+    px::testing::ModalScript script;
+    script.answerBox("data track", IDOK, 3);
+    std::vector<std::string> selected;
+    std::string totals;
+    script.onDialog("PROGRAMBOX", [&](HWND dialog) {
+      select(dialog, IDC_PGM_AVAILABLE, {0, 1, 2, 3, 4});
+      dialogClick(IDC_PGM_ADD);
+      selected = listLines(dialog, IDC_PGM_SELECTED);
+      totals = itemText(dialog, IDC_PGM_TOTAL) + "/" + itemText(dialog, IDC_PGM_COUNT);
+      dialogClick(IDOK);
+    });
+    if (c.fromMaintain) {
+      script.onDialog("MAINTAINBOX", [&](HWND dialog) {
+        selectLine(dialog, IDC_MT_TITLES, 0);
+        dialogClick(IDC_MT_PROGRAM);
+        dialogClick(IDC_MT_CLOSE);
+      });
+      command(CMD_EDIT_DATABASE);
+    } else {
+      command(CMD_EDIT_PROGRAM);
+    }
+    EXPECT_EQ(selected, (std::vector<std::string>{"02\t(00:40)\t", "05\t(01:10)\t"}));
+    EXPECT_EQ(totals, "01:50/ 2");
+    EXPECT_EQ(boxesSaying("data track"), 3u);
+    EXPECT_EQ(peerQuery(db(), "d['records'][0]['program']"), "[2, 5]");
+    EXPECT_EQ(script.unscripted(), 0);
+    const HWND window = playerWindow();
+    post(window, iacMessage(), IAC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(window));
+    ejectDisc();
+  }
 }
 
 // Only the program comes back from Edit Program: a track that ended meanwhile stays ended,

@@ -60,6 +60,17 @@ void DiscDbTest::writeBytes(const std::string& name, const std::vector<std::uint
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
+std::string DiscDbTest::keptAfter(const std::vector<std::uint8_t>& file, std::size_t from) {
+  if (file.size() <= from) return "";
+  std::vector<std::uint8_t> tail = {0x00, 0x00, 0x00, 0x00, 0xEC, 0xEC};
+  tail.insert(tail.end(), file.begin() + static_cast<std::ptrdiff_t>(from), file.end());
+  writeBytes("TAIL.DB", tail);
+  const std::string titles =
+      query("TAIL.DB", "','.join(r['title'] for r in d['records']) if d['end'] == d['size'] else 'not whole'");
+  std::filesystem::remove(windowsFile("TAIL.DB"));
+  return titles;
+}
+
 std::string recordJson(const std::string& title, const std::vector<std::array<int, 3>>& lengths, const std::string& extra) {
   std::string json = "{\"title\": \"" + title + "\", \"tracks\": [";
   for (std::size_t t = 0; t < lengths.size(); ++t) {

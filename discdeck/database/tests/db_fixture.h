@@ -31,6 +31,10 @@ class DiscDbTest : public px::testing::MachineTest {
   std::vector<std::uint8_t> bytes(const std::string& name) const;
   void writeBytes(const std::string& name, const std::vector<std::uint8_t>& data) const;
 
+  // The titles of the records in `file` after its first `from` bytes, as the peer reads them
+  // under a header of their own, joined by commas ("" when there are none).
+  std::string keptAfter(const std::vector<std::uint8_t>& file, std::size_t from);
+
   bool peerReady_ = false;
 };
 

@@ -1,7 +1,10 @@
 // The start-up check and repair of CD.DB, with CD.BAK and CD.BAD, read back by the peer.
 #include "discdeck/database/tests/db_fixture.h"
 
+#include "platform/core/failures.h"
 #include "platform/kernel/files.h"
+
+#include <algorithm>
 
 namespace discdeck::db::testing {
 namespace {
@@ -31,6 +34,7 @@ TEST_F(DiscDbTest, StartupRepairTable) {
     bool badKept;
     bool bakKept;          // CD.BAK is left as it was
     RepairOutcome outcome;
+    const char* passedOver = "";   // CD.BAK's records kept after the damaged file's bytes in CD.BAD
   };
   using enum RepairOutcome;
   const std::vector<Case> cases = {
@@ -38,13 +42,16 @@ TEST_F(DiscDbTest, StartupRepairTable) {
       {"empty database passes untouched", "{\"checksum\": 1}", "", "same", false, true, Valid},
       {"zero-length database gets its header", "{\"raw_file\": \"\"}", "", "empty", false, true, Valid},
       {"a database shorter than its header gets it", "{\"raw_file\": \"0100ec\"}", "", "empty", false, true, Valid},
-      {"damaged database, valid backup of the same disc: the damaged file's whole record is newer",
-       oneDisc("Broken", "1234"), oneDisc("Backup"), "Broken", true, true, Merged},
-      {"damaged database, damaged backup: its whole record is carried", oneDisc("Broken", "1234"),
-       oneDisc("Backup", "99"), "Broken", true, false, Salvaged},
+      {"damaged database, valid backup of the same disc: the damaged file's whole record is newer, the "
+       "backup's is kept beside it",
+       oneDisc("Broken", "1234"), oneDisc("Backup"), "Broken", true, true, Merged, "Backup"},
+      {"damaged database, damaged backup: its whole record is carried, the backup keeps its name and its "
+       "record is kept beside the damaged file",
+       oneDisc("Broken", "1234"), oneDisc("Backup", "99"), "Broken", true, true, Salvaged, "Backup"},
       {"damaged database, no backup", oneDisc("Broken", "1234"), "", "Broken", true, true, Salvaged},
-      {"bad record under a right checksum: the records around it, backup kept", damagedInTheMiddle(),
-       oneDisc("Backup"), "Before,After", true, true, Salvaged},
+      {"bad record under a right checksum: the records around it, backup kept, its record beside the "
+       "damaged file",
+       damagedInTheMiddle(), oneDisc("Backup"), "Before,After", true, true, Salvaged, "Backup"},
       {"bad record under a checksum of 0", damagedInTheMiddle("0"), "", "Before,After", true, true, Salvaged},
       {"bad record and a wrong checksum: the backup's disc and the damaged file's whole ones",
        damagedInTheMiddle("77"), oneDisc("Backup"), "Backup,Before,After", true, true, Merged},
@@ -54,6 +61,8 @@ TEST_F(DiscDbTest, StartupRepairTable) {
       {"nothing whole left", "{\"records\": [{\"raw\": \"0000ffffffff\"}]}", "", "empty", true, true, Salvaged},
       {"no database, valid backup", "", oneDisc("Backup"), "bak", false, false, RestoredFromBackup},
       {"neither file", "", "", "empty", false, true, CreatedEmpty},
+      {"no database, damaged backup: the backup keeps its name", "", oneDisc("Backup", "99"), "empty", false,
+       true, CreatedEmpty},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,8 +97,11 @@ TEST_F(DiscDbTest, StartupRepairTable) {
     EXPECT_EQ(result.damaged, c.badKept);
     EXPECT_EQ(result.damagedKept, c.badKept);
     if (c.badKept) {
-      EXPECT_EQ(bytes("CD.BAD"), dbBefore);
+      const auto bad = bytes("CD.BAD");
+      ASSERT_GE(bad.size(), dbBefore.size());
+      EXPECT_TRUE(std::equal(dbBefore.begin(), dbBefore.end(), bad.begin()));
       EXPECT_EQ(result.keptAs, paths().bad);
+      EXPECT_EQ(keptAfter(bad, dbBefore.size()), c.passedOver);
     }
     EXPECT_FALSE(exists("CD.TMP"));
     EXPECT_EQ(px::openFileCount(), 0u);
@@ -121,8 +133,72 @@ TEST_F(DiscDbTest, WrongChecksumWithAnOlderBackupKeepsEveryWholeRecord) {
             "('Delta', [[8, 8, 8]]), ('Bravo', [[5, 5, 5]])]");
   EXPECT_EQ(query("CD.DB", "d['end'] == d['size'] and d['stored'] == d['computed']"), "True");
   EXPECT_EQ(bytes("CD.BAK"), backup);
-  EXPECT_EQ(bytes("CD.BAD"), damaged);
+  // Alpha (old), passed over for the damaged file's Alpha, is kept after the damaged bytes.
+  const auto bad = bytes("CD.BAD");
+  ASSERT_GE(bad.size(), damaged.size());
+  EXPECT_TRUE(std::equal(damaged.begin(), damaged.end(), bad.begin()));
+  EXPECT_EQ(keptAfter(bad, damaged.size()), "Alpha (old)");
+  EXPECT_EQ(result.passedOver, 1);
   EXPECT_FALSE(exists("CD.TMP"));
+}
+
+// A record of CD.BAK that the repair passes over (the backup's Alpha is newer than the
+// damaged file's, which the repair takes) is still somewhere after the next session's
+// compaction, which puts the repaired file in CD.BAK's place.
+TEST_F(DiscDbTest, ARecordTheRepairPassesOverOutlivesTheNextCompaction) {
+  if (!peerReady_) return;
+  build("CD.DB", "{\"checksum\": 4321, \"records\": [" + recordJson("Alpha (damaged file)", {{3, 1, 10}}) + "]}");
+  build("CD.BAK", "{\"records\": [" + recordJson("Alpha (newer, in CD.BAK)", {{3, 1, 10}}) + "]}");
+  ASSERT_EQ(repairDiscDbAtStart(paths()).outcome, RepairOutcome::Merged);
+  ASSERT_EQ(compactDiscDb(paths()), CompactOutcome::Done);
+
+  const std::string wanted = "Alpha (newer, in CD.BAK)";
+  int holders = 0;
+  for (const char* name : {"CD.DB", "CD.BAK"})
+    if (query(name, "[r['title'] for r in d['records']]").find(wanted) != std::string::npos) ++holders;
+  const auto bad = bytes("CD.BAD");
+  if (std::search(bad.begin(), bad.end(), wanted.begin(), wanted.end()) != bad.end()) ++holders;
+  EXPECT_GE(holders, 1);
+}
+
+// A damaged CD.DB that cannot be set aside (every name for it taken, or the move refused) is
+// left where it is, byte for byte, and nothing replaces it; CD.BAK stays as it was.
+TEST_F(DiscDbTest, ADamagedDatabaseWithNoPlaceToGoIsLeftInPlace) {
+  if (!peerReady_) return;
+  struct Case {
+    const char* name;
+    bool namesTaken;   // CD.BAD and CD1.BAD ... CD999.BAD all exist
+    bool moveFails;    // the rename is refused
+  };
+  const Case cases[] = {
+      {"every name for the damaged file taken", true, false},
+      {"the move refused", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(windowsFile("").parent_path()))
+      if (entry.path().extension() == ".BAD") std::filesystem::remove(entry.path());
+    if (c.namesTaken) {
+      writeBytes("CD.BAD", {1});
+      for (int n = 1; n <= 999; ++n) writeBytes("CD" + std::to_string(n) + ".BAD", {1});
+    }
+    build("CD.DB", oneDisc("Broken", "1234"));
+    build("CD.BAK", oneDisc("Backup"));
+    const auto damaged = bytes("CD.DB");
+    const auto backup = bytes("CD.BAK");
+    if (c.moveFails) px::failures().arm("kernel.file.rename", px::FailureRule::nth(1));
+
+    const RepairResult result = repairDiscDbAtStart(paths());
+    px::failures().disarm("kernel.file.rename");
+
+    EXPECT_EQ(result.outcome, RepairOutcome::LeftDamaged);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_FALSE(result.damagedKept);
+    EXPECT_EQ(bytes("CD.DB"), damaged);
+    EXPECT_EQ(bytes("CD.BAK"), backup);
+    EXPECT_FALSE(exists("CD.TMP"));
+    EXPECT_EQ(px::openFileCount(), 0u);
+  }
 }
 
 // A folder where CD.DB belongs is not a damaged database: nothing is moved, replaced or made.
