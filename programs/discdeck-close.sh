@@ -4,7 +4,8 @@
 #   maintain: Maintain Disc Database -> Delete of the disc in the drive -> "Cannot delete CD
 #             data, eject CD from drive." (1015);
 #   full:     drive-free C 0, Edit Titles -> OK -> "The titles of this disc could not be saved";
-#             the tidying of CD.DB at the exit then says it was kept as it is;
+#             the tidying of CD.DB at the exit then says it was kept as it is, and the
+#             settings that PX-4100.INI could not take are told;
 #   program:  Edit Program -> Add a hundred times -> "Edit program cannot exceed 100 tracks or
 #             100 minutes." (1014).
 # The box stays until it is answered; then the player ends by itself (no player window after
@@ -59,6 +60,8 @@ full_script() {
   echo "dialog-click 1"
   close_under_box "The titles of this disc could not be saved"
   echo "expect-box The disc database could not be tidied up and was kept as it is"
+  echo "answer ok"
+  echo "expect-box settings were not written"
   echo "answer ok"
   player_ended
 }
