@@ -673,5 +673,46 @@ TEST_F(TransportTest, ADiscFoundPlayingIsFollowedOnlyWhenThePlayIsTaken) {
   }
 }
 
+// Rewind from a track's first seconds goes on 10 seconds before the end of the track before
+// it (for a track shorter than that, at its start); that track plays to its own end and the
+// order goes on with the track after it.
+TEST_F(TransportTest, RewindIntoThePreviousTrackPlaysItToItsEnd) {
+  struct Case {
+    const char* name;
+    TrackSpec previous;
+    int playsForMs;   // how long track 2 plays after the rewind
+  };
+  const Case cases[] = {
+      {"a previous track of 30 s: its last 10 s", minutes(0, 30), 10000},
+      {"a previous track of 5 s: all of it", minutes(0, 5), 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log().clear();
+    insertDisc(writeDisc("BACK" + std::to_string(&c - cases), {minutes(0, 30), c.previous, minutes(0, 30)}));
+    startPlayer();
+    command(CMD_PLAY);
+    command(CMD_NEXT);
+    command(CMD_NEXT);
+    ASSERT_EQ(player().CurrentTrack, 3);
+    advance(500);
+    command(CMD_REWIND);
+    EXPECT_EQ(player().CurrentTrack, 2);
+    EXPECT_EQ(player().Playing, 1);
+    EXPECT_EQ(px::hw::cdromDrive().mode(), px::hw::CdMode::Playing);
+    advance(c.playsForMs - 1000);
+    EXPECT_EQ(player().CurrentTrack, 2);
+    advance(1500);
+    EXPECT_EQ(player().CurrentTrack, 3);
+    EXPECT_EQ(player().Playing, 1);
+    EXPECT_EQ(boxCount("common.mci"), 0u);
+    command(CMD_STOP);
+    const HWND window = playerWindow();
+    post(window, iacMessage(), IAC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(window));
+    ejectDisc();
+  }
+}
+
 }  // namespace
 }  // namespace discdeck::testing

@@ -10,6 +10,8 @@
 #include "platform/mmsystem/mci.h"
 #include "platform/user/winuser.h"
 
+#include <algorithm>
+
 namespace discdeck {
 
 namespace {
@@ -34,6 +36,16 @@ void growSeekStep(BOOL held) {
     if (p.SeekStep < kMaxSeekStep) p.SeekStep += 3;
     p.SeekRepeatCount = 0;
   }
+}
+
+// The short play that leaves the head at `point`: the 12 frames before it. At a track's very
+// start (a point 10 seconds before the end of a shorter track stops there) no frame of the
+// track lies before it, so the play takes the track's first frames instead and is never empty.
+MciResult leadPlayTo(DWORD point) {
+  const DWORD from = TmsfSubFrames(point, kLeadFrames);
+  if (from != point) return PlayWait(from, point);
+  const int track = tmsfTrack(point);
+  return PlayWait(point, makeTmsf(track, 0, 0, std::max(LeadFrames(track, kLeadFrames), 1)));
 }
 
 void eject(HWND window) {
@@ -99,7 +111,7 @@ void fastForward(HWND window) {
     PlayWait(n, TmsfAddFrames(n, kSnippetFrames));
     p.SeekRepeatCount += 1;
   } else {
-    if (const MciResult error = PlayWait(TmsfSubFrames(n, kLeadFrames), n)) return transportError(window, 8, error);
+    if (const MciResult error = leadPlayTo(n)) return transportError(window, 8, error);
     if (p.Playing) PostPlayerCommand(window, CMD_PLAY);
     p.SeekRepeatCount = 0;
   }
@@ -121,7 +133,7 @@ void rewind(HWND window) {
       if (const MciResult error = PlayWait(n, TmsfAddFrames(n, kSnippetFrames))) return transportError(window, 11, error);
       p.SeekRepeatCount += 1;
     } else {
-      if (const MciResult error = PlayWait(TmsfSubFrames(n, kLeadFrames), n)) return transportError(window, 10, error);
+      if (const MciResult error = leadPlayTo(n)) return transportError(window, 10, error);
       if (p.Playing) PostPlayerCommand(window, CMD_PLAY);
       p.SeekRepeatCount = 0;
     }
@@ -226,8 +238,13 @@ DWORD SkipBackToPreviousTrack(HWND window) {
   if (p.RewindHeld) {
     error = PlayWait(point, TmsfAddFrames(point, kSnippetFrames));
   } else {
-    error = PlayWait(TmsfSubFrames(point, kLeadFrames), point);
-    if (error == 0) SendPlayerCommand(window, CMD_PLAY);
+    error = leadPlayTo(point);
+    // Track t is current before its play is asked for, so the play ends at t's own end and
+    // the order goes on from there.
+    if (error == 0) {
+      p.CurrentTrack = t;
+      SendPlayerCommand(window, CMD_PLAY);
+    }
   }
   if (error == 0) {
     p.CurrentTrack = t;
