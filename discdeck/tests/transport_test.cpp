@@ -602,6 +602,13 @@ TEST_F(TransportTest, PlayingFollowsTheDevicesAnswers) {
     WORD mode;
     std::size_t boxes;           // device error boxes
   };
+  // The play starts by `start`, then Eject's door-open request is refused.
+  const auto ejectRefusedAfter = [&](WORD start) {
+    command(start);
+    px::failures().arm("mm.mci.cdaudio.set", px::FailureRule::always(MCIERR_HARDWARE));
+    command(CMD_EJECT);
+    px::failures().disarm("mm.mci.cdaudio.set");
+  };
   const Case cases[] = {
       {"Program mode, the program's play refused",
        [&] {
@@ -614,22 +621,8 @@ TEST_F(TransportTest, PlayingFollowsTheDevicesAnswers) {
          px::failures().disarm("mm.mci.cdaudio.play");
        },
        0, MODE_NORMAL, 1},
-      {"Eject in intro scan, the door does not open",
-       [&] {
-         command(MODE_INTRO);
-         px::failures().arm("mm.mci.cdaudio.set", px::FailureRule::always(MCIERR_HARDWARE));
-         command(CMD_EJECT);
-         px::failures().disarm("mm.mci.cdaudio.set");
-       },
-       1, MODE_INTRO, 1},
-      {"Eject while playing, the door does not open",
-       [&] {
-         command(CMD_PLAY);
-         px::failures().arm("mm.mci.cdaudio.set", px::FailureRule::always(MCIERR_HARDWARE));
-         command(CMD_EJECT);
-         px::failures().disarm("mm.mci.cdaudio.set");
-       },
-       1, MODE_NORMAL, 1},
+      {"Eject in intro scan, the door does not open", [&] { ejectRefusedAfter(MODE_INTRO); }, 1, MODE_INTRO, 1},
+      {"Eject while playing, the door does not open", [&] { ejectRefusedAfter(CMD_PLAY); }, 1, MODE_NORMAL, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
