@@ -143,6 +143,7 @@ struct PlayerState {
   BOOL CloseRequested = 0;      // a close waits for the message loop to carry it out
   BOOL DbFolderTold = 0;        // the box saying CD.DB is a folder was shown
   BOOL DbNotMadeTold = 0;       // the box saying CD.DB could not be made was shown
+  BOOL DbLeftDamaged = 0;       // the start left a damaged CD.DB in place: no tidying at exit
   BOOL SystemMenuTrimmed = 0;
 
   // program

@@ -162,7 +162,9 @@ BOOL InitApplication(int show, HACCEL& accelerators) {
   if (!RegisterCommonClient(p.Instance, 0, 0, nullptr)) return FALSE;
   acquired.common = true;
   buildPaths();
-  tellRepair(db::repairDiscDbAtStart(dbPaths()));
+  const db::RepairResult repair = db::repairDiscDbAtStart(dbPaths());
+  p.DbLeftDamaged = repair.outcome == db::RepairOutcome::LeftDamaged ? 1 : 0;
+  tellRepair(repair);
   if (!LoadPanelBitmaps(p.Instance)) {
     undoStart(acquired);
     return FALSE;

@@ -296,7 +296,9 @@ void letDiscPlayOn(HWND window) {
 
 void onDestroy(HWND window) {
   PlayerState& p = player();
-  if (p.DbDirty) CompactPlayerDb(window);
+  // A damaged CD.DB the start could not set aside is not tidied: the tidying keeps only the
+  // records before the damage.
+  if (p.DbDirty && !p.DbLeftDamaged) CompactPlayerDb(window);
   if (!WriteIniSettings()) ShowPlayerMessageWith(window, AREA_PLAYER, 2, 7, IDS_SETTINGS_NOT_SAVED, texts().settingsPath);
   if (p.HelpUsed) WinHelp(window, texts().helpPath, HELP_QUIT, 0);
   p.PollEnabled = 0;

@@ -174,5 +174,38 @@ TEST_F(DatabaseMessagesTest, OwnWritesNotTakenAreToldOnce) {
   }
 }
 
+// A damaged CD.DB that the start cannot set aside (the move refused) stays where it is: the
+// start says so once, a new title still goes in, and the exit does not tidy the file (which
+// would keep only the records before the damage). The record after the damage is still there.
+TEST_F(DatabaseMessagesTest, ADamagedDatabaseThatCannotBeSetAsideIsLeftAlone) {
+  if (!px::testing::requireTool("python3")) return;
+  for (const char* name : {"CD.DB", "CD.BAK", "CD.BAD", "CD.TMP"}) std::filesystem::remove_all(file(name));
+  writeDatabase("{\"checksum\": 4321, \"records\": [" + record("Before", "[[1, 0, 0, \"\"]]") + ", " +
+                record("Bad", "[[2, 0, 0, \"\"]]").insert(1, "\"length\": 5000, ") + ", " +
+                record("After", "[[3, 0, 0, \"\"]]") + "]}");
+  insertDisc(writeDisc("LEFT", {minutes(0, 20), minutes(0, 30)}));
+  px::testing::ModalScript script;
+  script.answerBox("could not be set aside", IDOK);
+  px::failures().arm("kernel.file.rename", px::FailureRule::always());
+  startPlayer();
+  px::failures().disarm("kernel.file.rename");
+  script.onDialog("INFO", [&](HWND) {
+    dialogSet(IDC_INFO_TITLE, "Named");
+    dialogClick(IDOK);
+  });
+  command(CMD_EDIT_TITLES);
+  const HWND window = playerWindow();
+  post(window, iacMessage(), IAC_CLOSE, 0);
+
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(boxesSaying("could not be set aside"), 1u);
+  EXPECT_EQ(script.unscripted(), 0);
+  std::ifstream in(file("CD.DB"), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const char* title : {"Before", "After", "Named"}) EXPECT_NE(bytes.find(title), std::string::npos) << title;
+  EXPECT_FALSE(std::filesystem::exists(file("CD.BAD")));
+  EXPECT_FALSE(std::filesystem::exists(file("CD.BAK")));
+}
+
 }  // namespace
 }  // namespace discdeck::testing
