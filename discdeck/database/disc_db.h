@@ -137,8 +137,9 @@ struct RepairResult {
 // moved it stays where it is, unrepaired (LeftDamaged). Records of impossible length under a
 // right checksum: its whole records make the new CD.DB. A wrong checksum: the whole records of
 // a valid CD.BAK and of the damaged file merged (CD.BAK stays), else its whole records. Failing
-// those, an empty database. A CD.BAK that fails the check keeps its name. Every whole record of
-// CD.BAK that the new CD.DB does not hold is appended to the kept damaged file. Shows nothing.
+// those, an empty database. A CD.BAK that fails the check keeps its name; without a CD.DB it is
+// the damaged file (kept as above, its whole records carried). Every whole record of CD.BAK
+// that the new CD.DB does not hold is appended to the kept damaged file. Shows nothing.
 RepairResult repairDiscDbAtStart(const DbPaths& paths);
 
 // --- Walks ---

@@ -92,6 +92,18 @@ bool completeHeader(const std::string& path) {
   return !(size >= 0 && size < kHeaderBytes) || createEmptyDiscDb(path);
 }
 
+// Moves the damaged file at `damaged` to a free CD.BAD name (never over an earlier one) and
+// notes it in `result`; false when no name is free or the move fails (the file stays).
+bool setDamagedAside(const std::string& damaged, const DbPaths& paths, RepairResult& result) {
+  result.damaged = true;
+  const std::string kept = freeDamagedName(paths.bad);
+  if (kept.empty() || !pxReplaceFile(damaged.c_str(), kept.c_str())) return false;
+  result.damagedKept = true;
+  result.keptAs = kept;
+  px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", kept}});
+  return true;
+}
+
 // The records of CD.BAK that the repair did not carry into CD.DB go after the kept damaged
 // file's bytes.
 void keepBackupsPassedOver(const DbPaths& paths, RepairResult& result) {
@@ -111,6 +123,11 @@ void repairFromKeptFiles(const DbPaths& paths, DbCheck check, RepairResult& resu
     return;
   }
   if (result.damagedKept && salvageInto(paths, result.keptAs, result)) return;
+  // No CD.DB, and a CD.BAK that fails the check: the backup is the damaged file, kept as one
+  // and its whole records carried.
+  if (!result.damagedKept && pathKind(paths.bak) == PathKind::File && setDamagedAside(paths.bak, paths, result) &&
+      salvageInto(paths, result.keptAs, result))
+    return;
   result.emptyNotMade = !createEmptyDiscDb(paths.db);
   result.outcome = RepairOutcome::CreatedEmpty;
 }
@@ -213,18 +230,13 @@ RepairResult repairDiscDbAtStart(const DbPaths& paths) {
       result.emptyNotMade = !completeHeader(paths.db);
       return result;
     }
-    result.damaged = true;
     // Keep the damaged file: its whole records are carried over from there. Without a place
     // to keep it, it is not replaced at all.
-    const std::string kept = freeDamagedName(paths.bad);
-    if (kept.empty() || !pxReplaceFile(paths.db.c_str(), kept.c_str())) {
+    if (!setDamagedAside(paths.db, paths, result)) {
       result.outcome = RepairOutcome::LeftDamaged;
       px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", "in place"}});
       return result;
     }
-    result.damagedKept = true;
-    result.keptAs = kept;
-    px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", kept}});
   }
   repairFromKeptFiles(paths, check, result);
   keepBackupsPassedOver(paths, result);

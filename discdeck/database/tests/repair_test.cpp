@@ -61,8 +61,8 @@ TEST_F(DiscDbTest, StartupRepairTable) {
       {"nothing whole left", "{\"records\": [{\"raw\": \"0000ffffffff\"}]}", "", "empty", true, true, Salvaged},
       {"no database, valid backup", "", oneDisc("Backup"), "bak", false, false, RestoredFromBackup},
       {"neither file", "", "", "empty", false, true, CreatedEmpty},
-      {"no database, damaged backup: the backup keeps its name", "", oneDisc("Backup", "99"), "empty", false,
-       true, CreatedEmpty},
+      {"no database, damaged backup: it is the damaged file, kept, its whole record carried", "",
+       oneDisc("Backup", "99"), "Backup", true, false, Salvaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,11 +97,13 @@ TEST_F(DiscDbTest, StartupRepairTable) {
     EXPECT_EQ(result.damaged, c.badKept);
     EXPECT_EQ(result.damagedKept, c.badKept);
     if (c.badKept) {
+      // The damaged file is CD.DB, or without one, CD.BAK.
+      const auto& damaged = c.db.empty() ? bakBefore : dbBefore;
       const auto bad = bytes("CD.BAD");
-      ASSERT_GE(bad.size(), dbBefore.size());
-      EXPECT_TRUE(std::equal(dbBefore.begin(), dbBefore.end(), bad.begin()));
+      ASSERT_GE(bad.size(), damaged.size());
+      EXPECT_TRUE(std::equal(damaged.begin(), damaged.end(), bad.begin()));
       EXPECT_EQ(result.keptAs, paths().bad);
-      EXPECT_EQ(keptAfter(bad, dbBefore.size()), c.passedOver);
+      EXPECT_EQ(keptAfter(bad, damaged.size()), c.passedOver);
     }
     EXPECT_FALSE(exists("CD.TMP"));
     EXPECT_EQ(px::openFileCount(), 0u);
