@@ -170,6 +170,20 @@ HWND CreateMainWindow(HINSTANCE instance, int) {
   return state.main_window;
 }
 
+namespace {
+
+// The modeless dialog shown over the main window (the start dialog, later the progress
+// dialog), or 0.
+HWND DialogInUse() {
+  const InstallerState& state = Installer();
+  for (const HWND dialog : {state.start_dialog, state.progress_dialog}) {
+    if (dialog && IsWindow(dialog) && IsWindowVisible(dialog) && IsWindowEnabled(dialog)) return dialog;
+  }
+  return 0;
+}
+
+}  // namespace
+
 LRESULT MAINDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -192,6 +206,14 @@ LRESULT MAINDLGPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DDE_TERMINATE:
       return 0;
+    case WM_SETFOCUS:
+      // A box or prompt owned by the main window gives the activation back to it when it
+      // ends; the keys belong to the installer's dialog that is in use.
+      if (const HWND dialog = DialogInUse()) {
+        SetFocus(dialog);
+        return 0;
+      }
+      break;
     default:
       break;
   }

@@ -136,5 +136,52 @@ TEST_F(SequenceTest, MissingPrerequisiteInstallerIsAskedForAndStartedByItsFullPa
   ASSERT_NE(startDialog(), 0);
 }
 
+// After a box or a prompt the dialog that was in use before takes the keys again: Enter in the
+// start dialog presses Install.
+class KeysAfterBoxTest : public SequenceTest {
+ protected:
+  void expectEnterStartsTheInstall() {
+    ASSERT_NE(startDialog(), 0);
+    ASSERT_TRUE(IsWindowVisible(startDialog()));
+    EXPECT_FALSE(selectionShown);
+    // This time the question is answered so that the installation goes on.
+    answerBox("Premiere is needed", IDCANCEL);
+    answerBox("Premiere is not installed", IDCANCEL);
+    onDialog(kPackageList, [this](HWND) {
+      selectionShown = true;
+      scripting::dialogClick(kSelectCancel);
+    });
+    press("enter");
+    EXPECT_TRUE(selectionShown);
+  }
+};
+
+TEST_F(KeysAfterBoxTest, EnterAfterThePrerequisiteQuestionAndACancelledDiskPrompt) {
+  writeMedium("firstcheckdll=A:\\TARVOCHK.DLL\r\nfirstcheckstring=C:\\PREMIERE\\PREMIERE.EXE\r\n"
+              "firstchecktext=Premiere is needed\r\nfirstexterninstall=PREREQ\\EXTINST.EXE\r\nfirstexterndisk=Disk 1\r\n");
+  writeMediumFile("TARVOCHK.DLL", px::moduleFileContent(testmodules::kCheckLibrary));
+  start();
+  answerBox("Premiere is needed", IDOK);
+  onDialog(kDiskPath, [](HWND) { scripting::dialogClick(kDiskCancel); });
+  press("enter");
+  expectEnterStartsTheInstall();
+}
+
+TEST_F(KeysAfterBoxTest, EnterAfterThePremiereQuestion) {
+  writeMedium("premierecheck=1\r\n");
+  start();
+  answerBox("Premiere is not installed", IDOK);
+  press("enter");
+  expectEnterStartsTheInstall();
+}
+
+TEST_F(KeysAfterBoxTest, EnterAfterTheSelectionIsCancelled) {
+  writeMedium("");
+  start();
+  onDialog(kPackageList, [](HWND) { scripting::dialogClick(kSelectCancel); });
+  press("enter");
+  expectEnterStartsTheInstall();
+}
+
 }  // namespace
 }  // namespace install::shell::testing
