@@ -4,6 +4,7 @@
 #include "install/engine/backup_log.h"
 #include "install/engine/directories.h"
 #include "install/engine/lz_copy.h"
+#include "install/engine/post_copy_lines.h"
 #include "install/engine/slot_writer.h"
 #include "install/engine/temporary_target.h"
 #include "install/profile/text_helpers.h"
@@ -42,7 +43,9 @@ bool endsWithArj(std::string_view file) {
 // A directory and a target name as the user reads them in a failure box, also when the two
 // could not be joined into one path.
 std::string shownPath(const std::string& directory, const std::string& target) {
-  if (directory.empty() || directory.back() == '\\' || target.starts_with('\\')) return directory + target;
+  if (directory.empty() || target.empty() || directory.back() == '\\' || target.starts_with('\\')) {
+    return directory + target;
+  }
   return directory + "\\" + target;
 }
 
@@ -143,6 +146,11 @@ int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& 
     const auto found = entry.option.empty() ? std::nullopt : LookupOptionPath(options, entry.option);
     if (!found) return askAfterFailure(kPathError, entry.target, kResultTargetFailed, routines);
     directory = *found;
+    // A directory without its drive and root ("SAMPLES", "C:SAMPLES") would be taken from the
+    // current directory too.
+    if (!post_copy::isFullPath(directory)) {
+      return askAfterFailure(kPathError, shownPath(directory, entry.target), kResultTargetFailed, routines);
+    }
   }
   const bool target_stays_inside =
       StaysInsideDirectory(entry.target) || (entry.kind == EntryKind::Directory && entry.target.empty());

@@ -63,6 +63,11 @@ BOOL INSTALLPROGRESSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 BOOL AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void AboutBox(HWND owner);
 
+// A folder typed into the directories dialog, made full: one without a drive goes on the
+// drive of the path the dialog showed (C: when that has none), at its root unless it starts
+// there already; "C:PX4100" becomes "C:\PX4100". A full path and an empty text stay as typed.
+std::string FullFolderPath(std::string_view typed, std::string_view shown);
+
 // "%d.%.2d  %s": the size in MB with two decimals and the translated unit.
 std::string SizeText(DWORD bytes, const std::string& unit);
 

@@ -6,6 +6,7 @@
 #include "platform/user/dialogs/dialogs.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 
 namespace install::shell {
@@ -209,7 +210,10 @@ void EndOptions(HWND dialog, bool keep) {
   for (const auto& [index, touched] : state.option_map) {
     script::InstallOption& option = Engine().options[index];
     if (keep && touched) {
+      // A folder typed without its drive must not land relative to the current directory,
+      // which is the installation disk.
       option.type = OptionType::Default;
+      option.edit_path = FullFolderPath(option.edit_path, option.path);
       option.path = option.edit_path;
     } else if (!keep) {
       option.edit_path = option.path;
@@ -227,6 +231,21 @@ void ShowOptionsHelp(HWND dialog) {
 }
 
 }  // namespace
+
+std::string FullFolderPath(std::string_view typed, std::string_view shown) {
+  const auto hasDrive = [](std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+  };
+  if (typed.empty()) return std::string();
+  std::string drive = hasDrive(shown) ? std::string(shown.substr(0, 2)) : std::string("C:");
+  std::string_view rest = typed;
+  if (hasDrive(typed)) {
+    drive = typed.substr(0, 2);
+    rest = typed.substr(2);
+  }
+  if (rest.starts_with('\\') || rest.starts_with('/')) return drive + std::string(rest);
+  return drive + "\\" + std::string(rest);
+}
 
 std::string SizeText(DWORD bytes, const std::string& unit) {
   std::array<char, 64> number{};

@@ -8,6 +8,8 @@
 #include "platform/kernel/environment.h"
 #include "platform/kernel/profile.h"
 
+#include <algorithm>
+
 namespace install::engine {
 namespace {
 
@@ -200,6 +202,29 @@ TEST_F(ArchiveSectionTest, LinesThatWouldWriteElsewhereAreRefused) {
   EXPECT_FALSE(exists("C:\\ROOT.TXT"));
   EXPECT_FALSE(exists("C:\\APP\\S.TXT"));
   EXPECT_FALSE(exists("C:\\APP\\LIB\\A.TXT"));
+}
+
+// A directory that depends on the current drive or directory (the installation disk) is a path
+// error for every kind of line: nothing is written beside the script.
+TEST_F(ArchiveSectionTest, AnOptionDirectoryWithoutDriveAndRootIsAPathError) {
+  writeText(hostPath("A/A.TXT"), "a");
+  for (const std::string directory : {"SAMPLES", "C:SAMPLES", "\\SAMPLES", "", ".\\PX4100"}) {
+    SCOPED_TRACE(directory);
+    script("[Archive]\r\n1=Disk1,,,main,,1\r\n1=Disk1,a.txt,A.TXT,main,A.TXT,10\r\n");
+    engine->options[0].path = directory;
+    ASSERT_TRUE(px::setCurrentDrive('A'));
+    questions.clear();
+    EXPECT_EQ(run(false), kResultDone);
+    const std::string shown = directory.empty() ? "" : directory + "\\";
+    EXPECT_EQ(questions, (std::vector<std::string>{"Install path error with: " + directory,
+                                                   "Install path error with: " + shown + "A.TXT"}));
+    std::vector<std::string> on_the_disk;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(hostPath("A"))) {
+      on_the_disk.push_back(entry.path().filename().string());
+    }
+    std::sort(on_the_disk.begin(), on_the_disk.end());
+    EXPECT_EQ(on_the_disk, (std::vector<std::string>{"A.TXT", "INSTALL.INI"}));
+  }
 }
 
 TEST_F(ArchiveSectionTest, DirectoryLinesMakeParentsAndProgressEndsAtHundred) {

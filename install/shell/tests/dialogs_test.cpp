@@ -38,6 +38,22 @@ TEST(SizeText, MegabytesWithTwoDecimalsAndTwoBlanks) {
   EXPECT_EQ(SizeText(1'009'999, "MB"), "1.00  MB");
 }
 
+TEST(FullFolderPath, AFolderTypedWithoutItsDriveGoesOnTheShownDrive) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"SAMPLES", "C:\\PX4100\\SAMPLES", "C:\\SAMPLES"},   {"PX4100", "C:\\PX4100", "C:\\PX4100"},
+      {"PX\\SUB", "D:\\APPS", "D:\\PX\\SUB"},             {"\\PX4100", "C:\\PX4100", "C:\\PX4100"},
+      {"C:PX4100", "D:\\PX4100", "C:\\PX4100"},           {"E:", "C:\\PX4100", "E:\\"},
+      {"D:\\PX4100", "C:\\PX4100", "D:\\PX4100"},         {"SAMPLES", "", "C:\\SAMPLES"},
+      {"SAMPLES", "SAMPLES", "C:\\SAMPLES"},              {"", "C:\\PX4100", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FullFolderPath(c.typed, c.shown), c.expected) << c.typed << " over " << c.shown;
+}
+
 // A machine with an installer state but no running installer: the dialogs are made from the
 // program's templates inside a task, as the copy step's routines meet them.
 class DialogTest : public ShellTest {
