@@ -29,7 +29,10 @@ DecodeResult decodeStored(ArchiveInput& input, MemberData member, MemberSink& si
       break;
     }
   }
+  // A stored member is its data: less of it than the header's size is a cut member, more is a
+  // damaged header (the bytes beyond the size are never written).
   if (result == DecodeResult::Done && member.original_bytes > member.compressed_bytes) result = DecodeResult::Truncated;
+  if (result == DecodeResult::Done && member.original_bytes < member.compressed_bytes) result = DecodeResult::BadData;
   ticker.finishMember(produced_bytes);
   return result;
 }

@@ -179,12 +179,14 @@ int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& 
   return kResultDone;
 }
 
+bool InstallEngine::isStaged(const ArchiveEntry& entry) { return ToUpperText(entry.disk).find("TEMP") != std::string::npos; }
+
 std::string InstallEngine::archiveDirectory(const ArchiveEntry& entry) const {
-  return ToUpperText(entry.disk).find("TEMP") != std::string::npos ? px::windowsDirectory() : source_path;
+  return isStaged(entry) ? px::windowsDirectory() : source_path;
 }
 
 int InstallEngine::stageArchive(const ArchiveEntry& entry, const std::string&, const EngineRoutines& routines) {
-  if (ToUpperText(entry.disk).find("TEMP") != std::string::npos) return kResultDone;
+  if (isStaged(entry)) return kResultDone;
   const auto staged = JoinPath(px::windowsDirectory(), "", entry.file);
   if (!StaysInsideDirectory(entry.file) || !staged) {
     return askAfterFailure(kCopyError, staged.value_or(entry.file), kResultSourceMissing, routines);
@@ -192,14 +194,49 @@ int InstallEngine::stageArchive(const ArchiveEntry& entry, const std::string&, c
   for (;;) {
     const auto archive = JoinPath(source_path, "", entry.file);
     if (!archive) return askAfterFailure(kCopyError, *staged, kResultSourceMissing, routines);
-    if (LzSourceOpens(*archive)) {
-      LzCopyFile(*archive, *staged);   // a stage copy reports nothing
-      return kResultDone;
+    // Only a file that is not there is asked for by its disk; a damaged one or a full drive is
+    // told by the failure question.
+    const LzSource source = ExamineLzSource(*archive);
+    LzCopyResult result = source.state;
+    if (result == LzCopyResult::Done) {
+      if (!hasRoomFor(entry, source.expanded_bytes, *staged)) {
+        return askAfterFailure(kCopyError, *staged, kResultWriteFailed, routines);
+      }
+      result = LzCopyExpanded(*archive, *staged);
+    }
+    switch (result) {
+      case LzCopyResult::Done: return kResultDone;
+      case LzCopyResult::SourceDamaged: return askAfterFailure(kCopyError, *archive, kResultWriteFailed, routines);
+      case LzCopyResult::WriteFailed: return askAfterFailure(kCopyError, *staged, kResultWriteFailed, routines);
+      case LzCopyResult::SourceMissing: break;
     }
     if (!routines.disk_prompt) return kResultSourceMissing;
     const int prompt = PromptForDisk(entry.disk, routines);
     if (prompt != kResultDone) return prompt;
   }
+}
+
+bool InstallEngine::hasRoomFor(const ArchiveEntry& entry, std::uint64_t source_bytes, const std::string& target_path) const {
+  const std::uint64_t declared = static_cast<std::uint64_t>(std::max(entry.size_bytes, 0));
+  const std::uint64_t needed = std::max(declared, source_bytes);
+  return needed == 0 || (!target_path.empty() && px::driveFreeBytes(target_path.front()) >= needed);
+}
+
+std::optional<std::uint64_t> InstallEngine::memberBytes(const std::string& archive_path, const std::string& member) {
+  SlotArchiveFiles files(reader_.slots());
+  if (!files.exists(arj::normaliseArchiveName(archive_path))) return std::nullopt;
+  arj::CopyProgress no_progress;
+  arj::ArjExtractor lister(files, no_progress);
+  if (lister.ArjMain(4, arj::InstallCommand{{"", "l", archive_path, member}}) != arj::kArjOk) return std::nullopt;
+  std::uint64_t largest = 0;
+  for (const arj::ArjHeader& header : lister.listing()) largest = std::max<std::uint64_t>(largest, header.original_bytes);
+  return largest;
+}
+
+std::optional<std::uint64_t> InstallEngine::fileBytes(const std::string& path) {
+  px::dos::find_t found;
+  if (px::dos::_dos_findfirst(path.c_str(), px::dos::_A_NORMAL, &found) != 0) return std::nullopt;
+  return found.size;
 }
 
 namespace {
@@ -254,10 +291,19 @@ int InstallEngine::extractMember(const ArchiveEntry& entry, const std::string& t
   for (;;) {
     const auto archive = JoinPath(archiveDirectory(entry), "", entry.file);
     if (!archive) return askAfterFailure(kInstallError, target_path, kResultArchiveErrors, routines);
+    // The member's own header says how much it writes; a line that declares less does not
+    // make it fit.
+    const auto member_bytes = memberBytes(*archive, entry.member);
+    if (member_bytes && !hasRoomFor(entry, *member_bytes, target_path)) {
+      return askAfterFailure(kInstallError, target_path, kResultWriteFailed, routines);
+    }
     const int result = ExtractArchive(*archive, entry.member, target_path);
     logged.settle(result);
     if (result == kResultDone) return kResultDone;
     if (result == kResultArchiveErrors) return askAfterFailure(kInstallError, target_path, result, routines);
+    // An archive staged into the Windows directory comes from no disk: asking for one would
+    // ask for ever.
+    if (result == kResultSourceMissing && isStaged(entry)) return askAfterFailure(kInstallError, target_path, result, routines);
     if (result != kResultSourceMissing || !routines.disk_prompt) return result;
     const int prompt = PromptForDisk(entry.disk, routines);
     if (prompt != kResultDone) return prompt;
@@ -275,6 +321,10 @@ int InstallEngine::copyMember(const ArchiveEntry& entry, const std::string& targ
     // A source path too long to join fails the line; no disk would make it shorter.
     const auto source = JoinPath(source_path, "", entry.member);
     if (!source) return askAfterFailure(kCopyError, target_path, kResultSourceMissing, routines);
+    const auto source_bytes = fileBytes(*source);
+    if (source_bytes && !hasRoomFor(entry, *source_bytes, target_path)) {
+      return askAfterFailure(kCopyError, target_path, kResultWriteFailed, routines);
+    }
     const int result = CopyFileWithProgress(*source, target_path);
     logged.settle(result);
     if (result == kResultDone) return kResultDone;

@@ -11,6 +11,7 @@
 #include "install/script/script_tables.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,15 @@ class InstallEngine {
   bool wantsOemInfReuse(const std::string& target_name) const;
   int callProgress(DWORD value);
   std::string archiveDirectory(const ArchiveEntry& entry) const;
+  // A "TEMP" line: its archive was staged into the Windows directory.
+  static bool isStaged(const ArchiveEntry& entry);
+  // Whether the target's drive has room for the line: the larger of its declared size and
+  // `source_bytes`, what the source itself says it writes.
+  bool hasRoomFor(const ArchiveEntry& entry, std::uint64_t source_bytes, const std::string& target_path) const;
+  // The original size an archive's header gives the member (the largest, when the name
+  // matches several); nothing when the archive or member can't be found.
+  std::optional<std::uint64_t> memberBytes(const std::string& archive_path, const std::string& member);
+  static std::optional<std::uint64_t> fileBytes(const std::string& path);
 
   profile::ProfileReader& reader_;
   std::string script_path_;

@@ -5,6 +5,7 @@
 #include "platform/kernel/dospath.h"
 #include "platform/lzexpand/lzexpand.h"
 
+#include <optional>
 #include <string>
 
 namespace install::engine {
@@ -37,26 +38,56 @@ HFILE openSource(std::string_view source_path) {
   return LZOpenFile(source.c_str(), &info, static_cast<WORD>(OF_READ));
 }
 
+// A source that can't be opened is missing when no file of its name is there, else damaged
+// (an SZDD header cut short, an unknown mode, a read error).
+LzCopyResult unopenedSource(std::string_view source_path) {
+  const px::DosPath resolved = px::resolveDosPath(source_path);
+  const bool present = resolved.error == 0 && resolved.exists && !resolved.isDirectory;
+  return present ? LzCopyResult::SourceDamaged : LzCopyResult::SourceMissing;
+}
+
+// The length the source expands to: LZSeek to the end of the expanded data.
+std::optional<DWORD> expandedLength(const LzHandle& source) {
+  const LONG end = LZSeek(source.get(), 0, 2);
+  if (end < 0 || LZSeek(source.get(), 0, 0) != 0) return std::nullopt;
+  return static_cast<DWORD>(end);
+}
+
 }  // namespace
 
-bool LzSourceOpens(std::string_view source_path) { return LzHandle(openSource(source_path)).isOpen(); }
+LzSource ExamineLzSource(std::string_view source_path) {
+  const LzHandle input(openSource(source_path));
+  if (!input.isOpen()) return {unopenedSource(source_path), 0};
+  const auto length = expandedLength(input);
+  if (!length) return {LzCopyResult::SourceDamaged, 0};
+  return {LzCopyResult::Done, *length};
+}
 
-bool LzCopyFile(std::string_view source_path, std::string_view target_path) {
+LzCopyResult LzCopyExpanded(std::string_view source_path, std::string_view target_path) {
   const std::string source(source_path);
   const std::string target(target_path);
-  if (pxSameFile(source.c_str(), target.c_str())) return true;
+  if (pxSameFile(source.c_str(), target.c_str())) return LzCopyResult::Done;
   LzHandle input(openSource(source_path));
-  if (!input.isOpen()) return false;
+  if (!input.isOpen()) return unopenedSource(source_path);
+  const auto length = expandedLength(input);
+  if (!length) return LzCopyResult::SourceDamaged;
   auto temporary = TemporaryTarget::besides(target_path);
-  if (!temporary) return false;
+  if (!temporary) return LzCopyResult::WriteFailed;
   OFSTRUCT info{};
   LzHandle output(OpenFile(temporary->path().c_str(), &info, OF_CREATE));
-  if (!output.isOpen()) return false;
+  if (!output.isOpen()) return LzCopyResult::WriteFailed;
   LZStart();
   const LONG copied = CopyLZFile(input.get(), output.get());
   LZDone();
   output.close();
-  return copied >= 0 && temporary->commit();
+  if (copied == LZERROR_WRITE || copied == LZERROR_BADOUTHANDLE) return LzCopyResult::WriteFailed;
+  // A stream that ends early expands short of its header's length: the file is damaged.
+  if (copied < 0 || static_cast<DWORD>(copied) != *length) return LzCopyResult::SourceDamaged;
+  return temporary->commit() ? LzCopyResult::Done : LzCopyResult::WriteFailed;
+}
+
+bool LzCopyFile(std::string_view source_path, std::string_view target_path) {
+  return LzCopyExpanded(source_path, target_path) == LzCopyResult::Done;
 }
 
 }  // namespace install::engine

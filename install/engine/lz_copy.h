@@ -3,14 +3,32 @@
 // target only when the copy is complete.
 #pragma once
 
+#include "platform/core/types.h"
+
 #include <string_view>
 
 namespace install::engine {
 
-// True when the target now holds the (expanded) source. A source and target naming the same
-// file are left alone and count as done.
+enum class LzCopyResult {
+  Done,
+  SourceMissing,   // no such file (a disk may bring it)
+  SourceDamaged,   // the file is there but can't be read or expanded whole
+  WriteFailed,     // the target could not be written or put in place
+};
+
+// What a source is before a copy: whether it is there and readable, and how many bytes it
+// expands to (the SZDD header's length, or the plain file's size).
+struct LzSource {
+  LzCopyResult state = LzCopyResult::SourceMissing;   // Done when readable
+  DWORD expanded_bytes = 0;
+};
+LzSource ExamineLzSource(std::string_view source_path);
+
+// The target then holds the whole (expanded) source. A source that ends before its header's
+// length is damaged and leaves the target as it was. A source and target naming the same file
+// are left alone and count as done.
+LzCopyResult LzCopyExpanded(std::string_view source_path, std::string_view target_path);
+// True when LzCopyExpanded is Done.
 bool LzCopyFile(std::string_view source_path, std::string_view target_path);
-// True when the source can be opened through the LZ library.
-bool LzSourceOpens(std::string_view source_path);
 
 }  // namespace install::engine

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace px::lz {
 
@@ -21,6 +22,8 @@ struct LzFile {
   HFileReader reader;
   DWORD expanded_bytes;
   SzddExpander expander;
+  // Where LZSeek put the reading position; the expander gets there at the next read.
+  std::optional<DWORD> pending_position;
 };
 
 // The library's one data segment.
@@ -48,6 +51,19 @@ LONG skipTo(LzFile& lz, DWORD target) {
     if (got == 0) break;
   }
   return static_cast<LONG>(lz.expander.position());
+}
+
+// Brings the expander to the position a seek asked for: from the start again when it lies
+// behind, then decoding forward. 0, or LZERROR_READ.
+LONG settlePendingSeek(LzFile& lz) {
+  if (!lz.pending_position) return 0;
+  const DWORD target = *lz.pending_position;
+  lz.pending_position.reset();
+  if (target < lz.expander.position()) {
+    if (!lz.reader.seek(static_cast<DWORD>(kSzddHeaderBytes))) return LZERROR_READ;
+    lz.expander.restart();
+  }
+  return skipTo(lz, target) < 0 ? LZERROR_READ : 0;
 }
 
 }  // namespace
@@ -102,6 +118,7 @@ int LZRead(HFILE file, void* buffer, int bytes) {
   if (bytes < 0 || (buffer == nullptr && bytes > 0)) return LZERROR_BADVALUE;
   const std::span<BYTE> into(static_cast<BYTE*>(buffer), static_cast<std::size_t>(bytes));
   if (LzFile* lz = px::lz::findLzFile(file)) {
+    if (px::lz::settlePendingSeek(*lz) < 0) return LZERROR_READ;
     const long got = lz->expander.read(into);
     return got < 0 ? LZERROR_READ : static_cast<int>(got);
   }
@@ -119,14 +136,14 @@ LONG LZSeek(HFILE file, LONG offset, int origin) {
     return position == HFILE_ERROR ? LZERROR_BADVALUE : position;
   }
   if (origin < 0 || origin > 2) return LZERROR_BADVALUE;
-  const std::int64_t base = origin == 0 ? 0 : origin == 1 ? lz->expander.position() : lz->expanded_bytes;
+  // As the library does, a seek only moves the reading position (the end is the header's
+  // length); the next read expands up to it.
+  const DWORD current = lz->pending_position.value_or(lz->expander.position());
+  const std::int64_t base = origin == 0 ? 0 : origin == 1 ? current : lz->expanded_bytes;
   const std::int64_t target = base + offset;
   if (target < 0 || target > static_cast<std::int64_t>(lz->expanded_bytes)) return LZERROR_BADVALUE;
-  if (target < lz->expander.position()) {
-    if (!lz->reader.seek(static_cast<DWORD>(px::lz::kSzddHeaderBytes))) return LZERROR_READ;
-    lz->expander.restart();
-  }
-  return px::lz::skipTo(*lz, static_cast<DWORD>(target));
+  lz->pending_position = static_cast<DWORD>(target);
+  return static_cast<LONG>(target);
 }
 
 void LZClose(HFILE file) {
@@ -152,6 +169,7 @@ LONG CopyLZFile(HFILE source, HFILE dest) {
     // The copy read the file from its start: the handle's own reading starts again too.
     lz->reader.seek(static_cast<DWORD>(px::lz::kSzddHeaderBytes));
     lz->expander.restart();
+    lz->pending_position.reset();
   }
   return result;
 }

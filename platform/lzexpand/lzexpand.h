@@ -27,7 +27,9 @@ HFILE LZInit(HFILE source);
 // Expanded bytes; a negative LZERROR_* on failure.
 int LZRead(HFILE file, void* buffer, int bytes);
 // Moves in the expanded data (0 from the start, 1 from the current position, 2 from the
-// end); the new position, or LZERROR_BADVALUE outside the data.
+// end, which is the header's stated length); the new position, or LZERROR_BADVALUE outside
+// the data. Nothing is read until the next LZRead, which expands up to the position (a
+// stream that ends earlier reads nothing there).
 LONG LZSeek(HFILE file, LONG offset, int origin);
 // Closes an LZ handle and its file, or a plain HFILE.
 void LZClose(HFILE file);

@@ -101,6 +101,29 @@ TEST_F(LzApiTest, ReadAndSeekWorkOnTheExpandedData) {
   LZClose(lz);
 }
 
+// The end of the data is the header's length, also when the stream stops short of it: a seek
+// decodes nothing, and a copy tells the short count so the caller can see the damage.
+TEST_F(LzApiTest, SeekToTheEndOfACutStreamGivesTheHeadersLength) {
+  put("C/TEMP/CUT.TX_", szddFile(72, {0xFF, 'T', 'h', 'e', ' ', 'c', 'a', 't', ' '}));
+  OFSTRUCT info;
+  const HFILE lz = LZOpenFile("C:\\TEMP\\CUT.TX_", &info, OF_READ);
+  ASSERT_GE(lz, LZ_FIRST_HANDLE);
+  EXPECT_EQ(LZSeek(lz, 0, 2), 72);
+  char text[16] = {};
+  EXPECT_EQ(LZRead(lz, text, 16), 0);
+  EXPECT_EQ(LZSeek(lz, 4, 0), 4);
+  EXPECT_EQ(LZSeek(lz, 2, 1), 6);
+  EXPECT_EQ(LZRead(lz, text, 16), 2);
+  EXPECT_EQ(std::string(text, 2), "t ");
+  const HFILE out = LZOpenFile("C:\\TEMP\\CUT.TXT", &info, OF_CREATE);
+  ASSERT_GE(out, 0);
+  EXPECT_EQ(CopyLZFile(lz, out), 8);
+  EXPECT_EQ(LZRead(lz, text, 3), 3);   // the handle reads from the start again
+  EXPECT_EQ(std::string(text, 3), "The");
+  LZClose(lz);
+  LZClose(out);
+}
+
 TEST_F(LzApiTest, FailuresGiveTheirLzErrorCodes) {
   put("C/TEMP/GOOD.TX_", szddFile(3, {0x07, 'a', 'b', 'c'}));
   put("C/TEMP/MODEB.TX_", szddFile(3, {0x07, 'a', 'b', 'c'}, 'B'));
