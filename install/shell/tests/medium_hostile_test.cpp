@@ -3,6 +3,10 @@
 // compared before and after so that nothing is written onto the installation disks.
 #include "install/shell/tests/medium_fixture.h"
 
+#include "install/arj/crc32.h"
+
+#include "platform/kernel/fileio.h"
+
 #include <functional>
 #include <map>
 
@@ -22,6 +26,29 @@ std::map<std::string, std::string> filesBelow(const fs::path& folder) {
     files[name] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
   }
   return files;
+}
+
+// An ARJ archive whose first member's header claims `original_bytes`, its header CRC made
+// right again so that only the size lies. ARJ headers: 60 EA, the basic header's size (2
+// bytes), the basic header (original size at its offset 16), its CRC-32 (4 bytes), then
+// extended headers, each a size (2 bytes) and, when not 0, the header and its CRC.
+std::string withFirstMemberClaiming(std::string archive, std::uint32_t original_bytes) {
+  const auto u16 = [&archive](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(archive[at]) | static_cast<unsigned char>(archive[at + 1]) << 8);
+  };
+  const auto headerEnd = [&](std::size_t at) {   // from a header's 60 EA to what follows it
+    std::size_t next = at + 4 + u16(at + 2) + 4;
+    while (const std::size_t extended = u16(next)) next += 2 + extended + 4;
+    return next + 2;
+  };
+  const std::size_t member = headerEnd(0);
+  const std::size_t basic = member + 4;
+  const std::size_t basic_bytes = u16(member + 2);
+  for (int i = 0; i < 4; ++i) archive[basic + 16 + i] = static_cast<char>(original_bytes >> (8 * i));
+  const auto* header = reinterpret_cast<const BYTE*>(archive.data() + basic);
+  const DWORD crc = install::arj::crc32Of(std::span<const BYTE>(header, basic_bytes));
+  for (int i = 0; i < 4; ++i) archive[basic + basic_bytes + i] = static_cast<char>(crc >> (8 * i));
+  return archive;
 }
 
 class MediumHostileTest : public MediumTest {
@@ -61,6 +88,11 @@ class MediumHostileTest : public MediumTest {
     runUntilIdle();
   }
 
+  void expectNoTemporaryFile() {
+    for (const auto& entry : fs::recursive_directory_iterator(machineDir())) {
+      EXPECT_NE(entry.path().filename().string().rfind("~INS", 0), 0u) << entry.path();
+    }
+  }
   void expectTheDisksUnchanged() {
     EXPECT_EQ(filesBelow(hostPath("A")), disk_one_before_);
     EXPECT_EQ(filesBelow(disk_two_), disk_two_before_);
@@ -105,6 +137,98 @@ TEST_F(MediumHostileTest, ProgramFolderTypedWithoutItsDriveGoesOnDriveC) {
   GetPrivateProfileString("Tools", "Recorder", "", recorder, sizeof recorder, "C:\\PX4100\\PX4100.INI");
   EXPECT_STREQ(recorder, "C:\\PX4100\\RECORDER.EXE");
   EXPECT_EQ(logValue("Tools", "C:\\PX4100\\RECORDER.EXE"), "new");
+}
+
+// HELP.ARJ's member is declared 50,000 bytes in [Archive], but its own header says 1 GiB: the
+// room check counts the header's size and refuses the member before any byte is written.
+TEST_F(MediumHostileTest, AMemberWhoseHeaderClaimsMoreThanTheDriveHoldsIsRefusedUnwritten) {
+  const fs::path help = disk_two_ / "HELP.ARJ";
+  const std::string archive = readHostFile(help).value_or("");
+  ASSERT_LT(archive.size(), 10'000u);
+  writeHostFile(help, withFirstMemberClaiming(archive, 1u << 30));
+  ASSERT_EQ(std::system(("arj l '" + help.string() + "' | grep -q 1073741824").c_str()), 0)
+      << "arj does not read the patched header";
+  disk_two_before_ = filesBelow(disk_two_);
+  px::setDriveFreeSpace('C', 100'000'000);
+  px::fileio::setLogging(true);
+  answerBox("Install Error: C:\\PX4100\\HELP.TXT", IDOK);
+  answerBox("Install Abort:", IDYES);
+  answerBox("Installation Error", IDOK);
+  install([](HWND, int) {}, false);
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Install Error: C:\\PX4100\\HELP.TXT", "Install Abort:",
+                                                  "Installation Error"}));
+  EXPECT_FALSE(fs::exists(hostPath("C/PX4100/HELP.TXT")));
+  expectNoTemporaryFile();
+  // One file was made in C:\PX4100, RECORDER.EXE's (from disk 1); none was begun for HELP.TXT.
+  std::vector<std::string> made;
+  for (const px::LogEntry& entry : px::eventLog().ofKind("file")) {
+    if (entry["call"] == "create" && entry["path"].rfind("C:\\PX4100\\", 0) == 0) made.push_back(entry["path"]);
+  }
+  EXPECT_EQ(made.size(), 1u) << ::testing::PrintToString(made);
+  EXPECT_TRUE(installedAsOnTheMedium("C/PX4100/RECORDER.EXE", "RECORDER.EXE"));
+  expectTheDisksUnchanged();
+}
+
+// The stage copy of DATA.ARJ into C:\WINDOWS fails for want of room or for a damaged file: one
+// failure question names the file, the install stops, and no disk prompt comes back.
+struct StageCase {
+  const char* name;
+  void (*spoil)(const fs::path& data_arj);
+  const char* box;
+};
+const StageCase kStageCases[] = {
+    {"DriveCWith300000BytesFree", [](const fs::path&) { px::setDriveFreeSpace('C', 300'000); },
+     "Install copy error: C:\\WINDOWS\\DATA.ARJ"},
+    {"ThirteenByteSzddHeader",
+     [](const fs::path& data) { writeHostFile(data, readHostFile(data).value_or("").substr(0, 13)); },
+     "Install copy error: A:\\DATA.ARJ"},
+    {"SzddStreamCutInHalf",
+     [](const fs::path& data) {
+       const std::string bytes = readHostFile(data).value_or("");
+       writeHostFile(data, bytes.substr(0, bytes.size() / 2));
+     },
+     "Install copy error: A:\\DATA.ARJ"},
+};
+
+void PrintTo(const StageCase& c, std::ostream* out) { *out << c.name; }
+
+class MediumStageTest : public MediumHostileTest, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(MediumStageTest, AStageThatCannotBeMadeIsToldOnceAndAsksForNoDisk) {
+  const StageCase& c = GetParam();
+  c.spoil(disk_two_ / "DATA.ARJ");
+  disk_two_before_ = filesBelow(disk_two_);
+  answerBox(c.box, IDOK);
+  answerBox("Install Abort:", IDYES);
+  answerBox("Installation Error", IDOK);
+  install([](HWND, int) {}, false);
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{c.box, "Install Abort:", "Installation Error"}));
+  EXPECT_EQ(px::eventLog().ofKind("dialog").size(), 3u);   // selection, directories, one disk prompt
+  EXPECT_FALSE(fs::exists(hostPath("C/WINDOWS/DATA.ARJ")));
+  EXPECT_FALSE(fs::exists(hostPath("C/PX4100/SAMPLES/SAMPLES.DAT")));
+  expectNoTemporaryFile();
+  expectTheDisksUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, MediumStageTest, ::testing::ValuesIn(kStageCases),
+                         [](const ::testing::TestParamInfo<StageCase>& info) { return std::string(info.param.name); });
+
+// A stage failure answered No goes on to the line that extracts from the staged archive: that
+// archive is missing from C:\WINDOWS, which no disk can mend, so the line fails instead of
+// asking for a disk called TEMP.
+TEST_F(MediumHostileTest, TheLineAfterASkippedStageFailsInsteadOfAskingForTemp) {
+  px::setDriveFreeSpace('C', 300'000);
+  answerBox("Install copy error: C:\\WINDOWS\\DATA.ARJ", IDOK);
+  answerBox("Install Abort:", IDNO);
+  answerBox("Install Error: C:\\PX4100\\SAMPLES\\SAMPLES.DAT", IDOK);
+  answerBox("Install Abort:", IDYES);
+  answerBox("Installation Error", IDOK);
+  install([](HWND, int) {}, false);
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Install copy error: C:\\WINDOWS\\DATA.ARJ", "Install Abort:",
+                                                  "Install Error: C:\\PX4100\\SAMPLES\\SAMPLES.DAT", "Install Abort:",
+                                                  "Installation Error"}));
+  EXPECT_FALSE(fs::exists(hostPath("C/PX4100/SAMPLES/SAMPLES.DAT")));
+  expectNoTemporaryFile();
 }
 
 }  // namespace
