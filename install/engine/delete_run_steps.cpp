@@ -1,6 +1,7 @@
 // [Delete files] (with backups, then a second pass in the Windows directory) and [Run].
 #include "install/engine/backup_log.h"
 #include "install/engine/post_copy_lines.h"
+#include "install/engine/run_record.h"
 #include "install/profile/text_helpers.h"
 
 #include "platform/kernel/dosfiles.h"
@@ -72,7 +73,8 @@ int RunPrograms(const PostCopyContext& context) {
       px::changeDirectory(*directory);
     }
     const std::string command = *path + " " + arguments;
-    WinExec(command.c_str(), kShowNormal);
+    const UINT started = WinExec(command.c_str(), kShowNormal);
+    if (context.backup_log) NoteProgramStart(*context.backup_log, *path, started);
   }) ? 1 : 0;
 }
 

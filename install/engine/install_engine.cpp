@@ -5,6 +5,7 @@
 #include "install/engine/directories.h"
 #include "install/engine/lz_copy.h"
 #include "install/engine/post_copy_lines.h"
+#include "install/engine/run_record.h"
 #include "install/engine/slot_writer.h"
 #include "install/engine/temporary_target.h"
 #include "install/profile/text_helpers.h"
@@ -107,6 +108,13 @@ DWORD InstallEngine::SumInstallSize(const LineFilter& filter, bool count_externa
   DWORD total = sumSection("Archive", 6, filter);
   if (count_externals && windowsReaderHasKeys("Extern")) total += sumSection("Extern", 3, filter);
   return total;
+}
+
+void InstallEngine::setBackupLog(BackupLog* log) {
+  backup_log_ = log;
+  if (!log) return;
+  for (const auto& [program, result] : extern_starts_) NoteProgramStart(*log, program, result);
+  extern_starts_.clear();
 }
 
 int InstallEngine::callProgress(DWORD value) { return progress_.routine ? progress_.routine(value) : 0; }
@@ -442,7 +450,7 @@ int InstallEngine::RunExternInstallers(const LineFilter& filter, const EngineRou
       program = JoinPath(source_path, "", command);
     }
     px::setCurrentDrive(program->front());
-    WinExec(program->c_str(), kShowCommand);
+    extern_starts_.push_back({*program, WinExec(program->c_str(), kShowCommand)});
   }
   source_path = start_directory_;
   if (!start_directory_.empty()) px::setCurrentDrive(start_directory_.front());

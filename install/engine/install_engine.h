@@ -65,7 +65,9 @@ class InstallEngine {
   std::string source_path;        // SourcePath: where the current disk's files are
   std::string main_disk_name;     // [Product Info] Maindisk, asked for after [Extern]
 
-  void setBackupLog(BackupLog* log) { backup_log_ = log; }
+  // The log opens after the outside installers of [Extern] were started: their starts go
+  // into it now.
+  void setBackupLog(BackupLog* log);
   // The script in use (the installer switches to its working copy).
   void setScriptPath(std::string path) { script_path_ = std::move(path); }
 
@@ -117,6 +119,7 @@ class InstallEngine {
   arj::CopyProgress progress_;
   DWORD bytes_since_call_ = 0;
   BackupLog* backup_log_ = nullptr;
+  std::vector<std::pair<std::string, UINT>> extern_starts_;   // program, WinExec's answer
 };
 
 }  // namespace install::engine

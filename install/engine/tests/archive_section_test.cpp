@@ -347,12 +347,21 @@ TEST_F(ArchiveSectionTest, ExternInstallersStartByTheirCheckedPath) {
     source_path = "A:\\DISK2";
     return 0;
   };
+  px::failures().arm("kernel.winexec", px::FailureRule::always());   // Windows refuses the start
   EXPECT_EQ(engine->RunExternInstallers(filter, routines), kResultDone);
+  px::failures().disarm("kernel.winexec");
   EXPECT_EQ(labels, (std::vector<std::string>{"Disk2"}));   // no [Disks] record: the name itself
   const auto started = log().ofKind("winexec");
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0]["cmdline"], "A:\\DISK2\\setup.exe");
   EXPECT_EQ(engine->source_path, "A:\\");   // back at the start directory
+  // Once the uninstall log opens, it records that SETUP.EXE never ran.
+  BackupLog backup_log({{"Base", 0x1, "1.0", "Base files"}}, nullptr);
+  engine->setBackupLog(&backup_log);
+  char record[64] = {};
+  GetPrivateProfileString("Run", "A:\\DISK2\\setup.exe", "(none)", record, sizeof record, "C:\\TARVO\\TARVO.LOG");
+  EXPECT_EQ(std::string(record), "not started, 2");
+  engine->setBackupLog(nullptr);
 
   // A cancelled prompt gives 30 and returns to the start directory.
   std::filesystem::remove(hostPath("A/DISK2/SETUP.EXE"));

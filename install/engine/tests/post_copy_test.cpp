@@ -3,8 +3,10 @@
 #include "install/engine/backup_log.h"
 #include "install/engine/post_copy.h"
 #include "install/engine/tests/engine_test_support.h"
+#include "install/testmodules/test_modules.h"
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
 
 #include <array>
@@ -262,6 +264,35 @@ TEST_F(PostCopyTest, RunStartsInTheProgramsDirectoryAndNothingOfAnUnknownOption)
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0]["cmdline"], "C:\\APP\\MIXER.EXE /lang:Deutsch");
   EXPECT_EQ(started[0]["dir"], "C:\\APP");
+}
+
+// Every program [Run] starts is on record in tarvo.log with WinExec's answer, so one that never
+// ran (missing, or not a program) is not lost without a word.
+TEST_F(PostCopyTest, RunRecordsEachStartAndEachRefusalInTheLog) {
+  BackupLog log(packages, nullptr);
+  backup_log = &log;
+  testmodules::registerInstallTestModules();
+  writeText(hostPath("C/APP/EXTINST.EXE"), px::moduleFileContent(testmodules::kOutsideInstaller));
+  writeText(hostPath("C/APP/MIXER.EXE"), "not a program");
+  script(
+      "[Run]\r\n"
+      "1=main,EXTINST.EXE,/run\r\n"
+      "0x1=main,MISSING.EXE,\r\n"
+      "0x01=main,MIXER.EXE,/x\r\n");
+  EXPECT_EQ(RunPrograms(context()), 1);
+  const auto started = this->log().ofKind("winexec");
+  ASSERT_EQ(started.size(), 3u);
+  const auto record = [](const char* program) {
+    char value[64] = {};
+    GetPrivateProfileString("Run", program, "(none)", value, sizeof value, "C:\\TARVO\\TARVO.LOG");
+    return std::string(value);
+  };
+  EXPECT_EQ(record("C:\\APP\\EXTINST.EXE"), "started");
+  for (std::size_t i = 1; i < started.size(); ++i) {
+    const std::string program = started[i]["cmdline"].substr(0, started[i]["cmdline"].find(' '));
+    EXPECT_EQ(record(program.c_str()), "not started, " + started[i]["result"]) << program;
+    EXPECT_NE(started[i]["result"], "0");
+  }
 }
 
 }  // namespace
