@@ -128,6 +128,9 @@ DecodeResult decodeStaticHuffman(ArchiveInput& input, MemberData member, MemberS
       break;
     }
   }
+  // Symbols left in the block once the original size is reached: the data holds more than
+  // the header says.
+  if (result == DecodeResult::Done && block_left > 0 && !window.writeFailed()) result = DecodeResult::BadData;
   window.finish();
   ticker.finishMember(window.produced());
   if (result != DecodeResult::Done) return result;

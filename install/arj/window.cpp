@@ -18,6 +18,7 @@ void Window::finish() {
 
 bool Window::copyMatch(unsigned distance, unsigned length) {
   if (distance >= produced_bytes_ || distance >= kWindowBytes) return false;
+  const bool runs_past_the_end = length > original_bytes_ - produced_bytes_;
   length = std::min<DWORD>(length, original_bytes_ - produced_bytes_);
   std::size_t source = position_ >= distance + 1 ? position_ - distance - 1 : position_ + kWindowBytes - distance - 1;
   produced_bytes_ += length;
@@ -30,14 +31,14 @@ bool Window::copyMatch(unsigned distance, unsigned length) {
       for (unsigned i = 0; i < length; ++i) data[position_ + i] = data[source + i];
     }
     position_ += length;
-    return true;
+    return !runs_past_the_end;
   }
   while (length-- > 0) {
     data[position_] = data[source];
     if (++source == kWindowBytes) source = 0;
     if (++position_ == kWindowBytes) flush();
   }
-  return true;
+  return !runs_past_the_end;
 }
 
 }  // namespace install::arj

@@ -29,7 +29,8 @@ class Window {
   }
   // Copies `length` bytes starting `distance` + 1 bytes back, byte by byte, so an overlap
   // repeats bytes; cut at the original size. False when the distance reaches before the
-  // first byte produced or beyond the window.
+  // first byte produced or beyond the window, or when the match runs past the original size
+  // (the data holds more than the header says: a damaged member).
   bool copyMatch(unsigned distance, unsigned length);
   // Hands the bytes not yet written to the sink.
   void finish();

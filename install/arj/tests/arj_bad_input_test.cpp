@@ -93,6 +93,9 @@ std::vector<Case> cases() {
   StaticStream zero_run_past_count;
   zero_run_past_count.pretree = [](BitWriter& w) { w.put(0, 5); w.put(2, 5); };  // every symbol: 20+ zeros
   zero_run_past_count.literal = [](BitWriter& w) { w.put(10, 9); w.put(0, 9); };
+  MemberSpec stored_longer = storedMember("DATA.BIN", bytesOf("hello, world"));
+  stored_longer.original_bytes = 5;
+  stored_longer.original_crc = crc32Of(bytesOf("hello"));
   BitWriter fastest_match_first;
   fastest_match_first.put(0b100, 3);  // length value 1: a match of 3
   fastest_match_first.put(0, 10);     // distance 0, but nothing produced yet
@@ -135,6 +138,11 @@ std::vector<Case> cases() {
       {"method 4 match before the first byte", oneMemberArchive(4, fastest_match_first.finish(), five_a), kArjFailed},
       {"method 4 data running off the end", oneMemberArchive(4, {0x12}, std::vector<BYTE>(5000, 0)), kArjFailed},
       {"method 1 data running off the end", oneMemberArchive(1, cut(StaticStream{}.bytes(), 3), five_a), kArjFailed},
+      // More data than the header's original size: the member is damaged, its first bytes
+      // are not a file even when their CRC is the header's.
+      {"stored data longer than the original size", ArchiveBuilder().add(stored_longer).finish(), kArjFailed},
+      {"method 1 block longer than the original size", oneMemberArchive(1, StaticStream{}.bytes(), bytesOf("AAA")),
+       kArjFailed},
   };
 }
 

@@ -5,7 +5,9 @@
 #include "install/engine/tests/engine_test_support.h"
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
 #include "platform/kernel/environment.h"
+#include "platform/kernel/fileio.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
@@ -224,6 +226,38 @@ TEST_F(ArchiveSectionTest, AnOptionDirectoryWithoutDriveAndRootIsAPathError) {
     }
     std::sort(on_the_disk.begin(), on_the_disk.end());
     EXPECT_EQ(on_the_disk, (std::vector<std::string>{"A.TXT", "INSTALL.INI"}));
+  }
+}
+
+// Before a file is begun the target's drive must hold the larger of the line's declared size
+// and the source's own size; a line without room is refused by name and nothing is created.
+TEST_F(ArchiveSectionTest, TheRoomCheckCountsTheLargerOfTheDeclaredAndTheSourceSize) {
+  struct Case {
+    std::size_t source_bytes;
+    int declared;
+    std::uint64_t free_bytes;
+    bool copied;
+  };
+  const Case cases[] = {
+      {5000, 10, 3000, false},      // the file is larger than the line says
+      {10, 1'000'000, 5000, false},  // the line says more than the file holds
+      {5000, 5000, 5000, true},
+  };
+  px::fileio::setLogging(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source_bytes) + " bytes declared " + std::to_string(c.declared));
+    writeText(hostPath("A/A.TXT"), std::string(c.source_bytes, 'a'));
+    std::filesystem::remove(hostPath("C/APP/A.TXT"));
+    script("[Archive]\r\n1=Disk1,a.txt,A.TXT,main,A.TXT," + std::to_string(c.declared) + "\r\n");
+    px::setDriveFreeSpace('C', c.free_bytes);
+    questions.clear();
+    log().clear();
+    EXPECT_EQ(run(true), c.copied ? kResultDone : kResultWriteFailed);
+    px::setDriveFreeSpace('C', std::nullopt);
+    EXPECT_EQ(exists("C:\\APP\\A.TXT"), c.copied);
+    if (c.copied) continue;
+    EXPECT_EQ(questions, (std::vector<std::string>{"Install copy error: C:\\APP\\A.TXT"}));
+    for (const px::LogEntry& entry : log().ofKind("file")) EXPECT_NE(entry["call"], "create") << entry["path"];
   }
 }
 
