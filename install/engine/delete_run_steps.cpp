@@ -64,8 +64,9 @@ int RunPrograms(const PostCopyContext& context) {
     const auto directory = optionDirectory(context, line.field(kFieldChars));
     const std::string program = line.field(kFieldChars);
     const std::string arguments = expanded(context, line.field(kFieldChars));
-    // A program of an unknown option is not started by a bare name.
-    if (!directory) return;
+    // A program of an unknown option is not started by a bare name, nor one whose directory
+    // would be taken from the current directory (the installation disk).
+    if (!directory || (!directory->empty() && !isFullPath(*directory))) return;
     const auto path = pathIn(*directory, program);
     if (!path) return;
     if (!directory->empty()) {

@@ -264,6 +264,12 @@ TEST_F(PostCopyTest, RunStartsInTheProgramsDirectoryAndNothingOfAnUnknownOption)
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0]["cmdline"], "C:\\APP\\MIXER.EXE /lang:Deutsch");
   EXPECT_EQ(started[0]["dir"], "C:\\APP");
+  // A directory without its drive and root would start a program of the installation disk.
+  options[0].path = "APP";
+  writeText(hostPath("A/APP/MIXER.EXE"), "PXMODULE NOSUCHMIXER\r\n");
+  px::setCurrentDrive('A');
+  EXPECT_EQ(RunPrograms(context()), 1);
+  EXPECT_EQ(log().ofKind("winexec").size(), 1u);
 }
 
 // Every program [Run] starts is on record in tarvo.log with WinExec's answer, so one that never
