@@ -16,45 +16,43 @@ namespace {
 using namespace post_copy;
 
 constexpr UINT kShowNormal = 1;   // SW_SHOWNORMAL
-constexpr char kCopyError[] = "Install copy error:";
 
 bool deletableFile(const std::string& path) {
   const px::DosPath resolved = px::resolveDosPath(path);
   return resolved.error == 0 && resolved.exists && !resolved.isDirectory && px::dos::access(path.c_str(), 2) == 0;
 }
 
-// A file whose backup could not be made stays; the user is asked whether the step ends.
-bool askAfterFailedBackup(const PostCopyContext& context, const std::string& path) {
-  return context.failure_question && context.failure_question(kCopyError, profile::ToUpperText(path));
-}
-
 }  // namespace
 
 int DeleteFiles(const PostCopyContext& context) {
   if (!sectionHasKeys(context, "Delete files")) return 1;
-  bool step_ended = false;
-  return forEachApplyingLine(context, "Delete files", [&context, &step_ended](script::EntryLine& line) {
-    if (step_ended) return;
+  return forEachApplyingLine(context, "Delete files", [&context](script::EntryLine& line) {
     // A line whose option is unknown, or whose path would depend on the current directory,
     // deletes nothing.
     const auto directory = optionDirectory(context, line.field(kFieldChars));
     if (!directory) return;
     const auto path = pathIn(*directory, line.field(kFieldChars));
     if (!path || !isFullPath(*path) || !deletableFile(*path)) return;
-    if (context.backup_log && context.backup_log->BackupFile(*path, line.mask, BackupKind::Delete) != 0) {
-      step_ended = askAfterFailedBackup(context, *path);
+    // The file goes only once its backup and log lines are written; a deletion that then
+    // fails takes them back.
+    BackupLog* log = context.backup_log;
+    const BackupLog::FileEntries before = log ? log->FileEntriesOf(*path, line.mask) : BackupLog::FileEntries{};
+    if (log && log->BackupFile(*path, line.mask, BackupKind::Delete) != 0) {
+      failLine(context, kCopyErrorLabel, *path);
       return;
     }
-    px::dos::remove(path->c_str());
+    if (px::dos::remove(path->c_str()) == 0) return;
+    if (log) log->RestoreFileEntries(*path, line.mask, before);
+    failLine(context, kWriteErrorLabel, *path);
   }) ? 1 : 0;
 }
 
 int DeleteWindowsFiles(const PostCopyContext& context) {
   if (!sectionHasKeys(context, "Delete files")) return 1;
-  return forEachApplyingLine(context, "Delete files", [](script::EntryLine& line) {
+  return forEachApplyingLine(context, "Delete files", [&context](script::EntryLine& line) {
     const auto path = pathIn(px::windowsDirectory(), line.field(kFieldChars));
     // Only a file goes: a first field naming a directory (SYSTEM) leaves it standing.
-    if (path && deletableFile(*path)) px::dos::remove(path->c_str());
+    if (path && deletableFile(*path) && px::dos::remove(path->c_str()) != 0) failLine(context, kWriteErrorLabel, *path);
   }) ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace install::engine {
@@ -35,10 +36,7 @@ std::vector<std::string> wordsOf(std::string_view list) {
   return words;
 }
 
-std::string_view fileNamePart(std::string_view path) {
-  const std::size_t last = path.find_last_of("\\:/");
-  return last == std::string_view::npos ? path : path.substr(last + 1);
-}
+bool hasFolderPart(std::string_view word) { return word.find_first_of("\\:/") != std::string_view::npos; }
 
 std::string winIniValue(const std::string& section, const std::string& key) {
   std::vector<char> buffer(kListChars, '\0');
@@ -66,23 +64,48 @@ AutoStartLine readAutoStartLine(script::EntryLine& line, bool long_form) {
   return entry;
 }
 
+// One ini value to write: an empty value deletes the key, an empty key the whole section.
+struct IniValue {
+  std::string section;
+  std::string key;
+  std::string value;
+  std::string file;
+};
+
+// Writes the value with its record made in the log first: a record that cannot be written
+// stops the write, and a write that fails takes its record back, so the log names only changes
+// that were made. Either failure is told, naming the ini file.
+void writeRecorded(const PostCopyContext& context, const IniValue& change, std::uint32_t mask) {
+  BackupLog* log = context.backup_log;
+  const IniLogKind kind = change.value.empty() ? IniLogKind::Delete : IniLogKind::Write;
+  const BackupLog::IniEntry before =
+      log ? log->IniEntryOf(change.section, change.key, change.file, mask) : BackupLog::IniEntry{};
+  if (log && log->LogIniWrite(change.section, change.key, change.value, change.file, mask, kind) != 0) {
+    failLine(context, kWriteErrorLabel, change.file);
+    return;
+  }
+  if (WritePrivateProfileString(change.section.c_str(), orNull(change.key), orNull(change.value), change.file.c_str())) {
+    return;
+  }
+  if (log) log->RestoreIniEntry(before);
+  failLine(context, kWriteErrorLabel, change.file);
+}
+
 void applyAutoStartLine(const PostCopyContext& context, const AutoStartLine& entry, std::uint32_t mask) {
   const auto directory = optionDirectory(context, entry.option);
   if (!directory) return;
   const auto full_path = pathIn(*directory, entry.file);
   if (!full_path) return;
+  const std::string win_ini = pathIn(px::windowsDirectory(), "win.ini").value_or("win.ini");
   const std::string current = winIniValue(entry.section, entry.key);
   if (entry.action == "DELETE") {
     const auto rest = RemoveProgramWord(current, *full_path, entry.file);
-    if (rest) WriteProfileString(entry.section.c_str(), entry.key.c_str(), rest->c_str());
+    if (rest && !WriteProfileString(entry.section.c_str(), entry.key.c_str(), rest->c_str())) {
+      failLine(context, kWriteErrorLabel, win_ini);
+    }
   } else if (entry.action == "SET") {
     const auto list = PrependProgramWord(current, *full_path);
-    if (!list) return;
-    if (context.backup_log) {
-      const std::string win_ini = pathIn(px::windowsDirectory(), "win.ini").value_or("win.ini");
-      context.backup_log->LogIniWrite(entry.section, entry.key, *list, win_ini, mask, IniLogKind::Write);
-    }
-    WriteProfileString(entry.section.c_str(), entry.key.c_str(), list->c_str());
+    if (list) writeRecorded(context, {entry.section, entry.key, *list, win_ini}, mask);
   }
 }
 
@@ -92,16 +115,19 @@ std::optional<std::string> RemoveProgramWord(std::string_view list, std::string_
   const std::vector<std::string> words = wordsOf(ToUpperText(list));
   const std::string path = ToUpperText(full_path);
   const std::string name = ToUpperText(file);
-  std::optional<std::size_t> found;
-  for (std::size_t i = 0; i < words.size() && !found; ++i) {
-    if (words[i] == path || fileNamePart(words[i]) == name) found = i;
+  // The full path first; a bare file name only when no word is the full path, so that another
+  // program's entry of the same name (C:\OTHER\MIXER.EXE) stays.
+  auto found = std::find(words.begin(), words.end(), path);
+  if (found == words.end()) {
+    found = std::find_if(words.begin(), words.end(),
+                         [&name](const std::string& word) { return !hasFolderPart(word) && word == name; });
   }
-  if (!found) return std::nullopt;
+  if (found == words.end()) return std::nullopt;
   std::string rest;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i == *found) continue;
+  for (auto word = words.begin(); word != words.end(); ++word) {
+    if (word == found) continue;
     if (!rest.empty()) rest += ' ';
-    rest += words[i];
+    rest += *word;
   }
   return rest;
 }
@@ -121,13 +147,7 @@ int WriteIniFiles(const PostCopyContext& context) {
     const auto directory = optionDirectory(context, line.field(kFieldChars));
     const std::string file = line.field(kFieldChars);
     const auto ini_file = pathIn(directory.value_or(""), file);
-    if (!ini_file) return;
-    if (context.backup_log) {
-      context.backup_log->LogIniWrite(section, key, value, *ini_file, line.mask,
-                                      value.empty() ? IniLogKind::Delete : IniLogKind::Write);
-    }
-    // An empty key deletes the whole section, an empty value the key.
-    WritePrivateProfileString(section.c_str(), orNull(key), orNull(value), ini_file->c_str());
+    if (ini_file) writeRecorded(context, {section, key, value, *ini_file}, line.mask);
   }) ? 1 : 0;
 }
 

@@ -63,7 +63,7 @@ LzSource ExamineLzSource(std::string_view source_path) {
   return {LzCopyResult::Done, *length};
 }
 
-LzCopyResult LzCopyExpanded(std::string_view source_path, std::string_view target_path) {
+LzCopyResult LzCopyExpanded(std::string_view source_path, std::string_view target_path, ExistingTarget existing) {
   const std::string source(source_path);
   const std::string target(target_path);
   if (pxSameFile(source.c_str(), target.c_str())) return LzCopyResult::Done;
@@ -83,11 +83,12 @@ LzCopyResult LzCopyExpanded(std::string_view source_path, std::string_view targe
   if (copied == LZERROR_WRITE || copied == LZERROR_BADOUTHANDLE) return LzCopyResult::WriteFailed;
   // A stream that ends early expands short of its header's length: the file is damaged.
   if (copied < 0 || static_cast<DWORD>(copied) != *length) return LzCopyResult::SourceDamaged;
-  return temporary->commit() ? LzCopyResult::Done : LzCopyResult::WriteFailed;
+  const bool placed = existing == ExistingTarget::Keep ? temporary->commitAsNew() : temporary->commit();
+  return placed ? LzCopyResult::Done : LzCopyResult::WriteFailed;
 }
 
-bool LzCopyFile(std::string_view source_path, std::string_view target_path) {
-  return LzCopyExpanded(source_path, target_path) == LzCopyResult::Done;
+bool LzCopyFile(std::string_view source_path, std::string_view target_path, ExistingTarget existing) {
+  return LzCopyExpanded(source_path, target_path, existing) == LzCopyResult::Done;
 }
 
 }  // namespace install::engine

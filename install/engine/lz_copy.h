@@ -24,11 +24,16 @@ struct LzSource {
 };
 LzSource ExamineLzSource(std::string_view source_path);
 
+enum class ExistingTarget { Replace, Keep };
+
 // The target then holds the whole (expanded) source. A source that ends before its header's
 // length is damaged and leaves the target as it was. A source and target naming the same file
-// are left alone and count as done.
-LzCopyResult LzCopyExpanded(std::string_view source_path, std::string_view target_path);
+// are left alone and count as done. With ExistingTarget::Keep a file already standing at the
+// target is never written over: the copy then fails (WriteFailed).
+LzCopyResult LzCopyExpanded(std::string_view source_path, std::string_view target_path,
+                            ExistingTarget existing = ExistingTarget::Replace);
 // True when LzCopyExpanded is Done.
-bool LzCopyFile(std::string_view source_path, std::string_view target_path);
+bool LzCopyFile(std::string_view source_path, std::string_view target_path,
+                ExistingTarget existing = ExistingTarget::Replace);
 
 }  // namespace install::engine

@@ -24,9 +24,13 @@ struct PostCopyContext {
   const script::OptionTable& options;
   std::string language_name;
   BackupLog* backup_log = nullptr;   // set when the script turns backups on
-  // The copy step's failure question (label and upper-cased path; true ends the step), asked
-  // for a file that is left in place because its backup could not be made.
+  // The copy step's failure question (label and upper-cased path; true ends the steps), asked
+  // for a change that could not be made or recorded: a file whose backup could not be made, an
+  // ini value, a text file, a program group or a log line that could not be written.
   std::function<bool(const std::string& label, const std::string& path)> failure_question;
+  // Set when a failure ends the steps (Yes to the question, or no question to ask): the lines
+  // and steps after it are not carried out, and the installation ends as failed.
+  mutable bool stopped = false;
 };
 
 // 1, or 0 when the section can't be read.
@@ -41,9 +45,10 @@ int DeleteWindowsFiles(const PostCopyContext& context);
 int RunPrograms(const PostCopyContext& context);
 
 // A win.ini program list with the program taken out: the first blank-separated word that is
-// the full path, or whose file-name part is the file, is removed (ignoring case); the other
-// words stay, joined by single blanks, and the whole list is upper-cased. Nothing when no
-// word matches.
+// the full path is removed (ignoring case), or, only when no word is, the first word without
+// a folder part that is the file; the other words stay (another program's C:\OTHER\MIXER.EXE
+// too), joined by single blanks, and the whole list is upper-cased. Nothing when no word
+// matches.
 std::optional<std::string> RemoveProgramWord(std::string_view list, std::string_view full_path, std::string_view file);
 // The list with the path put in front ("path list"); nothing when it already holds the path.
 std::optional<std::string> PrependProgramWord(std::string_view list, std::string_view full_path);

@@ -14,10 +14,15 @@ bool forEachApplyingLine(const PostCopyContext& context, std::string_view sectio
   if (lines.empty()) return false;
   for (const std::string& text : lines) {
     script::EntryLine line(text);
-    if (line.mask == 0) break;
+    if (line.mask == 0 || context.stopped) break;
     if (context.filter.applies(line.mask)) carry_out(line);
   }
   return true;
+}
+
+void failLine(const PostCopyContext& context, const char* label, std::string_view path) {
+  const std::string shown = profile::ToUpperText(path);
+  if (!context.failure_question || context.failure_question(label, shown)) context.stopped = true;
 }
 
 bool sectionHasKeys(const PostCopyContext& context, const char* section) {

@@ -12,9 +12,18 @@
 namespace install::engine::post_copy {
 
 inline constexpr std::size_t kFieldChars = 256;
+// The failure question's labels: a file that could not be saved or copied, and a setting (ini
+// value, text line, program group, log line) that could not be written.
+inline constexpr char kCopyErrorLabel[] = "Install copy error:";
+inline constexpr char kWriteErrorLabel[] = "Install Error:";
+
+// A change that could not be made: the failure question names the file, and unless the user
+// answers No the post-copy steps stop (`context.stopped`).
+void failLine(const PostCopyContext& context, const char* label, std::string_view path);
 
 // Calls `carry_out` with each line of `section` whose mask passes the filter, up to the first
-// line without a mask. False when the section can't be read (or is empty).
+// line without a mask or until the steps are stopped. False when the section can't be read (or
+// is empty).
 bool forEachApplyingLine(const PostCopyContext& context, std::string_view section,
                          const std::function<void(script::EntryLine& line)>& carry_out);
 // The Windows reader's key list of the section holds at least 3 characters.

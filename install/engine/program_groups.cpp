@@ -26,6 +26,7 @@ constexpr char kService[] = "PROGMAN";
 constexpr char kStartupToken[] = "STARTUP";
 constexpr UINT kShowNormal = 1;   // SW_SHOWNORMAL
 constexpr UINT kAckTimerId = 0x7A01;
+constexpr WORD kAckPositive = 0x8000;   // the status bit of WM_DDE_ACK: carried out
 constexpr WORD kShellIniString = 6;
 constexpr WORD kShellStartupString = 120;
 
@@ -66,33 +67,38 @@ std::string groupName(const std::string& written) {
   return name;
 }
 
-bool waitForAck(HWND window) {
+enum class Answer { Done, Refused, Silent };
+
+// The next WM_DDE_ACK addressed to the window, taken from the queue: its status word's top
+// bit says whether the server carried the command out.
+Answer waitForAck(HWND window) {
   const DWORD start = GetTickCount();
   SetTimer(window, kAckTimerId, kDdeAckWaitMs, nullptr);
-  bool acked = false;
+  Answer answer = Answer::Silent;
   for (;;) {
     MSG msg;
     if (PeekMessage(&msg, window, WM_DDE_ACK, WM_DDE_ACK, PM_REMOVE)) {
-      acked = true;
+      answer = (LOWORD(msg.lParam) & kAckPositive) != 0 ? Answer::Done : Answer::Refused;
       break;
     }
     if (GetTickCount() - start >= kDdeAckWaitMs) break;
     WaitMessage();
   }
   KillTimer(window, kAckTimerId);
-  return acked;
+  return answer;
 }
 
-// Posts one command and waits for its acknowledgement; false when none came.
-bool execute(HWND window, HWND server, const std::string& command) {
+// Posts one command and waits for its acknowledgement.
+Answer execute(HWND window, HWND server, const std::string& command) {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(command.size() + 1));
-  if (block == 0) return false;
+  if (block == 0) return Answer::Silent;
   char* text = static_cast<char*>(GlobalLock(block));
   std::memcpy(text, command.c_str(), command.size() + 1);
   GlobalUnlock(block);
-  const bool acked = PostMessage(server, WM_DDE_EXECUTE, window, MAKELONG(0, block)) && waitForAck(window);
+  const Answer answer = PostMessage(server, WM_DDE_EXECUTE, window, MAKELONG(0, block)) ? waitForAck(window)
+                                                                                         : Answer::Silent;
   GlobalFree(block);
-  return acked;
+  return answer;
 }
 
 HWND initiate(HWND window) {
@@ -133,6 +139,7 @@ int CreateProgramGroups(const PostCopyContext& context, HWND main_window, bool s
   if (start_program_manager) WinExec("PROGMAN.EXE", kShowNormal);
   const HWND server = initiate(main_window);
   if (server == 0) return 0;
+  bool all_done = true;
   for (const std::string& text : lines) {
     script::EntryLine line(text);
     if (line.mask == 0) break;
@@ -149,10 +156,15 @@ int CreateProgramGroups(const PostCopyContext& context, HWND main_window, bool s
       const auto directory = optionDirectory(context, option);
       command = pathIn(directory.value_or(""), program).value_or("");
     }
-    // No acknowledgement within the wait: the other commands are given up.
-    if (!execute(main_window, server, ProgramGroupCommand(group, title, program, command, icon_index))) return 0;
+    const Answer answer = execute(main_window, server, ProgramGroupCommand(group, title, program, command, icon_index));
+    if (answer == Answer::Done) continue;
+    // A command Program Manager did not carry out is told, naming the item or the group; with
+    // no acknowledgement within the wait the other commands are given up.
+    all_done = false;
+    failLine(context, kWriteErrorLabel, command.empty() ? group : command);
+    if (answer == Answer::Silent || context.stopped) return 0;
   }
-  return execute(main_window, server, "[ExitProgman(TRUE)]") ? 1 : 0;
+  return execute(main_window, server, "[ExitProgman(TRUE)]") == Answer::Done && all_done ? 1 : 0;
 }
 
 }  // namespace install::engine

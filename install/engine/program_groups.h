@@ -23,7 +23,9 @@ std::string ProgramGroupCommand(const std::string& group, const std::string& tit
 
 // Opens the conversation from `main_window` (starting PROGMAN.EXE first on Windows 3.1),
 // sends each applying line's command and "[ExitProgman(TRUE)]" last. 1 when Program Manager
-// answered every command, 0 when it did not answer or stopped acknowledging.
+// carried out every command, 0 when it did not answer, stopped acknowledging or refused one.
+// A command it refused (a negative acknowledgement) or left unanswered is told through the
+// failure question, naming the item's program or the group.
 int CreateProgramGroups(const PostCopyContext& context, HWND main_window, bool start_program_manager);
 
 }  // namespace install::engine

@@ -57,4 +57,12 @@ bool TemporaryTarget::commit() {
   return true;
 }
 
+bool TemporaryTarget::commitAsNew() {
+  if (done_) return false;
+  // A DOS rename never replaces an existing file.
+  if (px::dos::rename(temporary_path_.c_str(), target_path_.c_str()) != 0) return false;
+  done_ = true;
+  return true;
+}
+
 }  // namespace install::engine

@@ -24,6 +24,9 @@ class TemporaryTarget {
   // Moves the finished file over the target; false (and the temporary file deleted later)
   // when that fails.
   bool commit();
+  // Gives the finished file the target's name only when no file of that name exists; false
+  // (the existing file untouched, the temporary file deleted later) otherwise.
+  bool commitAsNew();
 
  private:
   TemporaryTarget(std::string temporary_path, std::string target_path)

@@ -7,6 +7,7 @@
 #include "install/profile/text_helpers.h"
 
 #include "platform/kernel/dosfiles.h"
+#include "platform/kernel/dospath.h"
 
 #include <cstdio>
 
@@ -111,13 +112,29 @@ std::optional<StringLine> readStringLine(const PostCopyContext& context, script:
   return entry;
 }
 
-void writeStringLine(profile::FileSlots& slots, const StringLine& entry) {
+bool isMissing(const std::string& path) {
+  const px::DosPath resolved = px::resolveDosPath(path);
+  return resolved.error == 0 && !resolved.exists;
+}
+
+// A file that can't be read, is too large for the buffer, or whose copy or new text can't be
+// written is told, naming the file; the file then stays as it was.
+void writeStringLine(const PostCopyContext& context, profile::FileSlots& slots, const StringLine& entry) {
   // A missing file is left missing, and so is its copy.
+  if (isMissing(*entry.file)) return;
   const auto text = readWhole(slots, *entry.file, kTextBufferBytes);
-  if (!text || text->size() + kInsertRoomBytes >= kTextBufferBytes) return;
+  if (!text || text->size() + kInsertRoomBytes >= kTextBufferBytes) {
+    failLine(context, kWriteErrorLabel, *entry.file);
+    return;
+  }
   // The copy of the old text is made only now that the rewrite goes ahead.
-  if (entry.copy_file && !writeWhole(slots, *entry.copy_file, *text)) return;
-  writeWhole(slots, *entry.file, InsertStringLine(*text, entry.section, entry.search, entry.text));
+  if (entry.copy_file && !writeWhole(slots, *entry.copy_file, *text)) {
+    failLine(context, kCopyErrorLabel, *entry.copy_file);
+    return;
+  }
+  if (!writeWhole(slots, *entry.file, InsertStringLine(*text, entry.section, entry.search, entry.text))) {
+    failLine(context, kWriteErrorLabel, *entry.file);
+  }
 }
 
 }  // namespace
@@ -142,7 +159,7 @@ int WriteStrings(const PostCopyContext& context) {
   if (!sectionHasKeys(context, "Write Strings")) return 1;
   profile::FileSlots& slots = context.script.reader.slots();
   return forEachApplyingLine(context, "Write Strings", [&context, &slots](script::EntryLine& line) {
-    if (const auto entry = readStringLine(context, line)) writeStringLine(slots, *entry);
+    if (const auto entry = readStringLine(context, line)) writeStringLine(context, slots, *entry);
   }) ? 1 : 0;
 }
 

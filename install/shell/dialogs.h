@@ -76,6 +76,9 @@ int ProgressCallback(DWORD value);
 void ShowCurrentFileCallback(const engine::ShownFile& file);
 int DiskPromptCallback(const std::string& label, std::string& source_path);
 bool FailureQuestion(const std::string& label, const std::string& target_path);
+// The first box of the failure question alone (the translated label and the path), for a
+// failure at the end of the program, when there is nothing left to stop. Always true.
+bool TellFailure(const std::string& label, const std::string& target_path);
 engine::EngineRoutines InstallRoutines();
 
 }  // namespace install::shell

@@ -5,6 +5,7 @@
 #include "install/shell/shell.h"
 
 #include "install/engine/program_groups.h"
+#include "install/profile/file_slots.h"
 #include "install/profile/text_helpers.h"
 
 #include "platform/kernel/dospath.h"
@@ -15,6 +16,8 @@
 #include "platform/user/dialogs/dialogs.h"
 
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace install::shell {
 
@@ -42,12 +45,32 @@ class LoadedLibrary {
   HINSTANCE handle_;
 };
 
-// Step 1: the script is copied to the Windows directory and used from there.
+// The whole of a file, read through a file slot; nothing when it can't be read.
+std::optional<std::string> FileBytes(const std::string& path) {
+  profile::FileSlots& slots = Installer().reader.slots();
+  const profile::ScopedSlot input(slots, path, profile::SlotMode::Read);
+  if (!input.isOpen()) return std::nullopt;
+  std::string bytes;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    const std::size_t got = slots.ReadFileSlot(chunk.data(), 1, chunk.size(), input.slot());
+    bytes.append(chunk.data(), got);
+    if (got < chunk.size()) break;
+  }
+  if (slots.HasFileSlotError(input.slot())) return std::nullopt;
+  return bytes;
+}
+
+// Step 1: the script is copied to the Windows directory and used from there. When that fails
+// the script in the start directory stays in use, and its bytes are kept to know it again.
 void MakeWorkingCopy() {
   InstallerState& state = Installer();
   if (state.working_copy_made) return;
   const auto copy = JoinPath(px::windowsDirectory(), "", kWorkingCopyName);
-  if (!copy || state.engine->CopyFileWithProgress(state.script_path, *copy) != 0) return;
+  if (!copy || state.engine->CopyFileWithProgress(state.script_path, *copy) != 0) {
+    state.held_script = FileBytes(state.script_path);
+    return;
+  }
   state.script_path = *copy;
   state.engine->setScriptPath(*copy);
   state.working_copy_made = true;
@@ -126,15 +149,35 @@ bool CheckPremiere() {
   return true;
 }
 
-void RunPostCopySteps() {
+// Without a working copy the script is install.ini in the start directory, where another disk
+// may be now: until the file there is the one the installation started from, the disk prompt
+// asks for the main disk. False when it is cancelled.
+bool ScriptAtHand() {
+  InstallerState& state = Installer();
+  if (state.working_copy_made) return true;
+  while (state.held_script ? FileBytes(state.script_path) != state.held_script : !PathExists(state.script_path)) {
+    if (!AskForDisk(state.engine->main_disk_name)) return false;
+  }
+  return true;
+}
+
+// True when every step went through; false when a failure ended them.
+bool RunPostCopySteps() {
   InstallerState& state = Installer();
   const engine::PostCopyContext context = PostCopy(state);
-  engine::WriteIniFiles(context);
-  engine::ApplyAutoStart(context, "load entries");
-  engine::WriteStrings(context);
-  engine::DeleteFiles(context);
-  engine::DeleteWindowsFiles(context);
-  engine::CreateProgramGroups(context, state.main_window, state.is_win31);
+  const std::function<void()> steps[] = {
+      [&context] { engine::WriteIniFiles(context); },
+      [&context] { engine::ApplyAutoStart(context, "load entries"); },
+      [&context] { engine::WriteStrings(context); },
+      [&context] { engine::DeleteFiles(context); },
+      [&context] { engine::DeleteWindowsFiles(context); },
+      [&context, &state] { engine::CreateProgramGroups(context, state.main_window, state.is_win31); },
+  };
+  for (const auto& step : steps) {
+    if (context.stopped) break;
+    step();
+  }
+  return !context.stopped;
 }
 
 void OpenProgressDialog() {
@@ -196,12 +239,13 @@ void RunInstallSequence(HWND start_dialog) {
     OpenProgressDialog();
     result = CopyStep();
   }
-  if (result != 0) {
+  // The post-copy steps run only on the script the installation started from, and a change
+  // they could not make fails the installation as a failed copy does.
+  if (result != 0 || !ScriptAtHand() || !RunPostCopySteps()) {
     EndWithMessage("Installation Error", MB_ICONEXCLAMATION);
     DestroyWindow(state.main_window);
     return;
   }
-  RunPostCopySteps();
   ShowWindow(state.main_window, SW_SHOW);
   EndWithMessage("Installation Ok", MB_ICONINFORMATION);
   if (state.progress_dialog) ShowWindow(state.progress_dialog, SW_HIDE);

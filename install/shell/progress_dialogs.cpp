@@ -227,10 +227,15 @@ int DiskPromptCallback(const std::string& label, std::string& source_path) {
   return result == 0 ? 0 : kCancelResult;
 }
 
+bool TellFailure(const std::string& label, const std::string& target_path) {
+  const std::string text = Installer().translate(label) + " " + target_path;
+  MessageBox(0, text.c_str(), "tarvo AG", MB_ICONEXCLAMATION);
+  return true;
+}
+
 bool FailureQuestion(const std::string& label, const std::string& target_path) {
   const InstallerState& state = Installer();
-  const std::string text = state.translate(label) + " " + target_path;
-  MessageBox(0, text.c_str(), "tarvo AG", MB_ICONEXCLAMATION);
+  TellFailure(label, target_path);
   const std::string question = state.translate("Install Abort:");
   return MessageBox(0, question.c_str(), "tarvo AG", MB_ICONQUESTION | MB_YESNO) == IDYES;
 }

@@ -77,7 +77,12 @@ void AddAboutItem(HWND window) {
 void EndOfProgram() {
   InstallerState& state = Installer();
   const std::string section = ProductInfo("delete load entries", "", kLoadEntriesChars);
-  if (section.size() > 3) engine::ApplyAutoStart(PostCopy(state), section);
+  if (section.size() > 3) {
+    engine::PostCopyContext context = PostCopy(state);
+    // Nothing is left to stop: a list that could not be written is only told.
+    context.failure_question = TellFailure;
+    engine::ApplyAutoStart(context, section);
+  }
   if (state.working_copy_made) {
     px::dos::remove(state.script_path.c_str());
     state.working_copy_made = false;

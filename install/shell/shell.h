@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,9 @@ struct InstallerState {
   bool is_win95 = false;
   bool backup_enabled = false;
   bool working_copy_made = false;
+  // install.ini's bytes as the installation found them, kept when no working copy could be
+  // made: the post-copy steps read the script only once that same file is at hand again.
+  std::optional<std::string> held_script;
   std::vector<script::PackageRecord> packages;
 
   profile::ProfileReader reader;

@@ -1,7 +1,8 @@
 // Program Manager (PROGMAN.EXE, module "PROGMAN"): the DDE server installers talk to. It
 // answers WM_DDE_INITIATE for application and topic "PROGMAN", carries out the execute
 // commands CreateGroup, ShowGroup, AddItem, ReplaceItem and ExitProgman, acknowledges each
-// execute, keeps its groups and items in C:\WINDOWS\PXGROUPS.INI (one section per group, one
+// execute (negatively, status 0, when a command is unknown or its groups-file write failed),
+// keeps its groups and items in C:\WINDOWS\PXGROUPS.INI (one section per group, one
 // "Item<n>=title,command,icon file,icon index" key per item) and lists them in its window.
 // The failure points "dde.noanswer" and "dde.noack" make it silent to initiates or executes.
 #include "platform/core/eventlog.h"
@@ -65,16 +66,19 @@ std::string itemTitle(const std::string& group, const std::string& key) {
   return text.substr(0, text.find(','));
 }
 
-void addGroup(const std::string& name, const std::string& file) {
-  WritePrivateProfileString("Groups", name.c_str(), file.empty() ? "1" : file.c_str(), kProgmanGroupsFile);
+// False when the groups file could not be written.
+bool addGroup(const std::string& name, const std::string& file) {
   progman().current_group = name;
+  return WritePrivateProfileString("Groups", name.c_str(), file.empty() ? "1" : file.c_str(), kProgmanGroupsFile) !=
+         FALSE;
 }
 
 // AddItem(command, title, icon file, icon index): an item of the same title is replaced in
-// place, a new one appended.
-void addItem(const std::vector<std::string>& args) {
+// place, a new one appended. False when there is no group to add to or the groups file could
+// not be written.
+bool addItem(const std::vector<std::string>& args) {
   const std::string& group = progman().current_group;
-  if (group.empty() || args.empty()) return;
+  if (group.empty() || args.empty()) return false;
   const std::string title = args.size() > 1 ? args[1] : args[0];
   const std::string value =
       title + "," + args[0] + "," + (args.size() > 2 ? args[2] : "") + "," + (args.size() > 3 ? args[3] : "0");
@@ -83,24 +87,23 @@ void addItem(const std::vector<std::string>& args) {
   for (const std::string& existing : keys) {
     if (equalNoCase(itemTitle(group, existing), title)) key = existing;
   }
-  WritePrivateProfileString(group.c_str(), key.c_str(), value.c_str(), kProgmanGroupsFile);
+  return WritePrivateProfileString(group.c_str(), key.c_str(), value.c_str(), kProgmanGroupsFile) != FALSE;
 }
 
+// True when the command was carried out: its groups-file write (if any) made.
 bool carryOut(const ProgmanCommand& command) {
   if (command.name == "CREATEGROUP" && !command.args.empty()) {
-    addGroup(command.args[0], command.args.size() > 1 ? command.args[1] : "");
-  } else if (command.name == "SHOWGROUP" && !command.args.empty()) {
-    addGroup(command.args[0], "");
-  } else if (command.name == "ADDITEM") {
-    addItem(command.args);
-  } else if (command.name == "REPLACEITEM") {
-    // The next AddItem of that title takes the item's place.
-  } else if (command.name == "EXITPROGMAN") {
-    if (progman().window) PostMessage(progman().window, WM_CLOSE, 0, 0);
-  } else {
-    return false;
+    return addGroup(command.args[0], command.args.size() > 1 ? command.args[1] : "");
   }
-  return true;
+  if (command.name == "SHOWGROUP" && !command.args.empty()) return addGroup(command.args[0], "");
+  if (command.name == "ADDITEM") return addItem(command.args);
+  // The next AddItem of that title takes the item's place.
+  if (command.name == "REPLACEITEM") return true;
+  if (command.name == "EXITPROGMAN") {
+    if (progman().window) PostMessage(progman().window, WM_CLOSE, 0, 0);
+    return true;
+  }
+  return false;
 }
 
 void onInitiate(HWND self, HWND client, LPARAM lParam) {

@@ -2,7 +2,9 @@
 #include "install/engine/backup_log.h"
 #include "install/engine/tests/engine_test_support.h"
 
+#include "platform/core/failures.h"
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
 
 namespace install::engine {
@@ -85,9 +87,9 @@ TEST_F(BackupLogTest, FailedBackupsAreReportedAndNeitherLoggedNorCounted) {
   WritePrivateProfileString("Files", "C:\\APP\\D.TXT", "2", "C:\\TARVO\\TARVO.LOG");
   writeText(hostPath("C/APP/D.TXT"), "d");
   for (int replace = 0; replace < 3; ++replace) {
-    EXPECT_EQ(log.BackupFile(file, 0x1, BackupKind::Replace), BackupLog::kBackupNotSaved);
+    EXPECT_EQ(log.BackupFile(file, 0x1, BackupKind::Replace), BackupLog::kNotLogged);
   }
-  EXPECT_EQ(log.BackupFile("C:\\APP\\D.TXT", 0x1, BackupKind::Delete), BackupLog::kBackupNotSaved);
+  EXPECT_EQ(log.BackupFile("C:\\APP\\D.TXT", 0x1, BackupKind::Delete), BackupLog::kNotLogged);
   EXPECT_EQ(logValue("Base", file), "(none)");
   EXPECT_EQ(logValue("Backup", "00000000"), "(none)");
   EXPECT_EQ(logValue("Backup", "nextname"), "(none)");
@@ -125,6 +127,69 @@ TEST_F(BackupLogTest, RestoringAFilesEntriesTakesBackItsBackup) {
     EXPECT_FALSE(px::resolveDosPath("C:\\TARVO\\BACKUP\\" + std::string(c.number) + ".BAK").exists);
     EXPECT_EQ(logValue("Backup", "0000002a"), "C:\\OLD.TXT");
     EXPECT_EQ(backupBytes("0000002a"), "an older backup");
+  }
+}
+
+// A backup never lands on another: the counter of an earlier log whose write was lost names a
+// backup already made, and the next number's .bak lies there without its lines. The file's
+// backup takes the first number free of both, and it counts only once the copy and all its
+// lines are written: with the log read-only, or any one write of the backup cut in half, the
+// answer is kNotLogged and the log and backups are as they were (but for the package's own
+// record), so the caller leaves the user's file alone.
+TEST_F(BackupLogTest, ABackupNeverLandsOnAnotherAndCountsOnlyWhenWhollyLogged) {
+  const std::string earlier_log = "[Backup]\r\n00000000=C:\\OLD\\A.DLL\r\nnextname=00000000\r\n";
+  const auto arrange = [&] {
+    std::filesystem::remove_all(hostPath("C/TARVO"));
+    writeText(hostPath("C/TARVO/TARVO.LOG"), earlier_log);
+    writeText(hostPath("C/TARVO/BACKUP/00000000.BAK"), "an earlier backup");
+    writeText(hostPath("C/TARVO/BACKUP/00000001.BAK"), "a backup whose lines were lost");
+    writeText(hostPath("C/APP/A.TXT"), "the user's own");
+  };
+  const auto expect_untouched_backups = [&] {
+    EXPECT_EQ(backupBytes("00000000"), "an earlier backup");
+    EXPECT_EQ(backupBytes("00000001"), "a backup whose lines were lost");
+    EXPECT_EQ(logValue("Backup", "00000000"), "C:\\OLD\\A.DLL");
+  };
+  for (const BackupKind kind : {BackupKind::Replace, BackupKind::Delete}) {
+    const std::string entry = kind == BackupKind::Replace ? "replace, 00000002" : "delete, 00000002";
+    arrange();
+    px::failures().arm("kernel.file.write.part", px::FailureRule{});   // counts the writes
+    ASSERT_EQ(log.BackupFile(file, 0x1, kind), 0);
+    expect_untouched_backups();
+    EXPECT_EQ(backupBytes("00000002"), "the user's own");
+    EXPECT_EQ(logValue("Base", file), entry);
+    EXPECT_EQ(logValue("Backup", "00000002"), file);
+    EXPECT_EQ(logValue("Backup", "nextname"), "00000003");
+    const std::uint64_t writes = px::failures().calls("kernel.file.write.part");
+
+    arrange();
+    ASSERT_TRUE(px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", true));
+    EXPECT_NE(log.BackupFile(file, 0x1, kind), 0);
+    expect_untouched_backups();
+    EXPECT_FALSE(px::resolveDosPath("C:\\TARVO\\BACKUP\\00000002.BAK").exists);
+    EXPECT_EQ(readText(hostPath("C/TARVO/TARVO.LOG")), earlier_log);
+    px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", false);
+
+    for (std::uint64_t write = 1; write <= writes; ++write) {
+      SCOPED_TRACE("write " + std::to_string(write) + (kind == BackupKind::Replace ? " of a replace" : " of a delete"));
+      arrange();
+      px::failures().arm("kernel.file.write.part", px::FailureRule::nth(write));
+      const int result = log.BackupFile(file, 0x1, kind);
+      px::failures().disarm("kernel.file.write.part");
+      expect_untouched_backups();
+      if (result == 0) {
+        EXPECT_EQ(backupBytes("00000002"), "the user's own");
+        EXPECT_EQ(logValue("Base", file), entry);
+        EXPECT_EQ(logValue("Backup", "00000002"), file);
+        EXPECT_EQ(logValue("Backup", "nextname"), "00000003");
+      } else {
+        EXPECT_FALSE(px::resolveDosPath("C:\\TARVO\\BACKUP\\00000002.BAK").exists);
+        EXPECT_EQ(logValue("Base", file), "(none)");
+        EXPECT_EQ(logValue("Backup", "00000002"), "(none)");
+        EXPECT_EQ(logValue("Backup", "nextname"), "00000000");
+        EXPECT_EQ(logValue("Files", file), "(none)");
+      }
+    }
   }
 }
 

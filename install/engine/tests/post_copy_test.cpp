@@ -6,11 +6,13 @@
 #include "install/testmodules/test_modules.h"
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace install::engine {
@@ -106,6 +108,13 @@ TEST(ProgramLists, DeleteAndSetTable) {
       {"a.exe max.exe  b.exe", "C:\\APP\\MAX.EXE", "MAX.EXE", "A.EXE B.EXE"},     // by its file name
       {"a.exe b.exe", "C:\\APP\\MAX.EXE", "MAX.EXE", std::nullopt},               // no match
       {"C:\\APPS\\MAX.EXE x", "C:\\APP\\X.EXE", "X.EXE", std::nullopt},           // parts of words stay
+      // Another program's entry of the same name stays, whichever comes first.
+      {"C:\\OTHER\\MIXER.EXE C:\\PX4100\\MIXER.EXE", "C:\\PX4100\\MIXER.EXE", "MIXER.EXE", "C:\\OTHER\\MIXER.EXE"},
+      {"C:\\PX4100\\MIXER.EXE C:\\OTHER\\MIXER.EXE", "C:\\PX4100\\MIXER.EXE", "MIXER.EXE", "C:\\OTHER\\MIXER.EXE"},
+      {"C:\\OTHER\\MIXER.EXE", "C:\\PX4100\\MIXER.EXE", "MIXER.EXE", std::nullopt},
+      // The full path wins over an earlier bare name; a bare name only when no word is the path.
+      {"MIXER.EXE C:\\PX4100\\MIXER.EXE", "C:\\PX4100\\MIXER.EXE", "MIXER.EXE", "MIXER.EXE"},
+      {"C:\\OTHER\\MIXER.EXE mixer.exe", "C:\\PX4100\\MIXER.EXE", "MIXER.EXE", "C:\\OTHER\\MIXER.EXE"},
       {"", "C:\\APP\\MAX.EXE", "MAX.EXE", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(RemoveProgramWord(c.list, c.full_path, c.file), c.removed) << c.list;
@@ -119,7 +128,7 @@ TEST(ProgramLists, DeleteAndSetTable) {
 }
 
 TEST_F(PostCopyTest, LoadEntriesSetTwiceAndDeleteKeepOtherPrograms) {
-  std::string load = "C:\\OTHER\\X.EXE";
+  std::string load = "X.EXE";   // a bare name: removed by a DELETE of the file alone
   while (load.size() < 400) load += " C:\\TOOLS\\T" + std::to_string(load.size()) + ".EXE";
   WriteProfileString("Windows", "load", load.c_str());
   WriteProfileString("Windows", "run", "");
@@ -250,6 +259,80 @@ TEST_F(PostCopyTest, AFileWhoseBackupFailsIsNotDeleted) {
   EXPECT_STREQ(value, "(none)");
   GetPrivateProfileString("Files", "C:\\APP\\OLD.DLL", "(none)", value, sizeof value, "C:\\TARVO\\TARVO.LOG");
   EXPECT_STREQ(value, "(none)");
+}
+
+// A change a step could not make is told through the failure question, naming the file, and
+// Yes stops the steps. The file stays as it was, and the log records nothing of the change.
+TEST_F(PostCopyTest, ChangesThatCannotBeMadeAreToldAndLeaveNoRecord) {
+  struct Case {
+    const char* name;
+    const char* section;
+    std::function<void()> arrange;
+    std::function<void(const PostCopyContext&)> step;
+    const char* told;
+    const char* unchanged;   // the file that stays as it was
+  };
+  const std::string big(32687, 'x');
+  const auto read_only = [](const char* path) { return [path] { ASSERT_TRUE(px::setFileReadOnly(path, true)); }; };
+  const auto read_only_log = [this] {
+    writeText(hostPath("C/TARVO/TARVO.LOG"), "[Backup]\r\nnextname=00000000\r\n");
+    ASSERT_TRUE(px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", true));
+  };
+  const auto write_ini_files = [](const PostCopyContext& c) { WriteIniFiles(c); };
+  const auto load_entries = [](const PostCopyContext& c) { ApplyAutoStart(c, "load entries"); };
+  const auto write_strings = [](const PostCopyContext& c) { WriteStrings(c); };
+  const Case cases[] = {
+      {"a read-only ini file", "[Write inifiles]\r\n0x0001=Sound,Volume,7,main,app.ini\r\n", read_only("C:\\APP\\APP.INI"),
+       write_ini_files, "Install Error: C:\\APP\\APP.INI", "C:\\APP\\APP.INI"},
+      {"an ini value whose record can't be logged", "[Write inifiles]\r\n0x0001=Sound,Volume,7,main,app.ini\r\n",
+       read_only_log, write_ini_files, "Install Error: C:\\APP\\APP.INI", "C:\\APP\\APP.INI"},
+      {"SET into a read-only win.ini", "[load entries]\r\n0x0001=windows,load,main,MIXER.EXE,SET\r\n",
+       [this] {
+         writeText(hostPath("C/WINDOWS/WIN.INI"), "[windows]\r\nload=C:\\OTHER\\TSR.EXE\r\n");
+         ASSERT_TRUE(px::setFileReadOnly("C:\\WINDOWS\\WIN.INI", true));
+       },
+       load_entries, "Install Error: C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\WIN.INI"},
+      {"DELETE from a read-only win.ini", "[load entries]\r\n0x0001=windows,load,main,MIXER.EXE,DELETE\r\n",
+       read_only("C:\\WINDOWS\\WIN.INI"), load_entries, "Install Error: C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\WIN.INI"},
+      {"a copy file whose place a folder takes",
+       "[Write Strings]\r\n0x0001=NULL,FILES=,FILES=30,main,config.sys,main,config.sav,0\r\n",
+       [this] { std::filesystem::create_directories(hostPath("C/APP/CONFIG.SAV")); }, write_strings,
+       "Install copy error: C:\\APP\\CONFIG.SAV", "C:\\APP\\CONFIG.SYS"},
+      {"a read-only text file", "[Write Strings]\r\n0x0001=NULL,FILES=,FILES=30,main,config.sys,,,0\r\n",
+       read_only("C:\\APP\\CONFIG.SYS"), write_strings, "Install Error: C:\\APP\\CONFIG.SYS", "C:\\APP\\CONFIG.SYS"},
+      {"a text file too large for the buffer", "[Write Strings]\r\n0x0001=NULL,x,y,main,big.txt,,,0\r\n",
+       [this, &big] { writeText(hostPath("C/APP/BIG.TXT"), big); }, write_strings,
+       "Install Error: C:\\APP\\BIG.TXT", "C:\\APP\\BIG.TXT"},
+      {"a deletion whose backup can't be logged", "[Delete files]\r\n0x0001=main,OLD.DLL\r\n", read_only_log,
+       [](const PostCopyContext& c) { DeleteFiles(c); }, "Install copy error: C:\\APP\\OLD.DLL", "C:\\APP\\OLD.DLL"},
+  };
+  BackupLog log(packages, nullptr);
+  backup_log = &log;
+  end_step_on_failure = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    failures.clear();
+    std::filesystem::remove_all(hostPath("C/TARVO"));
+    std::filesystem::remove_all(hostPath("C/APP"));
+    script(c.section);
+    writeText(hostPath("C/APP/APP.INI"), "[Sound]\r\nVolume=5\r\n");
+    writeText(hostPath("C/APP/CONFIG.SYS"), "FILES=20\r\n");
+    writeText(hostPath("C/APP/OLD.DLL"), "old library");
+    writeText(hostPath("C/WINDOWS/WIN.INI"), "[windows]\r\nload=C:\\OTHER\\TSR.EXE C:\\APP\\MIXER.EXE\r\n");
+    c.arrange();
+    const std::string before = hostText(c.unchanged);
+    const PostCopyContext steps = context();
+    c.step(steps);
+    EXPECT_EQ(failures, std::vector<std::string>{c.told});
+    EXPECT_TRUE(steps.stopped);
+    EXPECT_EQ(hostText(c.unchanged), before);
+    EXPECT_EQ(hostText("C:\\TARVO\\TARVO.LOG").find(".INI#"), std::string::npos);
+    EXPECT_EQ(hostText("C:\\TARVO\\TARVO.LOG").find("OLD.DLL"), std::string::npos);
+    EXPECT_TRUE(temporaryFilesIn(hostPath("C")).empty());
+    for (const char* path : {"C:\\APP\\APP.INI", "C:\\APP\\CONFIG.SYS", "C:\\WINDOWS\\WIN.INI", "C:\\TARVO\\TARVO.LOG"}) {
+      px::setFileReadOnly(path, false);
+    }
+  }
 }
 
 TEST_F(PostCopyTest, RunStartsInTheProgramsDirectoryAndNothingOfAnUnknownOption) {

@@ -5,6 +5,7 @@
 #include "install/engine/tests/engine_test_support.h"
 
 #include "platform/core/failures.h"
+#include "platform/kernel/drives.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
 #include "platform/outside/outside.h"
@@ -82,7 +83,11 @@ class ProgramGroupsTest : public EngineTest {
       wc.lpszClassName = kClientClass;
       RegisterClass(&wc);
       const HWND window = CreateWindow(kClientClass, "Installer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
-      const PostCopyContext context{{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "English", nullptr, nullptr};
+      const PostCopyContext context{{reader, kScriptPath}, {0x1, 0x1, 0x1}, options, "English", nullptr,
+                                    [this](const std::string& label, const std::string& path) {
+                                      asked.push_back(label + " " + path);
+                                      return end_on_failure;
+                                    }};
       result = CreateProgramGroups(context, window, start_program_manager);
       DestroyWindow(window);
       done = true;
@@ -104,7 +109,17 @@ class ProgramGroupsTest : public EngineTest {
     return value;
   }
 
+  std::vector<std::string> acks() {
+    std::vector<std::string> statuses;
+    for (const auto& entry : log().ofKind("dde")) {
+      if (entry["message"] == "execute") statuses.push_back(std::string(entry["status"]));
+    }
+    return statuses;
+  }
+
   OptionTable options;
+  std::vector<std::string> asked;   // the failure questions, label and path
+  bool end_on_failure = true;
 };
 
 TEST_F(ProgramGroupsTest, GroupsAndItemsReachProgramManagerWithExitLast) {
@@ -133,6 +148,26 @@ TEST_F(ProgramGroupsTest, NoProgramManagerMeansNoGroups) {
   EXPECT_TRUE(executes().empty());
 }
 
+// Program Manager that can't write its groups file acknowledges each command negatively: the
+// installer reads the status bit, tells the failure naming the item (or the group), and Yes
+// ends the step; No goes on with the next line.
+TEST_F(ProgramGroupsTest, CommandsProgramManagerCouldNotCarryOutAreTold) {
+  writeText(hostPath("C/WINDOWS/PXGROUPS.INI"), "[Groups]\r\n");
+  ASSERT_TRUE(px::setFileReadOnly("C:\\WINDOWS\\PXGROUPS.INI", true));
+  startProgramManager();
+  EXPECT_EQ(runStep(), 0);
+  EXPECT_EQ(asked, std::vector<std::string>{"Install Error: TARVO"});
+  EXPECT_EQ(acks(), std::vector<std::string>{"0"});
+  asked.clear();
+  end_on_failure = false;
+  EXPECT_EQ(runStep(), 0);
+  const std::vector<std::string> all{"Install Error: TARVO", "Install Error: C:\\APP\\WAVEDECK.EXE",
+                                     "Install Error: C:\\APP\\MIXER.EXE"};
+  EXPECT_EQ(asked, all);
+  EXPECT_EQ(readText(hostPath("C/WINDOWS/PXGROUPS.INI")), "[Groups]\r\n");
+  px::setFileReadOnly("C:\\WINDOWS\\PXGROUPS.INI", false);
+}
+
 TEST_F(ProgramGroupsTest, ASilentProgramManagerIsGivenUpAfterThirtySeconds) {
   startProgramManager();
   px::failures().arm("dde.noack", px::FailureRule::always());
@@ -141,6 +176,7 @@ TEST_F(ProgramGroupsTest, ASilentProgramManagerIsGivenUpAfterThirtySeconds) {
   EXPECT_GE(px::clock().now() - start, kDdeAckWaitMs);
   EXPECT_LT(px::clock().now() - start, 2 * kDdeAckWaitMs);
   EXPECT_EQ(executes().size(), 1u);   // the other commands were given up
+  EXPECT_EQ(asked, std::vector<std::string>{"Install Error: TARVO"});
 }
 
 }  // namespace
