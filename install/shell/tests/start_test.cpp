@@ -3,6 +3,7 @@
 #include "install/shell/tests/script_fixture.h"
 #include "install/shell/tests/shell_test_support.h"
 
+#include "platform/kernel/drives.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/menus/menus.h"
 
@@ -176,6 +177,25 @@ TEST_F(ShellTest, CancelAppliesTheUnloadEntriesAndLeavesNoWorkingCopy) {
   EXPECT_STREQ(load, "NOTEPAD.EXE");
   EXPECT_FALSE(fs::exists(hostPath("C/WINDOWS/TARVOINS.INI")));
   EXPECT_FALSE(fs::exists(hostPath("C/PX4100/README.TXT")));
+}
+
+// At the end nothing is left to stop: an unload entry that cannot be written is told in one box
+// (no question whether to stop), and the program ends as before.
+TEST_F(ShellTest, AnUnloadEntryThatCannotBeWrittenIsToldAtTheEnd) {
+  writeScript(scriptWith("delete load entries=unload entries\r\n",
+                         "[unload entries]\r\n0xC101=windows,load,main,OLDMIX.EXE,DELETE\r\n"));
+  WritePrivateProfileString("windows", "load", "C:\\PX4100\\OLDMIX.EXE NOTEPAD.EXE", "win.ini");
+  ASSERT_TRUE(px::setFileReadOnly("C:\\WINDOWS\\WIN.INI", true));
+  answerBox("Install Error: C:\\WINDOWS\\WIN.INI", IDOK);
+  start();
+  clickControl(startDialog(), kStartCancel);
+  runUntilIdle();
+  ASSERT_EQ(exit_codes_, std::vector<int>{0});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Install Error: C:\\WINDOWS\\WIN.INI"});
+  char load[256] = {};
+  GetProfileString("windows", "load", "", load, sizeof load);
+  EXPECT_STREQ(load, "C:\\PX4100\\OLDMIX.EXE NOTEPAD.EXE");
+  px::setFileReadOnly("C:\\WINDOWS\\WIN.INI", false);
 }
 
 }  // namespace
