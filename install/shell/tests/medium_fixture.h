@@ -61,6 +61,16 @@ class MediumTest : public ShellTest {
     runUntilIdle();
   }
 
+  // Yes to the question whether the step ends, OK to every other box.
+  static void answerEveryBox() {
+    scripting::ModalHandler handler;
+    handler.kind = scripting::ModalKind::MessageBox;
+    handler.matches = [](const scripting::ModalUi&) { return true; };
+    handler.onIdle = [](const scripting::ModalUi& ui) { scripting::answer(GetDlgItem(ui.window, IDYES) ? IDYES : IDOK); };
+    handler.uses = -1;
+    scripting::addModalHandler(std::move(handler));
+  }
+
   void expectFailedCleanly() {
     ASSERT_EQ(exit_codes_, std::vector<int>{0});
     EXPECT_EQ(px::eventLog().last("msgbox")->get("text"), "Installation Error");

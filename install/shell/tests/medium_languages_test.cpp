@@ -67,16 +67,6 @@ class MediumLanguageTest : public MediumTest {
     });
   }
 
-  // Yes to the question whether the step ends, OK to every other box.
-  static void answerEveryBox() {
-    scripting::ModalHandler handler;
-    handler.kind = scripting::ModalKind::MessageBox;
-    handler.matches = [](const scripting::ModalUi&) { return true; };
-    handler.onIdle = [](const scripting::ModalUi& ui) { scripting::answer(GetDlgItem(ui.window, IDYES) ? IDYES : IDOK); };
-    handler.uses = -1;
-    scripting::addModalHandler(std::move(handler));
-  }
-
   std::set<std::string> asked_;
 };
 

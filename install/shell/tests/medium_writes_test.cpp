@@ -114,12 +114,7 @@ class MediumWritesTest : public MediumTest {
           scripting::dialogClick(kDiskOk);
         },
         -1);
-    scripting::ModalHandler boxes;
-    boxes.kind = scripting::ModalKind::MessageBox;
-    boxes.matches = [](const scripting::ModalUi&) { return true; };
-    boxes.onIdle = [](const scripting::ModalUi& ui) { scripting::answer(GetDlgItem(ui.window, IDYES) ? IDYES : IDOK); };
-    boxes.uses = -1;
-    scripting::addModalHandler(std::move(boxes));
+    answerEveryBox();
     start();
     if (before_install) before_install();
     clickControl(startDialog(), kInstallButton);
