@@ -49,7 +49,7 @@ grep -q '"pxrun - CD tray open (Ctrl+F4: close it)"' "$dir/titles.txt" || {
   echo "discdeck-tray: the title never said the tray was open: $(cat "$dir/titles.txt")" >&2
   exit 1
 }
-grep -A1000 -F '"pxrun - CD tray open (Ctrl+F4: close it)"' "$dir/titles.txt" | grep -q -x -F '"pxrun"' || {
+grep -q -x -F '"pxrun"' <<<"$(grep -A1000 -F '"pxrun - CD tray open (Ctrl+F4: close it)"' "$dir/titles.txt")" || {
   echo "discdeck-tray: the title did not follow the closed tray: $(cat "$dir/titles.txt")" >&2
   exit 1
 }

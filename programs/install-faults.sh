@@ -65,7 +65,7 @@ run() {  # run NAME [DISK]: pxrun on a fresh machine with the user's old samples
 }
 
 no_temporary_file() {  # NAME: the run's drive C: holds no temporary file of INSTALL's
-  if find "$work/$1/machine/C" -iname '~INS*' | grep -q .; then fail "$1" "a temporary file is left"; fi
+  if [ -n "$(find "$work/$1/machine/C" -iname '~INS*' -print -quit)" ]; then fail "$1" "a temporary file is left"; fi
 }
 
 # What every failed run leaves: no temporary file, no working copy, no post-copy step.

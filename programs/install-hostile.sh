@@ -43,7 +43,7 @@ disks_unchanged() {  # NAME [SPOILT_DISK2]
 }
 
 no_temporary_file() {
-  if find "$work/$1" -iname '~INS*' | grep -q .; then fail "$1" "a temporary file is left"; fi
+  if [ -n "$(find "$work/$1" -iname '~INS*' -print -quit)" ]; then fail "$1" "a temporary file is left"; fi
 }
 
 dialogs_shown() {  # NAME: how many modal dialogs the run showed
@@ -143,7 +143,10 @@ struct.pack_into("<I", data, basic + size, zlib.crc32(bytes(data[basic:basic + s
 open(path, "wb").write(data)
 PY
 [ "$(stat -c %s "$work/huge/DISK2/HELP.ARJ")" -lt 10000 ] || fail huge "HELP.ARJ is not a small archive"
-arj l "$work/huge/DISK2/HELP.ARJ" | grep -q 1073741824 || fail huge "arj does not read the patched header"
+# The listing is read whole before it is searched: under pipefail a grep -q that stops early
+# would fail the pipeline with arj's broken pipe.
+listing=$(arj l "$work/huge/DISK2/HELP.ARJ")
+grep -q 1073741824 <<<"$listing" || fail huge "arj does not read the patched header"
 cp -r "$work/huge/DISK2" "$work/huge/DISK2.spoilt"
 failing_run huge 'Install Error: C:\PX4100\HELP.TXT' 100000000
 disks_unchanged huge "$work/huge/DISK2.spoilt"

@@ -24,7 +24,7 @@ cp "$medium/DISK1/README.TXT" "$work/peer/README.TXT"
 
 # Whether some pixel of the area WxH+X+Y is pure red.
 red_in_area() {
-  convert "$1" -crop "$2" -format %c histogram:info: | grep -qi "#FF0000"
+  grep -qi "#FF0000" <<<"$(convert "$1" -crop "$2" -format %c histogram:info:)"
 }
 
 # machine DIR: a fresh machine with an old driver file and an AUTOEXEC.BAT to edit.

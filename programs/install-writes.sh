@@ -58,7 +58,7 @@ run() {  # NAME [LINE...]: pxrun on a fresh machine holding the user's files; th
   { printf '%s\n' "$@"; start_steps; cat; } >"$dir/script.txt"
   run_pxrun install-writes headless "$dir" --drive "A=$medium/DISK1" --script "$dir/script.txt" \
     --log "$dir/log.json" || fail "$name" "pxrun failed"
-  if find "$dir/machine/C" -iname '~IN*' | grep -q .; then fail "$name" "a temporary file is left"; fi
+  if [ -n "$(find "$dir/machine/C" -iname '~IN*' -print -quit)" ]; then fail "$name" "a temporary file is left"; fi
   user_files_safe "$name"
 }
 
