@@ -324,9 +324,13 @@ std::uint32_t Migrate_Single_Mode_DMA(DevNode devnode) {
         vmm::_RegCreateKey(software.get(), "Config", config.out()) != vmm::ERROR_SUCCESS) {
       return vmm::CR_REGISTRY_ERROR;
     }
-    vmm::_RegSetValueEx(config.get(), kSingleModeDma, vmm::REG_BINARY, &value, 1);
+    // The old key goes only once the setting is stored in its new place.
+    if (vmm::_RegSetValueEx(config.get(), kSingleModeDma, vmm::REG_BINARY, &value, 1) != vmm::ERROR_SUCCESS) {
+      return vmm::CR_REGISTRY_ERROR;
+    }
   }
   old.close();
+  // An old key that cannot be deleted holds the same setting and is moved again next start.
   vmm::_RegDeleteKey(vmm::HKEY_LOCAL_MACHINE, oldPlace);
   return vmm::CR_SUCCESS;
 }

@@ -351,7 +351,8 @@ void installModuleFiles() {
   }
   for (const auto& [dosDirectory, folder] : folders)
     if (!folder.empty()) invalidateDirectory(folder);
-  record.save();
+  // Left unsaved, the files written now would read as the user's at the next start.
+  if (!record.save()) eventLog().add("suitefiles", {{"call", "save"}, {"result", "the record could not be written"}});
 }
 
 HINSTANCE startProgram(const std::string& moduleName, const std::string& args, int show) {

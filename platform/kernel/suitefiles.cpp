@@ -1,5 +1,8 @@
 #include "platform/kernel/suitefiles.h"
 
+#include "platform/core/hostfile.h"
+#include "platform/core/textlines.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,7 @@ namespace px {
 namespace {
 
 constexpr const char* kRecordName = "suite-files.txt";
+constexpr const char* kTempSuffix = ".$$$";
 
 // The whole of a regular file in one read (empty when it cannot be read).
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
@@ -23,10 +27,11 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
   return bytes;
 }
 
+// A suite file replaced whole or not at all: a half-written file would read as the user's edit
+// and never be updated again.
 bool writeBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return replaceHostFile(file, file.string() + kTempSuffix, text).empty();
 }
 
 }  // namespace
@@ -34,10 +39,12 @@ bool writeBytes(const std::filesystem::path& file, std::span<const std::uint8_t>
 SuiteFileRecord::SuiteFileRecord(std::filesystem::path machineDir) : machineDir_(std::move(machineDir)) {
   if (machineDir_.empty()) return;  // no machine folder: nothing is kept
   file_ = machineDir_ / kRecordName;
-  std::ifstream in(file_);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
+  std::ifstream in(file_, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
+  for (const std::string_view line : text::lineTexts(text)) {
+    std::istringstream fields{std::string(line)};
     std::uint64_t digest = 0;
     std::string path;
     if (fields >> std::hex >> digest && std::getline(fields >> std::ws, path)) written_[path] = digest;
@@ -73,10 +80,11 @@ bool SuiteFileRecord::install(const std::filesystem::path& host, std::span<const
   return true;
 }
 
-void SuiteFileRecord::save() const {
-  if (file_.empty()) return;
-  std::ofstream out(file_, std::ios::trunc);
-  for (const auto& [path, digest] : written_) out << std::hex << digest << ' ' << path << '\n';
+bool SuiteFileRecord::save() const {
+  if (file_.empty()) return true;
+  std::ostringstream text;
+  for (const auto& [path, digest] : written_) text << std::hex << digest << ' ' << path << '\n';
+  return replaceHostFile(file_, file_.string() + kTempSuffix, text.str()).empty();
 }
 
 }  // namespace px

@@ -18,10 +18,12 @@ class SuiteFileRecord {
   explicit SuiteFileRecord(std::filesystem::path machineDir);
 
   // Writes `bytes` to `host` unless the file is there and is not what the suite last wrote
-  // (a user's edit). True when the file now holds `bytes`.
+  // (a user's edit). The file is replaced whole or left as it was. True when the file now
+  // holds `bytes`.
   bool install(const std::filesystem::path& host, std::span<const std::uint8_t> bytes);
-  // Saves the record (at the end of an installation).
-  void save() const;
+  // Saves the record (at the end of an installation) through a temporary file and a rename;
+  // false when it could not be written (the record on disk is then as it was).
+  [[nodiscard]] bool save() const;
 
   static std::uint64_t digest(std::span<const std::uint8_t> bytes);
 

@@ -1,6 +1,8 @@
 // Reading and writing REG.DAT's text form.
 #include "platform/shell/regfile.h"
 
+#include "platform/core/textlines.h"
+
 #include <cstdio>
 #include <optional>
 
@@ -98,14 +100,8 @@ RegFileParse parseRegFile(std::string_view text) {
   RegFileParse result;
   bool headerSeen = false;
   int lineNumber = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : text::lineTexts(text)) {
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     if (!headerSeen) {
       if (line != kRegFileHeader) {

@@ -8,8 +8,8 @@
 //   PX-4100DigitalRecorder\shell\open\command = "C:\PX4100\WAVEDECK.EXE %1"
 //
 // A key without a value stands alone. In key names, '%', '=', '"', blanks and control
-// characters are written %HH; in values, '%', '"' and control characters. Lines end in CR LF
-// (a bare LF is read too); empty lines are skipped.
+// characters are written %HH; in values, '%', '"' and control characters. Lines are written
+// with CR LF; CR, LF and CR LF are read, also mixed; empty lines are skipped.
 #pragma once
 
 #include "platform/shell/regtree.h"

@@ -4,6 +4,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/failures.h"
 #include "platform/core/handles.h"
+#include "platform/core/hostfile.h"
 #include "platform/core/machine.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
@@ -114,18 +115,9 @@ bool save(RegistryState& state) {
   const std::filesystem::path target = registryFile(state);
   const std::filesystem::path temp = hostPathOf(kTempFileName);
   if (target.empty() || temp.empty()) return false;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << formatRegFile(state.root);
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) std::filesystem::remove(temp, ec);
+  const std::string failed = replaceHostFile(target, temp, formatRegFile(state.root));
   invalidateDirectory(target.parent_path());
-  return !ec;
+  return failed.empty();
 }
 
 // Saves a change; when the file cannot be written the change is taken back by reading the

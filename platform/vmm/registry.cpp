@@ -2,7 +2,9 @@
 
 #include "platform/core/eventlog.h"
 #include "platform/core/failures.h"
+#include "platform/core/hostfile.h"
 #include "platform/core/machine.h"
+#include "platform/core/textlines.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
 
@@ -84,7 +86,8 @@ std::optional<std::string> unescape(const std::string& text) {
 struct RegistryState {
   RegistryState() { load(); }
   void load();
-  void save() const;
+  // False when SYSTEM.DAT could not be written (the file is then as it was).
+  bool save() const;
 
   Key root;
   std::map<HKEY, std::string> open;  // handle -> full upper-case path below HKLM
@@ -110,25 +113,16 @@ void writeKey(std::ostream& out, const std::string& path, const Key& key) {
   for (const auto& [name, child] : key.children) writeKey(out, path.empty() ? name : path + "\\" + name, *child);
 }
 
-void RegistryState::save() const {
+bool RegistryState::save() const {
   const auto file = registryFile();
-  if (file.empty() || fileBroken) return;
+  if (file.empty() || fileBroken) return true;  // the registry lives in memory only
   std::ostringstream text;
   text << kRegistryHeader << '\n';
   writeKey(text, "", root);
-  const auto temp = std::filesystem::path(file).replace_extension(".$$$");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text.str()) || !out.flush()) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      eventLog().add("registry", {{"call", "save"}, {"result", "write failed"}});
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) eventLog().add("registry", {{"call", "save"}, {"result", ec.message()}});
+  const std::string failed = replaceHostFile(file, std::filesystem::path(file).replace_extension(".$$$"), text.str());
+  if (failed.empty()) return true;
+  eventLog().add("registry", {{"call", "save"}, {"result", failed}});
+  return false;
 }
 
 std::optional<std::vector<std::uint8_t>> hexBytes(const std::string& hex) {
@@ -147,18 +141,22 @@ void RegistryState::load() {
   const auto file = registryFile();
   std::ifstream in(file, std::ios::binary);
   if (file.empty() || !in) return;
-  std::string line;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string whole = bytes.str();
+  const std::vector<std::string_view> lines = text::lineTexts(whole);
   int number = 0;
   auto broken = [&](const std::string& why) {
     fileBroken = true;
     root = Key{};
     eventLog().add("registry", {{"call", "load"}, {"line", number}, {"result", why}});
   };
-  if (!std::getline(in, line) || line != kRegistryHeader) return broken("not a registry file");
-  ++number;
+  if (lines.empty() || lines.front() != kRegistryHeader) return broken("not a registry file");
   Key* current = nullptr;
-  while (std::getline(in, line)) {
+  for (const std::string_view view : lines) {
     ++number;
+    if (number == 1) continue;
+    const std::string line(view);
     if (line.empty()) continue;
     if (line.front() == '[') {
       const auto name = line.back() == ']' ? unescape(line.substr(1, line.size() - 2)) : std::nullopt;
@@ -248,15 +246,35 @@ long logged(const char* call, const std::string& key, const std::string& value, 
   return result;
 }
 
+// The first key of `path` that does not exist yet, with the key that would hold it; the
+// owner is null when the whole path exists. Taking that one key away undoes a create.
+struct FirstMissing {
+  Key* owner = nullptr;
+  std::string name;
+};
+
+FirstMissing firstMissing(const std::string& path) {
+  Key* key = &state().root;
+  for (const auto& part : split(path)) {
+    auto it = key->children.find(part);
+    if (it == key->children.end()) return FirstMissing{key, part};
+    key = it->second.get();
+  }
+  return {};
+}
+
 long openOrCreate(const char* call, HKEY parent, const std::string& path, HKEY* key, bool create) {
   if (const long failed = injected(call)) return logged(call, path, "", failed);
   const auto base = basePath(parent);
   if (!base) return logged(call, path, "", ERROR_INVALID_HANDLE);
   const std::string full = upper(join(*base, path));
-  const bool existed = walk(full, false) != nullptr;
+  const FirstMissing missing = firstMissing(full);
   if (!walk(full, create)) return logged(call, path, "", ERROR_FILE_NOT_FOUND);
   auto& s = state();
-  if (!existed) s.save();
+  if (missing.owner && !s.save()) {
+    missing.owner->children.erase(missing.name);
+    return logged(call, path, "", ERROR_CANTWRITE);
+  }
   *key = s.next++;
   s.open[*key] = full;
   return logged(call, path, "", ERROR_SUCCESS);
@@ -283,8 +301,15 @@ long _RegDeleteKey(HKEY parent, const std::string& path) {
   std::string parentPath;
   for (const auto& p : parts) parentPath = join(parentPath, p);
   Key* owner = walk(parentPath, false);
-  if (!owner || owner->children.erase(leaf) == 0) return logged("delete", path, "", ERROR_FILE_NOT_FOUND);
-  state().save();
+  if (!owner) return logged("delete", path, "", ERROR_FILE_NOT_FOUND);
+  auto it = owner->children.find(leaf);
+  if (it == owner->children.end()) return logged("delete", path, "", ERROR_FILE_NOT_FOUND);
+  std::unique_ptr<Key> removed = std::move(it->second);
+  owner->children.erase(it);
+  if (!state().save()) {
+    owner->children[leaf] = std::move(removed);
+    return logged("delete", path, "", ERROR_CANTWRITE);
+  }
   return logged("delete", path, "", ERROR_SUCCESS);
 }
 
@@ -312,8 +337,17 @@ long _RegSetValueEx(HKEY key, const std::string& name, std::uint32_t type, const
   const auto path = basePath(key);
   Key* k = path ? walk(*path, false) : nullptr;
   if (!k) return logged("set", "", name, ERROR_INVALID_HANDLE);
-  k->values[upper(name)] = Value{type, std::vector<std::uint8_t>(data, data + sizeBytes)};
-  state().save();
+  const std::string valueName = upper(name);
+  const auto old = k->values.find(valueName);
+  const std::optional<Value> previous = old == k->values.end() ? std::nullopt : std::optional<Value>(old->second);
+  k->values[valueName] = Value{type, std::vector<std::uint8_t>(data, data + sizeBytes)};
+  if (!state().save()) {
+    if (previous)
+      k->values[valueName] = *previous;
+    else
+      k->values.erase(valueName);
+    return logged("set", *path, name, ERROR_CANTWRITE);
+  }
   return logged("set", *path, name, ERROR_SUCCESS);
 }
 

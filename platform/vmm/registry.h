@@ -1,7 +1,9 @@
 // The ring-0 registry: a tree of keys (names compared without case) holding binary values, one
 // per machine, kept in the machine as C:\WINDOWS\SYSTEM.DAT, with the calls the drivers make. Every call can be made to fail
 // ("vmm.reg.open", ".create", ".close", ".delete", ".query", ".set"; the rule's code is the
-// answer, 5 when it names none); each call is logged ("registry").
+// answer, 5 when it names none); each call is logged ("registry"). A create, delete or set that
+// SYSTEM.DAT cannot take (the file could not be written) is taken back and answers
+// ERROR_CANTWRITE; the file is then as it was.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ inline constexpr long ERROR_FILE_NOT_FOUND = 2;
 inline constexpr long ERROR_ACCESS_DENIED = 5;
 inline constexpr long ERROR_INVALID_HANDLE = 6;
 inline constexpr long ERROR_MORE_DATA = 234;
+inline constexpr long ERROR_CANTWRITE = 1013;
 inline constexpr std::uint32_t REG_BINARY = 3;
 
 long _RegOpenKey(HKEY parent, const std::string& path, HKEY* key);

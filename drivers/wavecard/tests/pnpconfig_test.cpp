@@ -1,6 +1,7 @@
 #include "drivers/wavecard/pnpconfig.h"
 
 #include "drivers/wavecard/tests/drivertest.h"
+#include "platform/core/failures.h"
 #include "platform/vmm/hooks.h"
 
 #include <regex>
@@ -260,6 +261,7 @@ TEST_F(MigrationTest, OldSettingMovesToTheSoftwareKeyOrStaysWhereItWas) {
     std::uint32_t result;
     bool oldKeyStays;
     std::optional<std::vector<std::uint8_t>> newValue;
+    bool storeFails = false;  // the registry refuses the new value
   };
   const std::vector<Row> rows{
       {"nothing to migrate", false, std::nullopt, true, 0, false, std::nullopt},
@@ -268,6 +270,7 @@ TEST_F(MigrationTest, OldSettingMovesToTheSoftwareKeyOrStaysWhereItWas) {
       {"software key missing", true, std::vector<std::uint8_t>{1}, false, vmm::CR_REGISTRY_ERROR, true, std::nullopt},
       {"key without the value", true, std::nullopt, true, 0, true, std::nullopt},
       {"value longer than a byte", true, std::vector<std::uint8_t>{1, 2}, true, 0, true, std::nullopt},
+      {"new value not stored", true, std::vector<std::uint8_t>{1}, true, vmm::CR_REGISTRY_ERROR, true, std::nullopt, true},
   };
   loadDriver();
   for (const auto& row : rows) {
@@ -279,7 +282,9 @@ TEST_F(MigrationTest, OldSettingMovesToTheSoftwareKeyOrStaysWhereItWas) {
     if (row.softwareKey) makeKey(kSoftwareKey);
     const vmm::DevNode node = makeNode(exampleConf());
 
+    if (row.storeFails) px::failures().arm("vmm.reg.set", px::FailureRule::always());
     EXPECT_EQ(Migrate_Single_Mode_DMA(node), row.result);
+    px::failures().clear();
     EXPECT_EQ(vmm::registryKeyExists(oldPlace), row.oldKeyStays);
     EXPECT_EQ(vmm::registryValue(newPlace, "Single Mode DMA"), row.newValue);
     EXPECT_EQ(vmm::openRegistryKeys(), 0u);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -38,6 +39,29 @@ TEST(RegFile, ReadingAcceptsBareLineFeedsBlankLinesAndLowerCaseEscapes) {
   EXPECT_EQ(parse.root.subkeys[0]->value, "x\n");
   ASSERT_EQ(parse.root.subkeys[0]->subkeys.size(), 1u);
   EXPECT_EQ(parse.root.subkeys[0]->subkeys[0]->name, "c");
+}
+
+TEST(RegFile, EveryLineEndReadsTheSameAndLineNumbersCountEachEnd) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF", "PXREG 1\r\nA = \"x\"\r\nA\\b\r\n"},
+      {"LF", "PXREG 1\nA = \"x\"\nA\\b\n"},
+      {"CR", "PXREG 1\rA = \"x\"\rA\\b\r"},
+      {"mixed, no last end", "PXREG 1\rA = \"x\"\r\nA\\b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RegFileParse parse = parseRegFile(c.text);
+    ASSERT_TRUE(parse.ok) << parse.error;
+    ASSERT_EQ(parse.root.subkeys.size(), 1u);
+    EXPECT_EQ(parse.root.subkeys[0]->value, "x");
+    ASSERT_EQ(parse.root.subkeys[0]->subkeys.size(), 1u);
+    EXPECT_EQ(parse.root.subkeys[0]->subkeys[0]->name, "b");
+  }
+  EXPECT_EQ(parseRegFile("PXREG 1\r\rk = v\r").error, "line 3: value without opening quote");
 }
 
 TEST(RegFile, MalformedFilesNameTheLineAndTheFault) {
