@@ -45,6 +45,21 @@ std::optional<user::MouseButton> mouseButton(Uint8 button) {
   }
 }
 
+// The window events after which the window system expects the window drawn again.
+bool windowNeedsRedraw(Uint8 windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 POINT onScreen(int x, int y) {
   return POINT{std::clamp(x, 0, gdi::kScreenWidth - 1), std::clamp(y, 0, gdi::kScreenHeight - 1)};
 }
@@ -90,6 +105,17 @@ SdlFrontend::~SdlFrontend() {
   if (videoStarted_) sdl_->Quit();  // all of SDL, its D-Bus connection included
 }
 
+// The screen goes to the window only when it shows something new: its pixels changed, the text
+// screen came or went, or the window system asked for the window to be drawn again. An idle
+// window then costs next to nothing.
+void SdlFrontend::presentIfNeeded() {
+  const std::uint64_t changes = gdi::screen().changes();
+  if (!redrawAsked_ && shown_ && shown_->changes == changes && shown_->textScreen == textScreen_) return;
+  present();
+  shown_ = Shown{changes, textScreen_};
+  redrawAsked_ = false;
+}
+
 void SdlFrontend::present() {
   const gdi::Surface& s = gdi::screen();
   sdl_->UpdateTexture(texture_, nullptr, s.row(0).data(), s.width() * static_cast<int>(sizeof(gdi::Pixel)));
@@ -105,12 +131,13 @@ void SdlFrontend::pump(Session& session, TimeMs wait_ms) {
   if (session.swapKeyNote() != titleNote_) showTitle(session);
   // The text screen shows while a DOS program runs, and after it when no other program does.
   textScreen_ = dos::console().shown && (dos::dosProgramRunning() || !session.anyProgramRunning());
-  present();
+  presentIfNeeded();
   SDL_Event event;
   const int timeout_ms = static_cast<int>(std::min(wait_ms, kFrame_ms));
   if (!sdl_->WaitEventTimeout(&event, timeout_ms)) return;
   handle(session, event);
   while (sdl_->PollEvent(&event)) handle(session, event);
+  if (redrawAsked_) presentIfNeeded();
 }
 
 void SdlFrontend::handle(Session& session, const SDL_Event& event) {
@@ -118,6 +145,13 @@ void SdlFrontend::handle(Session& session, const SDL_Event& event) {
     case SDL_QUIT:
       closing_ = true;
       quitAsked_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (windowNeedsRedraw(event.window.event)) redrawAsked_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      redrawAsked_ = true;
       break;
     case SDL_MOUSEMOTION:
       user::injectMouseMove(onScreen(event.motion.x, event.motion.y));

@@ -6,7 +6,9 @@
 #include "platform/frontend/run.h"
 #include "platform/frontend/session.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -40,6 +42,8 @@ class SdlFrontend {
   void pump(Session& session, TimeMs wait_ms);
   void handle(Session& session, const SDL_Event& event);
   void present();
+  // Presents the screen when it changed since it was last shown, or the window system asked.
+  void presentIfNeeded();
   int runInteractive(Session& session, const RunPlan& plan);
   // The disk-swap key with a disk set: the next disk goes in (the next pump's title says so).
   // True when the event was that key (its release too), which then goes no further.
@@ -63,6 +67,12 @@ class SdlFrontend {
   bool quitAsked_ = false;    // the window's close was pressed
   bool keyPressed_ = false;   // a key went down since the hold began
   bool textScreen_ = false;   // the text screen is what shows: its 400 rows fill the window
+  struct Shown {
+    std::uint64_t changes = 0;  // the screen's change count when it was last presented
+    bool textScreen = false;
+  };
+  std::optional<Shown> shown_;  // nothing presented yet
+  bool redrawAsked_ = false;    // the window system asked for the window to be drawn again
 };
 
 }  // namespace px::frontend

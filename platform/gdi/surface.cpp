@@ -37,6 +37,9 @@ Surface::Surface(int width, int height, bool monochrome, Pixel fill)
       monochrome_(monochrome),
       pixels_(static_cast<std::size_t>(width_) * height_, monochrome ? monoFromPixel(fill) : fill) {}
 
-void Surface::fill(Pixel p) { std::fill(pixels_.begin(), pixels_.end(), deviceColor(p)); }
+void Surface::fill(Pixel p) {
+  ++changes_;
+  std::fill(pixels_.begin(), pixels_.end(), deviceColor(p));
+}
 
 }  // namespace px::gdi

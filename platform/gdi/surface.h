@@ -55,13 +55,23 @@ class Surface {
   RECT bounds() const { return RECT{0, 0, width_, height_}; }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-  std::span<Pixel> row(int y) { return {pixels_.data() + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(width_)}; }
+  // Every access that can write counts as a change (see changes()).
+  std::span<Pixel> row(int y) {
+    ++changes_;
+    return {pixels_.data() + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(width_)};
+  }
   std::span<const Pixel> row(int y) const {
     return {pixels_.data() + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(width_)};
   }
   Pixel at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-  void set(int x, int y, Pixel p) { pixels_[static_cast<std::size_t>(y) * width_ + x] = p; }
+  void set(int x, int y, Pixel p) {
+    ++changes_;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = p;
+  }
   void fill(Pixel p);
+  // A count that moves on with every write access: the same count means the same pixels, so
+  // whoever shows the surface need not show it again.
+  std::uint64_t changes() const { return changes_; }
 
   // A colour as this surface can hold it (black or white on a monochrome surface).
   Pixel deviceColor(Pixel p) const { return monochrome_ ? monoFromPixel(p) : p; }
@@ -71,6 +81,7 @@ class Surface {
   int height_ = 0;
   bool monochrome_ = false;
   std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace px::gdi
