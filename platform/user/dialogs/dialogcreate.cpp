@@ -12,6 +12,7 @@
 #include "platform/user/menus/menus.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
 #include <string>
 
 namespace px::user {
@@ -65,6 +66,19 @@ std::string itemText(const NameOrOrdinal& text) {
   return text.name;
 }
 
+// A top-level dialog that would pass an edge of the screen is moved in by as little as it
+// takes to lie wholly on it (its top left corner on the screen when it is larger); one that
+// fits stays where its template put it.
+int keptAlong(int from, int size, int screen) { return std::max(0, std::min(from, screen - size)); }
+
+RECT keptOnScreen(const RECT& r) {
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  const int left = keptAlong(r.left, width, GetSystemMetrics(SM_CXSCREEN));
+  const int top = keptAlong(r.top, height, GetSystemMetrics(SM_CYSCREEN));
+  return RECT{left, top, left + width, top + height};
+}
+
 struct Placement {
   RECT window;
   HWND parent = 0;
@@ -81,6 +95,7 @@ Placement placeDialog(const DialogDescription& d, DWORD style, DWORD exStyle, SI
     ClientToScreen(owner, &origin);
     OffsetRect(&r, origin.x, origin.y);
   }
+  if (!(style & WS_CHILD)) r = keptOnScreen(r);
   return Placement{r, owner};
 }
 

@@ -8,7 +8,10 @@
 #include "platform/user/dialogs/dialogstate.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace px::testing {
 namespace {
@@ -110,6 +113,62 @@ TEST_F(DialogsTest, ControlsArePlacedInDialogUnitsOfTheSystemFont) {
     EXPECT_EQ(units.right, 16);
     EXPECT_EQ(units.bottom, 32);
     DestroyWindow(dialog);
+  });
+}
+
+// A dialog whose template puts it past an edge of the 640 x 480 screen is moved in just far
+// enough; one that fits stays exactly where its template and owner put it.
+TEST_F(DialogsTest, ATopLevelDialogIsKeptWhollyOnTheScreen) {
+  inTask([&] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "EdgeOwner";
+    RegisterClass(&wc);
+    const DialogDescription d = standardDialog();  // at (10, 10) dialog units: 20 x 20 pixels
+    const auto bytes = bytesOf(d);
+    // The dialog's size and frame, from one without an owner (at (20, 20) on the screen).
+    const HWND probe = CreateDialogIndirect(0x21, bytes.data(), 0, recordingProc);
+    ASSERT_NE(probe, 0);
+    RECT frame;
+    GetWindowRect(probe, &frame);
+    POINT client{0, 0};
+    ClientToScreen(probe, &client);
+    DestroyWindow(probe);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const POINT inset{client.x - frame.left, client.y - frame.top};
+    ASSERT_LT(width, 640);
+    ASSERT_LT(height, 480);
+
+    struct Case {
+      const char* name;
+      POINT owner;     // the owner's client origin (a popup without frame)
+      POINT expected;  // the dialog's top left corner
+    };
+    // The template's own place over an owner at `o`.
+    auto own = [&](POINT o) { return POINT{o.x + 20 - inset.x, o.y + 20 - inset.y}; };
+    const POINT corner{640 - width, 480 - height};
+    const POINT touching{corner.x + inset.x - 20, corner.y + inset.y - 20};
+    const std::vector<Case> cases = {
+        {"fits", {30, 40}, own({30, 40})},
+        {"touches the bottom right corner", touching, corner},
+        {"past the bottom", {30, 291}, {own({30, 291}).x, corner.y}},
+        {"past the right and the bottom", {600, 400}, corner},
+        {"past the left and the top", {-300, -200}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const HWND owner = CreateWindow("EdgeOwner", "", WS_POPUP, c.owner.x, c.owner.y, 100, 50, 0, 0, 0, nullptr);
+      const HWND dialog = CreateDialogIndirect(0x21, bytes.data(), owner, recordingProc);
+      ASSERT_NE(dialog, 0);
+      RECT r;
+      GetWindowRect(dialog, &r);
+      EXPECT_EQ(r.left, c.expected.x);
+      EXPECT_EQ(r.top, c.expected.y);
+      EXPECT_EQ(r.right - r.left, width);
+      EXPECT_EQ(r.bottom - r.top, height);
+      DestroyWindow(dialog);
+      DestroyWindow(owner);
+    }
   });
 }
 
