@@ -1,9 +1,10 @@
 #include "platform/gdi/screen.h"
 
+#include "platform/core/hostfile.h"
 #include "platform/core/machine.h"
 #include "platform/gdi/png.h"
 
-#include <fstream>
+#include <string_view>
 
 namespace px::gdi {
 
@@ -38,9 +39,8 @@ std::vector<std::uint8_t> screenPng(const RECT& rect) { return encodePng(screen(
 
 bool writeScreenPng(const std::filesystem::path& file) {
   const auto bytes = screenPng();
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return replaceHostFile(file, file.string() + ".$$$", text).empty();
 }
 
 }  // namespace px::gdi

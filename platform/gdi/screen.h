@@ -27,6 +27,7 @@ COLORREF screenPixel(int x, int y);
 // The screen, or the part of it in `rect` (clipped to the screen), as PNG file bytes.
 std::vector<std::uint8_t> screenPng();
 std::vector<std::uint8_t> screenPng(const RECT& rect);
+// The screen as a PNG file, written whole or not at all (an old file is then kept as it was).
 bool writeScreenPng(const std::filesystem::path& file);
 
 }  // namespace px::gdi

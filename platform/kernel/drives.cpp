@@ -1,5 +1,7 @@
 #include "platform/kernel/drives.h"
 
+#include "platform/core/eventlog.h"
+#include "platform/core/hostfile.h"
 #include "platform/core/machine.h"
 #include "platform/kernel/dospath.h"
 
@@ -7,7 +9,6 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -58,11 +59,13 @@ int slotOf(char letter) {
   return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
 }
 
+// Whole or not at all: a start that could not write a file leaves none, so that the next
+// start writes it again instead of taking a cut one for the user's.
 void writeIfMissing(const fs::path& path, const std::string& content) {
   std::error_code ec;
   if (fs::exists(path, ec)) return;
-  std::ofstream out(path, std::ios::binary);
-  out << content;
+  const std::string failed = replaceHostFile(path, path.string() + ".$$$", content);
+  if (!failed.empty()) eventLog().add("drives", {{"call", "setup"}, {"result", failed}});
 }
 
 std::string crlf(std::initializer_list<const char*> lines) {

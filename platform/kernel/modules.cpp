@@ -7,6 +7,7 @@
 #include "platform/core/handles.h"
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/textlines.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/environment.h"
@@ -180,12 +181,15 @@ HINSTANCE launch(const ModuleDescription& d, const std::string& dosPath, const s
   return hInstance;
 }
 
+// A module file's first line is its tag line: read no further than a tag line can reach.
 std::string readFirstLine(const std::filesystem::path& host) {
+  constexpr std::size_t kTagLineLimit = 256;
   std::ifstream in(host, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line)) return {};
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  std::string start(kTagLineLimit, '\0');
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  const std::vector<std::string_view> lines = text::lineTexts(start);
+  return lines.empty() ? std::string() : std::string(lines.front());
 }
 
 // The registered module a module file names, or nullptr.

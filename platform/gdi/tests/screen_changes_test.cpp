@@ -1,8 +1,11 @@
-// The screen's change count, by which the window knows whether there is anything new to show.
+// The screen as the window and screenshots take it: its change count, by which the window
+// knows whether there is anything new to show, and the screenshot file.
 #include "platform/gdi/tests/gdi_fixture.h"
 
 #include "platform/gdi/screen.h"
+#include "platform/testing/filesizelimit.h"
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -38,6 +41,26 @@ TEST_F(GdiTest, EveryDrawingOnTheScreenMovesItsChangeCountAndReadingDoesNot) {
   screenPng();
   BitBlt(canvasDc, 0, 0, 30, 30, screenDc, 0, 0, SRCCOPY);  // the screen as a source only
   EXPECT_EQ(screen().changes(), settled);
+}
+
+// A screenshot on a full disk fails and leaves no cut file; an older shot stays as it was.
+TEST_F(GdiTest, AScreenshotIsWrittenWholeOrNotAtAll) {
+  const auto file = hostPath("shot.png");
+  {
+    const px::testing::FileSizeLimit fullDisk(64);
+    EXPECT_FALSE(writeScreenPng(file));
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_TRUE(writeScreenPng(file));
+  const auto size = std::filesystem::file_size(file);
+  EXPECT_EQ(size, screenPng().size());
+  clearScreen();
+  SetPixel(screenDc, 1, 1, RGB(255, 0, 0));
+  {
+    const px::testing::FileSizeLimit fullDisk(64);
+    EXPECT_FALSE(writeScreenPng(file));
+  }
+  EXPECT_EQ(std::filesystem::file_size(file), size);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "platform/kernel/drives.h"
 #include "platform/kernel/environment.h"
 #include "platform/kernel/tests/kernel_files_fixture.h"
+#include "platform/testing/filesizelimit.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace px {
 namespace {
@@ -17,6 +22,23 @@ TEST_F(DriveTest, DefaultLayoutIsMadeOnceAndExistingFilesAreLeftAlone) {
   writeHost("C/WINDOWS/WIN.INI", "[mine]\r\n");
   setupMachineDrives();
   EXPECT_EQ(readHost("C/WINDOWS/WIN.INI"), "[mine]\r\n");
+}
+
+// A start on a full disk leaves no cut file behind: the next start writes each whole.
+TEST_F(DriveTest, DefaultFilesAreWrittenWholeOrNotAtAll) {
+  const std::vector<const char*> files = {"C/WINDOWS/WIN.INI", "C/WINDOWS/SYSTEM.INI", "C/CONFIG.SYS", "C/AUTOEXEC.BAT"};
+  std::vector<std::string> whole;
+  for (const char* path : files) {
+    whole.push_back(readHost(path));
+    std::filesystem::remove(hostPath(path));
+  }
+  {
+    const px::testing::FileSizeLimit fullDisk(8);
+    setupMachineDrives();
+  }
+  for (const char* path : files) EXPECT_FALSE(hostExists(path)) << path;
+  setupMachineDrives();
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(readHost(files[i]), whole[i]) << files[i];
 }
 
 TEST_F(DriveTest, DriveTypesAsGetDriveTypeAnswers) {

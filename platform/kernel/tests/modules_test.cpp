@@ -109,6 +109,8 @@ TEST_F(ModulesTest, WinExecFindsProgramsAlongTheSearchOrderAndReportsDosErrors) 
   std::filesystem::copy_file(hostPath("C/PX4100/SAMPLE.EXE"), hostPath("C/WINDOWS/OTHER.EXE"));
   {
     std::ofstream(hostPath("C/WINDOWS/NOTAPROG.EXE")) << "MZ";
+    // A module file whose lines end in CR alone (edited on another system).
+    std::ofstream(hostPath("C/WINDOWS/CRONLY.EXE"), std::ios::binary) << "PXMODULE SAMPLE\rsecond line\r";
   }
   invalidateDirectoryCache();
   struct Case {
@@ -120,6 +122,7 @@ TEST_F(ModulesTest, WinExecFindsProgramsAlongTheSearchOrderAndReportsDosErrors) 
       {"NOSUCH.EXE", 2},                   // file not found
       {"C:\\NODIR\\SAMPLE.EXE", 3},        // path not found
       {"notaprog", 11},                    // not a program
+      {"cronly", 0},                       // its first line ends at the CR
   };
   std::vector<UINT> results;
   runInTask([&] {
@@ -132,7 +135,7 @@ TEST_F(ModulesTest, WinExecFindsProgramsAlongTheSearchOrderAndReportsDosErrors) 
       EXPECT_EQ(results[i], cases[i].expected) << cases[i].cmdLine;
   }
   runUntilIdle();
-  EXPECT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen.size(), 2u);
 }
 
 TEST_F(ModulesTest, OpenFileLooksInTheCallingProgramsDirectory) {
