@@ -1,9 +1,20 @@
 #include "platform/core/hostfile.h"
 
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace px {
+
+std::optional<std::string> readHostFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
 
 std::string replaceHostFile(const std::filesystem::path& target, const std::filesystem::path& temp,
                             std::string_view bytes) {

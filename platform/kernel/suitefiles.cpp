@@ -39,10 +39,7 @@ bool writeBytes(const std::filesystem::path& file, std::span<const std::uint8_t>
 SuiteFileRecord::SuiteFileRecord(std::filesystem::path machineDir) : machineDir_(std::move(machineDir)) {
   if (machineDir_.empty()) return;  // no machine folder: nothing is kept
   file_ = machineDir_ / kRecordName;
-  std::ifstream in(file_, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string text = bytes.str();
+  const std::string text = readHostFile(file_).value_or("");
   for (const std::string_view line : text::lineTexts(text)) {
     std::istringstream fields{std::string(line)};
     std::uint64_t digest = 0;

@@ -15,8 +15,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace px::shell {
@@ -79,13 +77,6 @@ FileStamp stampOf(const std::filesystem::path& host) {
   return stamp;
 }
 
-std::string readWholeFile(const std::filesystem::path& host) {
-  std::ifstream in(host, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Reads REG.DAT into the state (an absent file is an empty database).
 void load(RegistryState& state) {
   state.loaded = true;
@@ -94,7 +85,7 @@ void load(RegistryState& state) {
   const std::filesystem::path host = registryFile(state);
   state.stamp = stampOf(host);
   if (!state.stamp.exists) return;
-  RegFileParse parse = parseRegFile(readWholeFile(host));
+  RegFileParse parse = parseRegFile(readHostFile(host).value_or(""));
   if (!parse.ok) {
     state.damaged = true;
     state.damage = parse.error;

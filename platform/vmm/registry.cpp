@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -139,12 +138,9 @@ std::optional<std::vector<std::uint8_t>> hexBytes(const std::string& hex) {
 
 void RegistryState::load() {
   const auto file = registryFile();
-  std::ifstream in(file, std::ios::binary);
-  if (file.empty() || !in) return;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string whole = bytes.str();
-  const std::vector<std::string_view> lines = text::lineTexts(whole);
+  const std::optional<std::string> whole = file.empty() ? std::nullopt : readHostFile(file);
+  if (!whole) return;
+  const std::vector<std::string_view> lines = text::lineTexts(*whole);
   int number = 0;
   auto broken = [&](const std::string& why) {
     fileBroken = true;

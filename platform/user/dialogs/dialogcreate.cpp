@@ -67,9 +67,12 @@ std::string itemText(const NameOrOrdinal& text) {
 }
 
 // A top-level dialog that would pass an edge of the screen is moved in by as little as it
-// takes to lie wholly on it (its top left corner on the screen when it is larger); one that
-// fits stays where its template put it.
-int keptAlong(int from, int size, int screen) { return std::max(0, std::min(from, screen - size)); }
+// takes to lie wholly on it; one that fits stays where its template put it, and so does one
+// larger than the screen along that axis (no place would show it whole).
+int keptAlong(int from, int size, int screen) {
+  if (size > screen) return from;
+  return std::max(0, std::min(from, screen - size));
+}
 
 RECT keptOnScreen(const RECT& r) {
   const int width = r.right - r.left;

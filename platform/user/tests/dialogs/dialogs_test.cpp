@@ -169,6 +169,21 @@ TEST_F(DialogsTest, ATopLevelDialogIsKeptWhollyOnTheScreen) {
       DestroyWindow(dialog);
       DestroyWindow(owner);
     }
+
+    // Wider than the screen: no place shows it whole, so across it stays where it was put;
+    // down it still comes onto the screen.
+    DialogDescription wide = d;
+    wide.cx = 330;  // 660 pixels of client
+    wide.x = -2;
+    wide.y = 200;
+    const auto wideBytes = bytesOf(wide);
+    const HWND dialog = CreateDialogIndirect(0x21, wideBytes.data(), 0, recordingProc);
+    ASSERT_NE(dialog, 0);
+    RECT r;
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(r.left, -4 - inset.x);
+    EXPECT_EQ(r.bottom, 480);
+    DestroyWindow(dialog);
   });
 }
 
