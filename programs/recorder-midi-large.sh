@@ -3,7 +3,11 @@
 # - one track of 150,000 events that alternate a tempo change and a note (about 1 MB, made by
 #   python3) opens at once and shows the length python3 sums from its tempo map;
 # - a file of more events than a song may hold (4,194,305 program changes in running status)
-#   is refused with the sequencer's "not enough memory" box, and the recorder goes on.
+#   is refused with the sequencer's "not enough memory" box, and the recorder goes on;
+# - files of 65,535 tracks: 4 notes a track (2.9 MB) and 16 notes a track (9.2 MB, 2.1 million
+#   events) open with their lengths; 40 notes a track (21.7 MB, 5.2 million events) is refused
+#   as too large. The sequencer's log of each open counts the moves of the song's pools while
+#   its file was read: they grow by doubling, so a few dozen at most, not one a track.
 # A run that does not end by itself is ended by `timeout` and fails.
 #   programs/recorder-midi-large.sh PXRUN
 set -euo pipefail
@@ -45,6 +49,15 @@ with open(os.path.join(folder, 'TEMPI.MID'), 'wb') as f:
 many = b'\x00\xc0\x05' + b'\x00\x05' * 4194304 + b'\x00\xff\x2f\x00'
 with open(os.path.join(folder, 'MANY.MID'), 'wb') as f:
     f.write(smf(many))
+# 65,535 tracks of `notes` notes, each a quarter (0.5 s) long, one after the other.
+def tracks(notes):
+    head = b'MThd' + struct.pack('>IHHH', 6, 1, 65535, 96)
+    body = b''.join(b'\x00\x90' + bytes([36 + n % 48]) + b'\x40\x60\x80' + bytes([36 + n % 48]) + b'\x00'
+                    for n in range(notes)) + b'\x00\xff\x2f\x00'
+    return head + (b'MTrk' + struct.pack('>I', len(body)) + body) * 65535
+for name, notes in (('T4.MID', 4), ('T16.MID', 16), ('T40.MID', 40)):
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(tracks(notes))
 ms = scaled // 96 // 1000
 print(f"{ms // 60000:02d}:{ms // 1000 % 60:02d}.{ms % 1000:03d}")
 PY
@@ -67,13 +80,48 @@ expect-box There is not enough memory available for this task.
 answer ok
 wait idle
 expect-window "PX-4100 Recorder"
+command "PX-4100 Recorder" 1020
+wait idle
+dialog-set 1152 c:\\snd\\t4.mid
+dialog-click 1
+wait idle
+expect-text The length is 00:02.000
+command "PX-4100 Recorder" 1020
+wait idle
+dialog-set 1152 c:\\snd\\t16.mid
+dialog-click 1
+wait idle
+expect-text The length is 00:08.000
+command "PX-4100 Recorder" 1020
+wait idle
+dialog-set 1152 c:\\snd\\t40.mid
+dialog-click 1
+wait idle
+expect-box There is not enough memory available for this task.
+answer ok
+wait idle
+expect-window "PX-4100 Recorder"
 quit
 SCRIPT
-  run_pxrun recorder-midi-large "$mode" "$dir" --script "$dir/script.txt" || {
+  run_pxrun recorder-midi-large "$mode" "$dir" --script "$dir/script.txt" --log "$dir/log.jsonl" || {
     echo "recorder-midi-large ($mode): pxrun failed or did not end within 120 s" >&2
     exit 1
   }
-  echo "recorder-midi-large ($mode): 150,000 events with 75,000 tempo changes open as $length; the 4,194,305-event file is refused"
+  python3 - "$dir/log.jsonl" <<'PY'
+import json, sys
+opened = {}
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get("kind") == "midi" and e.get("call") == "open":
+        opened[int(e["events"])] = int(e["pool moves"])
+for events in (65535 * 8, 65535 * 32):
+    if events not in opened:
+        sys.exit(f"recorder-midi-large: no open of the {events}-event file was logged")
+    if opened[events] > 64:
+        sys.exit(f"recorder-midi-large: the {events}-event file moved its pools {opened[events]} times while read")
+PY
+  echo "recorder-midi-large ($mode): 150,000 events with 75,000 tempo changes open as $length; the 4,194,305-event file is refused;" \
+    "65,535 tracks open with 2.9 and 9.2 MB and are refused with 21.7 MB"
 }
 
 for_each_mode recorder-midi-large step

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace px::hw {
 namespace {
@@ -45,8 +46,9 @@ std::span<const std::uint8_t> unwrapRmi(std::span<const std::uint8_t> bytes) {
 // Reads one track's events, stopping at its end-of-track event or its last byte.
 class TrackReader {
  public:
-  TrackReader(std::span<const std::uint8_t> data, std::uint16_t track, MidiSong& song)
-      : data_(data), track_(track), song_(song) {}
+  // `fileLeft`: the bytes of the file from this track's first byte on.
+  TrackReader(std::span<const std::uint8_t> data, std::size_t fileLeft, std::uint16_t track, MidiSong& song)
+      : data_(data), fileLeft_(fileLeft), track_(track), song_(song) {}
   // Appends the track's events and tempo changes; returns the tick of its end.
   std::uint64_t read(std::vector<TempoChange>& tempos);
 
@@ -69,11 +71,14 @@ class TrackReader {
     const std::uint8_t kind = status & 0xF0;
     return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
   }
+  // Room in the pool for this track's bytes (an event never takes more there than in the track).
+  void makeRoomForTrack();
   // Starts an event at `tick` whose bytes follow in the song's pool.
   void beginEvent(std::uint64_t tick);
   void endEvent();
 
   std::span<const std::uint8_t> data_;
+  std::size_t fileLeft_;
   std::uint16_t track_;
   MidiSong& song_;
   std::size_t pos_ = 0;
@@ -89,12 +94,25 @@ std::uint32_t TrackReader::number() {
   fail("a variable-length number longer than four bytes");
 }
 
-void TrackReader::beginEvent(std::uint64_t tick) {
-  if (song_.events.size() >= kMaxSongEvents)
-    throw MidiFileTooLarge("more than " + std::to_string(kMaxSongEvents) + " events");
-  if (song_.eventBytes.size() > std::numeric_limits<std::uint32_t>::max() - data_.size())
+// The pool grows by doubling when it must move, so a file of many small tracks is not copied
+// once a track; it never takes more than the rest of the file could still give it.
+void TrackReader::makeRoomForTrack() {
+  auto& pool = song_.eventBytes;
+  if (pool.size() > std::numeric_limits<std::uint32_t>::max() - data_.size())
     throw MidiFileTooLarge("more than 4 GB of events");
-  song_.events.push_back({tick, static_cast<std::uint32_t>(song_.eventBytes.size()), 0, track_});
+  const std::size_t needed = pool.size() + data_.size();
+  if (needed <= pool.capacity()) return;
+  pool.reserve(std::max(needed, std::min(2 * pool.capacity(), pool.size() + fileLeft_)));
+}
+
+void TrackReader::beginEvent(std::uint64_t tick) {
+  auto& events = song_.events;
+  // The limit is checked before the list takes the memory for one more event.
+  if (events.size() >= kMaxSongEvents)
+    throw MidiFileTooLarge("more than " + std::to_string(kMaxSongEvents) + " events");
+  if (events.size() == events.capacity())
+    events.reserve(std::min(kMaxSongEvents, std::max<std::size_t>(64, 2 * events.capacity())));
+  events.push_back({tick, static_cast<std::uint32_t>(song_.eventBytes.size()), 0, track_});
 }
 
 void TrackReader::endEvent() {
@@ -106,8 +124,7 @@ std::uint64_t TrackReader::read(std::vector<TempoChange>& tempos) {
   std::uint64_t tick = 0;
   std::uint8_t running = 0;
   auto& pool = song_.eventBytes;
-  // An event never takes more bytes in the pool than in the track: room for them at once.
-  pool.reserve(pool.size() + data_.size());
+  makeRoomForTrack();
   while (pos_ < data_.size()) {
     tick += number();
     std::uint8_t status = byte();
@@ -153,6 +170,21 @@ std::uint64_t TrackReader::read(std::vector<TempoChange>& tempos) {
   return tick;
 }
 
+// Counts the tracks after which either of the song's pools had moved to a larger block.
+class PoolWatch {
+ public:
+  explicit PoolWatch(MidiSong& song) : song_(song) {}
+  void afterTrack() {
+    const auto now = std::pair(song_.events.capacity(), song_.eventBytes.capacity());
+    if (now != seen_) ++song_.poolMoves;
+    seen_ = now;
+  }
+
+ private:
+  MidiSong& song_;
+  std::pair<std::size_t, std::size_t> seen_{0, 0};
+};
+
 MidiSong parseSong(std::span<const std::uint8_t> file) {
   const auto bytes = unwrapRmi(file);
   if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) throw MidiFileError("no \"MThd\" header");
@@ -174,6 +206,7 @@ MidiSong parseSong(std::span<const std::uint8_t> file) {
   std::vector<TempoChange> tempos;
   std::uint64_t pos = 8ull + headerBytes;
   std::uint16_t found = 0;
+  PoolWatch watch(song);
   while (found < song.tracks) {
     if (pos + 8 > bytes.size()) throw MidiFileError("the file ends before track " + std::to_string(found));
     const std::uint64_t length = u32be(bytes.data() + pos + 4);
@@ -181,8 +214,10 @@ MidiSong parseSong(std::span<const std::uint8_t> file) {
     if (length > bytes.size() - body)
       throw MidiFileError("track " + std::to_string(found) + " runs past the end of the file");
     if (std::memcmp(bytes.data() + pos, "MTrk", 4) == 0) {
-      TrackReader reader(bytes.subspan(static_cast<std::size_t>(body), static_cast<std::size_t>(length)), found, song);
+      TrackReader reader(bytes.subspan(static_cast<std::size_t>(body), static_cast<std::size_t>(length)),
+                         bytes.size() - static_cast<std::size_t>(body), found, song);
       song.length_ticks = std::max(song.length_ticks, reader.read(tempos));
+      watch.afterTrack();
       ++found;
     }
     pos = body + length;
@@ -236,7 +271,10 @@ std::uint64_t MidiSong::scaledUsAt(std::size_t entry, std::uint64_t ticks) const
 
 std::size_t MidiSong::entryBefore(std::uint64_t ticks) const {
   const auto after = std::lower_bound(tempoMap_.begin() + 1, tempoMap_.end(), ticks,
-                                      [](const TempoChange& t, std::uint64_t at) { return t.tick < at; });
+                                      [this](const TempoChange& t, std::uint64_t at) {
+                                        ++tempoSteps_;
+                                        return t.tick < at;
+                                      });
   return static_cast<std::size_t>(after - tempoMap_.begin()) - 1;
 }
 
@@ -258,6 +296,7 @@ std::uint64_t TempoCursor::ticksToUs(std::uint64_t ticks) {
   while (entry_ + 1 < map.size() && map[entry_ + 1].tick < ticks) {
     ++entry_;
     ++steps_;
+    ++song_.tempoSteps_;
   }
   return song_.scaledUsAt(entry_, ticks) / song_.division;
 }

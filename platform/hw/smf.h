@@ -54,6 +54,9 @@ class MidiSong {
   std::vector<MidiEvent> events;          // all tracks, by tick (track order within a tick)
   std::vector<std::uint8_t> eventBytes;   // every event's bytes, one after the other
   std::uint64_t length_ticks = 0;         // the latest end of track
+  // Tracks after which the reader had moved `events` or `eventBytes` to a larger block: they
+  // grow by doubling, so this stays near the logarithm of the song's size, whatever its tracks.
+  std::uint32_t poolMoves = 0;
 
   std::span<const std::uint8_t> message(std::size_t event) const {
     return std::span(eventBytes).subspan(events[event].offset, events[event].size);
@@ -72,6 +75,9 @@ class MidiSong {
   std::uint64_t length_ms() const { return ticksToMs(length_ticks); }
   // Beats per minute at `tick` (PPQN files), rounded.
   std::uint32_t tempoBpmAt(std::uint64_t tick) const;
+  // Tempo-map entries the time conversions of this song have looked at so far: what finding
+  // event times costs, counted where it is spent.
+  std::uint64_t tempoSteps() const { return tempoSteps_; }
 
  private:
   friend class TempoCursor;
@@ -81,6 +87,7 @@ class MidiSong {
 
   std::vector<TempoChange> tempoMap_{TempoChange{}};
   std::vector<std::uint64_t> scaledStart_{0};  // scaledUsAt of each entry's own tick
+  mutable std::uint64_t tempoSteps_ = 0;
 };
 
 // Song times of ticks that never go backwards, in one walk over the tempo map: the times of

@@ -3,6 +3,7 @@
 // milliseconds of the song; setting the tempo scales the rate at which the song's time passes
 // against the clock.
 #include "platform/core/clock.h"
+#include "platform/core/eventlog.h"
 #include "platform/hw/smf.h"
 #include "platform/hw/wavengine.h"
 #include "platform/kernel/files.h"
@@ -59,6 +60,15 @@ class SequencerDevice : public MciDevice {
 
   MciResult command(UINT message, DWORD flags, LPARAM params) override;
   void closing() override { halt(); }
+  // What opening cost, counted rather than timed: the moves of the song's pools while the
+  // file was read, and the tempo-map entries looked at to time every event.
+  void logOpened() const {
+    eventLog().add("midi", {{"call", "open"},
+                            {"events", static_cast<unsigned long long>(song_.events.size())},
+                            {"tempo changes", static_cast<unsigned long long>(song_.tempoMap().size())},
+                            {"tempo steps", static_cast<unsigned long long>(song_.tempoSteps())},
+                            {"pool moves", static_cast<unsigned long long>(song_.poolMoves)}});
+  }
 
  private:
   std::uint64_t length_ms() const { return song_.length_ms(); }
@@ -291,7 +301,9 @@ std::unique_ptr<MciDevice> makeSequencer(const MCI_OPEN_PARMS& open, DWORD flags
   const auto bytes = readElement(open.lpstrElementName, error);
   if (error) return nullptr;
   try {
-    return std::make_unique<SequencerDevice>(hw::parseMidiFile(bytes));
+    auto device = std::make_unique<SequencerDevice>(hw::parseMidiFile(bytes));
+    device->logOpened();
+    return device;
   } catch (const hw::MidiFileTooLarge&) {
     error = MCIERR_OUT_OF_MEMORY;
   } catch (const std::bad_alloc&) {  // the song read, but not its times

@@ -5,6 +5,7 @@
 #include "platform/mmsystem/midisynth.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace px::testing {
 namespace {
@@ -268,6 +269,68 @@ TEST_F(SequencerTest, BadElementsAndPortsAreRefused) {
   EXPECT_TRUE(mciGetErrorString(MCIERR_FILE_NOT_FOUND, text, sizeof text));
   EXPECT_NE(std::string(text).find("file"), std::string::npos);
   EXPECT_FALSE(mciGetErrorString(12345, text, sizeof text));
+}
+
+// A format 1 file of `tracks` tracks, each made by `events` (its end of track added), with a
+// 16-bit track count.
+std::vector<std::uint8_t> manyTracks(std::uint16_t tracks, const std::function<std::vector<std::uint8_t>(int)>& events) {
+  std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, static_cast<std::uint8_t>(tracks >> 8),
+                                   static_cast<std::uint8_t>(tracks & 0xFF), 0, 96};
+  for (int t = 0; t < tracks; ++t) {
+    auto body = events(t);
+    body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+    const auto bytes = track(body);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
+// Opening a song is counted, not timed: the sequencer logs how often the song's pools moved
+// while its file was read and how many tempo-map entries timing all its events looked at.
+// Both stay near what the song holds, however its tracks and tempo changes are laid out.
+TEST_F(SequencerTest, OpeningCostsWhatTheSongHoldsNotItsTracksTimesItsTempoChanges) {
+  // One track of 40,000 tempo changes, each 7 ticks before a note.
+  constexpr int kChanges = 40000;
+  write("TEMPI.MID", manyTracks(1, [](int) {
+          std::vector<std::uint8_t> events;
+          for (int i = 0; i < kChanges; ++i) {
+            const std::uint32_t us = 400000 + static_cast<std::uint32_t>(i % 97) * 1000;
+            events.insert(events.end(), {static_cast<std::uint8_t>(i == 0 ? 0 : 7), 0xFF, 0x51, 0x03,
+                                         static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8),
+                                         static_cast<std::uint8_t>(us), 0x00, 0x90, 0x3C, 0x40});
+          }
+          return events;
+        }));
+  // 8,192 tracks of four notes each.
+  constexpr int kTracks = 8192;
+  write("TRACKS.MID", manyTracks(kTracks, [](int t) {
+          std::vector<std::uint8_t> events;
+          for (int n = 0; n < 4; ++n) {
+            const auto key = static_cast<std::uint8_t>(36 + (t + n) % 48);
+            events.insert(events.end(), {0x00, 0x90, key, 0x40, 0x60, 0x80, key, 0x00});
+          }
+          return events;
+        }));
+  struct Case {
+    const char* name;
+    long long events;
+    long long mostTempoSteps;  // one walk: each entry passed once
+    long long mostPoolMoves;   // doubling: a few dozen at most
+  };
+  for (const Case& c : {Case{"TEMPI.MID", kChanges, kChanges, 64}, Case{"TRACKS.MID", 8LL * kTracks, 1, 64}}) {
+    log().clear();
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(open(c.name, id), 0u) << c.name;
+    const auto opened = log().last("midi");
+    ASSERT_TRUE(opened) << c.name;
+    EXPECT_EQ((*opened)["call"], "open") << c.name;
+    EXPECT_EQ(opened->number("events"), c.events) << c.name;
+    EXPECT_LE(opened->number("tempo steps", -1), c.mostTempoSteps) << c.name;
+    EXPECT_GE(opened->number("tempo steps", -1), 0) << c.name;
+    EXPECT_LE(opened->number("pool moves", -1), c.mostPoolMoves) << c.name;
+    EXPECT_GE(opened->number("pool moves", -1), 1) << c.name;
+    EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, 0, 0), 0u);
+  }
 }
 
 
