@@ -84,6 +84,7 @@ struct ProgramState {
   BOOL embedding = FALSE;
 
   RecorderSettings settings;
+  RecorderSettings settingsAtStart;  // as read at start: what exit needs not keep
   LoadedStrings strings{};
   DrawingObjects objects;
 };

@@ -85,18 +85,20 @@ void ReadIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const S
 }
 
 BOOL WriteIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const SettingEntry> table,
-                      const RecorderSettings& settings) {
+                      const RecorderSettings& settings, const RecorderSettings& atStart) {
   WorkBuffer section, key;
   if (!section.text() || !key.text()) return TRUE;
   if (LoadString(instance, sectionStringId, section.text(), kWorkBufferBytes) == 0) return TRUE;
   const std::string path = BuildIniPath(instance);
+  BOOL choicesKept = TRUE;
   for (const SettingEntry& entry : table) {
-    if (LoadString(instance, entry.keyStringId, key.text(), kWorkBufferBytes) == 0) return TRUE;
+    if (LoadString(instance, entry.keyStringId, key.text(), kWorkBufferBytes) == 0) return choicesKept;
     char text[16];
     wsprintf(text, "%d", static_cast<int>(settings.*entry.value));
-    if (!WritePrivateProfileString(section.text(), key.text(), text, path.c_str())) return FALSE;
+    const bool changed = settings.*entry.value != atStart.*entry.value;
+    if (!WritePrivateProfileString(section.text(), key.text(), text, path.c_str()) && changed) choicesKept = FALSE;
   }
-  return TRUE;
+  return choicesKept;
 }
 
 void VolumeUp(HWND, WORD channel) {

@@ -66,10 +66,12 @@ std::string BuildIniPath(HINSTANCE instance);
 // value, as does a value outside what the setting takes; flags read any other value as 1.
 void ReadIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const SettingEntry> table,
                      RecorderSettings& settings);
-// Writes every key with "%d", changed or not. FALSE at the first key the file does not take
-// (disk full, file or drive write-protected); the keys after it are not tried.
+// Writes every key with "%d" (the profile writer leaves a key that already holds its value, so
+// a file that has them all is not rewritten). FALSE when a key whose value differs from
+// `atStart` is not taken (disk full, file or drive write-protected): a choice made since the
+// start is lost. A key still at its start value that cannot be added loses nothing.
 BOOL WriteIniSettings(HINSTANCE instance, UINT sectionStringId, std::span<const SettingEntry> table,
-                      const RecorderSettings& settings);
+                      const RecorderSettings& settings, const RecorderSettings& atStart);
 
 // One volume step on a mixer channel, refused as a whole when either side would reach the
 // end of its range; after a step the mixer program's window (zvMixerWClass) is asked to

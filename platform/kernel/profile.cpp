@@ -198,6 +198,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   } else if (value == nullptr) {
     if (!text.removeKey(section, key)) return TRUE;
   } else {
+    // A key that already reads as the value is left as it is: the file is not rewritten, so a
+    // write-protected or full drive does not fail a write that changes nothing.
+    if (current && current->value(section, key) == std::string_view(value)) return TRUE;
     text.set(section, key, value);
   }
   return save(path, text);

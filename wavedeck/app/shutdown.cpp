@@ -23,10 +23,13 @@ namespace {
 
 void TraceStopStep(const char* step) { px::eventLog().add("wavedeck.stop", {{"step", step}}); }
 
-// Writes the settings; a file that does not take them is told once, naming it, since the
-// choices of this session are then gone next time.
+// Writes the settings; a file that does not take a choice made in this session is told once,
+// naming it, since that choice is then gone next time.
 void writeSettings() {
-  if (WriteIniSettings(program().instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, program().settings)) return;
+  const ProgramState& state = program();
+  if (WriteIniSettings(state.instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, state.settings,
+                       state.settingsAtStart))
+    return;
   const std::string path = BuildIniPath(program().instance);
   ShowMessageById(program().instance, 0, IDS_APP_NAME, AREA_NONE, 0, 0, IDS_SETTINGS_NOT_SAVED, 0, 0, BOX_ERROR,
                   path.c_str());

@@ -178,6 +178,7 @@ int InitApplication(LPCSTR commandLine, int show) {
   }
   TraceStartStep("settings");
   ReadIniSettings(instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, state.settings);
+  state.settingsAtStart = state.settings;
   TraceStartStep("window");
   if (!CreateMainWindow(show)) {
     UnwindStartup();

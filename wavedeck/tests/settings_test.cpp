@@ -77,7 +77,7 @@ TEST_F(SettingsTest, ExitWritesAllSixKeysAndKeepsThePlayersSection) {
   settings.timeFormat = TIME_FORMAT_SAMPLES;
   inRecorder([&](HINSTANCE instance) {
     EXPECT_EQ(BuildIniPath(instance), "C:\\WINDOWS\\PX-4100.INI");
-    WriteIniSettings(instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, settings);
+    WriteIniSettings(instance, IDS_SECTION_RECORDER, kRecorderSettingsTable, settings, RecorderSettings{});
   });
   std::ifstream in(hostPath("C/WINDOWS/PX-4100.INI"), std::ios::binary);
   std::stringstream text;

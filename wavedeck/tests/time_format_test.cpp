@@ -242,47 +242,56 @@ TEST_F(TimeFormatTest, ChoicesReachTheSettingsFileAtExit) {
   EXPECT_STREQ(line, "SilentPlay=0 DisableAnimation=1 TimeFormat=302 SMPTEType=204 SMPTEFrame=12 PlayList=1\n");
 }
 
-// A drive with no room left and a write-protected settings file: the changed choice cannot
-// be kept, the exit says so once, naming the file, and the file is as it was.
+// A drive with no room left and a write-protected settings file: a changed choice cannot be
+// kept, the exit says so once, naming the file; an exit that changed nothing (Preferences not
+// opened, or left with OK as they were) has nothing to lose and says nothing. The file is as it
+// was either way, though it lacks four of the six keys.
 TEST_F(TimeFormatTest, ChoicesThatCannotBeSavedAreToldOnceAndTheFileIsKept) {
   ASSERT_TRUE(checkMarksKept()) << "ZV_Radio and ZV_Check must keep their check marks";
   const std::string before = "[CD Player]\r\nStopFrame=5\r\n[Recorder]\r\nTimeFormat=301\r\nPlayList=0\r\n";
-  struct Case {
+  struct Protection {
     const char* name;
     std::function<void()> protect;
   };
-  const Case cases[] = {
+  const Protection protections[] = {
       {"no room on C:", [] { px::setDriveFreeSpace('C', 0); }},
       {"read-only PX-4100.INI", [] { ASSERT_TRUE(px::setFileReadOnly("C:\\WINDOWS\\PX-4100.INI", true)); }},
   };
+  enum class Session { NothingOpened, SameChoicesOk, ChoicesChanged };
   bool first = true;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!first) startRecorder();  // the one before ended with its exit
-    first = false;
-    const std::filesystem::path ini = hostPath("C/WINDOWS/PX-4100.INI");
-    std::ofstream(ini, std::ios::binary | std::ios::trunc) << before;
-    px::flushProfileCache();
-    c.protect();
-    runPreferences([&](HWND dialog) {
-      CheckRadioButton(dialog, IDC_TIME_MSM, IDC_TIME_SAMPLES, IDC_TIME_SAMPLES);
-      CheckDlgButton(dialog, IDC_PLAY_LIST, 1);
-      pressOk(dialog);
-    });
-    px::testing::ModalScript script;
-    script.answerBox("PX-4100.INI", IDOK);
-    const HWND window = mainWindow();
-    const int boxesBefore = boxesWithText(IDS_SETTINGS_NOT_SAVED);
-    inRecorder([&] { PostMessage(window, WM_CLOSE, 0, 0); });
-    runUntilIdle();
-    EXPECT_EQ(boxesWithText(IDS_SETTINGS_NOT_SAVED) - boxesBefore, 1);
-    EXPECT_EQ(script.unscripted(), 0);
-    std::ifstream in(ini, std::ios::binary);
-    std::stringstream after;
-    after << in.rdbuf();
-    EXPECT_EQ(after.str(), before);
-    px::setDriveFreeSpace('C', std::nullopt);
-    px::setFileReadOnly("C:\\WINDOWS\\PX-4100.INI", false);
+  for (const Protection& p : protections) {
+    for (const Session session : {Session::NothingOpened, Session::SameChoicesOk, Session::ChoicesChanged}) {
+      SCOPED_TRACE(std::string(p.name) + ", session " + std::to_string(static_cast<int>(session)));
+      const std::filesystem::path ini = hostPath("C/WINDOWS/PX-4100.INI");
+      std::ofstream(ini, std::ios::binary | std::ios::trunc) << before;
+      px::flushProfileCache();
+      if (!first) startRecorder();  // the one before ended with its exit
+      first = false;
+      p.protect();
+      if (session == Session::SameChoicesOk) runPreferences(pressOk);
+      if (session == Session::ChoicesChanged) {
+        runPreferences([&](HWND dialog) {
+          CheckRadioButton(dialog, IDC_TIME_MSM, IDC_TIME_SAMPLES, IDC_TIME_SAMPLES);
+          CheckDlgButton(dialog, IDC_PLAY_LIST, 1);
+          pressOk(dialog);
+        });
+      }
+      px::testing::ModalScript script;
+      if (session == Session::ChoicesChanged) script.answerBox("PX-4100.INI", IDOK);
+      const HWND window = mainWindow();
+      const int boxesBefore = boxesWithText(IDS_SETTINGS_NOT_SAVED);
+      inRecorder([&] { PostMessage(window, WM_CLOSE, 0, 0); });
+      runUntilIdle();
+      EXPECT_FALSE(IsWindow(window));
+      EXPECT_EQ(boxesWithText(IDS_SETTINGS_NOT_SAVED) - boxesBefore, session == Session::ChoicesChanged ? 1 : 0);
+      EXPECT_EQ(script.unscripted(), 0);
+      std::ifstream in(ini, std::ios::binary);
+      std::stringstream after;
+      after << in.rdbuf();
+      EXPECT_EQ(after.str(), before);
+      px::setDriveFreeSpace('C', std::nullopt);
+      px::setFileReadOnly("C:\\WINDOWS\\PX-4100.INI", false);
+    }
   }
 }
 

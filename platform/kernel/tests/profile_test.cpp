@@ -212,6 +212,15 @@ TEST_F(ProfileTest, AFailingWriteLeavesTheOldFileIntact) {
     c.arm();
     EXPECT_FALSE(WritePrivateProfileString("Recorder", "PlayList", longValue.c_str(), "TEST.INI")) << c.what;
     EXPECT_EQ(readHost("C/WINDOWS/TEST.INI"), before) << c.what;
+    // Writes that change nothing succeed without touching the file: values that already read
+    // back as given (whatever blanks and quotes surround them), removals of what is not there.
+    EXPECT_TRUE(WritePrivateProfileString("recorder", "silentplay", "1", "TEST.INI")) << c.what;
+    EXPECT_TRUE(WritePrivateProfileString("Recorder", "Quoted", "  spaced value  ", "TEST.INI")) << c.what;
+    EXPECT_TRUE(WritePrivateProfileString("CD Player", "StartFrame", "0", "TEST.INI")) << c.what;
+    EXPECT_TRUE(WritePrivateProfileString("Recorder", "Nowhere", nullptr, "TEST.INI")) << c.what;
+    EXPECT_FALSE(WritePrivateProfileString("Recorder", "SilentPlay", " 1", "TEST.INI")) << c.what;
+    EXPECT_FALSE(WritePrivateProfileString("Recorder", "Shadowed", "yes", "TEST.INI")) << c.what;
+    EXPECT_EQ(readHost("C/WINDOWS/TEST.INI"), before) << c.what;
     EXPECT_EQ(openFileCount(), 0u) << c.what;
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(hostPath("C/WINDOWS"))) names.push_back(e.path().filename().string());
