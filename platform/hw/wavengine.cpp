@@ -243,14 +243,19 @@ void WaveInEngine::scheduleNext() {
   event_.schedule(std::min(end_ms, clock().now() + kFeedSlice_ms), [this] { onEvent(); });
 }
 
-std::uint64_t WaveInEngine::positionBytes() const {
+std::uint64_t WaveInEngine::clockBytes() const {
   if (!blockActive_) return frozenBytes_;
   return std::min(timeline_.bytesAt(clock().now()), blockEndBytes());
 }
 
+std::uint64_t WaveInEngine::positionBytes() {
+  const std::uint64_t now = clockBytes();
+  fillTo(now);
+  return now;
+}
+
 void WaveInEngine::onEvent() {
   const std::uint64_t now = positionBytes();
-  fillTo(now);
   if (now < blockEndBytes()) {
     scheduleNext();
     return;

@@ -167,11 +167,14 @@ class WaveInEngine {
 
   bool started() const { return started_; }
   std::size_t queuedBlocks() const { return blocks_.size(); }
-  std::uint64_t positionBytes() const;
-  std::uint64_t positionSamples() const { return positionBytes() / format_.bytesPerFrame(); }
+  // Where recording is: the block holds every byte up to here when this answers, so a program
+  // that reads its block up to the position finds what came in, not what the block held before.
+  std::uint64_t positionBytes();
+  std::uint64_t positionSamples() { return positionBytes() / format_.bytesPerFrame(); }
   const WaveCapture& capture() const { return capture_; }
 
  private:
+  std::uint64_t clockBytes() const;  // the position the clock gives, within the active block
   void beginBlock(TimeMs start_ms);
   void scheduleNext();
   void onEvent();

@@ -267,6 +267,28 @@ TEST_F(AudioEngineTest, InputResetReturnsThePartialBlockWithItsBytesAndTheRestEm
   EXPECT_EQ(a[4 * 199], 199);  // frame 199, left low byte
 }
 
+// A position asked between the engine's own events answers bytes that are already in the
+// block: what a program reads there up to the position is what came in, and reading ahead of
+// the events changes nothing in what the block ends up holding.
+TEST_F(AudioEngineTest, InputHoldsEveryByteUpToThePositionItAnswers) {
+  RampSource ramp;
+  WaveInEngine engine({8000, 2, 16}, ramp);  // 32000 B/s: 32 bytes a millisecond
+  std::vector<std::uint8_t> a(3200, 0xCC);
+  std::size_t recorded = 0;
+  engine.queue({a, [&](std::size_t n) { recorded = n; }});
+  engine.start();
+  for (const TimeMs step : {3, 5, 1, 7, 9}) {  // between the 20 ms feeds and across one
+    advance(step);
+    const std::uint64_t position = engine.positionBytes();
+    ASSERT_GT(position, 0u);
+    for (std::uint64_t i = 0; i < position; ++i) ASSERT_EQ(a[i], RampSource::byteAt({8000, 2, 16}, i)) << i;
+    EXPECT_EQ(a[position], 0xCC) << "no byte past the position";
+  }
+  advance(100);
+  EXPECT_EQ(recorded, a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], RampSource::byteAt({8000, 2, 16}, i)) << i;
+}
+
 TEST_F(AudioEngineTest, InputStopReturnsThePartialBlockAndKeepsTheRestQueued) {
   SilenceSource silence;
   WaveInEngine engine({8000, 1, 8}, silence);
