@@ -85,8 +85,13 @@ BOOL readFileBytes(WaveBuffer& buffer, BYTE* dest, std::uint64_t bytes, const Tr
   }
   mmioSetBuffer(buffer.hmmio, nullptr, 0, 0);
   if (advanced != 0) return report(mainWindow(), details.place, details.advance, IDS_FAILED_TO_READ);
-  // What the file does not hold reads as silence.
-  if (got < bytes) std::memset(dest + got, silenceByte(buffer.fmt), static_cast<std::size_t>(bytes - got));
+  // The buffer's frames are all in its file, so a file that yields fewer bytes than asked was
+  // shortened since: a read failure. The caller's block still gets silence rather than what
+  // it held before, whatever it does with the failure.
+  if (got < bytes) {
+    std::memset(dest + got, silenceByte(buffer.fmt), static_cast<std::size_t>(bytes - got));
+    return report(mainWindow(), details.place, details.advance, IDS_FAILED_TO_READ);
+  }
   return 1;
 }
 

@@ -90,8 +90,9 @@ struct TransferDetails {
   UINT advance;
 };
 
-// Reads `bytes` at the file position of an open file-backed buffer straight into `dest`; a
-// short read fills the rest with silence. 0 after the box (text 2005).
+// Reads `bytes` at the file position of an open file-backed buffer straight into `dest`. A
+// file that yields fewer bytes (shortened since the buffer was made) fails: the rest of `dest`
+// is silence and 0 comes after the box (text 2005), as for any other read failure.
 BOOL readFileBytes(WaveBuffer& buffer, BYTE* dest, std::uint64_t bytes, const TransferDetails& details);
 // Writes `bytes` from `source` at the file position. 0 after the box (text 2015).
 BOOL writeFileBytes(WaveBuffer& buffer, const BYTE* source, std::uint64_t bytes, const TransferDetails& details);

@@ -138,7 +138,8 @@ BOOL StartFileBuffer(HWND window, const StartPlaces& places) {
   std::array<DWORD, kTransferBlockCount> lengths{};
   int filled = 0;
   for (const TransferBlock& block : transferBlocks()) {
-    if (!FillPlayBlock(window, file, block.data)) {
+    const DWORD length = NextBlockLength(pb.bytesToQueue);
+    if (!FillPlayBlock(window, file, block.data, length)) {
       AbandonStartedDevice(0, headers, filled);
       return 0;
     }
@@ -154,8 +155,8 @@ BOOL StartFileBuffer(HWND window, const StartPlaces& places) {
     }
     *owner = TransferBlockOwner{block.owner, block.header, block.data};
     ResetHeader(*header, data, block.owner);
-    lengths[static_cast<std::size_t>(filled)] = NextBlockLength(pb.bytesToQueue);
-    pb.bytesToQueue -= lengths[static_cast<std::size_t>(filled)];
+    lengths[static_cast<std::size_t>(filled)] = length;
+    pb.bytesToQueue -= length;
     headers[static_cast<std::size_t>(filled++)] = header;
     if (pb.bytesToQueue == 0) break;
   }
@@ -285,22 +286,23 @@ BOOL WriteWaveBlock(HWND window, HGLOBAL headerBlock, HGLOBAL dataBlock, HGLOBAL
   return WriteOneBlock(window, kWriteBlockPlaces, headerBlock, dataBlock, ownerBlock, length, data);
 }
 
-BOOL MmioReadBlock(HMMIO file, char* block) {
+BOOL MmioReadBlock(HMMIO file, char* block, DWORD wanted) {
   if (mmioSetBuffer(file, block, static_cast<LONG>(kBlockDataBytes), 0) != 0) return 0;
   MMIOINFO info;
   if (mmioGetInfo(file, &info, 0) != 0) return 0;
   if (mmioAdvance(file, &info, MMIO_READ) != 0) return 0;
+  const auto got = static_cast<DWORD>(info.pchEndRead - info.pchBuffer);
   info.pchNext = info.pchEndRead;  // everything read is consumed
-  return mmioSetInfo(file, &info, 0) == 0;
+  return mmioSetInfo(file, &info, 0) == 0 && got >= wanted;
 }
 
-BOOL FillPlayBlock(HWND window, HMMIO file, HGLOBAL dataBlock) {
+BOOL FillPlayBlock(HWND window, HMMIO file, HGLOBAL dataBlock, DWORD wanted) {
   char* data = static_cast<char*>(dataBlock ? GlobalLock(dataBlock) : nullptr);
   if (!data) {
     ShowPlaybackBox(window, kPlaceFillBlock, 1, kTextCannotPrepareHeader);
     return 0;
   }
-  const BOOL read = MmioReadBlock(file, data);
+  const BOOL read = MmioReadBlock(file, data, wanted);
   GlobalUnlock(dataBlock);
   if (!read) {
     ShowPlaybackBox(window, kPlaceFillBlock, 2, kTextFailedToRead);
@@ -320,7 +322,7 @@ BOOL RefillPlayBlock(HWND window, HWAVEOUT device, WAVEHDR* header) {
   const HGLOBAL dataBlock = owner ? owner->data : 0;
   if (owner) GlobalUnlock(ownerBlock);
   const WaveBuffer* record = WaveBufferAt(pb.buffer);
-  if (!record || !FillPlayBlock(window, record->hmmio, dataBlock)) return 0;
+  if (!record || !FillPlayBlock(window, record->hmmio, dataBlock, NextBlockLength(pb.bytesToQueue))) return 0;
   header->dwBufferLength = NextBlockLength(pb.bytesToQueue);
   header->dwFlags = 0;
   header->dwLoops = 0;

@@ -85,9 +85,13 @@ void StopPlaybackSynchronously();
 // The steps of starting and refilling.
 BOOL WriteWaveBlock(HWND window, HGLOBAL headerBlock, HGLOBAL dataBlock, HGLOBAL ownerBlock, DWORD length,
                     char* data);
-BOOL FillPlayBlock(HWND window, HMMIO file, HGLOBAL dataBlock);
+// The block is read from the file's position; it fails (2005) when the file yields fewer than
+// `wanted` bytes, the bytes that will be queued from it: a file shortened since it was opened
+// is a read failure, never a block partly left as it was. Only the last block of the data asks
+// for less than a whole block.
+BOOL FillPlayBlock(HWND window, HMMIO file, HGLOBAL dataBlock, DWORD wanted);
 BOOL RefillPlayBlock(HWND window, HWAVEOUT device, WAVEHDR* header);
-BOOL MmioReadBlock(HMMIO file, char* block);
+BOOL MmioReadBlock(HMMIO file, char* block, DWORD wanted);
 
 // The number of bytes a play of `frames` frames from `position` queues (0 or less plays
 // nothing): up to but not including the last frame.

@@ -17,6 +17,8 @@
 #include "wavedeck/undo/undo.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <cstdlib>
 
 namespace wavedeck::testing {
@@ -289,6 +291,55 @@ TEST_F(EffectsTest, AWriteFailureLeavesTheDocumentAndTheUndoStateAsTheyWere) {
   EXPECT_EQ(after.direction, before.direction);
   command(CMD_UNDO);
   EXPECT_TRUE(currentBytes() == original);
+}
+
+// A document whose file was shortened on the host after it was opened: an edit that must
+// read the lost frames stops with "Failed to read." and changes nothing, whichever edit it is.
+TEST_F(EffectsTest, AnEditOfAFileShortenedOnTheHostStopsWithAReadFailureAndChangesNothing) {
+  struct Edit {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Edit edits[] = {
+      {"Reverse", [this] { command(CMD_REVERSE); }},
+      {"Inverse", [this] { command(CMD_INVERSE); }},
+      {"Amplify", [this] { amplifyWith("2.0"); }},
+      {"Mute", [this] { command(CMD_MUTE); }},
+      {"Clear", [this] { command(CMD_CLEAR); }},
+  };
+  const Bytes original = RandomBytes(4 * 90000, 11);
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    writeWave("C:\\SOUNDS\\CUT.WAV", PcmFormat(44100, 2, 16), original);
+    ASSERT_GE(openDocument("C:\\SOUNDS\\CUT.WAV"), 0);
+    setMarks({0, 100, 80000});
+    std::filesystem::resize_file(hostFile("C:\\SOUNDS\\CUT.WAV"), 44 + 4 * 30000);
+    const int buffer = currentBuffer();
+    const UndoState undoBefore = undoState();
+    const int boxesBefore = boxesWithText(2005);
+    {
+      px::testing::ModalScript script;
+      script.answerBox("Failed to read.", IDOK, -1);
+      e.run();
+    }
+    EXPECT_EQ(boxesWithText(2005) - boxesBefore, 1);
+    EXPECT_EQ(currentBuffer(), buffer);
+    EXPECT_EQ(currentMarks(), (Marks{0, 100, 80000}));
+    WORD modified = 1;
+    StorageKind storage = StorageKind::Free;
+    DWORD frames = 0;
+    inRecorder([&] {
+      modified = currentDocument()->modified;
+      storage = WaveBufferStorage(buffer);
+      frames = WaveBufferFrames(buffer);
+    });
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(storage, StorageKind::InPlace);
+    EXPECT_EQ(frames, 90000u);
+    EXPECT_EQ(undoState().lastCommand, undoBefore.lastCommand);
+    EXPECT_EQ(undoState().undoBuffer, undoBefore.undoBuffer);
+    closeWithoutSaving();
+  }
 }
 
 TEST_F(EffectsTest, FormatsOtherThan8Or16BitMonoOrStereoAreRefused) {

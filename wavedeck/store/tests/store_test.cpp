@@ -5,7 +5,10 @@
 #include "wavedeck/testsupport/riff_builder.h"
 #include "wavedeck/store/tests/store_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -455,31 +458,71 @@ TEST_F(StoreTest, TransfersNeedAnOpenBufferInUse) {
   EXPECT_EQ(boxCount(), 0u);
 }
 
-TEST_F(StoreTest, InPlaceSourceShorterThanItsFramesReadsSilence) {
-  struct Case {
-    WORD bits;
-    BYTE silence;
+// A file shortened on the host after it was loaded holds fewer frames than its buffer says:
+// every read that reaches the lost frames fails with "Failed to read." at the place and detail
+// of its step, whatever copies it (a read, a sequential read, a duplicate into memory, a copy
+// into a temporary file through the bounce block), and a read block is never left holding what
+// it held before. Frames the file still holds read as before.
+TEST_F(StoreTest, InPlaceSourceShortenedAfterLoadingFailsTheReadsThatReachTheLostFrames) {
+  struct Read {
+    const char* what;
+    std::function<BOOL(UINT index, std::vector<BYTE>& block)> run;
+    Box box;
+    bool intoBlock;  // reads frames 600 to 999 into the test's block
   };
-  for (const Case c : {Case{8, 128}, Case{16, 0}}) {
-    const PCMWAVEFORMAT format = pcmFormat(1, 8000, c.bits);
-    const auto data = patternBytes(1000 * format.wf.nBlockAlign, c.bits);
-    writeHostFile("C/SHORT.WAV", pcmWave(1, 8000, c.bits, data));
-    inStore([&] {
-      const UINT index = LoadWaveFile(0, "C:\\SHORT.WAV");
-      ASSERT_EQ(WaveBufferFrames(index), 1000u);
-      // The file loses its last 300 frames after it was opened.
-      std::filesystem::resize_file(hostPath("C/SHORT.WAV"), 44 + 700 * format.wf.nBlockAlign);
-      const auto bytes = bufferBytes(index);
-      ASSERT_EQ(bytes.size(), data.size());
-      const std::size_t kept = 700 * format.wf.nBlockAlign;
-      EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kept, data.begin()));
-      EXPECT_TRUE(std::all_of(bytes.begin() + kept, bytes.end(), [&](BYTE b) { return b == c.silence; }));
-      // A copy holds the same silence.
-      const UINT copy = DuplicateWaveBuffer(index);
-      EXPECT_EQ(bufferBytes(copy), bytes);
-    });
+  const Read reads[] = {
+      {"ReadFramesAt", [](UINT index, std::vector<BYTE>& block) {
+         const BOOL read = OpenWaveBuffer(index) && ReadFramesAt(index, 600, 400, block.data());
+         CloseWaveBuffer(index);
+         return read;
+       }, {10, 4, 2005}, true},
+      {"ReadFrames", [](UINT index, std::vector<BYTE>& block) {
+         const BOOL read = OpenWaveBuffer(index) && SeekFrames(index, 600) && ReadFrames(index, 400, block.data());
+         CloseWaveBuffer(index);
+         return read;
+       }, {9, 3, 2005}, true},
+      {"DuplicateWaveBuffer", [](UINT index, std::vector<BYTE>&) { return static_cast<BOOL>(DuplicateWaveBuffer(index)); },
+       {10, 4, 2005}, false},
+      {"CopyFrames into a temporary file", [](UINT index, std::vector<BYTE>&) {
+         const UINT copy = CreateWaveBuffer(WaveBufferFormat(index), 1000, TRUE);
+         const BOOL copied = copy && CopyFrames(copy, 0, index, 0, 1000);
+         FreeWaveBuffer(copy);
+         return copied;
+       }, {9, 3, 2005}, false},
+  };
+  for (const WORD bits : {WORD{8}, WORD{16}}) {
+    const PCMWAVEFORMAT format = pcmFormat(1, 8000, bits);
+    const BYTE silence = bits == 8 ? 128 : 0;
+    const auto data = patternBytes(1000 * format.wf.nBlockAlign, bits);
+    for (const Read& r : reads) {
+      SCOPED_TRACE(std::string(r.what) + ", " + std::to_string(bits) + "-bit");
+      writeHostFile("C/SHORT.WAV", pcmWave(1, 8000, bits, data));
+      forgetBoxes();
+      inStore([&] {
+        const UINT index = LoadWaveFile(0, "C:\\SHORT.WAV");
+        ASSERT_EQ(WaveBufferFrames(index), 1000u);
+        // The file loses its last 300 frames after it was loaded.
+        std::filesystem::resize_file(hostPath("C/SHORT.WAV"), 44 + 700 * format.wf.nBlockAlign);
+        std::vector<BYTE> block(400 * format.wf.nBlockAlign, 0xCC);
+        EXPECT_EQ(r.run(index, block), 0);
+        EXPECT_EQ(boxes(), std::vector<Box>{r.box});
+        if (r.intoBlock) {  // what the file held, then silence
+          const std::size_t kept = 100 * format.wf.nBlockAlign;
+          EXPECT_TRUE(std::equal(block.begin(), block.begin() + kept, data.begin() + 600 * format.wf.nBlockAlign));
+          EXPECT_TRUE(std::all_of(block.begin() + kept, block.end(), [&](BYTE b) { return b == silence; }));
+        }
+        // The frames still in the file read as they were.
+        forgetBoxes();
+        std::vector<BYTE> kept(700 * format.wf.nBlockAlign);
+        ASSERT_EQ(OpenWaveBuffer(index), 1);
+        EXPECT_EQ(ReadFramesAt(index, 0, 700, kept.data()), 1);
+        CloseWaveBuffer(index);
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), data.begin()));
+        EXPECT_EQ(boxCount(), 0u);
+        FreeWaveBuffer(index);
+      });
+    }
   }
-  EXPECT_EQ(boxCount(), 0u);
 }
 
 TEST_F(StoreTest, FreeingAnInPlaceBufferLeavesItsFile) {
@@ -527,12 +570,12 @@ TEST_F(StoreTest, FileBuffersBeyondTheirFile) {
   const PCMWAVEFORMAT mono16 = pcmFormat(1, 8000, 16);
   inStore([&] {
     const UINT index = makeBuffer(mono16, patternBytes(200, 4), true);
-    // Frames the file does not hold read as silence.
+    // Frames the file does not hold are a read failure, as for a file shortened on the host;
+    // the frames it holds read as they are.
     ASSERT_EQ(SetWaveLength(index, 150), 1);
-    const auto bytes = bufferBytes(index);
-    ASSERT_EQ(bytes.size(), 300u);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 200, patternBytes(200, 4).begin()));
-    EXPECT_TRUE(std::all_of(bytes.begin() + 200, bytes.end(), [](BYTE b) { return b == 0; }));
+    EXPECT_TRUE(bufferBytes(index).empty());
+    ASSERT_EQ(SetWaveLength(index, 100), 1);
+    EXPECT_EQ(bufferBytes(index), patternBytes(200, 4));
     // A frame whose offset no file position reaches.
     ASSERT_EQ(OpenWaveBuffer(index), 1);
     BYTE block[2] = {};
@@ -541,7 +584,7 @@ TEST_F(StoreTest, FileBuffersBeyondTheirFile) {
     EXPECT_EQ(SeekFrames(index, 0x40000000), 0);
     CloseWaveBuffer(index);
   });
-  EXPECT_EQ(boxes(), (std::vector<Box>{{12, 0, 2027}, {10, 1, 2005}, {10, 1, 2005}}));
+  EXPECT_EQ(boxes(), (std::vector<Box>{{10, 4, 2005}, {12, 0, 2027}, {10, 1, 2005}, {10, 1, 2005}}));
 }
 
 TEST_F(StoreTest, RecordingAppendsToAnEmptyTemporaryFile) {

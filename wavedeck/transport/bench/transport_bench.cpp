@@ -133,7 +133,7 @@ void BM_RefillOneBlockFromFile(benchmark::State& state) {
     for (auto _ : state) {
       if (offset + wavedeck::kBlockDataBytes > 60ll * kBytesPerSecond) offset = 44;
       mmioSeek(file, static_cast<LONG>(offset), SEEK_SET_ORIGIN);
-      const BOOL filled = wavedeck::FillPlayBlock(wavedeck::program().mainWindow, file, block);
+      const BOOL filled = wavedeck::FillPlayBlock(wavedeck::program().mainWindow, file, block, wavedeck::kBlockDataBytes);
       benchmark::DoNotOptimize(filled);
       offset += wavedeck::kBlockDataBytes;
     }

@@ -75,6 +75,62 @@ TEST_F(PlaybackTest, AFileBufferStreamsThroughRefilledBlocks) {
   EXPECT_TRUE(playedBytes() == expected);
 }
 
+// A file shortened on the host after it was opened: the block that can no longer be read
+// whole is a read failure ("Failed to read.") and playback stops there, at the start or at a
+// refill, even when the file ends on a block's edge. What reached the device is the file's
+// sound from the start, never a block holding what it held before; the document is as it was.
+TEST_F(PlaybackTest, AFileShortenedOnTheHostStopsWithAReadFailureInsteadOfPlayingNoise) {
+  struct Case {
+    const char* what;
+    std::size_t dataLeft;   // data bytes the file keeps
+    std::size_t leastPlayed;  // the device had finished these when the refill failed
+  };
+  const Case cases[] = {
+      {"the second block at the start", 100000, 0},
+      {"a refill", 4 * kBlock + 1000, kBlock},
+      {"a refill that finds nothing", 4 * kBlock, kBlock},
+  };
+  startRecorder();
+  const PCMWAVEFORMAT format = PcmFormat(22050, 2, 16);
+  const auto data = PatternBytes(9 * kBlock + 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t playedBefore = playedBytes().size();
+    const int boxesBefore = boxesWithText(2005);
+    writeWave("C:\\SOUNDS\\CUT.WAV", format, data);
+    const int doc = openDocument("C:\\SOUNDS\\CUT.WAV");
+    ASSERT_GE(doc, 0);
+    ASSERT_EQ(storageOf(doc), StorageKind::InPlace);
+    std::filesystem::resize_file(hostFile("C:\\SOUNDS\\CUT.WAV"), 44 + c.dataLeft);
+    {
+      px::testing::ModalScript script;
+      script.answerBox("Failed to read.", IDOK);
+      command(101);
+      ASSERT_TRUE(runUntilQuiet());
+      EXPECT_EQ(script.unscripted(), 0);
+    }
+    EXPECT_EQ(boxesWithText(2005) - boxesBefore, 1);
+    const auto all = playedBytes();
+    const std::vector<std::uint8_t> played(all.begin() + static_cast<long>(playedBefore), all.end());
+    EXPECT_GE(played.size(), c.leastPlayed);
+    EXPECT_LE(played.size(), c.leastPlayed == 0 ? 0 : c.dataLeft);
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), data.begin())) << "the device got bytes the file never held";
+    bool playing = true;
+    WORD modified = 1;
+    DWORD frames = 0;
+    inRecorder([&] {
+      playing = program().playing;
+      modified = document(doc).modified;
+      frames = WaveBufferFrames(document(doc).buffer);
+    });
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(frames, data.size() / 4);
+    EXPECT_EQ(storageOf(doc), StorageKind::InPlace);
+    inRecorder([&] { CloseDocument(doc); });
+  }
+}
+
 TEST_F(PlaybackTest, BlockLengthsForFileBuffersOfEveryShape) {
   struct Case {
     std::size_t playBytes;
