@@ -5,6 +5,8 @@
 #include "wavedeck/documents/documents.h"
 #include "wavedeck/panel/front_panel.h"
 #include "wavedeck/program.h"
+#include "wavedeck/transport/midi.h"
+#include "wavedeck/transport/playback.h"
 #include "wavedeck/transport/recording.h"
 
 #include "platform/common/common.h"
@@ -39,13 +41,17 @@ void stopDeviceForExit(HWND window) {
 }
 
 // The session ends before any device message could come back: a recording is stopped and its
-// take merged into its document now, so that the save questions that follow can keep it.
+// take merged into its document now, so that the save questions that follow can keep it; a
+// playback is stopped as Stop does and its device's end handled now. No exit waits for the
+// device, so its end, wherever its message would have come, asks no question again.
 void stopDeviceForSessionEnd(HWND window) {
   if (program().recording) {
     StopRecordingSynchronously();
     return;
   }
-  stopDeviceForExit(window);
+  SendMessage(window, WM_COMMAND, CMD_STOP, 0);
+  FinishWaveStopNow();
+  FinishMidiStopNow();
 }
 
 }  // namespace

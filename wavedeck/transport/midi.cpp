@@ -215,4 +215,20 @@ void CloseMidiDevice() {
   state.playing = FALSE;
 }
 
+void FinishMidiStopNow() {
+  MSG msg;
+  while (midi().playing && PeekMessage(&msg, 0, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE)) DispatchMessage(&msg);
+  if (!midi().playing) return;
+  const HWND window = program().mainWindow;
+  CloseMidiDevice();
+  program().playing = FALSE;
+  program().paused = FALSE;
+  program().keepPosition = FALSE;
+  if (window) {
+    StopDisplayTimer(window);
+    DrawPanelButton(window, BTN_PLAY, BUTTON_RELEASED);
+    RedrawPanelField(window, FIELD_STATE_LAMP);
+  }
+}
+
 }  // namespace wavedeck

@@ -43,5 +43,8 @@ void OnMidiNotify(HWND window, WPARAM flags, MCIDEVICEID device);
 
 // Closes a sequencer that is still open (shutdown).
 void CloseMidiDevice();
+// After Stop: the sequencer's notification is handled now, as the message loop would; a song
+// still playing after it is closed at once. Nothing plays when this returns.
+void FinishMidiStopNow();
 
 }  // namespace wavedeck

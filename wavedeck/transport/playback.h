@@ -81,6 +81,10 @@ LONG PlayedFrames();
 // Stops the device at once and waits for every header: reset, unprepare each, close. For
 // shutdown; leaves nothing of playback open.
 void StopPlaybackSynchronously();
+// After Stop: the stopped device's messages (every header back, the device closed) are
+// handled now, in order, as the message loop would; a header that never came back is taken
+// back synchronously. Nothing plays when this returns.
+void FinishWaveStopNow();
 
 // The steps of starting and refilling.
 BOOL WriteWaveBlock(HWND window, HGLOBAL headerBlock, HGLOBAL dataBlock, HGLOBAL ownerBlock, DWORD length,

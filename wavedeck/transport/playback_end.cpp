@@ -109,6 +109,13 @@ BOOL ResumeWavePlayback() {
   return playback().device && waveOutRestart(playback().device) == MMSYSERR_NOERROR;
 }
 
+void FinishWaveStopNow() {
+  MSG msg;
+  while ((playback().device || playback().closedDevice) && PeekMessage(&msg, 0, MM_WOM_OPEN, MM_WOM_DONE, PM_REMOVE))
+    DispatchMessage(&msg);
+  StopPlaybackSynchronously();
+}
+
 void StopPlaybackSynchronously() {
   PlaybackState& pb = playback();
   if (!pb.device) return;

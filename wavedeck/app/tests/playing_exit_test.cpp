@@ -6,6 +6,7 @@
 #include "zvui/library_state.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace wavedeck::testing {
 namespace {
@@ -37,6 +38,7 @@ class PlayingExitTest : public RecorderTest {
     const auto steps = log().matching("wavedeck.stop", [&](const px::LogEntry& e) { return e["step"] == step; });
     return steps.empty() ? 0 : steps.front().sequence;
   }
+  void endSessionWhilePlaying(bool midiPlays);
   HWND window = 0;
 };
 
@@ -176,6 +178,49 @@ TEST_F(PlayingExitTest, YesWithAnEditNotSavedAsksToSaveOnlyAfterTheDeviceClosed)
   EXPECT_TRUE(std::filesystem::exists(hostPath("C/WINDOWS/PX-4100.INI")));
   EXPECT_EQ(filesIn(hostPath("C/TEMP")), tempFilesBefore);
 }
+
+// A 20-second MIDI song: one note at 480 ticks a beat and 120 beats a minute.
+void writeLongSong(const std::filesystem::path& path) {
+  const std::vector<BYTE> song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,   // format 0, 480
+                                  'M', 'T', 'r', 'k', 0, 0, 0, 14,                          //
+                                  0x00, 0x90, 60, 100,                                      // note on
+                                  0x81, 0x96, 0x00, 0x80, 60, 0,                            // 19,200 ticks later: off
+                                  0x00, 0xFF, 0x2F, 0x00};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(song.data()),
+                                              static_cast<std::streamsize>(song.size()));
+}
+
+// The session ends while something plays and a document holds an edit not saved: one save
+// question for it, whether the document itself plays (wave) or a MIDI song does; Yes saves it
+// and the session ends. The device's end, which comes while the question is up, asks nothing.
+void PlayingExitTest::endSessionWhilePlaying(bool midiPlays) {
+  writeWave("C:\\A.WAV", kLongFrames);
+  writeLongSong(hostPath("C/B.MID"));
+  const auto originalBytes = std::filesystem::file_size(hostPath("C/A.WAV"));
+  startRecorder("C:\\A.WAV");
+  window = mainWindow();
+  recordATake();
+  if (midiPlays) startRecorder("C:\\B.MID");  // handed to the running copy: B.MID is current
+  log().clear();
+  post(window, WM_COMMAND, 101, 0);
+  if (midiPlays) {
+    ASSERT_FALSE(log().matching("mci", [](const px::LogEntry& e) { return e["command"] == "play"; }).empty());
+  } else {
+    ASSERT_FALSE(waveCalls("out", "open").empty());
+  }
+  px::testing::ModalScript script;
+  script.answerBox("There is a file playing or recording", IDYES);
+  script.answerBox("Save current editing", IDYES);
+  EXPECT_TRUE(endSession());
+  EXPECT_EQ(script.unscripted(), 0);
+  const auto saveQuestions = log().matching("common.box", [](const px::LogEntry& e) { return e.number("text") == 1040; });
+  EXPECT_EQ(saveQuestions.size(), 1u);
+  EXPECT_GT(std::filesystem::file_size(hostPath("C/A.WAV")), originalBytes);  // the take was saved
+}
+
+TEST_F(PlayingExitTest, TheSessionEndingWhileAWaveWithAnEditPlaysAsksToSaveItOnce) { endSessionWhilePlaying(false); }
+
+TEST_F(PlayingExitTest, TheSessionEndingWhileASongPlaysAsksToSaveTheEditedWaveOnce) { endSessionWhilePlaying(true); }
 
 // Hosted, with an edit not saved: the exit that waited for the device asks the save question
 // before any close request; Cancel sends nothing and leaves no exit waiting.
