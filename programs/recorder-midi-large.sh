@@ -63,46 +63,31 @@ print(f"{ms // 60000:02d}:{ms // 1000 % 60:02d}.{ms % 1000:03d}")
 PY
 }
 
+# Script lines that open a file through the Open dialog, then expect its length or the refusal.
+open_file() {  # NAME
+  printf 'command "PX-4100 Recorder" 1020\nwait idle\ndialog-set 1152 c:\\snd\\%s\ndialog-click 1\nwait idle\n' "$1"
+}
+refused() {
+  printf 'expect-box There is not enough memory available for this task.\nanswer ok\nwait idle\n'
+  printf 'expect-window "PX-4100 Recorder"\n'
+}
+
 step() {  # MODE DIR
   local mode="$1" dir="$2" length
   length="$(prepare "$dir")"
   [ "$(stat -c %s "$dir/machine/C/SND/TEMPI.MID")" -gt 800000 ] || { echo "recorder-midi-large: the tempo file is too small" >&2; exit 1; }
-  cat >"$dir/script.txt" <<SCRIPT
-start WAVEDECK C:\\SND\\TEMPI.MID
-wait idle
-expect-text The length is $length
-command "PX-4100 Recorder" 1020
-wait idle
-dialog-set 1152 c:\\snd\\many.mid
-dialog-click 1
-wait idle
-expect-box There is not enough memory available for this task.
-answer ok
-wait idle
-expect-window "PX-4100 Recorder"
-command "PX-4100 Recorder" 1020
-wait idle
-dialog-set 1152 c:\\snd\\t4.mid
-dialog-click 1
-wait idle
-expect-text The length is 00:02.000
-command "PX-4100 Recorder" 1020
-wait idle
-dialog-set 1152 c:\\snd\\t16.mid
-dialog-click 1
-wait idle
-expect-text The length is 00:08.000
-command "PX-4100 Recorder" 1020
-wait idle
-dialog-set 1152 c:\\snd\\t40.mid
-dialog-click 1
-wait idle
-expect-box There is not enough memory available for this task.
-answer ok
-wait idle
-expect-window "PX-4100 Recorder"
-quit
-SCRIPT
+  {
+    printf 'start WAVEDECK C:\\SND\\TEMPI.MID\nwait idle\nexpect-text The length is %s\n' "$length"
+    open_file many.mid
+    refused
+    open_file t4.mid
+    echo "expect-text The length is 00:02.000"
+    open_file t16.mid
+    echo "expect-text The length is 00:08.000"
+    open_file t40.mid
+    refused
+    echo quit
+  } >"$dir/script.txt"
   run_pxrun recorder-midi-large "$mode" "$dir" --script "$dir/script.txt" --log "$dir/log.jsonl" || {
     echo "recorder-midi-large ($mode): pxrun failed or did not end within 120 s" >&2
     exit 1

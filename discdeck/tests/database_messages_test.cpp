@@ -86,8 +86,11 @@ TEST_F(DatabaseMessagesTest, EachDatabaseProblemGetsOneTrueBoxAndLosesNoWholeRec
        "['Alpha', 'Bravo']"},
       {"the tidying at the exit fails on a full drive: CD.DB kept as it is, with the new title; the "
        "settings not taken either",
-       [&] { writeDatabase("{\"records\": [" + other + "]}"); }, "Named", 0,
-       {"kept as it is", "settings were not written"},
+       [&] {
+         writeDatabase("{\"records\": [" + other + "]}");
+         std::filesystem::remove(file("PX-4100.INI"));  // the settings' write has a file to make
+       },
+       "Named", 0, {"kept as it is", "settings were not written"},
        "['Other', 'Named']"},
   };
   for (const Case& c : cases) {
@@ -131,7 +134,8 @@ TEST_F(DatabaseMessagesTest, EachDatabaseProblemGetsOneTrueBoxAndLosesNoWholeRec
 // Files the player writes on its own at start and at exit: when one does not take the write,
 // the player says so once and nothing else tells about it again. The empty CD.DB that the
 // start makes when there is none (a disc in the drive, so a lookup follows), and the settings
-// written to PX-4100.INI at exit (the file stays as it was).
+// written to PX-4100.INI at exit (the file stays as it was; it lacks StopFrame, so the write
+// has something to change: a key already holding its value is not written).
 TEST_F(DatabaseMessagesTest, OwnWritesNotTakenAreToldOnce) {
   struct Case {
     const char* name;
@@ -146,7 +150,7 @@ TEST_F(DatabaseMessagesTest, OwnWritesNotTakenAreToldOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"CD.DB", "CD.BAK", "CD.BAD", "CD.TMP"}) std::filesystem::remove_all(file(name));
-    std::ofstream(ini, std::ios::binary) << "[CD Player]\r\nStartFrame=1\r\nStopFrame=7\r\n";
+    std::ofstream(ini, std::ios::binary) << "[CD Player]\r\nStartFrame=1\r\n";
     std::ifstream before(ini, std::ios::binary);
     const std::string iniBefore{std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()};
     log().clear();
