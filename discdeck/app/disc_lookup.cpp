@@ -48,8 +48,12 @@ void loadRecord(const db::DiscRecordData& record) {
   for (std::size_t t = 0; t < record.tracks.size() && t < tracks.entries().size(); ++t) tracks.entries()[t] = record.tracks[t];
 }
 
-// The lookup without its start of playback (the repair inside an edit uses this).
-bool lookUp(HWND window) {
+// Whether a lookup that cannot open CD.DB says so.
+enum class Unreadable { Tell, Quiet };
+
+// The lookup without its start of playback (the repair inside an edit uses this, quietly: the
+// edit tells its own loss).
+bool lookUp(HWND window, Unreadable unreadable = Unreadable::Tell) {
   PlayerState& p = player();
   p.CurrentRecordIndex = 0;
   p.CurrentRecordOffset = db::kHeaderBytes;
@@ -61,6 +65,7 @@ bool lookUp(HWND window) {
   }
   const db::LookupResult result = db::findDiscRecord(dbPaths().db, tracks.entries());
   if (!result.opened) {
+    if (unreadable == Unreadable::Quiet) return false;
     const db::PathKind kind = db::pathKind(dbPaths().db);
     // A database the start could not make was told about then: the lookups stay silent.
     if (kind == db::PathKind::Missing && p.DbNotMadeTold) return false;
@@ -146,16 +151,18 @@ UpdateOpen OpenDiscDbForUpdate(HWND owner, UINT area, UINT detail) {
   if (TellDbUnwritable(owner, area, 1, detail)) return opened;
   p.DbDirty = 1;
   ShowPlayerMessage(owner, area, 1, detail, IDS_NO_DATABASE);
-  RemakeMissingDiscDb();   // the caller decides what its edit may still write
-  opened.repaired = TRUE;
-  opened.file = db::openForUpdate(dbPaths().db);
+  opened.repaired = TRUE;   // the caller decides what its edit may still write
+  if (RemakeMissingDiscDb()) opened.file = db::openForUpdate(dbPaths().db);
   return opened;
 }
 
-void RemakeMissingDiscDb() {
-  if (px::dos::access(dbPaths().db.c_str(), 0) == 0) return;
-  if (px::dos::rename(dbPaths().bak.c_str(), dbPaths().db.c_str()) != 0) db::createEmptyDiscDb(dbPaths().db);
-  if (!lookUp(player().MainWindow)) ForgetDisc();
+bool RemakeMissingDiscDb() {
+  const db::DbPaths& paths = dbPaths();
+  if (px::dos::access(paths.db.c_str(), 0) == 0) return true;
+  const bool made =
+      db::pathKind(paths.bak) == db::PathKind::File ? db::putBackupInPlace(paths) : db::createEmptyDiscDb(paths.db);
+  if (!lookUp(player().MainWindow, Unreadable::Quiet)) ForgetDisc();
+  return made;
 }
 
 void StoreKeypadProgram(HWND window) {

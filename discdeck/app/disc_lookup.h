@@ -15,9 +15,12 @@ struct UpdateOpen {
   BOOL repaired = FALSE;   // the file had to be found again (the edit's target may be gone)
 };
 UpdateOpen OpenDiscDbForUpdate(HWND owner, UINT area, UINT detail);
-// A missing CD.DB is made again from CD.BAK, else empty, and the disc is looked up in it
-// without starting playback.
-void RemakeMissingDiscDb();
+// A missing CD.DB is made again: CD.BAK moved into its place, or when the move is refused its
+// whole records copied there (CD.BAK stays); without a backup, the empty database. A backup
+// that takes neither way is left alone and nothing is made, since the tidying at exit would put
+// the new file over it. The disc is then looked up without starting playback, quietly. False
+// when no CD.DB could be made (the disc is then unknown).
+bool RemakeMissingDiscDb();
 void StoreKeypadProgram(HWND window);
 // After a write into CD.DB that failed (the file already closed): its checksum is computed
 // again, so the file stays valid, and the box (text `textId`) names what was not saved.

@@ -139,6 +139,11 @@ void tellRepair(const db::RepairResult& repair) {
     player().DbNotMadeTold = 1;
     ShowPlayerMessageWith(0, AREA_LOOKUP, 2, 4, IDS_DB_NOT_MADE, dbPaths().db.c_str());
   }
+  if (repair.outcome == db::RepairOutcome::BackupLeftAlone) {
+    player().DbNotMadeTold = 1;
+    ShowPlayerMessageWith(0, AREA_LOOKUP, 2, 6, IDS_DB_NOT_MADE_FROM_BACKUP, dbPaths().bak.c_str());
+    return;
+  }
   if (!repair.damaged) return;
   if (repair.outcome == db::RepairOutcome::LeftDamaged) {
     ShowPlayerMessageWith(0, AREA_LOOKUP, 2, 5, IDS_DB_KEPT_IN_PLACE, dbPaths().db.c_str());

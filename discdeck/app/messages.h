@@ -36,6 +36,7 @@ inline constexpr UINT IDS_DELETE_NOT_SAVED = 1057;
 inline constexpr UINT IDS_DB_NOT_MADE = 1058;      // %s: CD.DB's path
 inline constexpr UINT IDS_SETTINGS_NOT_SAVED = 1059;  // %s: the settings file's path
 inline constexpr UINT IDS_DB_KEPT_IN_PLACE = 1060;  // %s: CD.DB's path
+inline constexpr UINT IDS_DB_NOT_MADE_FROM_BACKUP = 1061;  // %s: CD.BAK's path
 inline constexpr char kHostClass[] = "zvAsmWClass";
 inline constexpr char kMixerClass[] = "zvMixerWClass";
 inline constexpr char kPlayerClass[] = "zvCDPlayer";

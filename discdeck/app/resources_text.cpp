@@ -117,6 +117,7 @@ void addPlayerStrings(px::ResourceTable& table) {
       {1058, "The disc database %s could not be made. Titles and programs cannot be saved."},
       {1059, "The CD player's settings were not written to %s; the file was left as it was."},
       {1060, "The disc database %s is damaged and could not be set aside, so it was left as it is. Titles and programs found in it may be incomplete."},
+      {1061, "The disc database could not be made from its backup %s, which was left as it is. Titles and programs cannot be saved."},
   });
 }
 

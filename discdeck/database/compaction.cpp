@@ -36,16 +36,8 @@ bool replaceWithCopy(DbFile& source, WORD sum, const std::string& target) {
   bool copied = false;
   {
     DbFile copy(scratch, DbFile::Mode::Create);
-    copied = copy.isOpen();
-    std::array<BYTE, 32768> block{};
-    const long size = source.size();
-    for (long offset = 0; copied && offset < size;) {
-      const long piece = std::min<long>(static_cast<long>(block.size()), size - offset);
-      const std::span<BYTE> bytes(block.data(), static_cast<std::size_t>(piece));
-      copied = source.readAt(offset, bytes) && copy.writeAt(offset, bytes);
-      offset += piece;
-    }
-    if (copied && size > kHeaderBytes) {
+    copied = copyAllBytes(source, copy);
+    if (copied && source.size() > kHeaderBytes) {
       std::array<BYTE, 2> word{};
       putWord(word.data(), sum);
       copied = copy.writeAt(0, word);
@@ -67,10 +59,11 @@ CompactOutcome abandon(const DbPaths& paths) {
 }  // namespace
 
 CompactOutcome compactDiscDb(const DbPaths& paths) {
-  bool missing = false;
+  // Without CD.DB there is nothing to tidy: the empty database is made, and CD.BAK, whose
+  // records that file does not hold, stays as it is.
   if (px::dos::access(paths.db.c_str(), 0) != 0) {
-    missing = true;
     createEmptyDiscDb(paths.db);
+    return CompactOutcome::NoDatabase;
   }
   DbFile source(paths.db, DbFile::Mode::Read);
   if (!source.isOpen()) return CompactOutcome::CannotOpen;
@@ -99,7 +92,7 @@ CompactOutcome compactDiscDb(const DbPaths& paths) {
   }
   source.close();
   if (!pxReplaceFile(paths.tmp.c_str(), paths.db.c_str())) return abandon(paths);
-  return missing ? CompactOutcome::NoDatabase : CompactOutcome::Done;
+  return CompactOutcome::Done;
 }
 
 }  // namespace discdeck::db

@@ -69,6 +69,20 @@ bool DbFile::append(std::span<const BYTE> data) {
   return end >= 0 && writeAt(end, data);
 }
 
+bool copyAllBytes(DbFile& source, DbFile& target) {
+  if (!source.isOpen() || !target.isOpen()) return false;
+  std::array<BYTE, 32768> block{};
+  const long size = source.size();
+  if (size < 0) return false;
+  for (long offset = 0; offset < size;) {
+    const long piece = std::min<long>(static_cast<long>(block.size()), size - offset);
+    const std::span<BYTE> bytes(block.data(), static_cast<std::size_t>(piece));
+    if (!source.readAt(offset, bytes) || !target.writeAt(offset, bytes)) return false;
+    offset += piece;
+  }
+  return true;
+}
+
 WORD addBytes(WORD sum, std::span<const BYTE> bytes) {
   unsigned total = sum;
   for (BYTE b : bytes) total += b;

@@ -60,6 +60,10 @@ inline void putDword(BYTE* p, DWORD v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
+// Writes every byte of `source` into `target` at the same offsets. False when a read or write
+// failed.
+bool copyAllBytes(DbFile& source, DbFile& target);
+
 // 16-bit sum of bytes, carries dropped.
 WORD addBytes(WORD sum, std::span<const BYTE> bytes);
 

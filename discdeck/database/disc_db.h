@@ -120,12 +120,27 @@ long keepPassedOverRecords(const std::string& source, const std::string& made, c
 enum class PathKind { Missing, Folder, File };
 PathKind pathKind(const std::string& path);
 
+// Puts CD.BAK in the missing CD.DB's place: moved, or when the move is refused, its whole live
+// records written into CD.DB (CD.BAK then stays). False when neither took.
+bool putBackupInPlace(const DbPaths& paths);
+
 // What the start-up repair did.
-enum class RepairOutcome { Valid, RestoredFromBackup, Merged, Salvaged, CreatedEmpty, NotAFile, LeftDamaged };
+enum class RepairOutcome {
+  Valid,
+  RestoredFromBackup,
+  Merged,
+  Salvaged,
+  CreatedEmpty,
+  NotAFile,
+  LeftDamaged,         // a damaged CD.DB stays in place, unrepaired
+  BackupLeftAlone,     // no CD.DB, and a CD.BAK that could neither take its place nor be kept
+                       // aside: nothing made, CD.BAK as it was
+};
 struct RepairResult {
   RepairOutcome outcome = RepairOutcome::Valid;
   bool damaged = false;        // CD.DB failed the check
   bool damagedKept = false;    // ... and was kept, under keptAs
+  bool backupWasDamaged = false;   // there was no CD.DB and CD.BAK failed the check instead
   std::string keptAs;          // CD.BAD, or CD1.BAD, CD2.BAD ... when earlier ones exist
   long carried = 0;            // records carried from the damaged file (Merged, Salvaged)
   long passedOver = 0;         // CD.BAK's records the new CD.DB lacks, kept after keptAs's bytes
@@ -137,9 +152,13 @@ struct RepairResult {
 // moved it stays where it is, unrepaired (LeftDamaged). Records of impossible length under a
 // right checksum: its whole records make the new CD.DB. A wrong checksum: the whole records of
 // a valid CD.BAK and of the damaged file merged (CD.BAK stays), else its whole records. Failing
-// those, an empty database. A CD.BAK that fails the check keeps its name; without a CD.DB it is
-// the damaged file (kept as above, its whole records carried). Every whole record of CD.BAK
-// that the new CD.DB does not hold is appended to the kept damaged file. Shows nothing.
+// those, an empty database. CD.BAK is checked where it stands: a valid one takes CD.DB's place
+// (moved, or its live records copied when the move is refused); one that fails keeps its name.
+// Without a CD.DB a failing CD.BAK is the damaged file: kept as above (copied when it cannot
+// be moved) and its whole records carried. A CD.BAK that can neither take CD.DB's place nor
+// be kept aside is the only place of its records: no CD.DB is made (BackupLeftAlone). Every
+// whole record of CD.BAK that the new CD.DB does not hold is appended to the kept damaged file.
+// Shows nothing.
 RepairResult repairDiscDbAtStart(const DbPaths& paths);
 
 // --- Walks ---
@@ -189,7 +208,7 @@ bool markDiscRecordDeleted(HFILE file, DWORD offset);
 
 enum class CompactOutcome {
   Done,              // CD.DB holds the live records, CD.BAK the previous file
-  NoDatabase,        // CD.DB was missing: an empty one was made and compacted
+  NoDatabase,        // CD.DB was missing: an empty one was made, CD.BAK left as it was
   CannotOpen,        // CD.DB could not be opened: nothing changed
   WriteFailed,       // CD.TMP could not be made, or a write, copy or replace failed: CD.DB kept
                      // as it was (with its checksum), CD.TMP removed

@@ -46,14 +46,20 @@ std::string freeDamagedName(const std::string& bad) {
   return "";
 }
 
-// The step of the repair that puts CD.BAK in CD.DB's place: true when it became a valid CD.DB.
-// A backup that fails the check goes back to its own name, so its whole records are not
-// overwritten by the database made next.
-bool restoreBackup(const DbPaths& paths) {
-  if (px::dos::rename(paths.bak.c_str(), paths.db.c_str()) != 0) return false;
-  if (checkDiscDb(paths.db) == DbCheck::Valid) return true;
-  px::dos::rename(paths.db.c_str(), paths.bak.c_str());
-  return false;
+bool backupIsValid(const DbPaths& paths) {
+  return pathKind(paths.bak) == PathKind::File && checkDiscDb(paths.bak) == DbCheck::Valid;
+}
+
+// A byte for byte copy of `from` at `to`; false (and no copy left) on any failure.
+bool copyFile(const std::string& from, const std::string& to) {
+  bool copied = false;
+  {
+    DbFile source(from, DbFile::Mode::Read);
+    DbFile copy(to, DbFile::Mode::Create);
+    copied = copyAllBytes(source, copy) && copy.close();
+  }
+  if (!copied) px::dos::remove(to.c_str());
+  return copied;
 }
 
 // A fresh CD.DB made in CD.TMP by `make` (the records it carried, or -1), moved into place.
@@ -92,12 +98,18 @@ bool completeHeader(const std::string& path) {
   return !(size >= 0 && size < kHeaderBytes) || createEmptyDiscDb(path);
 }
 
+// How a damaged file is kept under its CD.BAD name.
+enum class Keep { Move, MoveOrCopy };
+
 // Moves the damaged file at `damaged` to a free CD.BAD name (never over an earlier one) and
-// notes it in `result`; false when no name is free or the move fails (the file stays).
-bool setDamagedAside(const std::string& damaged, const DbPaths& paths, RepairResult& result) {
+// notes it in `result`; with MoveOrCopy a refused move is made good by a copy (the file then
+// stays too). False when no name is free or the file could not be kept there.
+bool setDamagedAside(const std::string& damaged, const DbPaths& paths, RepairResult& result, Keep keep = Keep::Move) {
   result.damaged = true;
   const std::string kept = freeDamagedName(paths.bad);
-  if (kept.empty() || !pxReplaceFile(damaged.c_str(), kept.c_str())) return false;
+  if (kept.empty()) return false;
+  if (!pxReplaceFile(damaged.c_str(), kept.c_str()) && !(keep == Keep::MoveOrCopy && copyFile(damaged, kept)))
+    return false;
   result.damagedKept = true;
   result.keptAs = kept;
   px::eventLog().add("discdeck.database", {{"event", "damaged"}, {"kept", kept}});
@@ -105,9 +117,9 @@ bool setDamagedAside(const std::string& damaged, const DbPaths& paths, RepairRes
 }
 
 // The records of CD.BAK that the repair did not carry into CD.DB go after the kept damaged
-// file's bytes.
+// file's bytes (when that file is CD.BAK's own copy, they are there already).
 void keepBackupsPassedOver(const DbPaths& paths, RepairResult& result) {
-  if (!result.damagedKept || pathKind(paths.bak) != PathKind::File) return;
+  if (!result.damagedKept || result.backupWasDamaged || pathKind(paths.bak) != PathKind::File) return;
   result.passedOver = std::max(keepPassedOverRecords(paths.bak, paths.db, result.keptAs), 0L);
 }
 
@@ -118,16 +130,27 @@ void repairFromKeptFiles(const DbPaths& paths, DbCheck check, RepairResult& resu
   // whole ones together, so no whole record is lost.
   if (check == DbCheck::BadRecords && result.damagedKept && salvageInto(paths, result.keptAs, result)) return;
   if (result.damagedKept && mergeInto(paths, result.keptAs, result)) return;
-  if (restoreBackup(paths)) {
+  // A backup that fails the check is never moved (it is checked where it stands), so it never
+  // has to be put back.
+  const bool backupValid = backupIsValid(paths);
+  if (backupValid && putBackupInPlace(paths)) {
     result.outcome = RepairOutcome::RestoredFromBackup;
     return;
   }
   if (result.damagedKept && salvageInto(paths, result.keptAs, result)) return;
-  // No CD.DB, and a CD.BAK that fails the check: the backup is the damaged file, kept as one
-  // and its whole records carried.
-  if (!result.damagedKept && pathKind(paths.bak) == PathKind::File && setDamagedAside(paths.bak, paths, result) &&
-      salvageInto(paths, result.keptAs, result))
-    return;
+  // No CD.DB. A CD.BAK that fails the check is the damaged file, kept as one (copied when it
+  // cannot be moved) and its whole records carried. A backup kept nowhere else (a valid one
+  // that could not take CD.DB's place, or a damaged one that could not be kept aside) stays
+  // the only place of its records: no database is made, which the tidying at exit would put
+  // over it.
+  if (!result.damagedKept && pathKind(paths.bak) == PathKind::File) {
+    result.backupWasDamaged = !backupValid;
+    if (backupValid || !setDamagedAside(paths.bak, paths, result, Keep::MoveOrCopy)) {
+      result.outcome = RepairOutcome::BackupLeftAlone;
+      return;
+    }
+    if (salvageInto(paths, result.keptAs, result)) return;
+  }
   result.emptyNotMade = !createEmptyDiscDb(paths.db);
   result.outcome = RepairOutcome::CreatedEmpty;
 }
@@ -208,6 +231,11 @@ bool createEmptyDiscDb(const std::string& path) {
   putWord(header.data(), kEmptyChecksum);
   putWord(header.data() + 4, kSignature);
   return file.writeAt(0, header) && file.close();
+}
+
+bool putBackupInPlace(const DbPaths& paths) {
+  if (px::dos::rename(paths.bak.c_str(), paths.db.c_str()) == 0) return true;
+  return salvageWholeRecords(paths.bak, paths.db) >= 0;
 }
 
 PathKind pathKind(const std::string& path) {

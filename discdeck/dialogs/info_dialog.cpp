@@ -89,7 +89,12 @@ void storeTitles(HWND dialog) {
   LockedEditTracks tracks;
   if (opened.repaired && tracks && tracks.entries().size() == kept.size())
     std::copy(kept.begin(), kept.end(), tracks.entries().begin());
-  if (opened.file == HFILE_ERROR) return;
+  if (opened.file == HFILE_ERROR) {
+    // After a repair the 1005 box named only the missing file; the edit's loss is told here.
+    // A file there that refused the write was named with the loss already.
+    if (opened.repaired) ReportUnsavedWrite(dialog, AREA_TITLES, 2, 1, IDS_TITLES_NOT_SAVED);
+    return;
+  }
   bool saved = true;
   if (p.DiscKnown) {
     if (!tracks) {

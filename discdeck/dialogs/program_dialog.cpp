@@ -165,7 +165,12 @@ void storeProgram(HWND dialog) {
     e.Repaired = 1;
     return;
   }
-  if (opened.file == HFILE_ERROR) return;
+  if (opened.file == HFILE_ERROR) {
+    // After a repair the 1005 box named only the missing file; the edit's loss is told here.
+    // A file there that refused the write was named with the loss already.
+    if (opened.repaired) ReportUnsavedWrite(dialog, AREA_PROGRAM, 2, 1, IDS_PROGRAM_NOT_SAVED);
+    return;
+  }
   db::Program program{};
   std::copy_n(e.Program.begin(), e.ProgramLength, program.begin());
   bool saved = true;

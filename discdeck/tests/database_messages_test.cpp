@@ -211,5 +211,90 @@ TEST_F(DatabaseMessagesTest, ADamagedDatabaseThatCannotBeSetAsideIsLeftAlone) {
   EXPECT_FALSE(std::filesystem::exists(file("CD.BAK")));
 }
 
+// CD.DB goes while an edit of the disc in the drive is open, and OK finds it missing: the
+// database is made again from CD.BAK (copied when it cannot be moved) or empty. When nothing
+// can be made, the edit's loss is told once, as a failed write tells it, and a CD.BAK that
+// could not take CD.DB's place is not put under an empty database, then or at the exit.
+TEST_F(DatabaseMessagesTest, AnEditThatFindsTheDatabaseGoneIsStoredOrItsLossTold) {
+  if (!px::testing::requireTool("python3")) return;
+  const std::string other = record("Other", "[[1, 0, 0, \"\"]]");
+  const char* gone = "Cannot find database file.";
+  const char* titlesLost = "The titles of this disc could not be saved";
+  const char* programLost = "The program of this disc could not be saved";
+  struct Case {
+    const char* name;
+    bool program;                        // Edit Program, else Edit Titles
+    bool backup;                         // CD.BAK holds "Other"
+    bool renameRefused;
+    bool createRefused;
+    std::vector<const char*> boxes;      // in order; the exit's own box about the missing file last
+    const char* records;                 // CD.DB's live titles after the exit
+    const char* backupAfter;             // CD.BAK's titles after the exit, "" = no file
+  };
+  const Case cases[] = {
+      {"titles, the backup's move refused: its records copied, the title stored beside them", false, true, true,
+       false, {gone}, "['Other', 'Named']", "['Other', 'Named']"},
+      {"titles, no backup and no file can be made: the loss told once", false, false, false, true,
+       {gone, titlesLost, gone}, "[]", ""},
+      {"program, no backup and no file can be made: the loss told once", true, false, false, true,
+       {gone, programLost, gone}, "[]", ""},
+      {"titles, a backup that can be neither moved nor copied: the loss told, the backup kept", false, true, true,
+       true, {gone, titlesLost, gone}, "[]", "['Other']"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"CD.DB", "CD.BAK", "CD.BAD", "CD.TMP"}) std::filesystem::remove_all(file(name));
+    if (c.backup) writeBackup("{\"records\": [" + other + "]}");
+    writeDatabase("{\"records\": [" + other + "]}");
+    log().clear();
+    insertDisc(writeDisc("GONE" + std::to_string(&c - cases), {minutes(0, 20), minutes(0, 30)}));
+    px::testing::ModalScript script;
+    for (const char* box : c.boxes) script.answerBox(box, IDOK);
+    startPlayer();
+    command(CMD_STOP);
+    const auto goneOnOk = [&] {
+      std::filesystem::remove(file("CD.DB"));
+      if (c.renameRefused) px::failures().arm("kernel.file.rename", px::FailureRule::always());
+      if (c.createRefused) px::failures().arm("kernel.file.create", px::FailureRule::always());
+      dialogClick(IDOK);
+      px::failures().disarm("kernel.file.rename");
+      px::failures().disarm("kernel.file.create");
+    };
+    if (c.program) {
+      script.onDialog("PROGRAMBOX", [&](HWND dialog) {
+        SendDlgItemMessage(dialog, IDC_PGM_AVAILABLE, LB_SETSEL, TRUE, 1);
+        dialogClick(IDC_PGM_ADD);
+        goneOnOk();
+      });
+      command(CMD_EDIT_PROGRAM);
+    } else {
+      script.onDialog("INFO", [&](HWND) {
+        dialogSet(IDC_INFO_TITLE, "Named");
+        goneOnOk();
+      });
+      command(CMD_EDIT_TITLES);
+    }
+    const HWND window = playerWindow();
+    post(window, iacMessage(), IAC_CLOSE, 0);
+
+    EXPECT_FALSE(IsWindow(window));
+    std::vector<std::string> shown;
+    for (const auto& e : log().ofKind("common.box"))
+      for (const char* box : {gone, titlesLost, programLost})
+        if (e.json().find(box) != std::string::npos) shown.push_back(box);
+    EXPECT_EQ(shown, std::vector<std::string>(c.boxes.begin(), c.boxes.end()));
+    EXPECT_EQ(log().ofKind("common.box").size(), c.boxes.size());
+    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_EQ(peerQuery(file("CD.DB").string(), "[r['title'] for r in d['records'] if not r['deleted']]"), c.records);
+    if (c.backupAfter[0]) {
+      EXPECT_EQ(peerQuery(file("CD.BAK").string(), "[r['title'] for r in d['records'] if not r['deleted']]"),
+                c.backupAfter);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(file("CD.BAK")));
+    }
+    ejectDisc();
+  }
+}
+
 }  // namespace
 }  // namespace discdeck::testing

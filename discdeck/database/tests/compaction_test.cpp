@@ -86,5 +86,18 @@ TEST_F(CompactionTest, MissingDatabaseBecomesAnEmptyOne) {
   EXPECT_EQ(bytes("CD.DB"), (std::vector<std::uint8_t>{0x01, 0x00, 0x00, 0x00, 0xEC, 0xEC}));
 }
 
+// CD.DB gone at exit with CD.BAK holding records: the empty database is made and the backup,
+// whose records that file does not hold, is not put under it.
+TEST_F(CompactionTest, MissingDatabaseLeavesTheBackupAlone) {
+  if (!peerReady_) return;
+  std::filesystem::remove(windowsFile("CD.DB"));
+  build("CD.BAK", "{\"records\": [" + recordJson("Only in the backup", {{3, 1, 10}}) + "]}");
+  const auto backup = bytes("CD.BAK");
+  EXPECT_EQ(compactDiscDb(paths()), CompactOutcome::NoDatabase);
+  EXPECT_EQ(bytes("CD.DB"), (std::vector<std::uint8_t>{0x01, 0x00, 0x00, 0x00, 0xEC, 0xEC}));
+  EXPECT_EQ(bytes("CD.BAK"), backup);
+  EXPECT_FALSE(exists("CD.TMP"));
+}
+
 }  // namespace
 }  // namespace discdeck::db::testing

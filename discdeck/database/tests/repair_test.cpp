@@ -203,6 +203,84 @@ TEST_F(DiscDbTest, ADamagedDatabaseWithNoPlaceToGoIsLeftInPlace) {
   }
 }
 
+// A move of CD.BAK that is refused never costs the backup's records: a backup is checked where
+// it stands, so one that fails the check is never moved and never has to be put back (when
+// that rename was refused, the database made next went over it); a valid one is copied into
+// CD.DB when it cannot be moved; a failing one is copied to its CD.BAD name; and one that can
+// be neither is left alone with no CD.DB made, which the tidying at exit would put over it.
+TEST_F(DiscDbTest, ARefusedMoveOfTheBackupLosesNoneOfItsRecords) {
+  if (!peerReady_) return;
+  struct Case {
+    const char* name;
+    std::string db;                         // JSON, "" = no file
+    std::string bak;
+    px::FailureRule renames;                // the rule for renames and moves
+    bool createRefused;                     // no file can be made either
+    RepairOutcome outcome;
+    const char* dbAfter;                    // live titles, "none" = no CD.DB, "empty"
+    bool bakKept;                           // CD.BAK byte for byte
+    bool badIsBackup;                       // CD.BAD begins with the backup's bytes
+  };
+  using enum RepairOutcome;
+  using Rule = px::FailureRule;
+  const std::vector<Case> cases = {
+      {"no CD.DB, damaged backup: the rename putting it back would have been refused", "",
+       oneDisc("Backup", "99"), Rule::nth(2), false, CreatedEmpty, "empty", false, true},
+      {"damaged CD.DB kept, damaged backup: the rename putting it back would have been refused",
+       oneDisc("Broken", "1234"), oneDisc("Backup", "99"), Rule::nth(3), false, Salvaged, "Broken", true, false},
+      {"no CD.DB, valid backup whose move is refused: copied, and no word of damage", "", oneDisc("Backup"),
+       Rule::nth(1), false, RestoredFromBackup, "Backup", true, false},
+      {"no CD.DB, valid backup, every move refused: copied", "", oneDisc("Backup"), Rule::always(), false,
+       RestoredFromBackup, "Backup", true, false},
+      {"no CD.DB, damaged backup, every move refused: copied to CD.BAD", "", oneDisc("Backup", "99"),
+       Rule::always(), false, CreatedEmpty, "empty", true, true},
+      {"no CD.DB, valid backup that can be neither moved nor copied: nothing made", "", oneDisc("Backup"),
+       Rule::always(), true, BackupLeftAlone, "none", true, false},
+      {"no CD.DB, damaged backup that can be neither moved nor copied: nothing made", "",
+       oneDisc("Backup", "99"), Rule::always(), true, BackupLeftAlone, "none", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"CD.DB", "CD.BAK", "CD.BAD", "CD.TMP"}) std::filesystem::remove(windowsFile(name));
+    if (!c.db.empty()) build("CD.DB", c.db);
+    build("CD.BAK", c.bak);
+    const auto backup = bytes("CD.BAK");
+    px::failures().arm("kernel.file.rename", c.renames);
+    if (c.createRefused) px::failures().arm("kernel.file.create", Rule::always());
+
+    const RepairResult result = repairDiscDbAtStart(paths());
+    px::failures().disarm("kernel.file.rename");
+    px::failures().disarm("kernel.file.create");
+
+    EXPECT_EQ(result.outcome, c.outcome);
+    const std::string after = c.dbAfter;
+    if (after == "none") {
+      EXPECT_FALSE(exists("CD.DB"));
+    } else if (after == "empty") {
+      EXPECT_EQ(bytes("CD.DB"), kEmptyDb);
+    } else {
+      EXPECT_EQ(query("CD.DB", "','.join(r['title'] for r in d['records'] if not r['deleted'])"), after);
+      EXPECT_EQ(checkDiscDb(paths().db), DbCheck::Valid);
+    }
+    EXPECT_EQ(exists("CD.BAK") && bytes("CD.BAK") == backup, c.bakKept);
+    const auto bad = exists("CD.BAD") ? bytes("CD.BAD") : std::vector<std::uint8_t>{};
+    EXPECT_EQ(bad.size() >= backup.size() && std::equal(backup.begin(), backup.end(), bad.begin()), c.badIsBackup);
+    // The backup's record is somewhere: CD.DB, CD.BAK or CD.BAD.
+    const std::string wanted = "Backup";
+    std::vector<std::uint8_t> all = bad;
+    for (const char* name : {"CD.DB", "CD.BAK"}) {
+      if (!exists(name)) continue;
+      const auto held = bytes(name);
+      all.insert(all.end(), held.begin(), held.end());
+    }
+    EXPECT_NE(std::search(all.begin(), all.end(), wanted.begin(), wanted.end()), all.end());
+    const bool backupDamaged = c.bak.find("\"sum\"") == std::string::npos;
+    EXPECT_EQ(result.damaged, backupDamaged || !c.db.empty());
+    EXPECT_FALSE(exists("CD.TMP"));
+    EXPECT_EQ(px::openFileCount(), 0u);
+  }
+}
+
 // A folder where CD.DB belongs is not a damaged database: nothing is moved, replaced or made.
 TEST_F(DiscDbTest, AFolderInPlaceOfTheDatabaseIsLeftAlone) {
   if (!peerReady_) return;
