@@ -169,6 +169,11 @@ void StoreKeypadProgram(HWND window) {
   PlayerState& p = player();
   RedrawTimeModeLabel(window);
   if (p.KeypadCount == 0) return;
+  // A missing CD.DB with a CD.BAK beside it is made again from the backup first (the disc looked
+  // up in it), so the program goes to the disc's record and no empty database is made that the
+  // tidying at exit would put over the backup.
+  const bool backupBeside = db::pathKind(dbPaths().bak) == db::PathKind::File;
+  if (backupBeside) RemakeMissingDiscDb();
   p.Program.fill(0);
   std::copy_n(p.KeypadProgram.begin(), std::min(p.KeypadCount, kMaxProgram), p.Program.begin());
   p.ProgramLength = p.KeypadCount;
@@ -178,7 +183,8 @@ void StoreKeypadProgram(HWND window) {
   if (file == HFILE_ERROR && TellDbUnwritable(window, AREA_KEYPAD, 6, 1)) return;
   p.DbDirty = 1;
   if (file == HFILE_ERROR) {
-    if (!db::createEmptyDiscDb(dbPaths().db) || (file = db::openForUpdate(dbPaths().db)) == HFILE_ERROR) {
+    if (backupBeside || !db::createEmptyDiscDb(dbPaths().db) ||
+        (file = db::openForUpdate(dbPaths().db)) == HFILE_ERROR) {
       ShowPlayerMessage(window, AREA_KEYPAD, 6, 1, IDS_NO_DATABASE, IDS_NOT_SAVED);
       return;
     }

@@ -173,6 +173,40 @@ TEST_F(KeypadTest, WhatEndsTheEntryStoresTheProgram) {
   }
 }
 
+// CD.DB gone when the keypad program is stored, CD.BAK beside it: the database is made again
+// from the backup (moved, or copied when the move is refused), the program goes to the disc's
+// own record there, and no record of the backup is lost at the exit.
+TEST_F(KeypadTest, AProgramStoredWithTheDatabaseGoneGoesToTheBackupsRecord) {
+  if (!px::testing::requireTool("python3")) return;
+  struct Case {
+    const char* name;
+    bool renameRefused;
+  };
+  const Case cases[] = {{"the backup moved", false}, {"the backup's move refused: copied", true}};
+  const auto db = hostPath("C/WINDOWS/CD.DB");
+  const auto bak = hostPath("C/WINDOWS/CD.BAK");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(bak);
+    writeDatabase(R"({"records": [{"title": "Other", "tracks": [[1, 0, 0, ""]]},
+                                  {"title": "This disc", "tracks": [[0, 10, 0, ""], [0, 10, 0, ""], [0, 10, 0, ""]]}]})");
+    std::filesystem::copy_file(db, bak);
+    insertDisc(writeDisc("GONE" + std::to_string(&c - cases), tracks(3)));
+    startPlayer();
+    command(CMD_STOP);
+    std::filesystem::remove(db);
+    for (WORD key : {kPgm, WORD(kDigit0 + 3), WORD(kDigit0 + 1)}) command(key);
+    if (c.renameRefused) px::failures().arm("kernel.file.rename", px::FailureRule::nth(1));
+    command(CMD_STOP);
+    px::failures().disarm("kernel.file.rename");
+    post(playerWindow(), iacMessage(), 2, 0);
+    EXPECT_EQ(playerWindow(), 0);
+    EXPECT_EQ(peerQuery(db.string(), "[(r['title'], r['program']) for r in d['records'] if not r['deleted']]"),
+              "[('Other', []), ('This disc', [3, 1])]");
+    ejectDisc();
+  }
+}
+
 // During entry the title line lists the entered tracks of the last page of nine, "%-3d" each,
 // in green.
 TEST_F(KeypadTest, TheTitleLineListsTheLastPageOfEntries) {
