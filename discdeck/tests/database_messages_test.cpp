@@ -141,10 +141,13 @@ TEST_F(DatabaseMessagesTest, OwnWritesNotTakenAreToldOnce) {
     const char* name;
     bool atStart;       // the creation of files fails during the start, else during the exit
     const char* box;
+    bool backup = false;   // CD.BAK holds a record, and its move is refused too
   };
   const Case cases[] = {
       {"the empty database cannot be made", true, "could not be made"},
       {"the settings are not taken at exit", false, "settings were not written"},
+      {"the database cannot be made from its backup, which is left as it is", true,
+       "could not be made from its backup", true},
   };
   const auto ini = file("PX-4100.INI");
   for (const Case& c : cases) {
@@ -153,14 +156,20 @@ TEST_F(DatabaseMessagesTest, OwnWritesNotTakenAreToldOnce) {
     std::ofstream(ini, std::ios::binary) << "[CD Player]\r\nStartFrame=1\r\n";
     std::ifstream before(ini, std::ios::binary);
     const std::string iniBefore{std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()};
+    if (c.backup && !px::testing::requireTool("python3")) continue;
+    if (c.backup) writeBackup("{\"records\": [" + record("Backup", "[[1, 0, 0, \"\"]]") + "]}");
+    std::ifstream backupFile(file("CD.BAK"), std::ios::binary);
+    const std::string backup{std::istreambuf_iterator<char>(backupFile), std::istreambuf_iterator<char>()};
     log().clear();
     insertDisc(writeDisc("OWN" + std::to_string(&c - cases), {minutes(0, 20), minutes(0, 30)}));
     px::testing::ModalScript script;
     script.answerBox(c.box, IDOK);
     if (c.atStart) px::failures().arm("kernel.file.create", px::FailureRule::always());
+    if (c.backup) px::failures().arm("kernel.file.rename", px::FailureRule::always());
     startPlayer();
     command(CMD_STOP);
     if (c.atStart) px::failures().disarm("kernel.file.create");
+    px::failures().disarm("kernel.file.rename");
     const HWND window = playerWindow();
     if (!c.atStart) px::failures().arm("kernel.file.create", px::FailureRule::always());
     post(window, iacMessage(), IAC_CLOSE, 0);
@@ -170,6 +179,10 @@ TEST_F(DatabaseMessagesTest, OwnWritesNotTakenAreToldOnce) {
     EXPECT_EQ(boxesSaying(c.box), 1u);
     EXPECT_EQ(log().ofKind("common.box").size(), 1u);   // no other box about it
     EXPECT_EQ(script.unscripted(), 0);
+    if (c.backup) {
+      std::ifstream after(file("CD.BAK"), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()), backup);
+    }
     if (!c.atStart) {
       std::ifstream after(ini, std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()), iniBefore);
