@@ -59,10 +59,11 @@ CompactOutcome abandon(const DbPaths& paths) {
 }  // namespace
 
 CompactOutcome compactDiscDb(const DbPaths& paths) {
-  // Without CD.DB there is nothing to tidy: the empty database is made, and CD.BAK, whose
-  // records that file does not hold, stays as it is.
+  // Without CD.DB there is nothing to tidy. CD.BAK stays as it is, and while it is there no
+  // empty database is made beside it (a later tidying would put that over the backup): the
+  // next start makes CD.DB from it. Without a backup, the empty database is made.
   if (px::dos::access(paths.db.c_str(), 0) != 0) {
-    createEmptyDiscDb(paths.db);
+    if (pathKind(paths.bak) != PathKind::File) createEmptyDiscDb(paths.db);
     return CompactOutcome::NoDatabase;
   }
   DbFile source(paths.db, DbFile::Mode::Read);

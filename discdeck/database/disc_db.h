@@ -208,7 +208,7 @@ bool markDiscRecordDeleted(HFILE file, DWORD offset);
 
 enum class CompactOutcome {
   Done,              // CD.DB holds the live records, CD.BAK the previous file
-  NoDatabase,        // CD.DB was missing: an empty one was made, CD.BAK left as it was
+  NoDatabase,        // CD.DB was missing: CD.BAK left as it was, an empty CD.DB made only without one
   CannotOpen,        // CD.DB could not be opened: nothing changed
   WriteFailed,       // CD.TMP could not be made, or a write, copy or replace failed: CD.DB kept
                      // as it was (with its checksum), CD.TMP removed

@@ -227,7 +227,8 @@ TEST_F(DatabaseMessagesTest, ADamagedDatabaseThatCannotBeSetAsideIsLeftAlone) {
 // CD.DB goes while an edit of the disc in the drive is open, and OK finds it missing: the
 // database is made again from CD.BAK (copied when it cannot be moved) or empty. When nothing
 // can be made, the edit's loss is told once, as a failed write tells it, and a CD.BAK that
-// could not take CD.DB's place is not put under an empty database, then or at the exit.
+// could not take CD.DB's place is left alone with no empty database beside it, then or at the
+// exit.
 TEST_F(DatabaseMessagesTest, AnEditThatFindsTheDatabaseGoneIsStoredOrItsLossTold) {
   if (!px::testing::requireTool("python3")) return;
   const std::string other = record("Other", "[[1, 0, 0, \"\"]]");
@@ -241,7 +242,7 @@ TEST_F(DatabaseMessagesTest, AnEditThatFindsTheDatabaseGoneIsStoredOrItsLossTold
     bool renameRefused;
     bool createRefused;
     std::vector<const char*> boxes;      // in order; the exit's own box about the missing file last
-    const char* records;                 // CD.DB's live titles after the exit
+    const char* records;                 // CD.DB's live titles after the exit, "" = no file
     const char* backupAfter;             // CD.BAK's titles after the exit, "" = no file
   };
   const Case cases[] = {
@@ -252,7 +253,7 @@ TEST_F(DatabaseMessagesTest, AnEditThatFindsTheDatabaseGoneIsStoredOrItsLossTold
       {"program, no backup and no file can be made: the loss told once", true, false, false, true,
        {gone, programLost, gone}, "[]", ""},
       {"titles, a backup that can be neither moved nor copied: the loss told, the backup kept", false, true, true,
-       true, {gone, titlesLost, gone}, "[]", "['Other']"},
+       true, {gone, titlesLost, gone}, "", "['Other']"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,7 +299,12 @@ TEST_F(DatabaseMessagesTest, AnEditThatFindsTheDatabaseGoneIsStoredOrItsLossTold
     EXPECT_EQ(shown, std::vector<std::string>(c.boxes.begin(), c.boxes.end()));
     EXPECT_EQ(log().ofKind("common.box").size(), c.boxes.size());
     EXPECT_EQ(script.unscripted(), 0);
-    EXPECT_EQ(peerQuery(file("CD.DB").string(), "[r['title'] for r in d['records'] if not r['deleted']]"), c.records);
+    if (c.records[0]) {
+      EXPECT_EQ(peerQuery(file("CD.DB").string(), "[r['title'] for r in d['records'] if not r['deleted']]"),
+                c.records);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(file("CD.DB")));
+    }
     if (c.backupAfter[0]) {
       EXPECT_EQ(peerQuery(file("CD.BAK").string(), "[r['title'] for r in d['records'] if not r['deleted']]"),
                 c.backupAfter);

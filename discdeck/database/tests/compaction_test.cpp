@@ -79,23 +79,28 @@ TEST_F(CompactionTest, FailuresKeepTheDatabaseComplete) {
   }
 }
 
+// Without a backup either.
 TEST_F(CompactionTest, MissingDatabaseBecomesAnEmptyOne) {
   if (!peerReady_) return;
   std::filesystem::remove(windowsFile("CD.DB"));
+  std::filesystem::remove(windowsFile("CD.BAK"));
   EXPECT_EQ(compactDiscDb(paths()), CompactOutcome::NoDatabase);
   EXPECT_EQ(bytes("CD.DB"), (std::vector<std::uint8_t>{0x01, 0x00, 0x00, 0x00, 0xEC, 0xEC}));
 }
 
-// CD.DB gone at exit with CD.BAK holding records: the empty database is made and the backup,
-// whose records that file does not hold, is not put under it.
+// CD.DB gone at exit with CD.BAK holding records: the backup is not touched, and no empty
+// database is made beside it that a later tidying would put over it (the next start makes
+// CD.DB from the backup).
 TEST_F(CompactionTest, MissingDatabaseLeavesTheBackupAlone) {
   if (!peerReady_) return;
   std::filesystem::remove(windowsFile("CD.DB"));
   build("CD.BAK", "{\"records\": [" + recordJson("Only in the backup", {{3, 1, 10}}) + "]}");
   const auto backup = bytes("CD.BAK");
   EXPECT_EQ(compactDiscDb(paths()), CompactOutcome::NoDatabase);
-  EXPECT_EQ(bytes("CD.DB"), (std::vector<std::uint8_t>{0x01, 0x00, 0x00, 0x00, 0xEC, 0xEC}));
+  EXPECT_FALSE(exists("CD.DB"));
   EXPECT_EQ(bytes("CD.BAK"), backup);
+  EXPECT_EQ(repairDiscDbAtStart(paths()).outcome, RepairOutcome::RestoredFromBackup);
+  EXPECT_EQ(query("CD.DB", "[r['title'] for r in d['records']]"), "['Only in the backup']");
   EXPECT_FALSE(exists("CD.TMP"));
 }
 
