@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The CD player on a disc with gaps and a data track between audio tracks: one raw BIN made by
 # sox and python3 holds track 1 (4 s, then a POSTGAP), track 2 (12 s after a PREGAP), track 3
-# (7 s after a second of INDEX 00), track 4 (MODE1/2352, 5 s of random bytes) and track 5
+# (7 s after a second of INDEX 00), track 4 (MODE1/2352: a second of INDEX 00, its pregap,
+# then 5 s, all random bytes, as a mixed-mode rip keeps a data track's pregap) and track 5
 # (6 s). Intro, normal play, shuffle (repeat off) and a keypad selection of track 4 each play
 # it into --cd-out; python3 then walks every file against the BIN: no run of track 4's bytes
-# anywhere, every intro stretch inside its own track and at most 10 s, and track 5 played by
-# normal play and by shuffle. Headless, then the same under Xvfb in the SDL2 window.
+# (its pregap included) anywhere, every intro stretch inside its own track and at most 10 s,
+# and track 5 played by normal play and by shuffle. Headless, then the same under Xvfb in the
+# SDL2 window.
 #   programs/discdeck-tracks.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -30,10 +32,10 @@ make_disc() {
   python3 - "$bin" <<'PY'
 import random, sys
 random.seed(4)
-with open(sys.argv[1], 'ab') as f:   # track 4: 24-29 s of data sectors
-    f.write(random.randbytes(2352 * 75 * 5))
+with open(sys.argv[1], 'ab') as f:   # track 4: its pregap 24-25 s, its data 25-30 s
+    f.write(random.randbytes(2352 * 75 * 6))
 PY
-  noise 6 whitenoise 0.3 "$bin"       # track 5: 29-35 s
+  noise 6 whitenoise 0.3 "$bin"       # track 5: 30-36 s
   cat >"$d/TRACKS.CUE" <<CUE
 FILE "TRACKS.BIN" BINARY
   TRACK 01 AUDIO
@@ -46,9 +48,10 @@ FILE "TRACKS.BIN" BINARY
     INDEX 00 00:16:00
     INDEX 01 00:17:00
   TRACK 04 MODE1/2352
-    INDEX 01 00:24:00
+    INDEX 00 00:24:00
+    INDEX 01 00:25:00
   TRACK 05 AUDIO
-    INDEX 01 00:29:00
+    INDEX 01 00:30:00
 CUE
 }
 
@@ -79,8 +82,8 @@ import sys, wave
 disc, folder, name = open(sys.argv[1], 'rb').read(), sys.argv[2], sys.argv[3]
 SECOND = 2352 * 75
 # Each audio track's own bytes in the BIN (from its INDEX 01 to the next track's INDEX 00 or 01).
-own = {1: (0, 4 * SECOND), 2: (4 * SECOND, 16 * SECOND), 3: (17 * SECOND, 24 * SECOND), 5: (29 * SECOND, 35 * SECOND)}
-data = (24 * SECOND, 29 * SECOND)
+own = {1: (0, 4 * SECOND), 2: (4 * SECOND, 16 * SECOND), 3: (17 * SECOND, 24 * SECOND), 5: (30 * SECOND, 36 * SECOND)}
+data = (24 * SECOND, 30 * SECOND)   # track 4 with its pregap
 
 def fail(why):
     sys.exit(f"discdeck-tracks ({name}): {why}")
