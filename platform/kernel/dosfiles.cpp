@@ -144,28 +144,21 @@ bool wanted(const SearchKey& key, const std::array<char, 11>& name, unsigned att
   return true;
 }
 
-void fill(FindState& s, find_t& f, const struct stat* st, std::string_view dosName, unsigned attributes) {
-  if (st != nullptr && S_ISREG(st->st_mode) && (st->st_mode & S_IWUSR) == 0) attributes |= _A_RDONLY;
+void fill(FindState& s, find_t& f, const EntryStatus* st, std::string_view dosName, unsigned attributes) {
+  if (st != nullptr && st->readOnly) attributes |= _A_RDONLY;
   f.attrib = static_cast<char>(attributes);
-  f.size = (attributes & _A_SUBDIR) || st == nullptr ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(st->st_size, 0xFFFFFFFFu));
-  dosDateTime(s.lastTime, st != nullptr ? st->st_mtime : 0, f.wr_date, f.wr_time);
+  f.size = (attributes & _A_SUBDIR) || st == nullptr ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st->size), 0xFFFFFFFFu));
+  dosDateTime(s.lastTime, st != nullptr ? static_cast<std::time_t>(st->mtime) : 0, f.wr_date, f.wr_time);
   const std::size_t length = std::min(dosName.size(), sizeof f.name - 1);
   std::memcpy(f.name, dosName.data(), length);
   f.name[length] = '\0';
 }
 
 // What the host says now of the folder listed (rank 0, ".") or of its parent (rank 1, ".."):
-// through the listing's open folder when there is one, else by path. Never kept.
-bool dotStatus(int rank, int folder, const fs::path& dir, struct stat& st) {
-  if (folder >= 0) return (rank == 0 ? ::fstat(folder, &st) : ::fstatat(folder, "..", &st, 0)) == 0;
-  return ::stat((rank == 0 ? dir : dir.parent_path()).c_str(), &st) == 0;
-}
-
-// What the host says of an entry now: by its name in the listed folder, or by its path when
-// the folder is not open. Never kept: a listing read again reports what the file is now.
-bool hostStatus(int folder, const fs::path& dir, const std::string& hostName, struct stat& st) {
-  if (folder >= 0) return ::fstatat(folder, hostName.c_str(), &st, 0) == 0;
-  return ::stat((dir / hostName).c_str(), &st) == 0;
+// through the listing's open folder when there is one, else by path.
+bool dotStatus(int rank, int folder, const fs::path& dir, EntryStatus& st) {
+  if (folder >= 0) return hostEntryStatus(folder, dir, rank == 0 ? "" : "..", st);
+  return hostEntryStatus(-1, rank == 0 ? dir : dir.parent_path(), "", st);
 }
 
 // "." (rank 0) and ".." (rank 1) of a subdirectory: handed out first when asked for.
@@ -173,7 +166,7 @@ unsigned findDots(FindState& s, const SearchKey& key, find_t& f, int folder, con
   static const std::array<char, 11> kDotNames[2] = {shortnames::toFcb("."), shortnames::toFcb("..")};
   for (int rank = after == nullptr ? 0 : after->rank + 1; rank < 2; ++rank) {
     if (!wanted(key, kDotNames[rank], _A_SUBDIR)) continue;
-    struct stat st {};
+    EntryStatus st;
     const bool known = dotStatus(rank, folder, dir, st);
     fill(s, f, known ? &st : nullptr, rank == 0 ? "." : "..", _A_SUBDIR);
     return 0;
@@ -202,8 +195,8 @@ unsigned findIn(FindState& s, const std::vector<DirEntry>& entries, int folder, 
   for (; it != entries.end(); ++it) {
     const unsigned attributes = (it->isDirectory ? _A_SUBDIR : _A_ARCH) | (it->hidden ? _A_HIDDEN : 0u);
     if (!wanted(key, it->fcb, attributes)) continue;
-    struct stat st {};
-    const bool known = hostStatus(folder, dir, it->hostName, st);
+    EntryStatus st;
+    const bool known = entryStatus(*it, folder, dir, st);
     fill(s, f, known ? &st : nullptr, it->dosName, attributes);
     storePosition(static_cast<std::size_t>(it - entries.begin()), f);
     return 0;

@@ -2,7 +2,9 @@
 
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
+#include "platform/kernel/aliasrecord.h"
 #include "platform/kernel/drives.h"
+#include "platform/kernel/folderwatch.h"
 #include "platform/kernel/hoststamp.h"
 #include "platform/kernel/shortnames.h"
 
@@ -19,6 +21,7 @@
 #include <list>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace px {
@@ -74,12 +77,14 @@ class FolderDescriptor {
 
 // One directory as DOS sees it, its entries sorted by DOS name. Lookups by name search
 // the sorted entries, so a listing costs its entries and nothing more. The folder stays open
-// while its listing is kept: the status of its entries is read relative to it. A listing is
-// kept only while the folder's stamp (device, inode, times) is unchanged, so the descriptor
-// always names the folder the path names.
+// while its listing is kept: the status of its entries is read relative to it. A watched
+// listing is kept until a change to its folder is reported; any other only while the folder's
+// stamp (device, inode, times) is unchanged. Either way the descriptor names the folder the
+// path names.
 struct Listing {
   HostStamp signature;
   bool racy = false;
+  int watch = -1;                 // the folder's watch, -1: checked by its stamp
   FolderDescriptor folder;
   std::vector<DirEntry> entries;
   std::list<std::string>::iterator lastUse;  // its place in PathState::recentlyUsed
@@ -100,26 +105,35 @@ struct PathState {
   std::unordered_map<std::string, Listing> listings;
   std::list<std::string> recentlyUsed;  // listing keys, the most recent first
   Listing* mostRecent = nullptr;        // the listing of recentlyUsed.front(), when known
-  // The aliases of directories that have any, kept across re-reads and evictions.
+  // The aliases of directories that have any, kept across re-reads and evictions, and the
+  // folders whose record in the machine folder has been read.
   std::unordered_map<std::string, std::map<std::string, std::string>> aliases;
+  std::unordered_set<std::string> recordRead;
+  AliasRecords records{machine().config().directory};
   CurrentDirectories machineWide{true, 'C', {}};
   std::uint64_t scans = 0;
+  FolderWatch watch;
+  std::unordered_map<int, std::vector<std::string>> watched;  // watch -> the listings it keeps
+  // Counts the changes reported: a status kept before the last one is asked again.
+  std::uint64_t statusGeneration = 1;
 };
 
-PathState& state() { return machine().state<PathState>(); }
+PathState& pathState() { return machine().state<PathState>(); }
 
 CurrentDirectories& currentDirectories() {
   Task* task = scheduler().currentTask();
-  if (task == nullptr) return state().machineWide;
+  if (task == nullptr) return pathState().machineWide;
   auto& dirs = task->data<CurrentDirectories>();
-  if (!dirs.ready) dirs = state().machineWide;
+  if (!dirs.ready) dirs = pathState().machineWide;
   return dirs;
 }
 
-int slotOf(char letter) { return std::toupper(static_cast<unsigned char>(letter)) - 'A'; }
+int driveSlotOf(char letter) { return std::toupper(static_cast<unsigned char>(letter)) - 'A'; }
 
-// Whether an entry of the open folder is listed, and whether it is a directory.
-bool readEntry(int folder, const char* name, unsigned char type, bool& isDirectory) {
+// Whether an entry of the open folder is listed, whether it is a directory, and whether it is
+// a link (whose target no watch of the folder follows).
+bool readEntry(int folder, const char* name, unsigned char type, bool& isDirectory, bool& isLink) {
+  isLink = type == DT_LNK || type == DT_UNKNOWN;
   if (type == DT_UNKNOWN || type == DT_LNK) {
     struct stat st {};
     if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -134,7 +148,8 @@ bool readEntry(int folder, const char* name, unsigned char type, bool& isDirecto
 }
 
 // The names of the open folder's files and directories, read in large blocks.
-void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& directories) {
+void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& directories,
+               std::vector<bool>& links) {
   alignas(dirent64) std::array<char, 32 * 1024> block;
   for (;;) {
     const ssize_t got = ::getdents64(folder, block.data(), block.size());
@@ -144,31 +159,64 @@ void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& d
       at += e->d_reclen;
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
       bool isDirectory = false;
-      if (!readEntry(folder, e->d_name, e->d_type, isDirectory)) continue;
+      bool isLink = false;
+      if (!readEntry(folder, e->d_name, e->d_type, isDirectory, isLink)) continue;
       names.emplace_back(e->d_name);
       directories.push_back(isDirectory);
+      links.push_back(isLink);
     }
   }
 }
 
-Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place) {
+// The aliases `dir` had: those of this run, else those its record in the machine folder keeps
+// (read once a run).
+const std::map<std::string, std::string>& rememberedAliases(const std::string& key, const fs::path& dir) {
+  PathState& s = pathState();
+  auto it = s.aliases.find(key);
+  if (it == s.aliases.end() && s.recordRead.insert(key).second) {
+    auto recorded = s.records.read(dir);
+    if (!recorded.empty()) it = s.aliases.emplace(key, std::move(recorded)).first;
+  }
+  static const std::map<std::string, std::string> kNone;
+  return it == s.aliases.end() ? kNone : it->second;
+}
+
+// Keeps `memory` as the aliases of `dir`, in this run and, when they changed, in its record.
+void rememberAliases(const std::string& key, const fs::path& dir, std::map<std::string, std::string> memory) {
+  PathState& s = pathState();
+  auto it = s.aliases.find(key);
+  const bool had = it != s.aliases.end();
+  if (had ? it->second == memory : memory.empty()) return;
+  s.records.write(dir, memory);
+  if (memory.empty()) {
+    s.aliases.erase(it);
+  } else if (had) {
+    it->second = std::move(memory);
+  } else {
+    s.aliases.emplace(key, std::move(memory));
+  }
+}
+
+// Reads the open folder into a listing of `dir`, watching it when the host can.
+Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& signature) {
+  PathState& s = pathState();
   Listing listing;
   listing.signature = signature;
   listing.racy = isRacy(signature);
-  ++state().scans;
+  listing.folder = std::move(folder);
+  ++s.scans;
 
   std::vector<std::string> names;
   std::vector<bool> directories;
-  constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  listing.folder = FolderDescriptor(place.parent >= 0 ? ::openat(place.parent, place.name->c_str(), kFolderFlags)
-                                                      : ::open(dir.c_str(), kFolderFlags));
-  if (listing.folder.get() >= 0) readNames(listing.folder.get(), names, directories);
-  auto& aliases = state().aliases;
+  std::vector<bool> links;
+  if (listing.folder.get() >= 0) {
+    // Watched before it is read: a change made while it is read is reported.
+    listing.watch = s.watch.watch(listing.folder.get());
+    readNames(listing.folder.get(), names, directories, links);
+  }
   const std::string& key = dir.native();
-  const auto remembered = aliases.find(key);
   std::vector<std::size_t> order;  // the names in DOS name order
-  std::vector<std::string> dosNames = shortnames::assignShortNames(
-      names, remembered == aliases.end() ? std::map<std::string, std::string>{} : remembered->second, &order);
+  std::vector<std::string> dosNames = shortnames::assignShortNames(names, rememberedAliases(key, dir), &order);
   std::map<std::string, std::string> memory;
   listing.entries.reserve(names.size());
   for (const std::size_t i : order) {
@@ -177,27 +225,34 @@ Listing scan(const fs::path& dir, const HostStamp& signature, FolderPlace place)
     DirEntry& entry = listing.entries.emplace_back();
     entry.hidden = names[i].front() == '.';
     entry.isDirectory = directories[i];
+    entry.keepsStatus = listing.watch >= 0 && !links[i];
     entry.hostName = std::move(names[i]);
     entry.dosName = std::move(dosNames[i]);
     entry.fcb = shortnames::toFcb(entry.dosName);
   }
-  if (memory.empty()) {
-    if (remembered != aliases.end()) aliases.erase(remembered);
-  } else {
-    aliases[key] = std::move(memory);
-  }
+  rememberAliases(key, dir, std::move(memory));
   return listing;
 }
 
 void forget(std::unordered_map<std::string, Listing>::iterator it) {
-  PathState& s = state();
+  PathState& s = pathState();
+  if (const int watch = it->second.watch; watch >= 0) {
+    auto keys = s.watched.find(watch);
+    if (keys != s.watched.end()) {
+      std::erase(keys->second, it->first);
+      if (keys->second.empty()) {
+        s.watch.unwatch(watch);
+        s.watched.erase(keys);
+      }
+    }
+  }
   if (s.mostRecent == &it->second) s.mostRecent = nullptr;
   s.recentlyUsed.erase(it->second.lastUse);
   s.listings.erase(it);
 }
 
 void markUsed(Listing& listing) {
-  PathState& s = state();
+  PathState& s = pathState();
   s.recentlyUsed.splice(s.recentlyUsed.begin(), s.recentlyUsed, listing.lastUse);
   s.mostRecent = &listing;
 }
@@ -205,30 +260,118 @@ void markUsed(Listing& listing) {
 // Keeps `fresh` as the listing of `key`, dropping the least recently used one when the cache
 // is full.
 Listing& keep(const std::string& key, Listing fresh) {
-  PathState& s = state();
+  PathState& s = pathState();
   if (auto old = s.listings.find(key); old != s.listings.end()) forget(old);
   s.recentlyUsed.push_front(key);
   fresh.lastUse = s.recentlyUsed.begin();
   Listing& kept = s.listings[key] = std::move(fresh);
+  if (kept.watch >= 0) s.watched[kept.watch].push_back(key);
   s.mostRecent = &kept;
   while (s.listings.size() > kKeptListings) forget(s.listings.find(s.recentlyUsed.back()));
   return kept;
 }
 
+// Drops the listing of `key` and those of every folder below it (their paths may name other
+// folders now).
+void forgetFrom(const std::string& key) {
+  PathState& s = pathState();
+  const std::string below = key + "/";
+  for (auto it = s.listings.begin(); it != s.listings.end();) {
+    auto next = std::next(it);
+    if (it->first == key || it->first.starts_with(below)) forget(it);
+    it = next;
+  }
+}
+
+DirEntry* findHostEntry(Listing& listing, std::string_view hostName) {
+  auto it = std::find_if(listing.entries.begin(), listing.entries.end(),
+                         [&](const DirEntry& e) { return e.hostName == hostName; });
+  return it == listing.entries.end() ? nullptr : &*it;
+}
+
+// A reported change to a listing's folder: one the listing already shows (made through the
+// file calls) leaves it; any other drops it, with the listings below a folder entry that
+// came or went.
+void apply(const std::string& key, const FolderChange& change) {
+  PathState& s = pathState();
+  auto it = s.listings.find(key);
+  if (it == s.listings.end()) return;
+  switch (change.kind) {
+    case FolderChange::Kind::EntryChanged:
+      return;
+    case FolderChange::Kind::EntryAdded:
+    case FolderChange::Kind::EntryRemoved: {
+      const DirEntry* entry = findHostEntry(it->second, change.name);
+      const bool shown = change.kind == FolderChange::Kind::EntryAdded
+                             ? entry != nullptr && entry->isDirectory == change.isDirectory
+                             : entry == nullptr;
+      if (shown) return;
+      forget(it);
+      if (change.isDirectory) forgetFrom(key + "/" + std::string(change.name));
+      return;
+    }
+    case FolderChange::Kind::FolderGone:
+    case FolderChange::Kind::Overflow:
+      forgetFrom(key);
+      return;
+  }
+}
+
+// Takes in the changes the host reported since the last call.
+void followHostChanges() {
+  PathState& s = pathState();
+  if (s.watched.empty()) return;
+  s.watch.collect([&s](const FolderChange& change) {
+    if (change.kind == FolderChange::Kind::Overflow) {
+      invalidateDirectoryCache();
+      return;
+    }
+    const auto keys = s.watched.find(change.watch);
+    if (keys == s.watched.end()) return;  // a watch already ended
+    ++s.statusGeneration;
+    for (const std::string& key : std::vector<std::string>(keys->second)) apply(key, change);
+  });
+}
+
+// The folder of `dir` (at `place` when given) opened for reading its entries.
+FolderDescriptor openFolder(const fs::path& dir, FolderPlace place) {
+  constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  return FolderDescriptor(place.parent >= 0 ? ::openat(place.parent, place.name->c_str(), kFolderFlags)
+                                            : ::open(dir.c_str(), kFolderFlags));
+}
+
 const Listing* listingOf(const fs::path& dir, FolderPlace place = {}) {
-  auto& listings = state().listings;
+  auto& listings = pathState().listings;
   const std::string& key = dir.native();
-  const auto signature = signatureOf(dir, place);
   auto it = listings.find(key);
+  if (it != listings.end() && it->second.watch >= 0) {  // no change reported
+    markUsed(it->second);
+    return &it->second;
+  }
+  if (it != listings.end()) {
+    const auto signature = signatureOf(dir, place);
+    if (!signature) {
+      forget(it);
+      return nullptr;
+    }
+    if (it->second.signature == *signature && !it->second.racy) {
+      markUsed(it->second);
+      return &it->second;
+    }
+  }
+  FolderDescriptor folder = openFolder(dir, place);
+  std::optional<HostStamp> signature = folder.get() >= 0 ? hostStampOf(folder.get()) : std::nullopt;
+  if (signature) {
+    signature->size = 0;
+  } else {
+    folder = FolderDescriptor();
+    signature = signatureOf(dir, place);  // a folder that cannot be read lists nothing
+  }
   if (!signature) {
     if (it != listings.end()) forget(it);
     return nullptr;
   }
-  if (it != listings.end() && it->second.signature == *signature && !it->second.racy) {
-    markUsed(it->second);
-    return &it->second;
-  }
-  return &keep(key, scan(dir, *signature, place));
+  return &keep(key, scan(dir, std::move(folder), *signature));
 }
 
 const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
@@ -294,6 +437,7 @@ int errnoForDosError(int dosError) {
 }
 
 DosPath resolveDosPath(std::string_view path) {
+  followHostChanges();
   DosPath r;
   std::string_view rest = path;
   char letter = currentDriveLetter();
@@ -343,7 +487,7 @@ DosPath resolveDosPath(std::string_view path) {
   r.hostDirectory = host;
   if (parts.empty()) {
     r.isRoot = true;
-    r.exists = r.isDirectory = signatureOf(host).has_value();
+    r.exists = r.isDirectory = listingOf(host) != nullptr;
     if (!r.exists) r.error = doserr::kPathNotFound;
     r.host = host;
     r.dosPath = joinDos(letter, names);
@@ -371,6 +515,7 @@ DosPath resolveDosPath(std::string_view path) {
 }
 
 std::optional<std::string> hostToDosPath(const fs::path& host) {
+  followHostChanges();
   const fs::path target = host.lexically_normal();
   for (char letter : mappedDrives()) {
     const Drive* drive = findDrive(letter);
@@ -402,8 +547,9 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
 }
 
 const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool revalidate, int* folder) {
+  if (revalidate) followHostChanges();
   const Listing* listing = nullptr;
-  PathState& s = state();
+  PathState& s = pathState();
   if (!revalidate && s.mostRecent != nullptr && s.recentlyUsed.front() == hostDirectory.native()) {
     listing = s.mostRecent;  // a find-next in the folder of the last search
   } else if (!revalidate) {
@@ -419,7 +565,8 @@ const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool r
 }
 
 const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int* folder) {
-  PathState& s = state();
+  followHostChanges();
+  PathState& s = pathState();
   const Listing* listing = nullptr;
   if (!directory.isRoot && s.mostRecent != nullptr && s.recentlyUsed.front() == directory.hostDirectory.native()) {
     const std::string name = directory.host.filename().native();
@@ -432,18 +579,105 @@ const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int
 }
 
 void invalidateDirectory(const fs::path& hostDirectory) {
-  auto& listings = state().listings;
+  auto& listings = pathState().listings;
   if (auto it = listings.find(hostDirectory.native()); it != listings.end()) forget(it);
 }
 
 void invalidateDirectoryCache() {
-  PathState& s = state();
+  PathState& s = pathState();
+  for (const auto& [watch, keys] : s.watched) s.watch.unwatch(watch);
+  s.watched.clear();
+  ++s.statusGeneration;
   s.mostRecent = nullptr;
   s.listings.clear();
   s.recentlyUsed.clear();
 }
 
-std::uint64_t directoryScans() { return state().scans; }
+std::uint64_t directoryScans() { return pathState().scans; }
+
+namespace {
+
+EntryStatus statusOf(const struct stat& st) {
+  return EntryStatus{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime),
+                     S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0};
+}
+
+// A listing's entry that the file calls made: its DOS name is its host name (an 8.3 name
+// no other entry holds).
+DirEntry madeEntry(const std::string& hostName, bool isDirectory, bool watched) {
+  DirEntry entry;
+  entry.hostName = hostName;
+  entry.dosName = hostName;
+  entry.isDirectory = isDirectory;
+  entry.hidden = hostName.front() == '.';
+  entry.keepsStatus = watched;
+  entry.fcb = shortnames::toFcb(hostName);
+  return entry;
+}
+
+}  // namespace
+
+bool hostEntryStatus(int folder, const fs::path& path, const char* entry, EntryStatus& status) {
+  struct stat st {};
+  const bool known = folder >= 0 ? (entry[0] == '\0' ? ::fstat(folder, &st) : ::fstatat(folder, entry, &st, 0)) == 0
+                                 : ::stat((entry[0] == '\0' ? path : path / entry).c_str(), &st) == 0;
+  if (known) status = statusOf(st);
+  return known;
+}
+
+bool entryStatus(const DirEntry& entry, int folder, const fs::path& hostDirectory, EntryStatus& status) {
+  const std::uint64_t now = pathState().statusGeneration;
+  if (entry.keepsStatus && entry.statusAskedIn == now) {
+    status = entry.status;
+    return true;
+  }
+  if (!hostEntryStatus(folder, hostDirectory, entry.hostName.c_str(), status)) return false;
+  if (entry.keepsStatus) {
+    entry.status = status;
+    entry.statusAskedIn = now;
+  }
+  return true;
+}
+
+void noteEntryAdded(const fs::path& hostDirectory, const std::string& hostName, bool isDirectory) {
+  PathState& s = pathState();
+  ++s.statusGeneration;
+  auto it = s.listings.find(hostDirectory.native());
+  if (it == s.listings.end()) return;
+  Listing& listing = it->second;
+  std::string own = shortnames::upper(hostName);
+  if (listing.watch < 0 || own != hostName || !shortnames::isValid83(own) || shortnames::hasUtf8Characters(hostName) ||
+      findEntry(listing, own) != nullptr || findHostEntry(listing, hostName) != nullptr) {
+    forget(it);
+    return;
+  }
+  auto at = std::lower_bound(listing.entries.begin(), listing.entries.end(), own,
+                             [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
+  listing.entries.insert(at, madeEntry(hostName, isDirectory, true));
+}
+
+void noteEntryRemoved(const fs::path& hostDirectory, const std::string& hostName, bool isDirectory) {
+  PathState& s = pathState();
+  ++s.statusGeneration;
+  const std::string& key = hostDirectory.native();
+  if (isDirectory) forgetFrom((hostDirectory / hostName).native());
+  auto it = s.listings.find(key);
+  if (it != s.listings.end()) {
+    Listing& listing = it->second;
+    DirEntry* entry = listing.watch >= 0 ? findHostEntry(listing, hostName) : nullptr;
+    if (entry == nullptr) {
+      forget(it);
+    } else {
+      listing.entries.erase(listing.entries.begin() + (entry - listing.entries.data()));
+    }
+  }
+  // The name's alias is free again.
+  if (auto aliases = s.aliases.find(key); aliases != s.aliases.end() && aliases->second.count(hostName) != 0) {
+    auto memory = aliases->second;
+    memory.erase(hostName);
+    rememberAliases(key, hostDirectory, std::move(memory));
+  }
+}
 
 char currentDriveLetter() { return currentDirectories().drive; }
 
@@ -457,7 +691,7 @@ std::string currentDirectory(char letter) {
   if (letter == 0) letter = currentDriveLetter();
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (findDrive(letter) == nullptr) return {};
-  return std::string{letter, ':', '\\'} + currentDirectories().directory[static_cast<std::size_t>(slotOf(letter))];
+  return std::string{letter, ':', '\\'} + currentDirectories().directory[static_cast<std::size_t>(driveSlotOf(letter))];
 }
 
 int changeDirectory(std::string_view path) {
@@ -470,7 +704,7 @@ int changeDirectory(std::string_view path) {
 
 void inheritDirectories(Task& from, Task& to) {
   auto& source = from.data<CurrentDirectories>();
-  if (!source.ready) source = state().machineWide;
+  if (!source.ready) source = pathState().machineWide;
   to.data<CurrentDirectories>() = source;
 }
 

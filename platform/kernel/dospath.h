@@ -7,9 +7,14 @@
 // upper-cased is seen as is, any other through a "NAME~n.EXT" alias). Typed components are
 // cut to 8.3 as DOS does. A path over 127 characters fails as "path not found".
 //
-// Directory listings of the most recently used directories are cached per host directory and
-// re-read only when the directory changes through the file calls or its host modification
-// time changes, or when the cache dropped them; a directory's aliases outlive its listing.
+// Directory listings of the most recently used directories are cached per host directory.
+// Where the host reports folder changes (folderwatch.h), a listing is used without asking the
+// host anything until a change to its folder is reported: changes made through the file calls
+// are put into it as they are made, any other change drops it (or, for a change of an entry's
+// content, only the status kept of the entries). Elsewhere a listing is re-read when its
+// folder's stamp (device, inode, times) changes. The cache drops the least recently used
+// listings; a directory's aliases outlive its listing and are kept in the machine folder
+// (aliasrecord.h), so a file keeps its alias from run to run.
 //
 // Current directories: a current drive and one current directory per drive, kept per task
 // (inherited from the starting task through inheritDirectories); with no task running (the
@@ -68,12 +73,24 @@ DosPath resolveDosPath(std::string_view path);
 // directory on the way does not exist. A missing last component is given in its 8.3 form.
 std::optional<std::string> hostToDosPath(const std::filesystem::path& host);
 
+// What the host says of a file or folder, as far as a DOS listing shows it.
+struct EntryStatus {
+  std::int64_t size = 0;
+  std::int64_t mtime = 0;        // seconds since 1970
+  bool readOnly = false;         // a regular file without its owner's write permission
+};
+
 struct DirEntry {
   std::string hostName;
   std::string dosName;           // upper-case 8.3 name or alias
   bool isDirectory = false;
   bool hidden = false;           // host names starting with '.'
   std::array<char, 11> fcb{};    // dosName in FCB form ("NAME    EXT"), for wildcard matching
+  // The status kept of the entry (entryStatus): kept only in a watched listing and never for
+  // a link, good while no change was reported since it was asked (0: not asked).
+  bool keepsStatus = false;
+  mutable std::uint64_t statusAskedIn = 0;
+  mutable EntryStatus status;
 };
 
 // The entries of a host directory, sorted by DOS name ("." and ".." not included); directory
@@ -90,6 +107,19 @@ const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDire
 // directory): the folder is asked for by its name in its parent's listing, which that
 // resolution has just checked, rather than by its whole path.
 const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int* folder);
+
+// The status of an entry of a listing listDirectory or listResolvedDirectory gave (`folder`
+// and `hostDirectory` as they gave them): asked of the host once while the listing is watched
+// and no change was reported since, else every time. False when the host cannot say.
+bool entryStatus(const DirEntry& entry, int folder, const std::filesystem::path& hostDirectory, EntryStatus& status);
+// The same of a host file or folder, asked now; `entry` "" names the folder itself.
+bool hostEntryStatus(int folder, const std::filesystem::path& path, const char* entry, EntryStatus& status);
+
+// The file calls tell the cache what they changed in a folder: a watched listing of it takes
+// the change as it stands, any other listing of it is dropped. `hostName` is the entry's name
+// in `hostDirectory`.
+void noteEntryAdded(const std::filesystem::path& hostDirectory, const std::string& hostName, bool isDirectory);
+void noteEntryRemoved(const std::filesystem::path& hostDirectory, const std::string& hostName, bool isDirectory);
 
 // Forget the cached listing of one directory / of every directory.
 void invalidateDirectory(const std::filesystem::path& hostDirectory);

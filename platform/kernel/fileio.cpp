@@ -20,11 +20,14 @@ namespace {
 constexpr HFILE kFirstHandle = 5;   // 0-4: standard input, output, error, aux, printer
 constexpr HFILE kLastHandle = 254;
 
+// An open file. `position` is where the host descriptor stands, kept beside it so that a
+// read or write at the current place asks the host nothing more (-1: not known, ask).
 struct OpenedFile {
   int fd = -1;
   char drive = 0;
   Access access = Access::Read;
   std::string dosPath;
+  off_t position = 0;
 };
 
 struct FileState {
@@ -64,6 +67,21 @@ long failed(int error) {
   return -1;
 }
 
+// Where the host descriptor stands: the kept position, else asked (and kept).
+off_t positionOf(OpenedFile& file) {
+  if (file.position < 0) file.position = ::lseek(file.fd, 0, SEEK_CUR);
+  return file.position;
+}
+
+// Moves `position` on by what a read or write did; a failed call leaves it unknown.
+void advance(OpenedFile& file, std::int64_t done, bool failed) {
+  if (failed || file.position < 0) {
+    file.position = -1;
+    return;
+  }
+  file.position += static_cast<off_t>(done);
+}
+
 Opened allocate(int fd, const DosPath& path, Access access) {
   auto& files = state().files;
   HFILE handle = kFirstHandle;
@@ -72,7 +90,7 @@ Opened allocate(int fd, const DosPath& path, Access access) {
     ::close(fd);
     return {HFILE_ERROR, fail(doserr::kTooManyOpenFiles)};
   }
-  files[handle] = OpenedFile{fd, path.drive, access, path.dosPath};
+  files[handle] = OpenedFile{fd, path.drive, access, path.dosPath, 0};
   return {handle, 0};
 }
 
@@ -164,7 +182,7 @@ Opened create(const DosPath& path, unsigned attributes, bool exclusive) {
   const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0), 0666);
   if (fd < 0) return {HFILE_ERROR, fail(errno == EEXIST ? doserr::kFileExists : doserr::kAccessDenied)};
   releaseSpace(path.drive, oldSize);
-  if (!path.exists) invalidateDirectory(path.hostDirectory);
+  if (!path.exists) noteEntryAdded(path.hostDirectory, path.host.filename().native(), false);
   if ((attributes & 1) != 0) {
     struct stat st {};
     if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
@@ -181,10 +199,14 @@ long read(HFILE handle, void* buffer, std::size_t bytes) {
   while (done < bytes) {
     const ssize_t n = ::read(file->fd, out + done, bytes - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failed(doserr::kAccessDenied);
+    if (n < 0) {
+      advance(*file, 0, true);
+      return failed(doserr::kAccessDenied);
+    }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
+  advance(*file, static_cast<std::int64_t>(done), false);
   return static_cast<long>(done);
 }
 
@@ -202,7 +224,7 @@ long write(HFILE handle, const void* data, std::size_t bytes) {
     struct stat st {};
     if (::fstat(file->fd, &st) != 0) return failed(doserr::kAccessDenied);
     size = static_cast<std::uint64_t>(st.st_size);
-    position = static_cast<std::uint64_t>(::lseek(file->fd, 0, SEEK_CUR));
+    position = static_cast<std::uint64_t>(positionOf(*file));
   }
 
   std::uint64_t allowed = bytes;
@@ -213,12 +235,17 @@ long write(HFILE handle, const void* data, std::size_t bytes) {
   }
   const auto* in = static_cast<const char*>(data);
   std::uint64_t done = 0;
+  bool hostFailed = false;
   while (done < allowed) {
     const ssize_t n = ::write(file->fd, in + done, allowed - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // host disk full: a short count, as DOS reports it
+    if (n <= 0) {  // host disk full: a short count, as DOS reports it
+      hostFailed = n < 0;
+      break;
+    }
     done += static_cast<std::uint64_t>(n);
   }
+  advance(*file, static_cast<std::int64_t>(done), hostFailed);
   if (drive != nullptr && drive->writableBytes) *drive->writableBytes -= done;
   const std::uint64_t end = position + done;
   if (capped && end > size) *drive->freeBytes -= end - size;
@@ -231,7 +258,7 @@ bool truncateAtPosition(HFILE handle) {
   if (file->access == Access::Read) return fail(doserr::kAccessDenied) == 0;
   struct stat st {};
   ::fstat(file->fd, &st);
-  const auto position = static_cast<std::int64_t>(::lseek(file->fd, 0, SEEK_CUR));
+  const auto position = static_cast<std::int64_t>(positionOf(*file));
   const auto size = static_cast<std::int64_t>(st.st_size);
   Drive* drive = findDrive(file->drive);
   const std::uint64_t growth = position > size ? static_cast<std::uint64_t>(position - size) : 0;
@@ -258,15 +285,18 @@ long seek(HFILE handle, long offset, int origin, long largest) {
   if (origin < 0 || origin > 2) return failed(doserr::kInvalidHandle);
   // The base is found without moving, so a refused seek leaves the file where it was; an
   // absolute seek is one host call.
+  // A seek to where the file already stands asks the host nothing.
   off_t base = 0;
   if (origin == 1) {
-    base = ::lseek(file->fd, 0, SEEK_CUR);
+    base = positionOf(*file);
   } else if (origin == 2) {
     struct stat st {};
     base = ::fstat(file->fd, &st) == 0 ? st.st_size : 0;
   }
   if (base + offset < 0 || base + offset > largest) return failed(doserr::kSeekError);
-  return static_cast<long>(::lseek(file->fd, base + offset, SEEK_SET));
+  const off_t target = base + offset;
+  if (target != file->position) file->position = ::lseek(file->fd, target, SEEK_SET);
+  return static_cast<long>(file->position);
 }
 
 bool close(HFILE handle) {
@@ -296,7 +326,7 @@ int removeFile(const DosPath& path) {
   const std::int64_t size = hostSize(path.host);
   if (::unlink(path.host.c_str()) != 0) return fail(doserr::kAccessDenied);
   releaseSpace(path.drive, size);
-  invalidateDirectory(path.hostDirectory);
+  noteEntryRemoved(path.hostDirectory, path.host.filename().native(), false);
   return 0;
 }
 
@@ -314,8 +344,8 @@ int renameEntry(const DosPath& from, const DosPath& to, bool replace) {
   }
   if (std::rename(from.host.c_str(), to.host.c_str()) != 0) return fail(doserr::kAccessDenied);
   releaseSpace(to.drive, replaced);
-  invalidateDirectory(from.hostDirectory);
-  invalidateDirectory(to.hostDirectory);
+  noteEntryRemoved(from.hostDirectory, from.host.filename().native(), from.isDirectory);
+  if (!to.exists) noteEntryAdded(to.hostDirectory, to.host.filename().native(), from.isDirectory);
   return 0;
 }
 
@@ -325,7 +355,7 @@ int makeDirectory(const DosPath& path) {
   if (!path.validName) return fail(doserr::kPathNotFound);
   if (int error = writableDrive(path.drive)) return fail(error);
   if (::mkdir(path.host.c_str(), 0777) != 0) return fail(doserr::kAccessDenied);
-  invalidateDirectory(path.hostDirectory);
+  noteEntryAdded(path.hostDirectory, path.host.filename().native(), true);
   return 0;
 }
 
@@ -336,8 +366,7 @@ int removeDirectory(const DosPath& path) {
   if (int error = writableDrive(path.drive)) return fail(error);
   if (currentDirectory(path.drive) == path.dosPath) return fail(doserr::kCurrentDirectory);
   if (::rmdir(path.host.c_str()) != 0) return fail(doserr::kAccessDenied);
-  invalidateDirectory(path.hostDirectory);
-  invalidateDirectory(path.host);
+  noteEntryRemoved(path.hostDirectory, path.host.filename().native(), true);
   return 0;
 }
 

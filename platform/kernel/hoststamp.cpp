@@ -43,6 +43,12 @@ std::optional<HostStamp> hostStampAt(int folder, const char* name) {
   return stampOf(st);
 }
 
+std::optional<HostStamp> hostStampOf(int descriptor) {
+  struct stat st {};
+  if (::fstat(descriptor, &st) != 0) return std::nullopt;
+  return stampOf(st);
+}
+
 bool isRacy(const HostStamp& stamp) {
   const auto now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();

@@ -1,0 +1,141 @@
+#include "platform/kernel/aliasrecord.h"
+
+#include "platform/kernel/shortnames.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace px {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRecordFolder = "short-names";
+constexpr const char* kHeading = "PX short names 1";
+
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+// A name a record line can hold: no line end in it.
+bool recordable(const std::string& hostName) { return hostName.find_first_of("\r\n") == std::string::npos; }
+
+// The aliases of a record's text for `key`; nullopt-like empty map with `ok` false when the
+// text is not a whole, well-formed record of that folder.
+bool parseRecord(const std::string& text, const std::string& key, std::map<std::string, std::string>& out) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kHeading) return false;
+  if (!std::getline(in, line) || line != key) return false;
+  std::set<std::string> aliases;
+  while (std::getline(in, line)) {
+    if (line.rfind("end ", 0) == 0) {
+      // The last line counts the names: a record cut short is found out.
+      return line == "end " + std::to_string(out.size()) && in.peek() == std::char_traits<char>::eof();
+    }
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) return false;
+    std::string alias = line.substr(0, tab);
+    std::string hostName = line.substr(tab + 1);
+    if (hostName.empty() || !shortnames::isValid83(alias) || alias.find('~') == std::string::npos) return false;
+    if (!aliases.insert(alias).second || !out.emplace(std::move(hostName), std::move(alias)).second) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+AliasRecords::AliasRecords(fs::path machineDir) {
+  if (machineDir.empty()) return;
+  std::error_code ec;
+  workingDir_ = fs::current_path(ec);
+  machineDir_ = (workingDir_ / machineDir).lexically_normal();
+  dir_ = machineDir_ / kRecordFolder;
+}
+
+std::string AliasRecords::keyOf(const fs::path& folder) const {
+  // A folder of the machine is named from the machine folder, so a machine folder moved
+  // elsewhere keeps its aliases; any other by its whole path.
+  const fs::path whole = (workingDir_ / folder).lexically_normal();
+  const fs::path inside = whole.lexically_relative(machineDir_);
+  if (!inside.empty() && *inside.begin() != "..") return inside.generic_string();
+  return whole.generic_string();
+}
+
+fs::path AliasRecords::fileOf(const std::string& key) const {
+  char name[24];
+  std::snprintf(name, sizeof name, "%016llx.txt", static_cast<unsigned long long>(fnv1a(key)));
+  return dir_ / name;
+}
+
+const std::unordered_set<std::string>& AliasRecords::present() {
+  if (listed_) return present_;
+  listed_ = true;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+    present_.insert(it->path().filename().string());
+  return present_;
+}
+
+std::map<std::string, std::string> AliasRecords::read(const fs::path& folder) {
+  std::map<std::string, std::string> aliases;
+  if (dir_.empty() || present().empty()) return aliases;
+  const std::string key = keyOf(folder);
+  const fs::path file = fileOf(key);
+  if (present().count(file.filename().string()) == 0) return aliases;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in || !parseRecord(text.str(), key, aliases)) aliases.clear();
+  return aliases;
+}
+
+bool AliasRecords::write(const fs::path& folder, const std::map<std::string, std::string>& aliases) {
+  if (dir_.empty()) return false;
+  const std::string key = keyOf(folder);
+  const fs::path file = fileOf(key);
+  const std::string fileName = file.filename().string();
+  std::error_code ec;
+  if (aliases.empty()) {
+    if (present().count(fileName) == 0) return true;
+    fs::remove(file, ec);
+    present_.erase(fileName);
+    return !ec;
+  }
+  std::string text = std::string(kHeading) + "\n" + key + "\n";
+  std::size_t kept = 0;
+  for (const auto& [hostName, alias] : aliases) {
+    if (!recordable(hostName)) continue;
+    text += alias + "\t" + hostName + "\n";
+    ++kept;
+  }
+  text += "end " + std::to_string(kept) + "\n";
+  present();
+  fs::create_directories(dir_, ec);
+  const fs::path temporary = fs::path(file).concat(".new");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  fs::rename(temporary, file, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    return false;
+  }
+  present_.insert(fileName);
+  return true;
+}
+
+}  // namespace px
