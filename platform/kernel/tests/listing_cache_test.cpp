@@ -1,0 +1,287 @@
+// The cached directory listings: what changes through the file calls or on the host shows
+// in the next listing, a folder written into is not read again, and aliases stay with their
+// files from one run of the machine to the next.
+#include "platform/kernel/dosfiles.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/drives.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/tests/kernel_files_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace px {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ListingCacheTest : public testing::DriveTest {
+ protected:
+  // The DOS names and sizes a find of `pattern` hands out.
+  std::map<std::string, DWORD> listing(const std::string& pattern) {
+    std::map<std::string, DWORD> found;
+    dos::find_t f;
+    for (unsigned r = dos::_dos_findfirst(pattern.c_str(), 0, &f); r == 0; r = dos::_dos_findnext(&f))
+      found[f.name] = f.size;
+    return found;
+  }
+  // The host file name a DOS path opens ("" when it opens none).
+  std::string hostNameOf(const std::string& dosPath) {
+    const DosPath p = resolveDosPath(dosPath);
+    return p.error == 0 && p.exists ? p.host.filename().string() : std::string();
+  }
+  // Ends this run of the machine and starts the next on the same machine folder.
+  void newRun() {
+    MachineConfig config;
+    config.directory = machineDir();
+    machine().reset(config);
+    setupMachineDrives();
+  }
+  std::vector<fs::path> aliasRecords() {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(machineDir() / "short-names", ec), end; !ec && it != end; it.increment(ec))
+      files.push_back(it->path());
+    return files;
+  }
+};
+
+TEST_F(ListingCacheTest, ChangesThroughTheFileCallsAndOnTheHostShowInTheNextListing) {
+  writeHost("C/SND/KEEP.WAV", "k");
+  writeHost("C/SND/OLD.WAV", "o");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::map<std::string, DWORD> expected;
+  } cases[] = {
+      {"made through _lcreat", [] { _lclose(_lcreat("C:\\SND\\NEW.WAV", 0)); }, {{"KEEP.WAV", 1}, {"NEW.WAV", 0}, {"OLD.WAV", 1}}},
+      {"written through _lwrite",
+       [] {
+         const HFILE f = _lopen("C:\\SND\\NEW.WAV", OF_WRITE);
+         _lwrite(f, "abc", 3);
+         _lclose(f);
+       },
+       {{"KEEP.WAV", 1}, {"NEW.WAV", 3}, {"OLD.WAV", 1}}},
+      {"renamed through rename", [] { dos::rename("C:\\SND\\NEW.WAV", "C:\\SND\\MOVED.WAV"); },
+       {{"KEEP.WAV", 1}, {"MOVED.WAV", 3}, {"OLD.WAV", 1}}},
+      {"deleted through remove", [] { dos::remove("C:\\SND\\MOVED.WAV"); }, {{"KEEP.WAV", 1}, {"OLD.WAV", 1}}},
+      {"made on the host", [this] { writeHost("C/SND/HOST.WAV", "hh"); },
+       {{"HOST.WAV", 2}, {"KEEP.WAV", 1}, {"OLD.WAV", 1}}},
+      {"grown on the host", [this] { std::ofstream(hostPath("C/SND/HOST.WAV"), std::ios::app) << "hhh"; },
+       {{"HOST.WAV", 5}, {"KEEP.WAV", 1}, {"OLD.WAV", 1}}},
+      {"renamed on the host", [this] { fs::rename(hostPath("C/SND/HOST.WAV"), hostPath("C/SND/MOVED.WAV")); },
+       {{"KEEP.WAV", 1}, {"MOVED.WAV", 5}, {"OLD.WAV", 1}}},
+      {"deleted on the host", [this] { fs::remove(hostPath("C/SND/OLD.WAV")); }, {{"KEEP.WAV", 1}, {"MOVED.WAV", 5}}},
+      {"replaced by pxReplaceFile",
+       [] {
+         const HFILE f = _lcreat("C:\\SND\\TEMP.$$$", 0);
+         _lwrite(f, "1234567", 7);
+         _lclose(f);
+         pxReplaceFile("C:\\SND\\TEMP.$$$", "C:\\SND\\KEEP.WAV");
+       },
+       {{"KEEP.WAV", 7}, {"MOVED.WAV", 5}}},
+  };
+  for (const auto& c : cases) {
+    listing("C:\\SND\\*.*");  // the listing before the change is cached
+    c.change();
+    EXPECT_EQ(listing("C:\\SND\\*.*"), c.expected) << c.what;
+  }
+}
+
+TEST_F(ListingCacheTest, AFolderReplacedOnTheHostIsReadAfreshWithEverythingBelowIt) {
+  writeHost("C/A/SUB/ONE.WAV", "1");
+  EXPECT_EQ(listing("C:\\A\\SUB\\*.WAV"), (std::map<std::string, DWORD>{{"ONE.WAV", 1}}));
+  fs::rename(hostPath("C/A"), hostPath("C/B"));
+  writeHost("C/A/SUB/TWO.WAV", "22");
+  EXPECT_EQ(listing("C:\\A\\SUB\\*.WAV"), (std::map<std::string, DWORD>{{"TWO.WAV", 2}}));
+  EXPECT_EQ(listing("C:\\B\\SUB\\*.WAV"), (std::map<std::string, DWORD>{{"ONE.WAV", 1}}));
+  // A folder renamed through the file calls: its old path names nothing until it is made again.
+  ASSERT_EQ(dos::rename("C:\\B", "C:\\C"), 0);
+  EXPECT_TRUE(listing("C:\\B\\SUB\\*.WAV").empty());
+  EXPECT_EQ(dos::mkdir("C:\\B"), 0);
+  EXPECT_EQ(dos::mkdir("C:\\B\\SUB"), 0);
+  EXPECT_TRUE(listing("C:\\B\\SUB\\*.WAV").empty());
+  EXPECT_EQ(listing("C:\\C\\SUB\\*.WAV"), (std::map<std::string, DWORD>{{"ONE.WAV", 1}}));
+}
+
+TEST_F(ListingCacheTest, AFolderWrittenIntoIsNotReadAgainForEveryFile) {
+  writeHost("C/APP/Long Name.txt", "x");
+  ASSERT_EQ(hostNameOf("C:\\APP\\LONGNA~1.TXT"), "Long Name.txt");
+  const auto scans = directoryScans();
+  for (int n = 0; n < 50; ++n) {
+    const std::string temporary = "C:\\APP\\~T" + std::to_string(n) + ".TMP";
+    const std::string target = "C:\\APP\\FILE" + std::to_string(n) + ".TXT";
+    const HFILE f = _lcreat(temporary.c_str(), 0);
+    ASSERT_NE(f, HFILE_ERROR);
+    _lwrite(f, "data", 4);
+    _lclose(f);
+    ASSERT_TRUE(pxReplaceFile(temporary.c_str(), target.c_str())) << target;
+    ASSERT_TRUE(resolveDosPath(target).exists) << target;
+  }
+  EXPECT_EQ(directoryScans(), scans);
+  const auto found = listing("C:\\APP\\*.*");
+  EXPECT_EQ(found.size(), 51u);
+  EXPECT_EQ(found.at("FILE49.TXT"), 4u);
+  EXPECT_EQ(hostNameOf("C:\\APP\\LONGNA~1.TXT"), "Long Name.txt");
+}
+
+TEST_F(ListingCacheTest, AliasesStayWithTheirFilesFromRunToRun) {
+  writeHost("C/SND/my long take.wav", "take");
+  writeHost("C/SND/my long take 9.wav", "nine");
+  writeHost("C/SND/TAKE.WAV", "short");
+  const std::map<std::string, std::string> first = {
+      {"C:\\SND\\MYLONG~1.WAV", "my long take 9.wav"},
+      {"C:\\SND\\MYLONG~2.WAV", "my long take.wav"},
+      {"C:\\SND\\TAKE.WAV", "TAKE.WAV"},
+  };
+  for (const auto& [dos, host] : first) EXPECT_EQ(hostNameOf(dos), host) << dos;
+  newRun();
+  // A file whose name sorts before both is added between the runs: it gets a new alias.
+  writeHost("C/SND/my long take 1.wav", "one");
+  for (const auto& [dos, host] : first) EXPECT_EQ(hostNameOf(dos), host) << dos;
+  EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~3.WAV"), "my long take 1.wav");
+  EXPECT_EQ(listing("C:\\SND\\*.WAV"),
+            (std::map<std::string, DWORD>{{"MYLONG~1.WAV", 4}, {"MYLONG~2.WAV", 4}, {"MYLONG~3.WAV", 3}, {"TAKE.WAV", 5}}));
+  newRun();
+  EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~3.WAV"), "my long take 1.wav");
+  // A file deleted through the file calls frees its alias for good.
+  ASSERT_EQ(dos::remove("C:\\SND\\MYLONG~1.WAV"), 0);
+  newRun();
+  writeHost("C/SND/my long take 0.wav", "zero");
+  EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~1.WAV"), "my long take 0.wav");
+  EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~2.WAV"), "my long take.wav");
+  for (const fs::path& record : aliasRecords()) EXPECT_EQ(record.extension(), ".txt") << record;
+}
+
+TEST_F(ListingCacheTest, ADamagedOrMissingAliasRecordCountsAsNone) {
+  writeHost("C/SND/my long take.wav", "take");
+  writeHost("C/SND/my long take 9.wav", "nine");
+  ASSERT_EQ(hostNameOf("C:\\SND\\MYLONG~1.WAV"), "my long take 9.wav");
+  const auto records = aliasRecords();
+  ASSERT_EQ(records.size(), 1u);
+  const fs::path record = records.front();
+  std::string whole;
+  {
+    std::ifstream in(record, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string swapped = [&] {  // the aliases handed the other way round, well formed
+    std::string text = whole;
+    const auto one = text.find("MYLONG~1.WAV");
+    const auto two = text.find("MYLONG~2.WAV");
+    text[one + 7] = '2';
+    text[two + 7] = '1';
+    return text;
+  }();
+  ASSERT_NE(swapped, whole);
+  struct Case {
+    const char* what;
+    std::string content;  // written in the record's place
+    bool folderInstead;   // a folder where the record stood
+  } cases[] = {
+      {"cut before its end line", whole.substr(0, whole.rfind("end ")), false},
+      {"cut in the middle of a line", swapped.substr(0, swapped.size() / 2), false},
+      {"of another folder", [&] {
+         std::string text = swapped;
+         const auto line = text.find('\n') + 1;
+         text.insert(line, "X");
+         return text;
+       }(), false},
+      {"an alias twice", [&] {
+         std::string text = whole;
+         const auto two = text.find("MYLONG~2.WAV");
+         text[two + 7] = '1';
+         return text;
+       }(), false},
+      {"an alias that is no 8.3 name", [&] {
+         std::string text = swapped;
+         text.replace(text.find("MYLONG~1.WAV"), 12, "MY LONG~1.WAV");
+         return text;
+       }(), false},
+      {"empty", "", false},
+      {"a folder", "", true},
+  };
+  for (const auto& c : cases) {
+    newRun();
+    fs::remove_all(record);
+    if (c.folderInstead) {
+      fs::create_directories(record);
+    } else {
+      std::ofstream(record, std::ios::binary) << c.content;
+    }
+    // The aliases are dealt as on a first run; the files stay reachable.
+    EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~1.WAV"), "my long take 9.wav") << c.what;
+    EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~2.WAV"), "my long take.wav") << c.what;
+  }
+  // A whole record of the swapped aliases is what the next run keeps.
+  newRun();
+  fs::remove_all(record);
+  std::ofstream(record, std::ios::binary) << swapped;
+  EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~1.WAV"), "my long take.wav");
+  EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~2.WAV"), "my long take 9.wav");
+}
+
+TEST_F(ListingCacheTest, FilePositionsFollowReadsWritesAndSeeksOfEveryKind) {
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += static_cast<char>('a' + i % 26);
+  writeHost("C/DATA.BIN", bytes);
+  dos::Stream* in = dos::fopen("C:\\DATA.BIN", "rb+");
+  ASSERT_NE(in, nullptr);
+  char buffer[300];
+  long model = 0;
+  struct Step {
+    const char* what;
+    std::function<long()> run;  // the position the model expects after it
+  } steps[] = {
+      {"fread 100", [&] { dos::fread(buffer, 1, 100, in); return model += 100; }},
+      {"fseek +50 from here", [&] { dos::fseek(in, 50, 1); return model += 50; }},
+      {"fread 300", [&] { dos::fread(buffer, 1, 300, in); return model += 300; }},
+      {"fseek back 20", [&] { dos::fseek(in, -20, 1); return model -= 20; }},
+      {"fwrite 10", [&] {
+         dos::fwrite("0123456789", 1, 10, in);
+         bytes.replace(static_cast<std::size_t>(model), 10, "0123456789");
+         return model += 10;
+       }},
+      {"fseek to 9990", [&] { dos::fseek(in, 9990, 0); return model = 9990; }},
+      {"fread past the end", [&] { dos::fread(buffer, 1, 100, in); return model = 10000; }},
+      {"fseek 5000 from the end", [&] { dos::fseek(in, -5000, 2); return model = 5000; }},
+      {"fread 4097", [&] {
+         std::string big(4097, '\0');
+         dos::fread(big.data(), 1, big.size(), in);
+         return model += 4097;
+       }},
+  };
+  for (const auto& step : steps) {
+    const long expected = step.run();
+    EXPECT_EQ(dos::ftell(in), expected) << step.what;
+    // The handle underneath stands where a reader of the next byte expects it.
+    if (expected < 10000) {
+      char got = 0;
+      dos::fread(&got, 1, 1, in);
+      EXPECT_EQ(got, bytes[static_cast<std::size_t>(expected)]) << step.what;
+      dos::fseek(in, -1, 1);
+    }
+  }
+  dos::fclose(in);
+  EXPECT_EQ(readHost("C/DATA.BIN").substr(430, 10), "0123456789");
+  const HFILE f = _lopen("C:\\DATA.BIN", OF_READ);
+  EXPECT_EQ(_llseek(f, 0, 1), 0);
+  _lread(f, buffer, 200);
+  EXPECT_EQ(_llseek(f, 0, 1), 200);
+  EXPECT_EQ(_llseek(f, 200, 0), 200);
+  EXPECT_EQ(_llseek(f, 0, 2), 10000);
+  EXPECT_EQ(_lread(f, buffer, 10), 0u);
+  EXPECT_EQ(_llseek(f, 5, 0), 5);
+  _lread(f, buffer, 3);
+  EXPECT_EQ(std::string(buffer, 3), "fgh");
+  _lclose(f);
+}
+
+}  // namespace
+}  // namespace px
