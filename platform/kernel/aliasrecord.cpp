@@ -1,6 +1,7 @@
 #include "platform/kernel/aliasrecord.h"
 
 #include "platform/kernel/shortnames.h"
+#include "platform/kernel/suitefiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,6 @@ namespace {
 
 constexpr const char* kRecordFolder = "short-names";
 constexpr const char* kHeading = "PX short names 1";
-
-std::uint64_t fnv1a(std::string_view text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h;
-}
 
 // A name a record line can hold: no line end in it.
 bool recordable(const std::string& hostName) { return hostName.find_first_of("\r\n") == std::string::npos; }
@@ -71,7 +66,8 @@ std::string AliasRecords::keyOf(const fs::path& folder) const {
 
 fs::path AliasRecords::fileOf(const std::string& key) const {
   char name[24];
-  std::snprintf(name, sizeof name, "%016llx.txt", static_cast<unsigned long long>(fnv1a(key)));
+  std::snprintf(name, sizeof name, "%016llx.txt", static_cast<unsigned long long>(SuiteFileRecord::digest(
+                                                  std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()))));
   return dir_ / name;
 }
 
