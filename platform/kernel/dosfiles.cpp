@@ -154,11 +154,14 @@ void fill(FindState& s, find_t& f, const EntryStatus* st, std::string_view dosNa
   f.name[length] = '\0';
 }
 
-// What the host says now of the folder listed (rank 0, ".") or of its parent (rank 1, ".."):
-// through the listing's open folder when there is one, else by path.
+// What the host says of the folder listed (rank 0, ".") or of its parent (rank 1, ".."): as
+// the folder's watched listing took it, else asked through the listing's open folder when
+// there is one, else by path.
 bool dotStatus(int rank, int folder, const fs::path& dir, EntryStatus& st) {
+  const fs::path which = rank == 0 ? dir : dir.parent_path();
+  if (keptFolderStatus(which, st)) return true;
   if (folder >= 0) return hostEntryStatus(folder, dir, rank == 0 ? "" : "..", st);
-  return hostEntryStatus(-1, rank == 0 ? dir : dir.parent_path(), "", st);
+  return hostEntryStatus(-1, which, "", st);
 }
 
 // "." (rank 0) and ".." (rank 1) of a subdirectory: handed out first when asked for.

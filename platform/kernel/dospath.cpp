@@ -85,6 +85,8 @@ struct Listing {
   HostStamp signature;
   bool racy = false;
   int watch = -1;                 // the folder's watch, -1: checked by its stamp
+  EntryStatus self;               // the folder's own status, as asked in statusGeneration
+  std::uint64_t selfAskedIn = 0;
   FolderDescriptor folder;
   std::vector<DirEntry> entries;
   std::list<std::string>::iterator lastUse;  // its place in PathState::recentlyUsed
@@ -129,6 +131,11 @@ CurrentDirectories& currentDirectories() {
 }
 
 int driveSlotOf(char letter) { return std::toupper(static_cast<unsigned char>(letter)) - 'A'; }
+
+EntryStatus statusOf(const struct stat& st) {
+  return EntryStatus{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime),
+                     S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0};
+}
 
 // Whether an entry of the open folder is listed, whether it is a directory, and whether it is
 // a link (whose target no watch of the folder follows).
@@ -360,8 +367,10 @@ const Listing* listingOf(const fs::path& dir, FolderPlace place = {}) {
     }
   }
   FolderDescriptor folder = openFolder(dir, place);
-  std::optional<HostStamp> signature = folder.get() >= 0 ? hostStampOf(folder.get()) : std::nullopt;
-  if (signature) {
+  struct stat st {};
+  std::optional<HostStamp> signature;
+  if (folder.get() >= 0 && ::fstat(folder.get(), &st) == 0) {
+    signature = hostStampFrom(st);
     signature->size = 0;
   } else {
     folder = FolderDescriptor();
@@ -371,7 +380,12 @@ const Listing* listingOf(const fs::path& dir, FolderPlace place = {}) {
     if (it != listings.end()) forget(it);
     return nullptr;
   }
-  return &keep(key, scan(dir, std::move(folder), *signature));
+  Listing& kept = keep(key, scan(dir, std::move(folder), *signature));
+  if (kept.watch >= 0) {
+    kept.self = statusOf(st);
+    kept.selfAskedIn = pathState().statusGeneration;
+  }
+  return &kept;
 }
 
 const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
@@ -597,11 +611,6 @@ std::uint64_t directoryScans() { return pathState().scans; }
 
 namespace {
 
-EntryStatus statusOf(const struct stat& st) {
-  return EntryStatus{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime),
-                     S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0};
-}
-
 // A listing's entry that the file calls made: its DOS name is its host name (an 8.3 name
 // no other entry holds).
 DirEntry madeEntry(const std::string& hostName, bool isDirectory, bool watched) {
@@ -623,6 +632,14 @@ bool hostEntryStatus(int folder, const fs::path& path, const char* entry, EntryS
                                  : ::stat((entry[0] == '\0' ? path : path / entry).c_str(), &st) == 0;
   if (known) status = statusOf(st);
   return known;
+}
+
+bool keptFolderStatus(const fs::path& hostDirectory, EntryStatus& status) {
+  const PathState& s = pathState();
+  const auto it = s.listings.find(hostDirectory.native());
+  if (it == s.listings.end() || it->second.watch < 0 || it->second.selfAskedIn != s.statusGeneration) return false;
+  status = it->second.self;
+  return true;
 }
 
 bool entryStatus(const DirEntry& entry, int folder, const fs::path& hostDirectory, EntryStatus& status) {

@@ -112,6 +112,9 @@ const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int
 // and `hostDirectory` as they gave them): asked of the host once while the listing is watched
 // and no change was reported since, else every time. False when the host cannot say.
 bool entryStatus(const DirEntry& entry, int folder, const std::filesystem::path& hostDirectory, EntryStatus& status);
+// The status of a folder itself as its watched listing took it, while no change was reported
+// since; false when there is none such.
+bool keptFolderStatus(const std::filesystem::path& hostDirectory, EntryStatus& status);
 // The same of a host file or folder, asked now; `entry` "" names the folder itself.
 bool hostEntryStatus(int folder, const std::filesystem::path& path, const char* entry, EntryStatus& status);
 

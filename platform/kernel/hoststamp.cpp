@@ -43,11 +43,7 @@ std::optional<HostStamp> hostStampAt(int folder, const char* name) {
   return stampOf(st);
 }
 
-std::optional<HostStamp> hostStampOf(int descriptor) {
-  struct stat st {};
-  if (::fstat(descriptor, &st) != 0) return std::nullopt;
-  return stampOf(st);
-}
+HostStamp hostStampFrom(const struct stat& status) { return stampOf(status); }
 
 bool isRacy(const HostStamp& stamp) {
   const auto now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(

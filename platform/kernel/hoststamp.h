@@ -2,6 +2,7 @@
 // good: identity, size and times.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -23,8 +24,8 @@ struct HostStamp {
 std::optional<HostStamp> hostStamp(const std::filesystem::path& path);
 // The same of entry `name` of the open folder `folder`.
 std::optional<HostStamp> hostStampAt(int folder, const char* name);
-// The same of an open file or folder.
-std::optional<HostStamp> hostStampOf(int descriptor);
+// The same of what the host said of a file or folder.
+HostStamp hostStampFrom(const struct stat& status);
 
 // Host file times come from a coarse clock: a change made within a short window after the
 // stamp's modification time could leave the time as it was. A cache entry taken from such a
