@@ -286,14 +286,27 @@ BOOL WriteWaveBlock(HWND window, HGLOBAL headerBlock, HGLOBAL dataBlock, HGLOBAL
   return WriteOneBlock(window, kWriteBlockPlaces, headerBlock, dataBlock, ownerBlock, length, data);
 }
 
-BOOL MmioReadBlock(HMMIO file, char* block, DWORD wanted) {
-  if (mmioSetBuffer(file, block, static_cast<LONG>(kBlockDataBytes), 0) != 0) return 0;
+namespace {
+
+// One advance of the file into its installed buffer, all of it consumed; 1 when it gave at
+// least `wanted` bytes.
+BOOL AdvanceIntoBuffer(HMMIO file, DWORD wanted) {
   MMIOINFO info;
   if (mmioGetInfo(file, &info, 0) != 0) return 0;
   if (mmioAdvance(file, &info, MMIO_READ) != 0) return 0;
   const auto got = static_cast<DWORD>(info.pchEndRead - info.pchBuffer);
   info.pchNext = info.pchEndRead;  // everything read is consumed
   return mmioSetInfo(file, &info, 0) == 0 && got >= wanted;
+}
+
+}  // namespace
+
+BOOL MmioReadBlock(HMMIO file, char* block, DWORD wanted) {
+  if (mmioSetBuffer(file, block, static_cast<LONG>(kBlockDataBytes), 0) != 0) return 0;
+  const BOOL read = AdvanceIntoBuffer(file, wanted);
+  // The block goes to the device next: the file lets go of it, whatever the read gave.
+  const BOOL released = mmioSetBuffer(file, nullptr, 0, 0) == 0;
+  return read && released;
 }
 
 BOOL FillPlayBlock(HWND window, HMMIO file, HGLOBAL dataBlock, DWORD wanted) {

@@ -95,6 +95,8 @@ BOOL WriteWaveBlock(HWND window, HGLOBAL headerBlock, HGLOBAL dataBlock, HGLOBAL
 // for less than a whole block.
 BOOL FillPlayBlock(HWND window, HMMIO file, HGLOBAL dataBlock, DWORD wanted);
 BOOL RefillPlayBlock(HWND window, HWAVEOUT device, WAVEHDR* header);
+// Reads the next block of the file through `block` as its I/O buffer; the file has no buffer
+// again when this returns, so the block handed to the device is never the file's.
 BOOL MmioReadBlock(HMMIO file, char* block, DWORD wanted);
 
 // The number of bytes a play of `frames` frames from `position` queues (0 or less plays

@@ -20,11 +20,20 @@
 #include "wavedeck/transport/transfer_blocks.h"
 #include "wavedeck/undo/undo.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace wavedeck::testing {
 namespace {
+
+// Inside the recorder: the file's I/O buffer, if it has one, lies in none of the transfer blocks.
+void ExpectNoTransferBlockIsTheBufferOf(HMMIO file) {
+  MMIOINFO info{};
+  ASSERT_EQ(mmioGetInfo(file, &info, 0), 0u);
+  const HGLOBAL holder = info.pchBuffer ? GlobalHandle(info.pchBuffer) : 0;
+  for (const TransferBlock& block : transferBlocks()) EXPECT_NE(holder, block.data);
+}
 
 class DeviceAnswersTest : public TransportTest {
  protected:
@@ -172,13 +181,56 @@ TEST_F(DeviceAnswersTest, TheTakesFileKeepsNoBlockAsItsBuffer) {
     const RecordingState& rec = recording();
     ASSERT_NE(rec.file, 0);
     ASSERT_GT(rec.recordedBytes, kBlockDataBytes);
-    MMIOINFO info{};
-    ASSERT_EQ(mmioGetInfo(rec.file, &info, 0), 0u);
-    const HGLOBAL holder = info.pchBuffer ? GlobalHandle(info.pchBuffer) : 0;
-    for (const TransferBlock& block : transferBlocks()) EXPECT_NE(holder, block.data);
+    ExpectNoTransferBlockIsTheBufferOf(rec.file);
   });
   command(CMD_STOP_RECORDING);
   ASSERT_TRUE(runUntilQuiet());
+}
+
+// A file played from its file: each block the file was read through goes to the device, so
+// the file must not keep it as its I/O buffer, from the first four blocks to every refill.
+TEST_F(DeviceAnswersTest, ThePlayedFileKeepsNoBlockAsItsBuffer) {
+  const PCMWAVEFORMAT format = PcmFormat(44100, 2, 16);
+  const auto frames = PatternBytes(44100 * 4 * 3, 7);
+  writeWave("C:\\SOUNDS\\P.WAV", format, frames);
+  startRecorder();
+  const int played = openDocument("C:\\SOUNDS\\P.WAV");
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+  };
+  const std::vector<Case> cases = {
+      {"the panel's Play", [this] { command(CMD_PLAY); }},
+      {"a selection played from the edit view",
+       [this, played] {
+         inRecorder([played] {
+           document(played).selStart = 1000;
+           document(played).selEnd = 44100 * 3 - 1000;
+           program().playing = PlayRange(program().mainWindow, document(played).buffer);
+           ASSERT_TRUE(program().playing);
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeCurrent(played);
+    c.start();
+    for (const int step : {0, 500, 1000}) {  // the first blocks, then after refills
+      SCOPED_TRACE(step);
+      advance(step);
+      inRecorder([] {
+        const WaveBuffer* record = WaveBufferAt(playback().buffer);
+        ASSERT_TRUE(IsWavePlaying());
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->hmmio, 0);
+        ExpectNoTransferBlockIsTheBufferOf(record->hmmio);
+      });
+    }
+    command(CMD_STOP);
+    ASSERT_TRUE(runUntilQuiet());
+  }
+  const auto heard = playedBytes();
+  EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 4096, frames.begin())) << "the first play is the file";
 }
 
 }  // namespace
