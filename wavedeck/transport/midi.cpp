@@ -22,6 +22,11 @@ namespace {
 
 constexpr char kSequencerType[] = "sequencer";
 
+// The details of a refused rewind step: its position or length read, its snippet, its play on.
+constexpr UINT kRewindDetailPosition = 5;
+constexpr UINT kRewindDetailSnippet = 6;
+constexpr UINT kRewindDetailPlayOn = 7;
+
 LPARAM Params(void* block) { return reinterpret_cast<LPARAM>(block); }
 
 void ShowMidiError(HWND owner, UINT detail, MCIERROR error) {
@@ -139,6 +144,17 @@ void MidiFastForwardOff() {
   state.fastForward = 0;
 }
 
+namespace {
+
+// A rewind step the sequencer refused: the back button's repeat ends (a held button would
+// otherwise ask again at every display tick, under the box), then the sequencer's error.
+void RefuseRewindStep(UINT detail, MCIERROR error) {
+  midi().rewindHeld = 0;
+  ShowMidiError(program().mainWindow, detail, error);
+}
+
+}  // namespace
+
 void MidiRewindStep(BOOL restart) {
   MidiState& state = midi();
   if (restart) {
@@ -149,18 +165,35 @@ void MidiRewindStep(BOOL restart) {
     if (state.rewindCounter != 0) return;
   }
   if (!state.deviceId) return;
-  const DWORD position = SequencerStatus(state.deviceId, MCI_STATUS_POSITION);
+  MCIERROR error = 0;
+  const DWORD position = SequencerStatus(state.deviceId, MCI_STATUS_POSITION, &error);
+  const DWORD length = error == 0 ? SequencerStatus(state.deviceId, MCI_STATUS_LENGTH, &error) : 0;
+  if (error != 0) {
+    RefuseRewindStep(kRewindDetailPosition, error);
+    return;
+  }
   const DWORD from = position > kMidiRewindStepMs ? position - kMidiRewindStepMs : 0;
+  // A song shorter than the snippet plays it to its end.
+  const DWORD to = std::min(from + kMidiRewindSnippetMs, length);
 
+  // A refused snippet leaves the sequencer playing as it was.
   MCI_PLAY_PARMS snippet;
   snippet.dwFrom = from;
-  snippet.dwTo = from + kMidiRewindSnippetMs;
-  mciSendCommand(state.deviceId, MCI_PLAY, MCI_FROM | MCI_TO | MCI_WAIT, Params(&snippet));
+  snippet.dwTo = to;
+  if (const MCIERROR refused = mciSendCommand(state.deviceId, MCI_PLAY, MCI_FROM | MCI_TO | MCI_WAIT, Params(&snippet))) {
+    RefuseRewindStep(kRewindDetailSnippet, refused);
+    return;
+  }
 
+  // The snippet has ended: a refused play on leaves the song stopped, so its play ends here.
   MCI_PLAY_PARMS playOn;
   playOn.dwCallback = program().mainWindow;
-  playOn.dwFrom = from + kMidiRewindSnippetMs;
-  mciSendCommand(state.deviceId, MCI_PLAY, MCI_FROM | MCI_NOTIFY, Params(&playOn));
+  playOn.dwFrom = to;
+  if (const MCIERROR refused = mciSendCommand(state.deviceId, MCI_PLAY, MCI_FROM | MCI_NOTIFY, Params(&playOn))) {
+    EndMidiPlayNow();
+    RefuseRewindStep(kRewindDetailPlayOn, refused);
+    if (program().exitPending && program().mainWindow) PostMessage(program().mainWindow, WM_COMMAND, CMD_EXIT, 0);
+  }
 }
 
 void StopMidi() {
@@ -218,7 +251,10 @@ void CloseMidiDevice() {
 void FinishMidiStopNow() {
   MSG msg;
   while (midi().playing && PeekMessage(&msg, 0, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE)) DispatchMessage(&msg);
-  if (!midi().playing) return;
+  if (midi().playing) EndMidiPlayNow();
+}
+
+void EndMidiPlayNow() {
   const HWND window = program().mainWindow;
   CloseMidiDevice();
   program().playing = FALSE;

@@ -31,6 +31,9 @@ BOOL PlayMidiFile(HWND window, LPCSTR path);
 
 void MidiFastForwardOn();
 void MidiFastForwardOff();
+// One step back while the back button is held: a snippet from a second earlier, then play on.
+// A step the sequencer refuses shows its error and ends the hold; a refused play on also ends
+// the play (the sequencer stands still after the snippet).
 void MidiRewindStep(BOOL restart);
 
 // Transport on a playing MIDI document. Pause and resume answer 1 when the sequencer did it.
@@ -46,5 +49,7 @@ void CloseMidiDevice();
 // After Stop: the sequencer's notification is handled now, as the message loop would; a song
 // still playing after it is closed at once. Nothing plays when this returns.
 void FinishMidiStopNow();
+// The sequencer is closed at once and the panel shows nothing playing.
+void EndMidiPlayNow();
 
 }  // namespace wavedeck

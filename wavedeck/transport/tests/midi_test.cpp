@@ -1,6 +1,7 @@
 #include "wavedeck/transport/tests/transport_fixture.h"
 
 #include "platform/core/clock.h"
+#include "platform/core/failures.h"
 #include "platform/core/handles.h"
 #include "platform/mmsystem/mci.h"
 #include "platform/user/winuser.h"
@@ -157,6 +158,84 @@ TEST_F(MidiTest, RewindPlaysASnippetFromASecondBackThenPlaysOn) {
     midi().rewindHeld = 0;
   });
   EXPECT_EQ(playRanges().size(), 2u);
+}
+
+// What the sequencer answers to each call of a rewind step decides the state after it: a
+// refused read or snippet leaves the song playing where it was, a refused play on leaves it
+// standing after the snippet, so its play ends. Each refusal shows the sequencer's error once
+// and ends the held button's repeat; a song shorter than the snippet is no refusal.
+TEST_F(MidiTest, ARewindStepFollowsWhatTheSequencerAnswers) {
+  writeSmf("C:\\SOUNDS\\R.MID", 500000, 8 * kDivision);  // four seconds
+  writeSmf("C:\\SOUNDS\\S.MID", 500000, kDivision / 4);   // 125 ms
+  startRecorder();
+  struct Case {
+    const char* name;
+    const char* song;
+    const char* failing;  // the sequencer command refused, or none
+    unsigned failingCall;
+    int detail;           // of the sequencer's error box; 0: no box
+    bool playsOn;         // the song still plays after the step
+    std::vector<std::string> plays;  // the plays the step sent, taken or refused
+  };
+  const std::vector<Case> cases = {
+      {"position read refused", "C:\\SOUNDS\\R.MID", "mm.mci.status", 1, 5, true, {}},
+      {"snippet refused", "C:\\SOUNDS\\R.MID", "mm.mci.play", 1, 6, true, {"from 0 to 250 wait"}},
+      {"play on refused", "C:\\SOUNDS\\R.MID", "mm.mci.play", 2, 7, false, {"from 0 to 250 wait", "from 250"}},
+      {"a song shorter than the snippet", "C:\\SOUNDS\\S.MID", nullptr, 0, 0, true,
+       {"from 0 to 125 wait", "from 125"}},
+  };
+  char refusal[256] = {};
+  ASSERT_TRUE(mciGetErrorString(MCIERR_HARDWARE, refusal, sizeof refusal));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int document = openDocument(c.song);
+    ASSERT_GE(document, 0);
+    command(101);
+    advance(50);
+    log().clear();
+    px::testing::ModalScript script;
+    if (c.detail != 0) script.answerBox(refusal, IDOK);
+    if (c.failing) px::failures().arm(c.failing, px::FailureRule::nth(c.failingCall));
+    inRecorder([] { MidiRewindStep(TRUE); });
+    if (c.failing) px::failures().disarm(c.failing);
+    EXPECT_EQ(playRanges(), c.plays);
+
+    const auto shown = log().ofKind("common.mci");
+    EXPECT_EQ(shown.size(), c.detail != 0 ? 1u : 0u);
+    if (c.detail != 0 && !shown.empty()) {
+      EXPECT_EQ(shown[0].number("place"), 9);
+      EXPECT_EQ(shown[0].number("detail"), c.detail);
+    }
+    BOOL playing = FALSE;
+    BOOL songPlaying = FALSE;
+    WORD held = 1;
+    DWORD mode = 0;
+    inRecorder([&] {
+      playing = program().playing;
+      songPlaying = midi().playing;
+      held = midi().rewindHeld;
+      MCI_STATUS_PARMS status;
+      status.dwItem = MCI_STATUS_MODE;
+      if (midi().deviceId &&
+          mciSendCommand(midi().deviceId, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<LPARAM>(&status)) == 0)
+        mode = status.dwReturn;
+      midi().rewindHeld = 0;  // the button let go
+    });
+    EXPECT_EQ(playing != FALSE, c.playsOn);
+    EXPECT_EQ(songPlaying != FALSE, c.playsOn);
+    EXPECT_EQ(mode, c.playsOn ? static_cast<DWORD>(MCI_MODE_PLAY) : 0u) << "the state is what the sequencer does";
+    if (c.detail != 0) {
+      EXPECT_EQ(held, 0) << "a refused step ends the repeat";
+    }
+    if (!c.playsOn) {
+      EXPECT_EQ(px::handles().liveCount(px::HandleType::MciDevice), 0u);
+    }
+    // The song ends as any play does.
+    ASSERT_TRUE(runUntilQuiet());
+    inRecorder([&] { playing = program().playing; });
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(px::handles().liveCount(px::HandleType::MciDevice), 0u);
+  }
 }
 
 TEST_F(MidiTest, TheEndOfPlayStartsTheNextListedDocumentAndStopDoesNot) {
