@@ -143,6 +143,7 @@ MMRESULT waveOutRestart(HWAVEOUT handle) {
 MMRESULT waveOutReset(HWAVEOUT handle) {
   WaveOutDevice* dev = device(handle, "waveOutReset");
   if (!dev) return logOut("reset", handle, "", MMSYSERR_INVALHANDLE);
+  if (MMRESULT failed = px::mm::injectedFailure("mm.waveout.reset")) return logOut("reset", handle, "", failed);
   dev->engine->reset();
   return logOut("reset", handle, "", MMSYSERR_NOERROR);
 }

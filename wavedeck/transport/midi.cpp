@@ -196,12 +196,12 @@ void MidiRewindStep(BOOL restart) {
   }
 }
 
-void StopMidi() {
+BOOL StopMidi() {
   MidiState& state = midi();
-  if (!state.deviceId) return;
+  if (!state.deviceId) return 1;  // nothing left to stop
   MCI_GENERIC_PARMS stop;
   stop.dwCallback = program().mainWindow;
-  mciSendCommand(state.deviceId, MCI_STOP, MCI_NOTIFY, Params(&stop));
+  return mciSendCommand(state.deviceId, MCI_STOP, MCI_NOTIFY, Params(&stop)) == 0;
 }
 
 BOOL PauseMidi() {

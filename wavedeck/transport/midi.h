@@ -36,8 +36,10 @@ void MidiFastForwardOff();
 // the play (the sequencer stands still after the snippet).
 void MidiRewindStep(BOOL restart);
 
-// Transport on a playing MIDI document. Pause and resume answer 1 when the sequencer did it.
-void StopMidi();
+// Transport on a playing MIDI document. Pause and resume answer 1 when the sequencer did it;
+// stop answers 0 only when the sequencer refused it (with no sequencer open there is nothing
+// to stop).
+BOOL StopMidi();
 BOOL PauseMidi();
 BOOL ResumeMidi();
 

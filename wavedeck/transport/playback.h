@@ -68,8 +68,9 @@ void SetOlePlayEndCall(void (*call)(int document));
 void StopPlayback();
 
 // Stop (command 102) while a wave plays: nothing more is queued, the position becomes where
-// the device got to, the device is reset (the done and close messages follow).
-void StopWavePlayback();
+// the device got to, the device is reset (the done and close messages follow). A reset the
+// device refuses leaves it as it was (playing on, or paused) and answers 0.
+BOOL StopWavePlayback();
 
 // Pause and resume (command 103) of the wave device. Answer 1 when the device did it.
 BOOL PauseWavePlayback();

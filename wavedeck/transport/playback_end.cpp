@@ -91,14 +91,21 @@ LONG PlayedFrames() {
   return ConvertMmTime(time, &seconds, &samples) ? samples : 0;
 }
 
-void StopWavePlayback() {
+BOOL StopWavePlayback() {
   PlaybackState& pb = playback();
-  if (!pb.device) return;
+  if (!pb.device) return 1;  // nothing left to stop
+  const DWORD stillToQueue = pb.bytesToQueue;
   pb.bytesToQueue = 0;
   waveOutPause(pb.device);
   const LONG played = PlayedFrames();
+  if (waveOutReset(pb.device) != MMSYSERR_NOERROR) {
+    // The device keeps its blocks: it goes on as it was, fed as before.
+    pb.bytesToQueue = stillToQueue;
+    if (!program().paused) waveOutRestart(pb.device);
+    return 0;
+  }
   if (Document* doc = PlayingDocument()) doc->position = (pb.range ? pb.rangeStart : pb.startFrame) + played;
-  waveOutReset(pb.device);
+  return 1;
 }
 
 BOOL PauseWavePlayback() {

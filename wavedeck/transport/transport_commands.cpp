@@ -44,8 +44,9 @@ void OnStopCommand(HWND window) {
   Document* doc = currentDocument();
   if (!doc) return;
   if (prog.playing) {
-    if (IsWavePlaying()) StopWavePlayback();
-    else StopMidi();
+    // A stop the device refused changes nothing: it plays (or stays paused) as before.
+    const BOOL stopped = IsWavePlaying() ? StopWavePlayback() : StopMidi();
+    if (!stopped) return;
     prog.keepPosition = TRUE;
     prog.paused = FALSE;
     return;

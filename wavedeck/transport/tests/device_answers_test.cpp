@@ -15,6 +15,7 @@
 #include "wavedeck/program.h"
 #include "wavedeck/store/wave_store.h"
 #include "wavedeck/testsupport/mido_song.h"
+#include "wavedeck/transport/midi.h"
 #include "wavedeck/transport/playback.h"
 #include "wavedeck/transport/recording.h"
 #include "wavedeck/transport/transfer_blocks.h"
@@ -105,6 +106,64 @@ TEST_F(DeviceAnswersTest, PauseAndResumeChangeNothingWhenTheDeviceRefuses) {
     if (paused()) command(CMD_PAUSE);
     command(CMD_STOP);
     ASSERT_TRUE(runUntilQuiet());
+  }
+}
+
+// A Stop the device refuses leaves the play as it was: still playing (or still paused), the
+// position where it was, and the device doing what the state says; the next Stop works.
+TEST_F(DeviceAnswersTest, StopChangesNothingWhenTheDeviceRefuses) {
+  writeWave("C:\\SOUNDS\\W.WAV", PcmFormat(11025, 1, 8), PatternBytes(11025 * 4));
+  writeBytes(hostFile("C:\\SOUNDS\\M.MID"), SmfFile(500000, 16 * 480, 480));
+  startRecorder();
+  const int wave = openDocument("C:\\SOUNDS\\W.WAV");
+  const int song = openDocument("C:\\SOUNDS\\M.MID");
+  struct Case {
+    const char* name;
+    int document;
+    bool pausedFirst;
+    const char* failing;  // the device call that refuses
+  };
+  for (const Case& c : {Case{"wave playing", wave, false, "mm.waveout.reset"},
+                        Case{"wave paused", wave, true, "mm.waveout.reset"},
+                        Case{"MIDI playing", song, false, "mm.mci.stop"},
+                        Case{"MIDI paused", song, true, "mm.mci.stop"}}) {
+    SCOPED_TRACE(c.name);
+    makeCurrent(c.document);
+    command(CMD_PLAY);
+    advance(300);
+    ASSERT_TRUE(playing());
+    if (c.pausedFirst) {
+      command(CMD_PAUSE);
+      ASSERT_TRUE(paused());
+    }
+    LONG positionBefore = 0;
+    inRecorder([&] { positionBefore = document(c.document).position; });
+    px::failures().arm(c.failing, px::FailureRule::nth(1));
+    command(CMD_STOP);
+    px::failures().disarm(c.failing);
+
+    const std::size_t heardBefore = playedBytes().size();
+    advance(300);
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(paused(), c.pausedFirst);
+    inRecorder([&] {
+      EXPECT_FALSE(program().keepPosition) << "nothing was stopped";
+      EXPECT_EQ(document(c.document).position, positionBefore);
+      if (c.document == song) {
+        MCI_STATUS_PARMS status;
+        status.dwItem = MCI_STATUS_MODE;
+        ASSERT_EQ(mciSendCommand(midi().deviceId, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<LPARAM>(&status)), 0u);
+        EXPECT_EQ(status.dwReturn, static_cast<DWORD>(c.pausedFirst ? MCI_MODE_PAUSE : MCI_MODE_PLAY));
+      }
+    });
+    if (c.document == wave) {
+      EXPECT_EQ(playedBytes().size() > heardBefore, !c.pausedFirst) << "the device plays as the state says";
+    }
+    // The next Stop reaches the device again and works.
+    command(CMD_STOP);
+    ASSERT_TRUE(runUntilQuiet());
+    EXPECT_FALSE(playing());
+    EXPECT_FALSE(paused());
   }
 }
 
