@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace wavedeck::testing {
 namespace {
@@ -68,14 +69,28 @@ class DeviceAnswersTest : public TransportTest {
   void makeCurrent(int index) {
     inRecorder([&] { SetCurrentDocument(index); });
   }
+  // A wave document and a MIDI document, opened in a started recorder: their indexes.
+  std::pair<int, int> startWithAWaveAndASong() {
+    writeWave("C:\\SOUNDS\\W.WAV", PcmFormat(11025, 1, 8), PatternBytes(11025 * 4));
+    writeBytes(hostFile("C:\\SOUNDS\\M.MID"), SmfFile(500000, 16 * 480, 480));
+    startRecorder();
+    return {openDocument("C:\\SOUNDS\\W.WAV"), openDocument("C:\\SOUNDS\\M.MID")};
+  }
+  // The document plays for 300 ms, then is paused if asked.
+  void play(int document, bool thenPause) {
+    makeCurrent(document);
+    command(CMD_PLAY);
+    advance(300);
+    ASSERT_TRUE(playing());
+    if (thenPause) {
+      command(CMD_PAUSE);
+      ASSERT_TRUE(paused());
+    }
+  }
 };
 
 TEST_F(DeviceAnswersTest, PauseAndResumeChangeNothingWhenTheDeviceRefuses) {
-  writeWave("C:\\SOUNDS\\W.WAV", PcmFormat(11025, 1, 8), PatternBytes(11025 * 4));
-  writeBytes(hostFile("C:\\SOUNDS\\M.MID"), SmfFile(500000, 16 * 480, 480));
-  startRecorder();
-  const int wave = openDocument("C:\\SOUNDS\\W.WAV");
-  const int song = openDocument("C:\\SOUNDS\\M.MID");
+  const auto [wave, song] = startWithAWaveAndASong();
   struct Case {
     const char* name;
     int document;
@@ -87,14 +102,7 @@ TEST_F(DeviceAnswersTest, PauseAndResumeChangeNothingWhenTheDeviceRefuses) {
                         Case{"MIDI pause", song, false, "mm.mci.pause"},
                         Case{"MIDI resume", song, true, "mm.mci.play"}}) {
     SCOPED_TRACE(c.name);
-    makeCurrent(c.document);
-    command(CMD_PLAY);
-    advance(300);
-    ASSERT_TRUE(playing());
-    if (c.resume) {
-      command(CMD_PAUSE);
-      ASSERT_TRUE(paused());
-    }
+    ASSERT_NO_FATAL_FAILURE(play(c.document, c.resume));
     px::failures().arm(c.failing, px::FailureRule::nth(1));
     command(CMD_PAUSE);
     px::failures().disarm(c.failing);
@@ -112,11 +120,7 @@ TEST_F(DeviceAnswersTest, PauseAndResumeChangeNothingWhenTheDeviceRefuses) {
 // A Stop the device refuses leaves the play as it was: still playing (or still paused), the
 // position where it was, and the device doing what the state says; the next Stop works.
 TEST_F(DeviceAnswersTest, StopChangesNothingWhenTheDeviceRefuses) {
-  writeWave("C:\\SOUNDS\\W.WAV", PcmFormat(11025, 1, 8), PatternBytes(11025 * 4));
-  writeBytes(hostFile("C:\\SOUNDS\\M.MID"), SmfFile(500000, 16 * 480, 480));
-  startRecorder();
-  const int wave = openDocument("C:\\SOUNDS\\W.WAV");
-  const int song = openDocument("C:\\SOUNDS\\M.MID");
+  const auto [wave, song] = startWithAWaveAndASong();
   struct Case {
     const char* name;
     int document;
@@ -128,14 +132,7 @@ TEST_F(DeviceAnswersTest, StopChangesNothingWhenTheDeviceRefuses) {
                         Case{"MIDI playing", song, false, "mm.mci.stop"},
                         Case{"MIDI paused", song, true, "mm.mci.stop"}}) {
     SCOPED_TRACE(c.name);
-    makeCurrent(c.document);
-    command(CMD_PLAY);
-    advance(300);
-    ASSERT_TRUE(playing());
-    if (c.pausedFirst) {
-      command(CMD_PAUSE);
-      ASSERT_TRUE(paused());
-    }
+    ASSERT_NO_FATAL_FAILURE(play(c.document, c.pausedFirst));
     LONG positionBefore = 0;
     inRecorder([&] { positionBefore = document(c.document).position; });
     px::failures().arm(c.failing, px::FailureRule::nth(1));
