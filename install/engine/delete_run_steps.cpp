@@ -27,12 +27,17 @@ bool deletableFile(const std::string& path) {
 int DeleteFiles(const PostCopyContext& context) {
   if (!sectionHasKeys(context, "Delete files")) return 1;
   return forEachApplyingLine(context, "Delete files", [&context](script::EntryLine& line) {
-    // A line whose option is unknown, or whose path would depend on the current directory,
-    // deletes nothing.
+    // A line whose option is unknown deletes nothing; one whose path would depend on the
+    // current directory (the installation disk, maybe) is a path error and deletes nothing.
     const auto directory = optionDirectory(context, line.field(kFieldChars));
     if (!directory) return;
     const auto path = pathIn(*directory, line.field(kFieldChars));
-    if (!path || !isFullPath(*path) || !deletableFile(*path)) return;
+    if (!path) return;
+    if (!isFullPath(*path)) {
+      failLine(context, kPathErrorLabel, *path);
+      return;
+    }
+    if (!deletableFile(*path)) return;
     // The file goes only once its backup and log lines are written; a deletion that then
     // fails takes them back.
     BackupLog* log = context.backup_log;
@@ -58,13 +63,14 @@ int DeleteWindowsFiles(const PostCopyContext& context) {
 
 int RunPrograms(const PostCopyContext& context) {
   if (!sectionHasKeys(context, "Run")) return 1;
-  return forEachApplyingLine(context, "Run", [&context](script::EntryLine& line) {
+  bool all_recorded = true;
+  const bool read = forEachApplyingLine(context, "Run", [&context, &all_recorded](script::EntryLine& line) {
     const auto directory = optionDirectory(context, line.field(kFieldChars));
     const std::string program = line.field(kFieldChars);
     const std::string arguments = expanded(context, line.field(kFieldChars));
     // A program of an unknown option is not started by a bare name, nor one whose directory
     // would be taken from the current directory (the installation disk).
-    if (!directory || (!directory->empty() && !isFullPath(*directory))) return;
+    if (!directory || isRelativeDirectory(*directory)) return;
     const auto path = pathIn(*directory, program);
     if (!path) return;
     if (!directory->empty()) {
@@ -73,8 +79,12 @@ int RunPrograms(const PostCopyContext& context) {
     }
     const std::string command = *path + " " + arguments;
     const UINT started = WinExec(command.c_str(), kShowNormal);
-    if (context.backup_log) NoteProgramStart(*context.backup_log, *path, started);
-  }) ? 1 : 0;
+    if (context.backup_log && !NoteProgramStart(*context.backup_log, *path, started)) all_recorded = false;
+  });
+  // Every program is started, whatever the log took; a start it could not record is told once,
+  // naming the log, after the last one.
+  if (!all_recorded) failLine(context, kWriteErrorLabel, context.backup_log->logPath());
+  return read ? 1 : 0;
 }
 
 }  // namespace install::engine

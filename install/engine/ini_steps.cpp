@@ -96,6 +96,13 @@ void applyAutoStartLine(const PostCopyContext& context, const AutoStartLine& ent
   if (!directory) return;
   const auto full_path = pathIn(*directory, entry.file);
   if (!full_path) return;
+  // A program list names a program by its full path, or by its name alone (found on the
+  // search path); a path from a directory without its drive and root would be started from
+  // whatever directory is current.
+  if (isRelativeDirectory(*directory)) {
+    failLine(context, kPathErrorLabel, *full_path);
+    return;
+  }
   const std::string win_ini = pathIn(px::windowsDirectory(), "win.ini").value_or("win.ini");
   const std::string current = winIniValue(entry.section, entry.key);
   if (entry.action == "DELETE") {
@@ -147,7 +154,14 @@ int WriteIniFiles(const PostCopyContext& context) {
     const auto directory = optionDirectory(context, line.field(kFieldChars));
     const std::string file = line.field(kFieldChars);
     const auto ini_file = pathIn(directory.value_or(""), file);
-    if (ini_file) writeRecorded(context, {section, key, value, *ini_file}, line.mask);
+    if (!ini_file) return;
+    // The profile functions keep a name alone in the Windows directory; any other path that is
+    // not full would be written relative to the current directory.
+    if (!isFullPath(*ini_file) && hasFolderPart(*ini_file)) {
+      failLine(context, kPathErrorLabel, *ini_file);
+      return;
+    }
+    writeRecorded(context, {section, key, value, *ini_file}, line.mask);
   }) ? 1 : 0;
 }
 

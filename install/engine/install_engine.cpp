@@ -32,7 +32,7 @@ constexpr std::size_t kFieldChars = 256;
 constexpr DWORD kChunkBytes = 256;
 constexpr DWORD kFullProgress = 100;
 constexpr char kInstallError[] = "Install Error:";
-constexpr char kPathError[] = "Install path error with:";
+using post_copy::kPathErrorLabel;
 constexpr char kCopyError[] = "Install copy error:";
 constexpr UINT kShowCommand = 5;   // SW_SHOW
 
@@ -113,8 +113,9 @@ DWORD InstallEngine::SumInstallSize(const LineFilter& filter, bool count_externa
 void InstallEngine::setBackupLog(BackupLog* log) {
   backup_log_ = log;
   if (!log) return;
-  for (const auto& [program, result] : extern_starts_) NoteProgramStart(*log, program, result);
-  extern_starts_.clear();
+  // A start the log could not take stays behind, to be told before the copy begins.
+  std::erase_if(extern_starts_,
+                [log](const std::pair<std::string, UINT>& start) { return NoteProgramStart(*log, start.first, start.second); });
 }
 
 int InstallEngine::callProgress(DWORD value) { return progress_.routine ? progress_.routine(value) : 0; }
@@ -128,6 +129,13 @@ void InstallEngine::StartProgress(std::function<int(DWORD percent)> routine, DWO
 }
 
 int InstallEngine::InstallArchiveSection(const LineFilter& filter, const EngineRoutines& routines) {
+  // An outside installer's start that is not on record in the log is told before any file is
+  // copied, naming the log: Yes ends the installation there, No goes on without the record.
+  if (backup_log_ && !extern_starts_.empty()) {
+    extern_starts_.clear();
+    const int told = askAfterFailure(kInstallError, backup_log_->logPath(), kResultWriteFailed, routines);
+    if (told != kResultDone) return told;
+  }
   StartProgress(routines.progress, 0);
   const DWORD total = SumInstallSize(filter, false);
   if (total == 0) return kResultCancelled;
@@ -152,19 +160,19 @@ int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& 
   std::string directory;
   if (entry.kind != EntryKind::Stage) {
     const auto found = entry.option.empty() ? std::nullopt : LookupOptionPath(options, entry.option);
-    if (!found) return askAfterFailure(kPathError, entry.target, kResultTargetFailed, routines);
+    if (!found) return askAfterFailure(kPathErrorLabel, entry.target, kResultTargetFailed, routines);
     directory = *found;
     // A directory without its drive and root ("SAMPLES", "C:SAMPLES") would be taken from the
     // current directory too.
     if (!post_copy::isFullPath(directory)) {
-      return askAfterFailure(kPathError, shownPath(directory, entry.target), kResultTargetFailed, routines);
+      return askAfterFailure(kPathErrorLabel, shownPath(directory, entry.target), kResultTargetFailed, routines);
     }
   }
   const bool target_stays_inside =
       StaysInsideDirectory(entry.target) || (entry.kind == EntryKind::Directory && entry.target.empty());
   const auto target_path = JoinPath(directory, "", entry.target);
   if (entry.kind != EntryKind::Stage && (!target_stays_inside || !target_path)) {
-    return askAfterFailure(kPathError, shownPath(directory, entry.target), kResultTargetFailed, routines);
+    return askAfterFailure(kPathErrorLabel, shownPath(directory, entry.target), kResultTargetFailed, routines);
   }
   std::string target = target_path.value_or("");
   if (entry.kind != EntryKind::Stage && wantsOemInfReuse(entry.target)) ReuseOemInfName(target, entry.target);
@@ -180,7 +188,7 @@ int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& 
     case EntryKind::Copy: return copyMember(entry, target, routines);
     case EntryKind::Directory:
       if (CreateTargetDirectory(target) != kResultDone) {
-        return askAfterFailure(kPathError, target, kResultTargetFailed, routines);
+        return askAfterFailure(kPathErrorLabel, target, kResultTargetFailed, routines);
       }
       return kResultDone;
   }

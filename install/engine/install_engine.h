@@ -66,7 +66,7 @@ class InstallEngine {
   std::string main_disk_name;     // [Product Info] Maindisk, asked for after [Extern]
 
   // The log opens after the outside installers of [Extern] were started: their starts go
-  // into it now.
+  // into it now. A start it could not take is told when the copy step begins.
   void setBackupLog(BackupLog* log);
   // The script in use (the installer switches to its working copy).
   void setScriptPath(std::string path) { script_path_ = std::move(path); }
@@ -119,7 +119,8 @@ class InstallEngine {
   arj::CopyProgress progress_;
   DWORD bytes_since_call_ = 0;
   BackupLog* backup_log_ = nullptr;
-  std::vector<std::pair<std::string, UINT>> extern_starts_;   // program, WinExec's answer
+  // [Extern] starts not yet on record in the log: program, WinExec's answer.
+  std::vector<std::pair<std::string, UINT>> extern_starts_;
 };
 
 }  // namespace install::engine

@@ -48,4 +48,6 @@ bool isFullPath(std::string_view path) {
   return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
+bool isRelativeDirectory(std::string_view directory) { return !directory.empty() && !isFullPath(directory); }
+
 }  // namespace install::engine::post_copy

@@ -16,6 +16,8 @@ inline constexpr std::size_t kFieldChars = 256;
 // value, text line, program group, log line) that could not be written.
 inline constexpr char kCopyErrorLabel[] = "Install copy error:";
 inline constexpr char kWriteErrorLabel[] = "Install Error:";
+// A path that would be taken from the current drive or directory.
+inline constexpr char kPathErrorLabel[] = "Install path error with:";
 
 // A change that could not be made: the failure question names the file, and unless the user
 // answers No the post-copy steps stop (`context.stopped`).
@@ -37,5 +39,9 @@ std::string expanded(const PostCopyContext& context, std::string_view text);
 std::optional<std::string> pathIn(std::string_view directory, std::string_view file);
 // "X:\..." : a path that does not depend on the current drive or directory.
 bool isFullPath(std::string_view path);
+// An option directory that is given but is not "X:\...": a name joined to it would be taken
+// from the current drive and directory, which may be the installation disk. An empty
+// directory (the option names none) is not one.
+bool isRelativeDirectory(std::string_view directory);
 
 }  // namespace install::engine::post_copy

@@ -155,6 +155,14 @@ int CreateProgramGroups(const PostCopyContext& context, HWND main_window, bool s
     } else {
       const auto directory = optionDirectory(context, option);
       command = pathIn(directory.value_or(""), program).value_or("");
+      // An item (or group file) in a directory without its drive and root would be found
+      // relative to Program Manager's current directory: a path error, and no command.
+      if (directory && isRelativeDirectory(*directory)) {
+        all_done = false;
+        failLine(context, kPathErrorLabel, command.empty() ? *directory : command);
+        if (context.stopped) return 0;
+        continue;
+      }
     }
     const Answer answer = execute(main_window, server, ProgramGroupCommand(group, title, program, command, icon_index));
     if (answer == Answer::Done) continue;

@@ -15,6 +15,7 @@ inline constexpr UINT kFirstStartedResult = 32;
 
 // [Run] <program> = "started", or "not started, <WinExec's answer>" in tarvo.log (the log's
 // folder is made when missing). The program is keyed by its path; its arguments are left out.
-void NoteProgramStart(const BackupLog& log, std::string_view program, UINT result);
+// False when the log could not take the record.
+bool NoteProgramStart(const BackupLog& log, std::string_view program, UINT result);
 
 }  // namespace install::engine

@@ -118,8 +118,16 @@ bool isMissing(const std::string& path) {
 }
 
 // A file that can't be read, is too large for the buffer, or whose copy or new text can't be
-// written is told, naming the file; the file then stays as it was.
+// written is told, naming the file; the file then stays as it was. So is a path error.
 void writeStringLine(const PostCopyContext& context, profile::FileSlots& slots, const StringLine& entry) {
+  // A file or copy file that is not named in full would be read and written in the current
+  // directory, which may be the installation disk.
+  for (const auto& path : {entry.file, entry.copy_file}) {
+    if (path && !isFullPath(*path)) {
+      failLine(context, kPathErrorLabel, *path);
+      return;
+    }
+  }
   // A missing file is left missing, and so is its copy.
   if (isMissing(*entry.file)) return;
   const auto text = readWhole(slots, *entry.file, kTextBufferBytes);

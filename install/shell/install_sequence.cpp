@@ -249,7 +249,11 @@ void RunInstallSequence(HWND start_dialog) {
   ShowWindow(state.main_window, SW_SHOW);
   EndWithMessage("Installation Ok", MB_ICONINFORMATION);
   if (state.progress_dialog) ShowWindow(state.progress_dialog, SW_HIDE);
-  engine::RunPrograms(PostCopy(state));
+  // After the final message nothing is left to stop: a start the log could not record is only
+  // told.
+  engine::PostCopyContext run = PostCopy(state);
+  run.failure_question = TellFailure;
+  engine::RunPrograms(run);
   DestroyWindow(state.main_window);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace install::engine {
 namespace {
@@ -369,6 +370,48 @@ TEST_F(ArchiveSectionTest, DirectoryKeywordsResolve) {
   }
 }
 
+// The outside installer's start goes into the log when it opens; a record the log can't take
+// (read-only, or its write cut in half) is told through the failure question, naming the log,
+// before any file is copied: Yes ends with 13 and nothing copied, No copies without the record.
+TEST_F(ArchiveSectionTest, AnOutsideInstallersStartTheLogCannotTakeIsToldBeforeTheCopy) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::function<void()> mend;
+  };
+  const Case cases[] = {
+      {"a read-only log", [] { ASSERT_TRUE(px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", true)); },
+       [] { px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", false); }},
+      {"the record's write cut in half",
+       [] { px::failures().arm("kernel.file.write.part", px::FailureRule::always()); },
+       [] { px::failures().disarm("kernel.file.write.part"); }},
+  };
+  const std::vector<PackageRecord> packages = {{"Base", 0x1, "1.0", "Base files"}};
+  const std::string earlier_log = "[Backup]\r\nnextname=00000000\r\n";
+  for (const Case& c : cases) {
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (yes ? ", Yes" : ", No"));
+      questions.clear();
+      std::filesystem::remove_all(hostPath("C/APP"));
+      writeText(hostPath("A/SETUP.EXE"), "PXMODULE NOSUCHSETUP\r\n");
+      writeText(hostPath("A/B.TXT"), "b");
+      writeText(hostPath("C/TARVO/TARVO.LOG"), earlier_log);
+      script("[Extern]\r\n1=Disk1,setup.exe,40\r\n[Archive]\r\n1=Disk1,b.txt,B.TXT,main,B.TXT,10\r\n");
+      engine->main_disk_name = "Disk1";
+      ASSERT_EQ(engine->RunExternInstallers(filter, routines), kResultDone);
+      BackupLog log(packages, nullptr);
+      c.spoil();
+      engine->setBackupLog(&log);
+      c.mend();
+      EXPECT_EQ(run(yes), yes ? kResultWriteFailed : kResultDone);
+      EXPECT_EQ(questions, std::vector<std::string>{"Install Error: C:\\TARVO\\TARVO.LOG"});
+      EXPECT_EQ(exists("C:\\APP\\B.TXT"), !yes);
+      EXPECT_EQ(readText(hostPath("C/TARVO/TARVO.LOG")).find("SETUP.EXE"), std::string::npos);
+      engine->setBackupLog(nullptr);
+    }
+  }
+}
+
 TEST_F(ArchiveSectionTest, ExternInstallersStartByTheirCheckedPath) {
   writeText(hostPath("A/DISK2/SETUP.EXE"), "PXMODULE NOSUCHSETUP\r\n");
   script(
@@ -390,7 +433,8 @@ TEST_F(ArchiveSectionTest, ExternInstallersStartByTheirCheckedPath) {
   EXPECT_EQ(started[0]["cmdline"], "A:\\DISK2\\setup.exe");
   EXPECT_EQ(engine->source_path, "A:\\");   // back at the start directory
   // Once the uninstall log opens, it records that SETUP.EXE never ran.
-  BackupLog backup_log({{"Base", 0x1, "1.0", "Base files"}}, nullptr);
+  const std::vector<PackageRecord> packages = {{"Base", 0x1, "1.0", "Base files"}};
+  BackupLog backup_log(packages, nullptr);
   engine->setBackupLog(&backup_log);
   char record[64] = {};
   GetPrivateProfileString("Run", "A:\\DISK2\\setup.exe", "(none)", record, sizeof record, "C:\\TARVO\\TARVO.LOG");

@@ -5,6 +5,7 @@
 #include "install/engine/tests/engine_test_support.h"
 #include "install/testmodules/test_modules.h"
 
+#include "platform/core/failures.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
 #include "platform/kernel/modules.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace install::engine {
@@ -335,6 +337,97 @@ TEST_F(PostCopyTest, ChangesThatCannotBeMadeAreToldAndLeaveNoRecord) {
   }
 }
 
+// Every file below a host folder with its bytes, by its path inside the folder.
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder).string();
+    files[name] = entry.is_regular_file() ? readText(entry.path()) : "<folder>";
+  }
+  return files;
+}
+
+// The script's own option directory "APP" (or "\APP", "C:APP"), or a file named without one,
+// would have a step read, write, delete or name a file relative to the current drive and
+// directory, here the installation disk in A:, which holds an APP folder of its own. Each is a
+// path error told through the failure question, and nothing changes anywhere.
+TEST_F(PostCopyTest, APathThatDependsOnTheCurrentDirectoryIsAPathErrorInEveryStep) {
+  struct Case {
+    const char* name;
+    const char* main_directory;   // the script's own directory of option "main"
+    const char* section;
+    std::function<int(const PostCopyContext&)> step;
+    const char* told;
+  };
+  const auto write_ini_files = [](const PostCopyContext& c) { return WriteIniFiles(c); };
+  const auto load_entries = [](const PostCopyContext& c) { return ApplyAutoStart(c, "load entries"); };
+  const auto write_strings = [](const PostCopyContext& c) { return WriteStrings(c); };
+  const auto delete_files = [](const PostCopyContext& c) { return DeleteFiles(c); };
+  const Case cases[] = {
+      {"an ini file in a folder without drive", "APP", "[Write inifiles]\r\n0x1=Sound,Volume,7,main,app.ini\r\n",
+       write_ini_files, "Install path error with: APP\\APP.INI"},
+      {"an ini file in a folder of the current drive", "\\APP",
+       "[Write inifiles]\r\n0x1=Sound,Volume,7,main,app.ini\r\n", write_ini_files,
+       "Install path error with: \\APP\\APP.INI"},
+      {"an ini file named with a folder and no option", "C:\\APP",
+       "[Write inifiles]\r\n0x1=Sound,Volume,7,,APP\\app.ini\r\n", write_ini_files,
+       "Install path error with: APP\\APP.INI"},
+      {"SET of a program in a folder without drive", "APP", "[load entries]\r\n0x1=windows,load,main,MIXER.EXE,SET\r\n",
+       load_entries, "Install path error with: APP\\MIXER.EXE"},
+      {"SET of a program in the current folder of drive C:", "C:APP",
+       "[load entries]\r\n0x1=windows,load,main,MIXER.EXE,SET\r\n", load_entries,
+       "Install path error with: C:APP\\MIXER.EXE"},
+      {"DELETE of a program in a folder without drive", "APP",
+       "[load entries]\r\n0x1=windows,load,main,MIXER.EXE,DELETE\r\n", load_entries,
+       "Install path error with: APP\\MIXER.EXE"},
+      {"a text file in a folder without drive", "APP",
+       "[Write Strings]\r\n0x1=NULL,FILES=,FILES=30,main,config.sys,,,0\r\n", write_strings,
+       "Install path error with: APP\\CONFIG.SYS"},
+      {"a text file's copy in a folder without drive", "APP",
+       "[Write Strings]\r\n0x1=NULL,FILES=,FILES=30,,C:\\APP\\config.sys,main,config.sav,0\r\n", write_strings,
+       "Install path error with: APP\\CONFIG.SAV"},
+      {"a text file named alone", "C:\\APP", "[Write Strings]\r\n0x1=NULL,FILES=,FILES=30,,config.sys,,,0\r\n",
+       write_strings, "Install path error with: CONFIG.SYS"},
+      {"a deletion in a folder without drive", "APP", "[Delete files]\r\n0x1=main,OLD.DLL\r\n", delete_files,
+       "Install path error with: APP\\OLD.DLL"},
+      {"a deletion of a file named alone", "C:\\APP", "[Delete files]\r\n0x1=,OLD.DLL\r\n", delete_files,
+       "Install path error with: OLD.DLL"},
+  };
+  BackupLog log(packages, nullptr);
+  backup_log = &log;
+  end_step_on_failure = true;
+  const std::string win_ini = "[windows]\r\nload=C:\\OTHER\\TSR.EXE MIXER.EXE APP\\MIXER.EXE\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    failures.clear();
+    for (const char* folder : {"A/APP", "C/APP", "C/TARVO"}) std::filesystem::remove_all(hostPath(folder));
+    script(c.section);
+    options[0].path = c.main_directory;
+    // The same files on the installation disk, in its root and its APP folder, and on C:.
+    for (const char* folder : {"A", "A/APP", "C/APP"}) {
+      writeText(hostPath(folder) / "APP.INI", "[Sound]\r\nVolume=5\r\n");
+      writeText(hostPath(folder) / "CONFIG.SYS", "FILES=20\r\n");
+      writeText(hostPath(folder) / "OLD.DLL", "old library");
+    }
+    writeText(hostPath("C/WINDOWS/WIN.INI"), win_ini);
+    px::setCurrentDrive('A');
+    const auto disk_before = filesBelow(hostPath("A"));
+    const auto c_before = filesBelow(hostPath("C"));
+    const PostCopyContext steps = context();
+    EXPECT_EQ(c.step(steps), 1);
+    EXPECT_EQ(failures, std::vector<std::string>{c.told});
+    EXPECT_TRUE(steps.stopped);
+    EXPECT_EQ(filesBelow(hostPath("A")), disk_before);
+    // Nothing changed on C: either; the log, if any, holds no record of the line.
+    auto c_after = filesBelow(hostPath("C"));
+    const std::string log_text = c_after.count("TARVO/TARVO.LOG") ? c_after["TARVO/TARVO.LOG"] : "";
+    EXPECT_EQ(log_text.find("APP"), std::string::npos) << log_text;
+    EXPECT_EQ(log_text.find("OLD.DLL"), std::string::npos) << log_text;
+    std::erase_if(c_after, [](const auto& file) { return file.first.rfind("TARVO", 0) == 0; });
+    EXPECT_EQ(c_after, c_before);
+  }
+}
+
 TEST_F(PostCopyTest, RunStartsInTheProgramsDirectoryAndNothingOfAnUnknownOption) {
   writeText(hostPath("C/APP/MIXER.EXE"), "PXMODULE NOSUCHMIXER\r\n");
   script(
@@ -381,6 +474,44 @@ TEST_F(PostCopyTest, RunRecordsEachStartAndEachRefusalInTheLog) {
     const std::string program = started[i]["cmdline"].substr(0, started[i]["cmdline"].find(' '));
     EXPECT_EQ(record(program.c_str()), "not started, " + started[i]["result"]) << program;
     EXPECT_NE(started[i]["result"], "0");
+  }
+}
+
+// A start the log can't record (read-only, or its write cut in half) does not keep the other
+// programs from starting; it is told once, naming the log, after the last start.
+TEST_F(PostCopyTest, StartsTheLogCannotRecordAreToldOnceAfterTheLastStart) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::function<void()> mend;
+  };
+  const Case cases[] = {
+      {"a read-only log", [] { ASSERT_TRUE(px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", true)); },
+       [] { px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", false); }},
+      {"each record's write cut in half",
+       [] { px::failures().arm("kernel.file.write.part", px::FailureRule::always()); },
+       [] { px::failures().disarm("kernel.file.write.part"); }},
+  };
+  BackupLog log(packages, nullptr);
+  backup_log = &log;
+  testmodules::registerInstallTestModules();
+  const std::string earlier_log = "[Backup]\r\nnextname=00000000\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    this->log().clear();
+    failures.clear();
+    writeText(hostPath("C/TARVO/TARVO.LOG"), earlier_log);
+    script(
+        "[Run]\r\n"
+        "1=main,EXTINST.EXE,/run\r\n"
+        "0x1=main,MISSING.EXE,\r\n");
+    writeText(hostPath("C/APP/EXTINST.EXE"), px::moduleFileContent(testmodules::kOutsideInstaller));
+    c.spoil();
+    EXPECT_EQ(RunPrograms(context()), 1);
+    c.mend();
+    EXPECT_EQ(this->log().ofKind("winexec").size(), 2u);
+    EXPECT_EQ(failures, std::vector<std::string>{"Install Error: C:\\TARVO\\TARVO.LOG"});
+    EXPECT_EQ(readText(hostPath("C/TARVO/TARVO.LOG")), earlier_log);
   }
 }
 

@@ -168,6 +168,33 @@ TEST_F(ProgramGroupsTest, CommandsProgramManagerCouldNotCarryOutAreTold) {
   px::setFileReadOnly("C:\\WINDOWS\\PXGROUPS.INI", false);
 }
 
+// The script's own directory without its drive and root would give Program Manager an item
+// it finds relative to its own current directory: each such line is a path error, and Program
+// Manager gets no command for it. No goes on with the next line, Yes ends the step.
+TEST_F(ProgramGroupsTest, AnItemInAFolderWithoutItsDriveIsAPathError) {
+  for (const char* directory : {"APP", "\\APP", "C:APP"}) {
+    SCOPED_TRACE(directory);
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(yes ? "Yes" : "No");
+      std::filesystem::remove(hostPath("C/WINDOWS/PXGROUPS.INI"));
+      log().clear();
+      asked.clear();
+      end_on_failure = yes;
+      options[0].path = directory;
+      if (px::outside::progmanWindow() == 0) startProgramManager();
+      EXPECT_EQ(runStep(), 0);
+      const std::string folder(directory);
+      const std::vector<std::string> told{"Install path error with: " + folder + "\\WAVEDECK.EXE",
+                                          "Install path error with: " + folder + "\\MIXER.EXE"};
+      EXPECT_EQ(asked, yes ? std::vector<std::string>{told.front()} : told);
+      std::vector<std::string> sent{"[CreateGroup(Tarvo)]"};
+      if (!yes) sent.push_back("[ExitProgman(TRUE)]");
+      EXPECT_EQ(executes(), sent);
+      EXPECT_EQ(group("Tarvo", "Item1"), "(none)");
+    }
+  }
+}
+
 TEST_F(ProgramGroupsTest, ASilentProgramManagerIsGivenUpAfterThirtySeconds) {
   startProgramManager();
   px::failures().arm("dde.noack", px::FailureRule::always());

@@ -139,6 +139,35 @@ TEST_F(MediumHostileTest, ProgramFolderTypedWithoutItsDriveGoesOnDriveC) {
   EXPECT_EQ(logValue("Tools", "C:\\PX4100\\RECORDER.EXE"), "new");
 }
 
+// The script's own settings folder "PX4100", written without its drive, and a disk 2 that holds
+// a PX4100 folder of its own: after the disk swap the settings would land on the installation
+// disk, with "Installation Ok". The line is a path error instead; Yes ends the installation.
+TEST_F(MediumHostileTest, AScriptsOwnFolderWithoutItsDriveIsAPathErrorInTheSettingsSteps) {
+  const fs::path script = hostPath("A/install.ini");
+  std::string text = readHostFile(script).value_or("");
+  const std::string query_option = "0xFFFF=data,Sample directory,query,C:\\PX4100\\SAMPLES\r\n";
+  const std::string recorder_line = "Tools,Recorder,$PATH.main$\\RECORDER.EXE,main,PX4100.INI";
+  ASSERT_NE(text.find(query_option), std::string::npos);
+  ASSERT_NE(text.find(recorder_line), std::string::npos);
+  text.insert(text.find(query_option) + query_option.size(), "0xFFFF=conf,Settings directory,default,PX4100\r\n");
+  text.replace(text.find(recorder_line), recorder_line.size(), "Tools,Recorder,$PATH.main$\\RECORDER.EXE,conf,PX4100.INI");
+  writeHostFile(script, text);
+  fs::create_directories(disk_two_ / "PX4100");
+  disk_one_before_ = filesBelow(hostPath("A"));
+  disk_two_before_ = filesBelow(disk_two_);
+  answerBox("Install path error with: PX4100\\PX4100.INI", IDOK);
+  answerBox("Install Abort:", IDYES);
+  answerBox("Installation Error", IDOK);
+  install([](HWND, int) {}, false);
+  ASSERT_EQ(exit_codes_, std::vector<int>{0});
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Install path error with: PX4100\\PX4100.INI", "Install Abort:",
+                                                  "Installation Error"}));
+  expectTheDisksUnchanged();
+  EXPECT_TRUE(installedAsOnTheMedium("C/PX4100/RECORDER.EXE", "RECORDER.EXE"));
+  EXPECT_FALSE(fs::exists(hostPath("C/PX4100/PX4100.INI")));
+  expectNoTemporaryFile();
+}
+
 // HELP.ARJ's member is declared 50,000 bytes in [Archive], but its own header says 1 GiB: the
 // room check counts the header's size and refuses the member before any byte is written.
 TEST_F(MediumHostileTest, AMemberWhoseHeaderClaimsMoreThanTheDriveHoldsIsRefusedUnwritten) {

@@ -11,6 +11,7 @@
 
 #include "platform/core/failures.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -35,6 +36,8 @@ const std::map<std::string, std::string>& userFiles() {
 
 const char* const kInstalledFiles[] = {"README.TXT", "WAVECARD.DRV", "MIXER.DLL", "RECORDER.EXE", "HELP.TXT"};
 const char* const kFailureLabels[] = {"Install Error: ", "Install copy error: ", "Install path error with: "};
+// The box after "Installation Ok" when the log could not record a program [Run] started.
+const char kRunNotRecorded[] = "Install Error: C:\\TARVO\\TARVO.LOG";
 
 // An ini file read as text: sections in order, keys with their values.
 using IniSections = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
@@ -121,7 +124,10 @@ class MediumWritesTest : public MediumTest {
     runUntilIdle();
   }
 
-  bool endedOk() const { return !boxTexts().empty() && boxTexts().back() == "Installation Ok"; }
+  bool endedOk() const {
+    const std::vector<std::string> boxes = boxTexts();
+    return std::find(boxes.begin(), boxes.end(), "Installation Ok") != boxes.end();
+  }
 
   // "Installation Ok", or "Installation Error" after a box that names what failed (or after a
   // disk prompt the user cancelled); the user's files safe either way, and everything in place
@@ -138,8 +144,11 @@ class MediumWritesTest : public MediumTest {
       });
       EXPECT_TRUE(named) << "no box names what failed";
     } else if (boxes.back() != "Installation Error") {
-      ASSERT_EQ(boxes.back(), "Installation Ok");
-      expectEverythingInPlace();
+      // The programs of [Run] start after "Installation Ok"; a start the log could not record
+      // is told in one box after it.
+      const bool run_recorded = boxes.back() != kRunNotRecorded;
+      ASSERT_EQ(boxes[boxes.size() - (run_recorded ? 1 : 2)], "Installation Ok");
+      expectEverythingInPlace(run_recorded);
     }
     expectUserFilesSafe();
     for (const auto& entry : fs::recursive_directory_iterator(hostPath("C"))) {
@@ -179,7 +188,7 @@ class MediumWritesTest : public MediumTest {
     }
   }
 
-  void expectEverythingInPlace() {
+  void expectEverythingInPlace(bool run_recorded = true) {
     for (const char* name : kInstalledFiles) {
       EXPECT_EQ(dosText(std::string("C:\\PX4100\\") + name), payload(name)) << name;
     }
@@ -203,6 +212,10 @@ class MediumWritesTest : public MediumTest {
     EXPECT_EQ(valueOf(log, "Drivers", "C:\\PX4100\\OLDDRV.TXT").rfind("delete, ", 0), 0u);
     EXPECT_EQ(valueOf(log, "Drivers", "C:\\PX4100\\PX4100.INI#Drivers#Path"), "new, C:\\PX4100");
     EXPECT_EQ(valueOf(log, "Drivers", "C:\\WINDOWS\\win.ini#windows#load").rfind("new, C:\\PX4100\\MIXER.EXE", 0), 0u);
+    // The outside installer started before the copy is on record; so is the program started
+    // after "Installation Ok", unless a box said it is not.
+    EXPECT_EQ(valueOf(log, "Run", "A:\\EXTERN\\EXTINST.EXE"), "started");
+    EXPECT_EQ(valueOf(log, "Run", "C:\\PX4100\\EXTINST.EXE"), run_recorded ? "started" : "(none)");
     EXPECT_EQ(dosText("C:\\WINDOWS\\TARVOINS.INI"), leftover_working_copy_);
   }
 
