@@ -7,8 +7,9 @@
 #         the first setting that does not fit (PX4100.INI, then WIN.INI) is named, the
 #         installation ends in "Installation Error", and TARVO.LOG names no change that was not
 #         made: no ini record, OLDDRV.TXT not deleted.
-#   log:  C:\TARVO\TARVO.LOG of an earlier installation is read-only: the user's README.TXT is
-#         named and nothing of the user's is replaced.
+#   log:  C:\TARVO\TARVO.LOG of an earlier installation is read-only: the outside installer's
+#         start can't be recorded, which is told naming the log before any file is copied (No
+#         goes on); then the user's README.TXT is named and nothing of the user's is replaced.
 #   copy: a read-only C:\WINDOWS\TARVOINS.INI is left over, so no working copy can be made:
 #         once disk 2 is done, disk 1 is asked for again and the settings come from its
 #         install.ini; "Installation Ok" with every setting in place.
@@ -123,7 +124,10 @@ earlier_log() {
   printf 'an earlier backup' >"$1/C/TARVO/BACKUP/00000000.BAK"
   chmod a-w "$1/C/TARVO/TARVO.LOG"
 }
-error_steps 'Install copy error:' 'C:\PX4100\README.TXT' | prepare=earlier_log run log
+{
+  printf '%s\n' 'expect-box Install Error: C:\TARVO\TARVO.LOG' 'answer ok' 'expect-box Install Abort:' 'answer no'
+  error_steps 'Install copy error:' 'C:\PX4100\README.TXT'
+} | prepare=earlier_log run log
 dir="$work/log/machine"
 [ "$(cat "$dir/C/PX4100/README.TXT")" = 'my own notes' ] || fail log "README.TXT was replaced"
 [ "$(cat "$dir/C/PX4100/MIXER.DLL")" = 'my own mixer' ] || fail log "MIXER.DLL was replaced"

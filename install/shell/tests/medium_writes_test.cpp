@@ -235,13 +235,19 @@ TEST_F(MediumWritesTest, ACleanInstallationSavesTheUsersFilesUnderNumbersOfTheir
   EXPECT_EQ(valueOf(log, "Backup", "nextname"), "00000005");
 }
 
+// The log's first record, the outside installer's start, is told naming the log before any file
+// is copied; No to it goes on, and the first user file is named and stays.
 TEST_F(MediumWritesTest, AReadOnlyLogStopsAtTheFirstUserFileAndReplacesNothing) {
   ASSERT_TRUE(px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", true));
+  answerBox("Install Abort:", IDNO);   // the first question only
   install();
   expectSoundEnd();
   EXPECT_FALSE(endedOk());
-  EXPECT_NE(std::find(boxTexts().begin(), boxTexts().end(), "Install copy error: C:\\PX4100\\README.TXT"),
-            boxTexts().end());
+  const std::vector<std::string> boxes = boxTexts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front(), "Install Error: C:\\TARVO\\TARVO.LOG");
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Install copy error: C:\\PX4100\\README.TXT"), boxes.end())
+      << ::testing::PrintToString(boxes);
   for (const auto& [path, bytes] : userFiles()) EXPECT_EQ(readHostFile(hostOf(path)), bytes) << path;
   EXPECT_EQ(dosText("C:\\TARVO\\TARVO.LOG"), kEarlierLog);
   px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", false);
