@@ -374,21 +374,9 @@ TEST_F(ArchiveSectionTest, DirectoryKeywordsResolve) {
 // (read-only, or its write cut in half) is told through the failure question, naming the log,
 // before any file is copied: Yes ends with 13 and nothing copied, No copies without the record.
 TEST_F(ArchiveSectionTest, AnOutsideInstallersStartTheLogCannotTakeIsToldBeforeTheCopy) {
-  struct Case {
-    const char* name;
-    std::function<void()> spoil;
-    std::function<void()> mend;
-  };
-  const Case cases[] = {
-      {"a read-only log", [] { ASSERT_TRUE(px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", true)); },
-       [] { px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", false); }},
-      {"the record's write cut in half",
-       [] { px::failures().arm("kernel.file.write.part", px::FailureRule::always()); },
-       [] { px::failures().disarm("kernel.file.write.part"); }},
-  };
   const std::vector<PackageRecord> packages = {{"Base", 0x1, "1.0", "Base files"}};
   const std::string earlier_log = "[Backup]\r\nnextname=00000000\r\n";
-  for (const Case& c : cases) {
+  for (const LogRefusal& c : logRefusals()) {
     for (const bool yes : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (yes ? ", Yes" : ", No"));
       questions.clear();

@@ -4,10 +4,13 @@
 #include "install/engine/install_engine.h"
 #include "install/profile/tests/profile_test_files.h"
 
+#include "platform/core/failures.h"
+#include "platform/kernel/drives.h"
 #include "platform/testing/fixture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -53,6 +56,23 @@ inline std::string randomBytes(std::size_t size_bytes, unsigned seed) {
 inline int runIn(const std::filesystem::path& directory, const std::string& command) {
   const std::string line = "cd '" + directory.string() + "' && " + command + " >/dev/null 2>&1";
   return std::system(line.c_str());
+}
+
+// The ways the uninstall log C:\TARVO\TARVO.LOG refuses a record: `spoil` before the writes,
+// `mend` after them.
+struct LogRefusal {
+  const char* name;
+  std::function<void()> spoil;
+  std::function<void()> mend;
+};
+
+inline std::vector<LogRefusal> logRefusals() {
+  return {
+      {"a read-only log", [] { ASSERT_TRUE(px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", true)); },
+       [] { px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", false); }},
+      {"each write cut in half", [] { px::failures().arm("kernel.file.write.part", px::FailureRule::always()); },
+       [] { px::failures().disarm("kernel.file.write.part"); }},
+  };
 }
 
 class EngineTest : public px::testing::MachineTest {

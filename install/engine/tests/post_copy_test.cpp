@@ -480,23 +480,11 @@ TEST_F(PostCopyTest, RunRecordsEachStartAndEachRefusalInTheLog) {
 // A start the log can't record (read-only, or its write cut in half) does not keep the other
 // programs from starting; it is told once, naming the log, after the last start.
 TEST_F(PostCopyTest, StartsTheLogCannotRecordAreToldOnceAfterTheLastStart) {
-  struct Case {
-    const char* name;
-    std::function<void()> spoil;
-    std::function<void()> mend;
-  };
-  const Case cases[] = {
-      {"a read-only log", [] { ASSERT_TRUE(px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", true)); },
-       [] { px::setFileReadOnly("C:\\TARVO\\TARVO.LOG", false); }},
-      {"each record's write cut in half",
-       [] { px::failures().arm("kernel.file.write.part", px::FailureRule::always()); },
-       [] { px::failures().disarm("kernel.file.write.part"); }},
-  };
   BackupLog log(packages, nullptr);
   backup_log = &log;
   testmodules::registerInstallTestModules();
   const std::string earlier_log = "[Backup]\r\nnextname=00000000\r\n";
-  for (const Case& c : cases) {
+  for (const LogRefusal& c : logRefusals()) {
     SCOPED_TRACE(c.name);
     this->log().clear();
     failures.clear();
