@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Decoder speed beside the peers on one 8 MB compressible file, both sides as whole processes
-# started from nothing, interleaved round by round (best of RUNS, default 5): `arj x` (methods
+# started from nothing, in paired rounds (bench/compare/common.sh; RUNS, default 5): `arj x` (methods
 # 1 and 4) against ArjExtractor, libmspack's SZDD expansion (bench/compare/szdd_expand.c)
 # against the SZDD expander, ours run by decoder_run.cpp, built optimised into the work folder
 # (no sanitizers). Every output is compared with the original; a difference fails.
@@ -33,8 +33,8 @@ side_ours_m1() { rm -f ours/m1.txt && timed ./decoder_run arj "$work/m1.arj" DAT
 side_arj_m1() { rm -f peer/data.txt && timed arj x -y m1.arj peer/; }
 side_ours_m4() { rm -f ours/m4.txt && timed ./decoder_run arj "$work/m4.arj" DATA.TXT "$work/ours/m4.txt"; }
 side_arj_m4() { rm -f peer/data.txt && timed arj x -y m4.arj peer/; }
-side_ours_szdd() { timed ./decoder_run szdd data.txt_ ours/lz.txt; }
-side_libmspack() { timed ./szdd_expand data.txt_ peer/lz.txt; }
+side_ours_szdd() { rm -f ours/lz.txt && timed ./decoder_run szdd data.txt_ ours/lz.txt; }
+side_libmspack() { rm -f peer/lz.txt && timed ./szdd_expand data.txt_ peer/lz.txt; }
 
 same() {
   local file
@@ -43,12 +43,12 @@ same() {
 }
 
 describe_machine
-best_of "$RUNS" ours_m1 arj_m1
+paired_rounds "$RUNS" ours_m1 arj_m1
 check=$(same ours/m1.txt peer/data.txt)
 report "ARJ method 1, 8 MB" "$check" ours_m1 arj_m1
-best_of "$RUNS" ours_m4 arj_m4
+paired_rounds "$RUNS" ours_m4 arj_m4
 check=$(same ours/m4.txt peer/data.txt)
 report "ARJ method 4, 8 MB" "$check" ours_m4 arj_m4
-best_of "$RUNS" ours_szdd libmspack
+paired_rounds "$RUNS" ours_szdd libmspack
 check=$(same ours/lz.txt peer/lz.txt)
 report "SZDD expand, 8 MB" "$check" ours_szdd libmspack

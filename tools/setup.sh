@@ -12,7 +12,7 @@ px_packages=(
   libfluidsynth-dev timgm6mb-soundfont python3-mido
   sox ffmpeg sndfile-programs
   libadplug-dev
-  crudini python3 python3-pyte strace
+  crudini python3 python3-pyte python3-numpy strace
   dos2unix
 )
 

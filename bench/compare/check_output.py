@@ -10,9 +10,14 @@ no more memory than a few seconds of it.
   check_output.py convert  SOURCE OURS PEER   22.05 kHz mono: ours = model = sox's downsample 2
   check_output.py adpcm    SOURCE OURS PEER   ours = model of the block encoder; ffmpeg's decodes
   check_output.py decode   SOURCE OURS PEER   an ADPCM source loaded: ours = the peer's 16-bit decoding narrowed
+  check_output.py quality  SOURCE NAME=FILE...  each ADPCM file, checked for its format and length and decoded
+                                                by sox, with its signal-to-noise ratio against the source
 """
+import os
 import struct
+import subprocess
 import sys
+import tempfile
 
 import numpy as np
 
@@ -333,10 +338,42 @@ def check_decode(source_path, ours_path, peer_path):
     return f"ours = the peer's decoding narrowed to 8 bits ({ours.frames} of its {peer.frames} frames)"
 
 
+def snr_db(source, decoded):
+    """The signal-to-noise ratio of a decoding against its 16-bit source, over the whole file."""
+    signal = noise = 0.0
+    for start, stop in pieces(source.frames):
+        x = np.asarray(source.samples()[start:stop], np.float64)
+        y = np.asarray(decoded.samples()[start:stop], np.float64)
+        signal += float(np.sum(x * x))
+        noise += float(np.sum((x - y) ** 2))
+    return float("inf") if noise == 0 else 10 * np.log10(signal / noise)
+
+
+def check_quality(source_path, *named):
+    """Every encoder's file checked alike: Microsoft ADPCM with the source's channels and rate,
+    at least the source's frames once sox decodes it; then its SNR."""
+    source = Wave(source_path)
+    parts = []
+    with tempfile.TemporaryDirectory() as folder:
+        for item in named:
+            name, path = item.split("=", 1)
+            expect_format(f"quality ({name})", Wave(path), source.channels, source.rate, 4, tag=2)
+            decoded_path = os.path.join(folder, name + ".wav")
+            subprocess.run(["sox", path, "-e", "signed-integer", "-b", "16", decoded_path], check=True)
+            decoded = Wave(decoded_path)
+            if decoded.frames < source.frames:
+                raise SystemExit(f"quality: {name}'s file decodes to {decoded.frames} frames, the source has {source.frames}")
+            parts.append(f"{name} {snr_db(source, decoded):.2f} dB")
+    return "SNR decoded by sox: " + ", ".join(parts)
+
+
 CHECKS = {"play": check_play, "amplify": check_amplify, "echo": check_echo, "convert": check_convert,
           "adpcm": check_adpcm, "decode": check_decode}
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5 or sys.argv[1] not in CHECKS:
+    if sys.argv[1:2] == ["quality"] and len(sys.argv) >= 4:
+        print(check_quality(*sys.argv[2:]))
+    elif len(sys.argv) != 5 or sys.argv[1] not in CHECKS:
         raise SystemExit(__doc__)
-    print(CHECKS[sys.argv[1]](*sys.argv[2:]))
+    else:
+        print(CHECKS[sys.argv[1]](*sys.argv[2:]))

@@ -1,24 +1,33 @@
 # Sourced by the side-by-side scripts in this folder and the older speed scripts. Both sides
-# run as whole processes, each started from nothing, on the same input, interleaved round by
-# round so that a change of the machine's load falls on both; each figure is the best of RUNS
-# rounds (default 5) of wall time, with the peak resident memory of that run measured on the
-# process itself (run_timed.c: wait4 of the exec'd child, so sox's 3 MB shows as 3 MB) and
-# the least processor time of the rounds (user + system; less inflated by a busy machine).
+# run as whole processes, each started from nothing, on the same input, in rounds: each round
+# runs every side once, back to back, so that a change of the machine's load falls on both.
+# A figure is paired: the ratio of a side to the peer is taken within each round, and the
+# report gives the median of those ratios with their spread (lowest to highest) over RUNS
+# rounds (default 5), beside each side's median wall time, its peak resident memory (the
+# largest of the rounds, measured on the process itself: run_timed.c, wait4 of the exec'd
+# child, so sox's 3 MB shows as 3 MB) and the median ratio of processor time (user + system,
+# less inflated by a busy machine). A side function does the same file work on every side:
+# where one deletes its output before the timer, so does the other.
 # A run that fails ends the script with its messages; so does a wrong output.
 #
 #   timed CMD...                 one run: "SECONDS PEAK_KB CPU_SECONDS"
 #   timed_under WRAP... -- CMD...  the same with CMD started through WRAP (xvfb-run -a ...);
 #                                the figures are still CMD's own
-#   best_of RUNS SIDE...         RUNS rounds of the functions side_SIDE... (each prints one
-#                                timed line); the best line of each goes into best[SIDE]
-#   report NAME CHECK SIDE...    one line: each side's best time, memory and processor time
-#                                and its ratio to the last side (the peer), then CHECK
+#   paired_rounds RUNS SIDE...   RUNS rounds of the functions side_SIDE... (each prints one
+#                                timed line), every side once a round; the figures of round r
+#                                go into wall[SIDE], peak[SIDE] and cpu[SIDE] (lists, r-th item)
+#   add_sides NAME SIDE...       a side NAME whose figures in each round are the sides' added
+#                                (times) and the largest (memory): several peer steps as one
+#   report NAME CHECK SIDE...    one line: each side's median time, memory and processor time,
+#                                and for each but the last (the peer) the median of its
+#                                per-round ratios to the peer with their spread; then CHECK
 #   fresh_machine DIR            DIR emptied but for C/SND, as a machine folder before its first start
 #   machine_with DIR FILE NAME   a machine folder DIR that holds FILE as C:\SND\NAME only
 #   make_wave FILE SECONDS       a 44.1 kHz stereo 16-bit sweep and noise made by sox
 #   take_arguments NAME ARGS...  PXRUN from the first argument, `lengths` (minutes) from the
 #                                rest, 1, 10 and 60 when none are given
-#   describe_machine             the date, the core count and the load, for the figures' heading
+#   usable_cores                 how many cores this process may run on (its affinity mask)
+#   describe_machine             the date, the usable cores and the load, for the figures' heading
 #   $PYTHON                      a python3 with numpy, for the output checks (check_output.py)
 
 set -euo pipefail
@@ -68,40 +77,60 @@ timed_under() {
   echo "$out"
 }
 
-declare -A best best_cpu
-best_of() {
+declare -A wall peak cpu
+paired_rounds() {
   local runs=$1 side out
   shift
-  best=()
-  best_cpu=()
+  wall=()
+  peak=()
+  cpu=()
   for _ in $(seq "$runs"); do
     for side in "$@"; do
       out=$("side_$side") || exit 1
-      local wall=${out%% *} cpu=${out##* }
-      if [ -z "${best[$side]:-}" ] || awk -v a="$wall" -v b="${best[$side]%% *}" 'BEGIN { exit !(a < b) }'; then
-        best[$side]="$wall $(echo "$out" | cut -d' ' -f2)"
-      fi
-      if [ -z "${best_cpu[$side]:-}" ] || awk -v a="$cpu" -v b="${best_cpu[$side]}" 'BEGIN { exit !(a < b) }'; then
-        best_cpu[$side]=$cpu
-      fi
+      read -r seconds kb processor <<<"$out"
+      wall[$side]+="$seconds "
+      peak[$side]+="$kb "
+      cpu[$side]+="$processor "
     done
   done
+}
+
+add_sides() {
+  local name=$1
+  shift
+  local sums
+  sums=$(for side in "$@"; do echo "${wall[$side]}|${peak[$side]}|${cpu[$side]}"; done | "$PYTHON" -c '
+import sys
+rows = [[list(map(float, part.split())) for part in line.rstrip("\n").split("|")] for line in sys.stdin]
+rounds = len(rows[0][0])
+wall = [sum(r[0][i] for r in rows) for i in range(rounds)]
+peak = [max(r[1][i] for r in rows) for i in range(rounds)]
+cpu = [sum(r[2][i] for r in rows) for i in range(rounds)]
+print(" ".join("%.6f" % x for x in wall), "|", " ".join("%d" % x for x in peak), "|", " ".join("%.6f" % x for x in cpu))
+')
+  IFS='|' read -r wall[$name] peak[$name] cpu[$name] <<<"$sums"
 }
 
 report() {
   local name=$1 check=$2
   shift 2
   local figures=() side
-  for side in "$@"; do figures+=("$side" ${best[$side]} "${best_cpu[$side]}"); done
+  for side in "$@"; do figures+=("$side" "${wall[$side]}" "${peak[$side]}" "${cpu[$side]}"); done
   "$PYTHON" - "$name" "$check" "${figures[@]}" <<'PY'
-import sys
+import statistics, sys
 name, check, rest = sys.argv[1], sys.argv[2], sys.argv[3:]
-sides = [(rest[i], float(rest[i + 1]), int(rest[i + 2]), float(rest[i + 3])) for i in range(0, len(rest), 4)]
-peer_s, peer_cpu = sides[-1][1], sides[-1][3]
+sides = [(rest[i], list(map(float, rest[i + 1].split())), list(map(float, rest[i + 2].split())),
+          list(map(float, rest[i + 3].split()))) for i in range(0, len(rest), 4)]
+_, peer_wall, _, peer_cpu = sides[-1]
 parts = []
-for side, seconds, kb, cpu in sides:
-    ratio = "" if side == sides[-1][0] else " (%.2f, cpu %.2f)" % (seconds / max(peer_s, 1e-4), cpu / max(peer_cpu, 1e-4))
-    parts.append("%s %.3f s %.1f MB cpu %.3f s%s" % (side, seconds, kb / 1024, cpu, ratio))
+for side, walls, kbs, cpus in sides:
+    text = "%s %.3f s %.1f MB cpu %.3f s" % (side, statistics.median(walls), max(kbs) / 1024, statistics.median(cpus))
+    if side != sides[-1][0]:
+        ratios = [w / max(p, 1e-4) for w, p in zip(walls, peer_wall)]
+        cpu_ratios = [c / max(p, 1e-4) for c, p in zip(cpus, peer_cpu)]
+        text += " (%.2f [%.2f-%.2f], cpu %.2f)" % (statistics.median(ratios), min(ratios), max(ratios),
+                                                 statistics.median(cpu_ratios))
+    parts.append(text)
 print("%-30s %s | %s" % (name, "   ".join(parts), check))
 PY
 }
@@ -135,6 +164,11 @@ take_arguments() {
   [ ${#lengths[@]} -gt 0 ] || lengths=(1 10 60)
 }
 
+usable_cores() {
+  "$PYTHON" -c 'import os; print(len(os.sched_getaffinity(0)))'
+}
+
 describe_machine() {
-  echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), best of $RUNS, interleaved"
+  echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(usable_cores) usable cores, load $(cut -d' ' -f1-3 /proc/loadavg)," \
+    "$RUNS paired rounds: medians of the per-round ratios to the peer [lowest-highest]"
 }

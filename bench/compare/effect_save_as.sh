@@ -25,6 +25,7 @@ effect_lines() {
 
 # The same work by sox: output options, then the effect.
 side_sox() {
+  rm -f "$work/peer.wav"
   case $job in
     amplify) timed sox -D "$work/in.wav" "$work/peer.wav" vol 1.5 ;;
     echo) timed sox -D "$work/in.wav" "$work/peer.wav" echo 1 1 340 0.39 680 0.15 1020 0.05 ;;
@@ -51,7 +52,7 @@ for minutes in "${lengths[@]}"; do
       printf 'command "PX-4100 Recorder" 1050\nwait idle\ndialog-set 1152 c:\\snd\\out\ndialog-click 1\nwait idle\n'
       printf 'expect-file C:\\SND\\OUT.WAV\nquit\n'
     } >"$work/job.txt"
-    best_of "$RUNS" first reused sox
+    paired_rounds "$RUNS" first reused sox
     check=$("$PYTHON" "$compare_dir/check_output.py" "$job" "$work/in.wav" "$work/m/C/SND/OUT.WAV" "$work/peer.wav")
     report "$job + Save As, $minutes min" "$check" first reused sox
   done

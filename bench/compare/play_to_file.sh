@@ -10,11 +10,12 @@
 take_arguments play_to_file.sh "$@"
 
 run_ours() {
+  rm -f "$work/ours.wav"
   timed "$PXRUN" --headless --clock manual --machine "$work/m" --wave-out "$work/ours.wav" --script "$work/play.txt"
 }
 side_first() { fresh_machine "$work/m" && run_ours; }
 side_reused() { run_ours; }
-side_sox() { timed sox "$work/in.wav" "$work/peer.wav"; }
+side_sox() { rm -f "$work/peer.wav" && timed sox "$work/in.wav" "$work/peer.wav"; }
 
 describe_machine
 for minutes in "${lengths[@]}"; do
@@ -23,7 +24,7 @@ for minutes in "${lengths[@]}"; do
   # Play sits at (552, 428) on the screen; the play lasts the file's length.
   printf 'start WAVEDECK C:\\SND\\PLAY.WAV\nwait idle\nclick 552 428\nadvance %d\nquit\n' \
     $((minutes * 60000 + 1000)) >"$work/play.txt"
-  best_of "$RUNS" first reused sox
+  paired_rounds "$RUNS" first reused sox
   check=$("$PYTHON" "$compare_dir/check_output.py" play "$work/in.wav" "$work/ours.wav" "$work/peer.wav")
   report "play to file, $minutes min" "$check" first reused sox
 done

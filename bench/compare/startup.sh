@@ -18,5 +18,5 @@ side_help() { timed "$PXRUN" --help; }
 side_sox() { timed sox --i "$work/in.wav"; }
 
 describe_machine
-best_of "$RUNS" first reused help sox
+paired_rounds "$RUNS" first reused help sox
 report "open a 1 s file and quit" "opened (expect-text SEC.WAV held)" first reused help sox

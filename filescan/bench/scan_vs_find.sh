@@ -1,31 +1,48 @@
 #!/usr/bin/env bash
-# The browse library's recursive scan beside `find`, both as whole processes started from
-# nothing, interleaved round by round (best of RUNS, default 5), on one tree of 100,000 files
-# (1,000 directories, half of the files *.wav). Our side, filescan_scan_run, scans
-# C:\TREE\*.WAV (cap lifted) and prints each entry's path and size as the scan hands it to its
-# store (scan), or keeps every entry in the scanner's own list and prints them at the end
-# (scan_kept); each DOS find record carries the entry's size and date, so the scan asks the
-# host for the status of every entry it is handed. Beside it: `find -iname '*.wav' -printf
-# '%p %s'` (the same listing, the same output), `find -size +1000k` (the status of every
-# entry, nothing printed) and plain `find -iname '*.wav'`. The scan's list is compared whole with find's. Peak memory of each
-# side is measured on the process itself (run_timed.c).
+# The FINDFILE program's Scan and the browse library's scan beside `find`, every side a whole
+# process started from nothing, in paired rounds (bench/compare/common.sh; RUNS, default 5:
+# medians of the per-round ratios with their spread), on one tree of 1,000 directories of
+# FILES_PER_FOLDER files each (default 50: 50,000 files, half of them *.wav).
+#   findfile    the program as a user runs it: pxrun starts FINDFILE with D:\TREE\*.WAV (the
+#               tree's folder as drive D), presses Scan, waits for the "files found:" line and
+#               quits; the machine folder was made by a run before, as a user's is
+#   scan        the library bench alone: filescan_scan_run scans C:\TREE\*.WAV (cap lifted)
+#               and prints each entry's path and size as the scan hands it to its store
+#   scan_kept   the same, keeping every entry in the scanner's own list and printing them at
+#               the end
+# Each DOS find record carries the entry's size and date, so both ask the host for the status
+# of every entry they are handed. Beside them: `find -size +1000k` (the status of every entry,
+# nothing printed), `find -iname '*.wav' -printf '%p %s'` (the same listing, the same output)
+# and plain `find -iname '*.wav'`. The scan's list is compared whole with find's, and the
+# program's Scan must have drawn its "files found:" line. Peak memory of each side is measured
+# on the process itself (run_timed.c).
 #   filescan/bench/scan_vs_find.sh BUILD_BENCH_DIR   (a Release build with -DPX_BENCH=ON,
-#                                                     target filescan_scan_run)
+#                                                     targets filescan_scan_run and pxrun)
 . "$(dirname "$0")/../../bench/compare/common.sh"
-run="$(realpath "${1:?usage: scan_vs_find.sh BUILD_BENCH_DIR}")/bench/filescan_scan_run"
+build="$(realpath "${1:?usage: scan_vs_find.sh BUILD_BENCH_DIR}")"
+run="$build/bench/filescan_scan_run"
+pxrun="$build/bin/pxrun"
 [ -x "$run" ] || fail "scan_vs_find: build $run first (cmake -DPX_BENCH=ON, target filescan_scan_run)"
+[ -x "$pxrun" ] || fail "scan_vs_find: build $pxrun first (target pxrun)"
+per_folder=${FILES_PER_FOLDER:-50}
 
-"$PYTHON" - "$work/C/TREE" <<'PY'
+"$PYTHON" - "$work/C/TREE" "$per_folder" <<'PY'
 import os, sys
-root = sys.argv[1]
+root, per_folder = sys.argv[1], int(sys.argv[2])
 for d in range(1000):
     sub = os.path.join(root, "GROUP%d" % (d // 100), "take %d" % d)
     os.makedirs(sub)
-    for f in range(100):
+    for f in range(per_folder):
         with open(os.path.join(sub, "sample%d.%s" % (f, "wav" if f % 2 else "txt")), "w") as out:
             out.write("x")
 PY
 
+printf '%s\n' 'start FINDFILE D:\TREE\*.WAV' 'wait idle' 'expect-text Browse Disk for Files' 'dialog-click 3' \
+  'wait idle' 'expect-text files found:' 'quit' >"$work/findfile.txt"
+findfile() { "$@" "$pxrun" --headless --machine "$work/m" --drive "D=$work/C" --script "$work/findfile.txt"; }
+findfile timeout 600 >/dev/null || fail "scan_vs_find: FINDFILE's Scan did not run"
+
+side_findfile() { findfile timed; }
 side_scan() { timed "$run" "$work" 'C:\TREE\*.WAV'; }
 side_scan_kept() { timed "$run" --keep "$work" 'C:\TREE\*.WAV'; }
 side_find_listing() { timed find "$work/C/TREE" -iname '*.wav' -printf '%p %s\n'; }
@@ -58,7 +75,9 @@ PY
 )
 
 describe_machine
-best_of "$RUNS" scan scan_kept find_size find_listing find_plain
-report "scan vs find -size +1000k" "$check" scan scan_kept find_size
-report "scan vs find -iname -printf" "same listing" scan find_listing
-report "scan vs find -iname" "find prints paths only" scan find_plain
+echo "tree: $((1000 * per_folder)) files in 1,000 folders"
+paired_rounds "$RUNS" findfile scan scan_kept find_size find_listing find_plain
+report "FINDFILE Scan vs find -size +1000k" "the program: Scan drew its files-found line" findfile find_size
+report "library scan vs find -size +1000k" "$check" scan scan_kept find_size
+report "library scan vs find -iname -printf" "same listing" scan find_listing
+report "library scan vs find -iname" "find prints paths only" scan find_plain

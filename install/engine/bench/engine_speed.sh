@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Engine speed beside the peers on one compressible file (default 100 MB; MB=n to change),
-# both sides as whole processes started from nothing, interleaved round by round (best of
-# RUNS, default 5): `arj x` per method against ExtractArchive through the file slots on a
+# both sides as whole processes started from nothing, in paired rounds (bench/compare/common.sh;
+# RUNS, default 5), each side deleting its output before its timer: `arj x` per method against ExtractArchive through the file slots on a
 # virtual drive, libmspack's SZDD expansion (bench/compare/szdd_expand.c) against the LZ stage
 # copy, `cp` against CopyFileWithProgress. Each of our jobs is one run of engine_speed.cpp.
 # Builds the engine optimised (no sanitizers) outside the checkout, in BUILD (default
@@ -46,7 +46,7 @@ done
 side_ours_copy() { rm -f "$work/machine/C/COPY.TXT" && ours copy; }
 side_cp() { rm -f "$work/peer/copy.txt" && timed cp DATA.TXT "$work/peer/copy.txt"; }
 side_ours_lz() { rm -f "$work/machine/C/LZ.TXT" && ours lz; }
-side_libmspack() { timed "$work/szdd_expand" DATA.TX_ "$work/peer/lz.txt"; }
+side_libmspack() { rm -f "$work/peer/lz.txt" && timed "$work/szdd_expand" DATA.TX_ "$work/peer/lz.txt"; }
 
 same() {
   local file
@@ -56,13 +56,13 @@ same() {
 
 describe_machine
 for m in 0 1 2 3 4; do
-  best_of "$RUNS" ours_m$m arj_m$m
+  paired_rounds "$RUNS" ours_m$m arj_m$m
   check=$(same "$work/machine/C/OUT.TXT" "$work/peer/DATA.TXT")
   report "ARJ method $m, $size_mb MB" "$check" ours_m$m arj_m$m
 done
-best_of "$RUNS" ours_copy cp
+paired_rounds "$RUNS" ours_copy cp
 check=$(same "$work/machine/C/COPY.TXT" "$work/peer/copy.txt")
 report "copy with progress, $size_mb MB" "$check" ours_copy cp
-best_of "$RUNS" ours_lz libmspack
+paired_rounds "$RUNS" ours_lz libmspack
 check=$(same "$work/machine/C/LZ.TXT" "$work/peer/lz.txt")
 report "LZ stage copy, $size_mb MB" "$check" ours_lz libmspack
