@@ -2,8 +2,9 @@
 # pxrun gives up on a program that never goes idle: a script line after which DEMO loops without
 # waiting for a message (only yielding, or never calling Windows at all) fails once the limit
 # set by --idle-limit has passed, naming the line and the program, and pxrun exits 1, headless
-# and in the SDL2 window under Xvfb. A window run whose --screenshot cannot be written exits 1
-# when its window is closed, as a headless run does.
+# and in the SDL2 window under Xvfb, while a program that yields for a while within the limit
+# passes. A window run whose --screenshot cannot be written exits 1 when its window is closed,
+# as a headless run does.
 #   programs/pxrun-limits.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -53,6 +54,20 @@ never_idle() {
 }
 for_each_mode pxrun-limits never_idle
 
+# A program busy for 5 s that yields all the while is within --idle-limit 60, however many task
+# switches the 5 s take on this host: the line and the run pass.
+yields_a_while() {
+  local mode="$1" dir="$2" status
+  printf 'start DEMO\nwait idle\ncommand PxDemo 196\nwait idle\nexpect-text Command 196 received\nquit\n' >"$dir/busy.txt"
+  status="$(pxrun_status "$mode" "$dir" --idle-limit 60 --script "$dir/busy.txt")"
+  if [ "$status" != 0 ]; then
+    cat "$dir/stderr.txt" >&2
+    echo "pxrun-limits: $mode, 5 s of yielding under --idle-limit 60: exit $status, wanted 0" >&2
+    exit 1
+  fi
+}
+for_each_mode pxrun-limits yields_a_while
+
 # The window stays until it is closed (SDL turns SIGTERM into the close); the run then fails.
 if have_xvfb; then
   dir="$work/screenshot"
@@ -71,4 +86,4 @@ if have_xvfb; then
     ' limits "$pxrun" "$dir" || status=$?
   expect_failure "window, --screenshot" "$dir" "$status" "pxrun: --screenshot: cannot write $dir/no-such-folder/screen.png"
 fi
-echo "pxrun-limits: programs that never go idle fail their line and the run, headless and in the window"
+echo "pxrun-limits: programs that never go idle fail their line and the run, headless and in the window; one busy within the limit passes"

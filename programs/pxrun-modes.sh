@@ -16,8 +16,8 @@
 #   run_pxrun NAME MODE DIR ARGS...: pxrun in that mode with the machine DIR/machine.
 #   run_pxrun_without_sound NAME DIR ARGS...: pxrun in the SDL2 window under Xvfb with an
 #     audio driver that cannot open a device (SDL's disk driver aimed at a missing folder);
-#     fails unless pxrun says once that there is no sound device and names --wave-out and
-#     --cd-out. Skipped (fails under CI=true) without Xvfb.
+#     fails unless pxrun says once that there is no sound device and where the wave output and
+#     the CD audio go. Skipped (fails under CI=true) without Xvfb.
 #   screen_pixel PNG X Y: the colour at (X, Y) of a screenshot as six hex digits (C0C0C0); a
 #     negative X or Y counts from the right or bottom edge.
 #   expect_grey_face WHAT PNG X Y: fails unless (X, Y) of the screenshot shows the light grey
@@ -89,7 +89,7 @@ run_pxrun_without_sound() {
       echo "$name: pxrun failed without a sound device" >&2
       exit 1
     }
-  if [ "$(grep -c "no sound device" "$dir/stderr.txt")" != 1 ] || ! grep -q -- "--wave-out FILE.wav and --cd-out FILE.wav" "$dir/stderr.txt"; then
+  if [ "$(grep -c "no sound device" "$dir/stderr.txt")" != 1 ] || ! grep -q "the wave output .*; the CD audio " "$dir/stderr.txt"; then
     cat "$dir/stderr.txt" >&2
     echo "$name: pxrun did not say once that there is no sound device" >&2
     exit 1

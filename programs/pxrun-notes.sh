@@ -3,9 +3,10 @@
 # - A file named by its host path on the machine's drive C:, whole with its blanks, absolute or
 #   relative to the working folder, is given to WAVEDECK as its DOS path, which opens it; pxrun
 #   notes the DOS path it gave.
+# - One of pxrun's options written after the program's name is given to the program, with a note.
 # - In the SDL2 window under Xvfb with SDL's ALSA driver and no sound card (ALSA reading an empty
 #   configuration), stderr holds pxrun's one line about the missing device and none of ALSA's
-#   own "ALSA lib" lines.
+#   own "ALSA lib" lines; with --wave-in, the line names the file the recording reads.
 #   programs/pxrun-notes.sh PXRUN
 set -euo pipefail
 pxrun="$1"
@@ -31,6 +32,18 @@ for name in "$work/machine/C/SND/a long name take.wav" "machine/C/SND/a long nam
   }
 done
 
+# One of pxrun's options after the program's name goes to the program, and the note says so.
+timeout 120 "$pxrun" --headless --machine machine DEMO --log late.jsonl 2>stderr.txt || {
+  cat stderr.txt >&2
+  echo "pxrun-notes: DEMO with --log after its name failed" >&2
+  exit 1
+}
+grep -qxF "pxrun: note: '--log' is given to the program as its argument: pxrun takes its own options only before the program's name" stderr.txt && [ ! -e late.jsonl ] || {
+  cat stderr.txt >&2
+  echo "pxrun-notes: no note on --log written after the program's name (or pxrun took it)" >&2
+  exit 1
+}
+
 if ! have_xvfb; then
   [ "${CI:-}" = true ] && { echo "pxrun-notes: xvfb-run is missing" >&2; exit 1; }
   exit 0
@@ -49,4 +62,20 @@ if grep -q "ALSA lib" stderr.txt || [ "$(grep -c "^pxrun: no sound device (ALSA"
   echo "pxrun-notes: with ALSA and no card, stderr is not pxrun's one line" >&2
   exit 1
 fi
-echo "pxrun-notes: host paths open as DOS paths; ALSA without a card draws pxrun's one line"
+
+# With --wave-in, that line names the file the recording reads instead of silence.
+ALSA_CONFIG_PATH="$work/empty-alsa.conf" SDL_AUDIODRIVER=alsa \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  xvfb_run timeout 120 "$pxrun" --clock manual --machine machine --wave-in "machine/C/SND/a long name take.wav" \
+  --script quit.txt 2>stderr.txt || {
+    cat stderr.txt >&2
+    echo "pxrun-notes: the window run with --wave-in and no card failed" >&2
+    exit 1
+  }
+if ! grep -q "^pxrun: no sound device (ALSA.*; recording reads machine/C/SND/a long name take.wav$" stderr.txt ||
+  grep -q "record silence\|hears silence" stderr.txt; then
+  cat stderr.txt >&2
+  echo "pxrun-notes: with --wave-in and no card, the line does not name the file recorded from" >&2
+  exit 1
+fi
+echo "pxrun-notes: host paths open as DOS paths; an option after the program is noted; ALSA without a card draws pxrun's one line, naming --wave-in's file"

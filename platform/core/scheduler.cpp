@@ -71,13 +71,18 @@ void Scheduler::transfer(Context* to) {
   Context* self = holder_;
   Context* thread = self->runsOn_;
   if (to == steppingTask_) throw std::logic_error("an event fired in a task's place switched to that task");
-  holder_ = to;
+  setHolder(to);
   to->runsOn_->wake_.release();
   thread->wake_.acquire();
 }
 
-void Scheduler::handoff(Context* to) {
+void Scheduler::setHolder(Context* to) {
   holder_ = to;
+  batonMoves_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Scheduler::handoff(Context* to) {
+  setHolder(to);
   to->runsOn_->wake_.release();
 }
 
@@ -199,14 +204,14 @@ bool Scheduler::stepInPlace(Task* self) {
 bool Scheduler::takeDriverStep(Task* self) {
   steppingTask_ = self;
   driver_.runsOn_ = self;
-  holder_ = &driver_;
+  setHolder(&driver_);
   bool moved = false;
   try {
     moved = idleStep_();
   } catch (...) {
     stepFailure_ = std::current_exception();
   }
-  holder_ = self;
+  setHolder(self);
   driver_.runsOn_ = &driver_;
   steppingTask_ = nullptr;
   return moved;

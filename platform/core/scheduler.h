@@ -139,6 +139,9 @@ class Scheduler {
   // The name of the task holding the baton, "" while the driver holds it. Unlike currentTask
   // it may be asked from any thread (a watchdog's, while a task runs and never hands it back).
   std::string batonHolderName();
+  // How many times the baton has changed hands so far; asked from any thread too (a watchdog
+  // tells a task that hands the baton back now and then from one that never does).
+  std::uint64_t batonMoves() const { return batonMoves_; }
   // Ends every task by force (their blocking calls unwind) and waits for their threads.
   void killAll();
   // The driver's next step while every task waits, for a task to take in the driver's place
@@ -169,7 +172,9 @@ class Scheduler {
   void reap();
 
   Context driver_;
+  void setHolder(Context* to);
   std::atomic<Context*> holder_;          // read by other threads only for batonHolderName
+  std::atomic<std::uint64_t> batonMoves_{0};
   std::function<bool()> idleStep_;
   bool driverAwaitsIdle_ = false;         // the driver waits in runUntilIdle for the baton
   Task* steppingTask_ = nullptr;          // the task whose thread takes the driver's step now

@@ -1,5 +1,6 @@
 #include "platform/frontend/argument_notes.h"
 
+#include "platform/frontend/options.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/shortnames.h"
 
@@ -97,6 +98,10 @@ ProgramArguments programArguments(const std::vector<std::string>& words, const f
       } else {
         result.notes.push_back(outsideMachineNote(word, machineDir));
       }
+    } else if (isPxrunOption(word)) {
+      result.notes.push_back("'" + word +
+                             "' is given to the program as its argument: pxrun takes its own options only before "
+                             "the program's name");
     } else if (word.front() != '-' && word.front() != '/') {  // not a switch
       if (std::string note = dosNameNote(word, machineDir); !note.empty()) result.notes.push_back(std::move(note));
     }

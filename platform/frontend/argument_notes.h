@@ -14,7 +14,8 @@ struct ProgramArguments {
   // machine's drives is given as its DOS path instead.
   std::string commandLine;
   // One line for each word a DOS program cannot open as written, naming the machine folder
-  // and, for a long name of an existing file, the 8.3 alias the drive gives it.
+  // and, for a long name of an existing file, the 8.3 alias the drive gives it; and one for
+  // each of pxrun's own options written after the program's name (the program gets it).
   std::vector<std::string> notes;
 };
 

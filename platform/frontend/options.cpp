@@ -190,12 +190,42 @@ ClockMode clockModeFor(const Options& options, bool withWindow) {
   return withWindow ? ClockMode::RealTime : ClockMode::Manual;
 }
 
-std::string usageText() {
+bool isPxrunOption(std::string_view word) {
+  const std::string_view name = word.substr(0, word.find('='));
+  if (name == "--help" || name == "-h" || name == "--headless") return true;
+  return findPathOption(name) != nullptr || findValueOption(name) != nullptr;
+}
+
+// `text` broken at blanks into lines of at most `width` characters.
+std::string wrapped(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t lineLength = 0;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+      out += '\n';
+      lineLength = 0;
+    } else if (lineLength > 0) {
+      out += ' ';
+      ++lineLength;
+    }
+    out += word;
+    lineLength += word.size();
+  }
+  return out + "\n";
+}
+
+std::string usageText(const std::string& programs) {
   std::string out =
       "Usage: pxrun [OPTIONS] [PROGRAM [ARGS]]\n"
       "Starts PROGRAM (default WAVEDECK, or DEMO while WAVEDECK is not built) as WinExec would,\n"
       "in a window when a display is there, headless otherwise. With --script and no PROGRAM,\n"
-      "nothing starts before the script (its `start` lines start what it needs).\n\n"
+      "nothing starts before the script (its `start` lines start what it needs).\n" +
+      wrapped("PROGRAM is one of " + programs + ", or a program file on a machine drive by its DOS path (C:\\...).", 90) +
+      "The options go before PROGRAM: every word after it, an option's name too, is given to the\n"
+      "program as its argument.\n\n"
       "Options:\n"
       "  --headless              no window even when a display exists\n"
       "  --clock real|manual     default: real with a window, manual headless\n"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace px::frontend {
@@ -54,7 +55,11 @@ std::filesystem::path machineDirectory(const Options& options, const char* envir
 // The clock a run uses: as asked, else real time with a window and manual headless.
 ClockMode clockModeFor(const Options& options, bool withWindow);
 
-// The --help text: every option and every script command.
-std::string usageText();
+// True when `word` ("--headless", "--log=x") names one of pxrun's own options.
+bool isPxrunOption(std::string_view word);
+
+// The --help text: every option and every script command, and `programs`, the programs a run
+// starts by name.
+std::string usageText(const std::string& programs);
 
 }  // namespace px::frontend

@@ -3,6 +3,7 @@
 #include "platform/frontend/argument_notes.h"
 #include "platform/dos/session.h"
 #include "platform/frontend/dos_terminal.h"
+#include "platform/frontend/file_clashes.h"
 #include "platform/frontend/programs.h"
 #include "platform/frontend/script_runner.h"
 #include "platform/frontend/sdl_frontend.h"
@@ -10,7 +11,9 @@
 #include "platform/outside/outside.h"
 #include "platform/user/scripting.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -19,19 +22,37 @@ namespace px::frontend {
 
 namespace {
 
-// Reads and parses the script; every bad line goes to stderr.
-std::optional<Script> loadScript(const std::filesystem::path& file) {
+// The script's text, or why it cannot be read ("" with the text).
+std::string readScriptText(const std::filesystem::path& file, std::string& text) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return "it is a folder";
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::cerr << "pxrun: cannot read the script " << file.string() << '\n';
+  if (!in) return errno ? std::strerror(errno) : "it cannot be opened";
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return "a read failed";
+  text = bytes.str();
+  return "";
+}
+
+// Reads and parses the script; every bad line goes to stderr. A script that runs nothing is a
+// mistake too: it would pass having done nothing.
+std::optional<Script> loadScript(const std::filesystem::path& file) {
+  std::string text;
+  if (const std::string why = readScriptText(file, text); !why.empty()) {
+    std::cerr << "pxrun: cannot read the script " << file.string() << ": " << why << '\n';
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  Script script = parseScript(text.str());
+  Script script = parseScript(text);
   for (const ScriptError& e : script.errors)
     std::cerr << "pxrun: " << file.string() << ": " << describeLine(e.line, e.source, e.message) << '\n';
   if (!script.ok()) return std::nullopt;
+  if (script.commands.empty()) {
+    std::cerr << "pxrun: the script " << file.string()
+              << " is empty: it has no command line, only blank or comment lines if any\n";
+    return std::nullopt;
+  }
   return script;
 }
 
@@ -135,8 +156,7 @@ std::string startPlannedProgram(Session& session, const RunPlan& plan) {
   const ProgramArguments arguments = programArguments(plan.args, session.config().machineDir);
   for (const std::string& note : arguments.notes) std::cerr << "pxrun: note: " << note << '\n';
   const UINT result = session.start(plan.program, arguments.commandLine);
-  if (result > 32) return "";
-  return "cannot start " + plan.program + " (WinExec returned " + std::to_string(result) + ")";
+  return result > 32 ? "" : startFailure(plan.program, result);
 }
 
 int runPlan(Session& session, const RunPlan& plan) {
@@ -183,13 +203,17 @@ int pxrunMain(const std::vector<std::string>& args) {
     std::cerr << "pxrun: " << parsed.error << '\n';
     return kExitUsage;
   }
-  if (parsed.options.help) {
-    std::cout << usageText();
-    return kExitOk;
-  }
   registerPrograms();
   // The programs outside the suite that its programs start: the host, the mixer, the task list.
   outside::registerOutsidePrograms();
+  if (parsed.options.help) {
+    std::cout << usageText(programList());
+    return kExitOk;
+  }
+  if (const std::string clash = outputClash(parsed.options); !clash.empty()) {
+    std::cerr << "pxrun: " << clash << '\n';
+    return kExitUsage;
+  }
   const auto plan = makePlan(parsed.options);
   if (!plan) return kExitUsage;
   try {

@@ -1,5 +1,6 @@
 #include "platform/frontend/script.h"
 
+#include "platform/gdi/screen.h"
 #include "platform/user/scripting.h"
 
 #include <array>
@@ -174,6 +175,20 @@ std::optional<std::string> restArgument(std::string_view s) {
   return text;
 }
 
+// The lines of a script: each ends at a CR, an LF or a CR LF pair, also mixed in one file, as
+// every text file the platform reads.
+std::vector<std::string_view> scriptLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    const std::size_t endLength = text.substr(end, 2) == "\r\n" ? 2 : 1;
+    text.remove_prefix(end + endLength);
+  }
+  return lines;
+}
+
 constexpr std::string_view kQuoteError = "a quoted argument lacks its closing quote or has text after it";
 
 const CommandSpec* findCommand(std::string_view name) {
@@ -185,20 +200,30 @@ const CommandSpec* findCommand(std::string_view name) {
 struct Range {
   long low;
   long high;
-  std::string_view what;
+  std::string what;
 };
 
-Range rangeOf(Number kind) {
+// "a coordinate on the 640x480 screen (X 0 to 639)"
+std::string screenCoordinate(char axis, int size) {
+  return "a coordinate on the " + std::to_string(gdi::kScreenWidth) + "x" + std::to_string(gdi::kScreenHeight) +
+         " screen (" + axis + " 0 to " + std::to_string(size - 1) + ")";
+}
+
+// The range of the `index`th number of a line: coordinates come in X Y pairs, each on the
+// screen (the mouse cannot leave it).
+Range rangeOf(Number kind, int index) {
   switch (kind) {
-    case Number::Coordinate: return {-32768, 32767, "a coordinate"};
+    case Number::Coordinate:
+      if (index % 2 == 0) return {0, gdi::kScreenWidth - 1, screenCoordinate('X', gdi::kScreenWidth)};
+      return {0, gdi::kScreenHeight - 1, screenCoordinate('Y', gdi::kScreenHeight)};
     case Number::Milliseconds: return {0, 86'400'000, "milliseconds (0 to 86400000)"};
     case Number::Id: return {0, 65535, "an id (0 to 65535)"};
   }
   return {0, 0, ""};
 }
 
-// A decimal number (or 0x hex for ids) inside the kind's range.
-std::optional<long> parseNumber(std::string_view word, Number kind) {
+// A decimal number (or 0x hex for ids) inside the range.
+std::optional<long> parseNumber(std::string_view word, Number kind, const Range& r) {
   int base = 10;
   std::string_view digits = word;
   if (kind == Number::Id && digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
@@ -210,7 +235,6 @@ std::optional<long> parseNumber(std::string_view word, Number kind) {
   const char* last = digits.data() + digits.size();
   auto [end, ec] = std::from_chars(first, last, value, base);
   if (ec != std::errc() || end != last || digits.empty()) return std::nullopt;
-  const Range r = rangeOf(kind);
   if (value < r.low || value > r.high) return std::nullopt;
   return value;
 }
@@ -225,8 +249,9 @@ bool isPrintableAscii(std::string_view text) {
 std::string parseArguments(const CommandSpec& spec, std::string_view args, ScriptCommand& cmd) {
   const std::string usage = "usage: " + std::string(spec.usage);
   auto number = [&](std::string_view word) -> std::string {
-    auto value = parseNumber(word, spec.number);
-    if (!value) return "'" + std::string(word) + "' is not " + std::string(rangeOf(spec.number).what) + "; " + usage;
+    const Range range = rangeOf(spec.number, static_cast<int>(cmd.numbers.size()));
+    auto value = parseNumber(word, spec.number, range);
+    if (!value) return "'" + std::string(word) + "' is not " + range.what + "; " + usage;
     cmd.numbers.push_back(*value);
     return "";
   };
@@ -325,10 +350,7 @@ LineResult parseScriptLine(std::string_view text, int lineNumber) {
 Script parseScript(std::string_view text) {
   Script script;
   int lineNumber = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  for (const std::string_view line : scriptLines(text)) {
     ++lineNumber;
     LineResult r = parseScriptLine(line, lineNumber);
     if (r.isCommand) {

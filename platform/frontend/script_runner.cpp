@@ -90,8 +90,7 @@ bool swapsDisk(Session& session, const std::string& chord) {
 
 std::string startProgram(Session& session, const ScriptCommand& c) {
   const UINT result = session.start(c.word, c.rest);
-  if (result > 32) return "";
-  return "cannot start " + c.word + " (WinExec returned " + std::to_string(result) + ")";
+  return result > 32 ? "" : startFailure(c.word, result);
 }
 
 }  // namespace
@@ -99,18 +98,26 @@ std::string startProgram(Session& session, const ScriptCommand& c) {
 RunResult ScriptRunner::run(const Script& script) {
   RunResult result;
   int quitLine = 0;
-  for (const ScriptCommand& c : script.commands) {
-    if (c.kind == CommandKind::Quit) quitLine = c.line;
-    session_.setActivity("line " + std::to_string(c.line) + ": " + c.source);
-    const std::string why = execute(c);
+  const auto& commands = script.commands;
+  for (auto c = commands.begin(); c != commands.end(); ++c) {
+    if (c->kind == CommandKind::Quit) quitLine = c->line;
+    session_.setActivity("line " + std::to_string(c->line) + ": " + c->source);
+    const std::string why = execute(*c);
     session_.pumpNow();
     if (!why.empty()) {
       result.ok = false;
-      result.failure = describeLine(c.line, c.source, why);
+      result.failure = describeLine(c->line, c->source, why);
       return result;
     }
     if (session_.endState() == EndSessionState::Agreed) {
       result.sessionEnded = true;
+      // What the script says after the end never runs: the run did not do all it was asked.
+      if (const auto next = c + 1; next != commands.end()) {
+        result.ok = false;
+        result.failure = describeLine(next->line, next->source,
+                                      "not run: the session ended at line " + std::to_string(c->line) + " (" +
+                                          c->source + ")");
+      }
       return result;
     }
   }

@@ -23,8 +23,6 @@ namespace px::frontend {
 
 namespace {
 
-// A run towards idle looks at the host's clock after this many task switches.
-constexpr std::size_t kSwitchesBetweenLooks = 1000;
 // How long after the idle limit a task that never hands the baton back is reported stuck.
 constexpr std::chrono::seconds kStuckGrace{1};
 
@@ -62,11 +60,16 @@ void makeMachineDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-std::string noSoundDeviceNote(const std::string& why) {
+std::string noSoundDeviceNote(const std::string& why, const SessionConfig& config) {
   if (why.empty()) return "";
-  return "no sound device (" + why +
-         "): the programs play and record silence; --wave-out FILE.wav and --cd-out FILE.wav capture their "
-         "sound, --wave-in FILE.wav gives them sound to record";
+  const auto place = [](const std::optional<std::filesystem::path>& file, const std::string& given,
+                        const std::string& otherwise) { return file ? given + file->string() : otherwise; };
+  return "no sound device (" + why + "): " +
+         place(config.waveOut, "the wave output goes to ", "the wave output is silent (--wave-out FILE.wav captures it)") +
+         "; " + place(config.cdOut, "the CD audio goes to ", "the CD audio is silent (--cd-out FILE.wav captures it)") +
+         "; " +
+         place(config.waveIn, "recording reads ",
+               "recording hears silence (--wave-in FILE.wav gives the programs sound to record)");
 }
 
 std::string noSynthesiserNote(const std::string& why) {
@@ -78,6 +81,11 @@ std::string noSynthesiserNote(const std::string& why) {
 Session::Session(const SessionConfig& config) : config_(config) {
   config_.machineDir = absolutePath(config_.machineDir);
   makeMachineDirectory(config_.machineDir);
+  try {
+    lock_.emplace(config_.machineDir);
+  } catch (const MachineInUse& e) {
+    throw SessionError(e.what());
+  }
   MachineConfig machineConfig;
   machineConfig.directory = config_.machineDir;
   machineConfig.clock = config_.clock;
@@ -152,7 +160,7 @@ void Session::connectEndpoints() {
 void Session::connectHostAudio(std::vector<std::string>& warnings) {
   // Without a device to play on, nothing of the host's audio is used: silence out and in.
   if (const std::string why = hostPlaybackRefusal(); !why.empty()) {
-    warnings.push_back(noSoundDeviceNote(why));
+    warnings.push_back(noSoundDeviceNote(why, config_));
     return;
   }
   if (!config_.waveIn) warnings.push_back(connectHostAudioIn());
@@ -228,21 +236,20 @@ Session::RunTimer::~RunTimer() {
 
 bool Session::runUntilIdle() {
   const RunTimer timer(*this);
-  bool idle = false;
-  for (std::size_t switches = 0; switches < kMaxSwitchesToIdle && !idle; switches += kSwitchesBetweenLooks) {
-    idle = scheduler().runUntilIdle(kSwitchesBetweenLooks);
-    if (!idle && timer.expired()) break;
-  }
+  // The clock is looked at after every switch: the idle limit alone decides, however many
+  // switches fit into it on this host and however loaded the host is.
+  bool idle = scheduler().runUntilIdle(1);
+  while (!idle && !timer.expired()) idle = scheduler().runUntilIdle(1);
   neverIdle_.clear();
-  if (!idle) gaveUp(timer.expired() ? idleLimitText() : std::to_string(kMaxSwitchesToIdle) + " task switches");
+  if (!idle) gaveUp();
   showDosConsole();
   return idle;
 }
 
-Session::StopResult Session::runUntil(const std::function<bool()>& reached, std::size_t maxSwitches) {
+Session::StopResult Session::runUntil(const std::function<bool()>& reached) {
   const RunTimer timer(*this);
   neverIdle_.clear();
-  for (std::size_t i = 0; i < maxSwitches && !timer.expired(); ++i) {
+  while (!timer.expired()) {
     if (reached()) return StopResult::Reached;
     if (scheduler().runUntilIdle(1)) {
       showDosConsole();
@@ -251,11 +258,11 @@ Session::StopResult Session::runUntil(const std::function<bool()>& reached, std:
   }
   showDosConsole();
   if (reached()) return StopResult::Reached;
-  gaveUp(timer.expired() ? idleLimitText() : std::to_string(maxSwitches) + " task switches");
+  gaveUp();
   return StopResult::NeverIdle;
 }
 
-void Session::gaveUp(const std::string& limit) {
+void Session::gaveUp() {
   std::vector<std::string> seen;
   std::string names;
   for (const Task* t : scheduler().readyTasks()) {
@@ -264,8 +271,8 @@ void Session::gaveUp(const std::string& limit) {
     names += (names.empty() ? "" : ", ") + t->name;
   }
   if (names.empty()) names = "a program";
-  neverIdle_ = names + " did not go idle within " + limit + " (a loop that does not wait for messages?" +
-               (limit == idleLimitText() ? " --idle-limit SECONDS gives it longer)" : ")");
+  neverIdle_ = names + " did not go idle within " + idleLimitText() +
+               " (a loop that does not wait for messages? --idle-limit SECONDS gives it longer)";
 }
 
 std::string Session::idleLimitText() const {
@@ -360,5 +367,18 @@ bool Session::anyProgramRunning() const {
 }
 
 std::string defaultProgram() { return findModuleDescription("WAVEDECK") ? "WAVEDECK" : "DEMO"; }
+
+std::string programList() {
+  const std::vector<std::string> names = programNames();
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
+}
+
+std::string startFailure(const std::string& program, UINT result) {
+  return "cannot start " + program + " (WinExec returned " + std::to_string(result) + "); the programs are " +
+         programList() + ", or a program file on a machine drive by its DOS path (C:\\...)";
+}
 
 }  // namespace px::frontend

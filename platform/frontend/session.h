@@ -11,6 +11,7 @@
 #include "platform/core/scheduler.h"
 #include "platform/core/types.h"
 #include "platform/frontend/endsession.h"
+#include "platform/frontend/machine_lock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -64,7 +65,8 @@ struct SessionConfig {
 class Session {
  public:
   // Makes the machine (directory created on first run, drives, module files), streams the
-  // log, connects the endpoints and inserts the disc. Throws SessionError.
+  // log, connects the endpoints and inserts the disc. Throws SessionError, also when another
+  // run holds the machine folder (then before any file is touched).
   explicit Session(const SessionConfig& config);
   ~Session();
   Session(const Session&) = delete;
@@ -97,13 +99,12 @@ class Session {
   std::string setFreeSpace(const std::string& drive, std::uint64_t bytes);
 
   // Runs ready tasks until none is ready (real time: firing what falls due). False when a
-  // task never goes idle: the tasks switched kMaxSwitchesToIdle times, or ran for the idle
-  // limit, without all of them waiting.
+  // task never goes idle: the tasks ran for the idle limit without all of them waiting.
   bool runUntilIdle();
   // Runs ready tasks one switch at a time until `reached` holds, every task waits without it,
-  // or the tasks have switched `maxSwitches` times (or run for the idle limit) without waiting.
+  // or the tasks have run for the idle limit without waiting.
   enum class StopResult { Reached, EveryTaskWaits, NeverIdle };
-  StopResult runUntil(const std::function<bool()>& reached, std::size_t maxSwitches = kMaxSwitchesToIdle);
+  StopResult runUntil(const std::function<bool()>& reached);
   // Moves the clock on by `ms`: manual mode from event to event, running the tasks at each;
   // real time by waiting (through the pump when there is one). False as runUntilIdle.
   bool advance(TimeMs ms);
@@ -165,8 +166,8 @@ class Session {
   void connectEndpoints();
   void waitRealTime(TimeMs wait_ms);
   void connectHostAudio(std::vector<std::string>& warnings);
-  // A run towards idle gave up after `limit`: remembers the tasks still ready.
-  void gaveUp(const std::string& limit);
+  // A run towards idle gave up at the idle limit: remembers the tasks still ready.
+  void gaveUp();
   std::string idleLimitText() const;
 
   // A removable drive's disks from --drive A=DIR1,DIR2,...: absolute folders, the one in the
@@ -177,6 +178,7 @@ class Session {
     std::size_t current = 0;
   };
 
+  std::optional<MachineLock> lock_;   // first made, last let go
   SessionConfig config_;
   std::vector<DiskSet> diskSets_;
   std::ofstream logFile_;
@@ -190,10 +192,10 @@ class Session {
   std::chrono::steady_clock::time_point runStarted_{};  // of the newest RunTimer
 };
 
-// The one line a run on a machine without a sound device prints (`why`: SDL's reason): the
-// programs run silent, and the options that capture their sound and give them sound to
-// record. Empty when there is no reason.
-std::string noSoundDeviceNote(const std::string& why);
+// The one line a run on a machine without a sound device prints (`why`: SDL's reason): where
+// the wave output, the CD audio and the recording go, each the file its option names, or
+// silence with the option that gives it a file. Empty when there is no reason.
+std::string noSoundDeviceNote(const std::string& why, const SessionConfig& config);
 
 // The one line a run prints when a song first plays silent because the host has no MIDI
 // synthesiser (`why`: what is missing): what to install for the songs to be heard.
@@ -201,5 +203,11 @@ std::string noSynthesiserNote(const std::string& why);
 
 // The program a run starts when none is named: WAVEDECK when registered, else DEMO.
 std::string defaultProgram();
+
+// "CDLINE, DEMO, ... and WAVEDECK": the programs a run can start by name.
+std::string programList();
+
+// Why `program` did not start, from WinExec's answer, with the programs that do.
+std::string startFailure(const std::string& program, UINT result);
 
 }  // namespace px::frontend

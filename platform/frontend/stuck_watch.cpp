@@ -6,6 +6,13 @@
 
 namespace px::frontend {
 
+namespace {
+
+// How long a task past the deadline is watched for handing the baton on before it counts as stuck.
+constexpr std::chrono::milliseconds kLook{200};
+
+}  // namespace
+
 StuckWatch::StuckWatch(std::function<void(const std::string&)> onStuck) : onStuck_(std::move(onStuck)) {}
 
 StuckWatch::~StuckWatch() {
@@ -38,14 +45,16 @@ void StuckWatch::watch() {
       continue;
     }
     const std::uint64_t run = run_;
-    const Clock::time_point deadline = deadline_;
-    changed_.wait_until(lock, deadline, [&] { return stopping_ || !armed_ || run_ != run; });
-    if (stopping_ || !armed_ || run_ != run || Clock::now() < deadline) continue;
+    const auto runEnded = [&] { return stopping_ || !armed_ || run_ != run; };
+    changed_.wait_until(lock, deadline_, runEnded);
+    if (runEnded() || Clock::now() < deadline_) continue;
+    // Past the deadline, a task holds the baton and has not handed it on for a look's length:
+    // it never will. A run whose baton still moves comes back at its next look at the clock
+    // (a loaded host may make that late).
+    const std::uint64_t moves = scheduler().batonMoves();
+    if (changed_.wait_for(lock, kLook, runEnded)) continue;
     const std::string task = scheduler().batonHolderName();
-    if (task.empty()) {  // the driver has it: the run is about to come back
-      changed_.wait_for(lock, std::chrono::milliseconds(100));
-      continue;
-    }
+    if (task.empty() || scheduler().batonMoves() != moves) continue;
     lock.unlock();
     onStuck_(task);
     return;

@@ -1,8 +1,9 @@
 // Watches the front end's runs towards idle from a thread of its own. A program that loops
 // without ever calling a function that switches tasks never hands the baton back, so the run
-// cannot give up by itself; once such a run has gone on past its deadline the watch calls
-// `onStuck` on its thread, with the name of the task holding the baton. Nothing can stop that
-// task, so `onStuck` reports it and ends the process.
+// cannot give up by itself; once such a run has gone on past its deadline with a task holding
+// the baton that does not hand it on for a while, the watch calls `onStuck` on its thread, with
+// the name of that task. Nothing can stop that task, so `onStuck` reports it and ends the
+// process.
 #pragma once
 
 #include <chrono>

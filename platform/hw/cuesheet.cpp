@@ -269,6 +269,12 @@ CueDisc CueReader::layOut() const {
 
 CueDisc CueDisc::open(const std::filesystem::path& cuePath) { return CueReader(cuePath).read(); }
 
+std::vector<std::filesystem::path> CueDisc::files() const {
+  std::vector<std::filesystem::path> paths;
+  for (const Source& source : files_) paths.push_back(source.path);
+  return paths;
+}
+
 const CdTrack* CueDisc::trackAt(std::uint32_t address_frames) const {
   for (const auto& track : tracks_)
     if (address_frames >= track.start_frames && address_frames < track.start_frames + track.length_frames) return &track;

@@ -60,6 +60,8 @@ class CueDisc {
   static CueDisc open(const std::filesystem::path& cuePath);
 
   const std::vector<CdTrack>& tracks() const { return tracks_; }
+  // The files the sheet names (BIN or WAVE), in the sheet's order, as found beside it.
+  std::vector<std::filesystem::path> files() const;
   // Address just past the last frame of the disc (the lead-out).
   std::uint32_t end_frames() const { return end_frames_; }
   // The track holding `address`, or nullptr outside every track.

@@ -273,6 +273,13 @@ const ModuleDescription* findModuleDescription(const std::string& name) {
   return it == registry().end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> programNames() {
+  std::vector<std::string> names;
+  for (const auto& [key, d] : registry())
+    if (!d.isLibrary) names.push_back(d.name);
+  return names;
+}
+
 const ResourceTable* resourcesOf(HINSTANCE instanceOrModule) {
   LoadedModule* m = moduleObject(instanceOrModule);
   return m ? m->description->resources.get() : nullptr;

@@ -55,6 +55,8 @@ struct ModuleDescription {
 // Adds or replaces a module description (kept across machines).
 void registerModule(ModuleDescription description);
 const ModuleDescription* findModuleDescription(const std::string& name);
+// The names of the registered programs (libraries left out), in alphabetical order.
+std::vector<std::string> programNames();
 
 // The resources of the module behind an instance or module handle (nullptr when none).
 const ResourceTable* resourcesOf(HINSTANCE instanceOrModule);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,10 @@ constexpr WORD kCommandFail = 199;
 // run towards idle must report.
 constexpr WORD kCommandYieldForever = 198;
 constexpr WORD kCommandSpinForever = 197;
+// WM_COMMAND id 196 keeps the demo busy for five seconds of the host's time, yielding all the
+// while, as a long piece of work that lets the others run does; then it waits as before.
+constexpr WORD kCommandYieldAWhile = 196;
+constexpr std::chrono::seconds kYieldAWhile{5};
 
 // WM_COMMAND ids 110 to 113 each show a message box with one of the four icons.
 struct IconBox {
@@ -205,6 +210,10 @@ void OnCommand(HWND hwnd, WPARAM id) {
   if (id == kCommandFail) throw std::runtime_error("the demo was asked to fail");
   if (id == kCommandYieldForever)
     for (;;) Yield();
+  if (id == kCommandYieldAWhile) {
+    const auto end = std::chrono::steady_clock::now() + kYieldAWhile;
+    while (std::chrono::steady_clock::now() < end) Yield();
+  }
   if (id == kCommandSpinForever) {
     const std::atomic<bool> stop{false};
     while (!stop.load()) {

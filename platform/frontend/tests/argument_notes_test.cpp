@@ -65,6 +65,12 @@ TEST_F(ArgumentNotesTest, OnlyNamesADosProgramCannotOpenDrawANote) {
       {{"./no-such-take.wav"}, 1, "is a host path"},
       {{"/tmp/x/take.wav"}, 1, "copy the file there"},
       {{"no/such/take.wav"}, 0, ""},  // a relative name only counts as a host path when it is one
+      // pxrun's own options after the program's name reach the program; the note says so.
+      {{"--headless"}, 1, "'--headless' is given to the program as its argument: pxrun takes its own options only before"},
+      {{"C:\\SND\\TAKE.WAV", "--log=x.jsonl"}, 1, "'--log=x.jsonl' is given to the program"},
+      {{"--idle-limit", "60"}, 1, "'--idle-limit' is given to the program"},
+      {{"-h"}, 1, "'-h' is given to the program"},
+      {{"--not-an-option"}, 0, ""},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> notes = given(c.words).notes;

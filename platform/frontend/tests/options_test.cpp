@@ -103,7 +103,7 @@ TEST(Options, ClockIsRealWithAWindowAndManualHeadlessUnlessChosen) {
 }
 
 TEST(Options, HelpDocumentsEveryOptionAndCommand) {
-  const std::string help = usageText();
+  const std::string help = usageText("DEMO and WAVEDECK");
   for (const char* option : {"--machine", "--headless", "--clock", "--script", "--screenshot", "--wave-out",
                              "--wave-in", "--cd", "--log", "--help", "expect-window", "dialog-set"})
     EXPECT_NE(help.find(option), std::string::npos) << option;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <random>
 #include <sstream>
 
@@ -28,6 +30,13 @@ std::string readText(const fs::path& file) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Programs pxrun starts in every build: the platform's demonstration, the default, and one of
+// the programs outside the suite.
+std::vector<std::string> programsOfEveryBuild() {
+  px::frontend::registerPrograms();
+  return {"DEMO", px::frontend::defaultProgram(), "PROGMAN"};
 }
 
 class PxrunProcess : public ::testing::Test {
@@ -237,6 +246,119 @@ TEST_F(PxrunProcess, HelpListsTheOptionsAndExitsZero) {
   EXPECT_EQ(o.exitCode, 0);
   EXPECT_NE(o.out.find("--wave-out"), std::string::npos);
   EXPECT_NE(o.out.find("expect-no-window CLASS"), std::string::npos);
+  const std::size_t from = o.out.find("PROGRAM is one of ");
+  const std::size_t to = o.out.find("or a program file on a machine drive by its DOS path");
+  ASSERT_LT(from, to) << o.out;
+  std::istringstream listed(o.out.substr(from, to - from));
+  std::set<std::string> words;
+  for (std::string word; listed >> word;) words.insert(word.back() == ',' ? word.substr(0, word.size() - 1) : word);
+  for (const std::string& program : programsOfEveryBuild()) EXPECT_TRUE(words.count(program)) << program;
+  EXPECT_NE(o.out.find("The options go before PROGRAM: every word after it, an option's name too, is given to the"),
+            std::string::npos)
+      << o.out;
+}
+
+TEST_F(PxrunProcess, AProgramThatCannotStartIsSaidWithThePrograms) {
+  for (const char* args : {"NOSUCH", "--script s.txt"}) {
+    SCOPED_TRACE(args);
+    writeFile("s.txt", "start NOSUCH\n");
+    const Outcome o = pxrun(args);
+    EXPECT_NE(o.exitCode, 0);
+    const std::string said = "cannot start NOSUCH (WinExec returned 2); the programs are ";
+    const std::size_t from = o.err.find(said);
+    const std::size_t to = o.err.find(", or a program file on a machine drive by its DOS path (C:\\...)");
+    ASSERT_LT(from, to) << o.err;
+    std::string list = ", " + o.err.substr(from + said.size(), to - from - said.size()) + ",";
+    if (const std::size_t last = list.rfind(" and "); last != std::string::npos) list.replace(last, 5, ", ");
+    for (const std::string& program : programsOfEveryBuild())
+      EXPECT_NE(list.find(", " + program + ","), std::string::npos) << program << " in " << list;
+  }
+}
+
+// An output that is the same file as an input or as another output is refused before anything
+// is written: exit 2, both options named, the input byte for byte as it was.
+TEST_F(PxrunProcess, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
+  using namespace std::string_literals;
+  const std::string wave = "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x22\x56\0\0\x01\0\x08\0data\0\0\0\0"s;
+  const std::string script = "start DEMO\nquit\n";
+  const std::string bin(2352 * 80, '\x01');
+  writeFile("in.wav", wave);
+  writeFile("s.txt", script);
+  writeFile("T1.BIN", bin);
+  writeFile("disc.cue", "FILE \"T1.BIN\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  fs::create_symlink("in.wav", path("link.wav"));
+  fs::create_hard_link(path("s.txt"), path("hard.txt"));
+  fs::create_directories(path("sub"));
+  struct Case {
+    const char* args;
+    const char* output;       // the option named first
+    const char* other;        // the input or output it clashes with
+    const char* input;        // the file that must stay as it was ("" for none)
+  };
+  const Case cases[] = {
+      {"--wave-in in.wav --wave-out in.wav", "--wave-out in.wav", "--wave-in in.wav", "in.wav"},
+      {"--wave-out ./in.wav --wave-in in.wav", "--wave-out ./in.wav", "--wave-in in.wav", "in.wav"},
+      {"--wave-in in.wav --wave-out link.wav", "--wave-out link.wav", "--wave-in in.wav", "in.wav"},
+      {"--wave-in link.wav --log in.wav", "--log in.wav", "--wave-in link.wav", "in.wav"},
+      {"--cd disc.cue --cd-out T1.BIN", "--cd-out T1.BIN", "T1.BIN (a file of the disc --cd disc.cue)", "T1.BIN"},
+      {"--cd disc.cue --cd-out sub/../T1.BIN", "--cd-out sub/../T1.BIN", "T1.BIN", "T1.BIN"},
+      {"--cd disc.cue --log disc.cue", "--log disc.cue", "--cd disc.cue", "disc.cue"},
+      {"--script s.txt --log s.txt", "--log s.txt", "--script s.txt", "s.txt"},
+      {"--script s.txt --screenshot s.txt", "--screenshot s.txt", "--script s.txt", "s.txt"},
+      {"--script hard.txt --screenshot ./s.txt", "--screenshot ./s.txt", "--script hard.txt", "s.txt"},
+      {"--wave-out out.wav --cd-out out.wav DEMO", "--cd-out out.wav", "--wave-out out.wav", ""},
+      {"--log sub/../out.txt --screenshot ./out.txt DEMO", "--screenshot ./out.txt", "--log sub/../out.txt", ""},
+  };
+  const std::map<std::string, std::string> before = {
+      {"in.wav", wave}, {"s.txt", script}, {"T1.BIN", bin}, {"disc.cue", readText(path("disc.cue"))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = pxrun(c.args);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_NE(o.err.find(std::string(c.output) + " is the same file as " + c.other), std::string::npos) << o.err;
+    if (*c.input) {
+      EXPECT_EQ(readText(path(c.input)), before.at(c.input));
+    }
+    EXPECT_FALSE(fs::exists(path("out.wav")) || fs::exists(path("out.txt")));
+    EXPECT_FALSE(fs::exists(path("machine"))) << "the machine was made";
+  }
+}
+
+// Scripts that would run nothing, or not all of it, never pass.
+TEST_F(PxrunProcess, AScriptThatRunsNothingOrNotAllOfItFails) {
+  fs::create_directories(path("folder"));
+  writeFile("empty.txt", "");
+  writeFile("comments.txt", "# only a comment\n\n");
+  writeFile("locked.txt", "start DEMO\n");
+  fs::permissions(path("locked.txt"), fs::perms::none);
+  writeFile("afterquit.txt", "start DEMO\nquit\nexpect-window PxDemo\n");
+  writeFile("offscreen.txt", "start DEMO\nclick 30000 30000\n");
+  writeFile("cr.txt", "start DEMO\rexpect-window PxDemo\rclick 9999 1\r");
+  const struct {
+    const char* args;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {"--script folder", 2, "pxrun: cannot read the script folder: it is a folder"},
+      {"--script empty.txt", 2, "pxrun: the script empty.txt is empty"},
+      {"--script comments.txt", 2, "pxrun: the script comments.txt is empty"},
+      {"--script afterquit.txt", 1, "pxrun: line 3: expect-window PxDemo: not run: the session ended at line 2 (quit)"},
+      {"--script offscreen.txt", 2,
+       "line 2: click 30000 30000: '30000' is not a coordinate on the 640x480 screen (X 0 to 639)"},
+      {"--script cr.txt", 2, "line 3: click 9999 1:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = pxrun(c.args);
+    EXPECT_EQ(o.exitCode, c.exitCode);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
+  // Root reads any file: the unreadable one is looked at only when the permission holds.
+  if (!std::ifstream(path("locked.txt"))) {
+    const Outcome o = pxrun("--script locked.txt");
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_NE(o.err.find("pxrun: cannot read the script locked.txt: Permission denied"), std::string::npos) << o.err;
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(ScriptLine, GoodLinesGiveTheirCommandAndArguments) {
       {"type Hello, World! #1", CommandKind::Type, {}, "Hello, World! #1", ""},
       {"click 10 20", CommandKind::Click, {10, 20}, "", ""},
       {"\tdblclick  639   479\r", CommandKind::DoubleClick, {639, 479}, "", ""},
-      {"rclick -5 0", CommandKind::RightClick, {-5, 0}, "", ""},
+      {"rclick 0 0", CommandKind::RightClick, {0, 0}, "", ""},
       {"drag 1 2 300 400", CommandKind::Drag, {1, 2, 300, 400}, "", ""},
       {"command zvAsmWClass 1001", CommandKind::Command, {1001}, "zvAsmWClass", ""},
       {"command Foo 0x3E9", CommandKind::Command, {0x3E9}, "Foo", ""},
@@ -86,6 +86,15 @@ TEST(ScriptLine, BadLinesAreRefusedWithTheReason) {
       {"click 10 20 30", "too many arguments"},
       {"click ten 20", "'ten' is not a coordinate"},
       {"click 10 40000", "'40000' is not a coordinate"},
+      // The mouse cannot leave the 640 x 480 screen: a point off it would land on its edge.
+      {"click 30000 30000", "'30000' is not a coordinate on the 640x480 screen (X 0 to 639)"},
+      {"click 640 0", "'640' is not a coordinate on the 640x480 screen (X 0 to 639)"},
+      {"dblclick 0 480", "'480' is not a coordinate on the 640x480 screen (Y 0 to 479)"},
+      {"rclick -5 0", "'-5' is not a coordinate on the 640x480 screen (X 0 to 639)"},
+      {"mousedown 10 -1", "'-1' is not a coordinate on the 640x480 screen (Y 0 to 479)"},
+      {"mouseup 700 10", "(X 0 to 639)"},
+      {"drag 1 2 300 500", "'500' is not a coordinate on the 640x480 screen (Y 0 to 479)"},
+      {"drag 1 2 -300 5", "'-300' is not a coordinate on the 640x480 screen (X 0 to 639)"},
       {"click 1.5 2", "'1.5' is not a coordinate"},
       {"drag 1 2 3", "needs 4 number(s)"},
       {"advance", "needs 1 number(s)"},
@@ -177,6 +186,35 @@ TEST(Script, HelpNamesEveryCommand) {
                            "expect-window CLASS [TITLE]", "expect-no-window", "expect-text", "expect-box",
                            "expect-file", "expect-log", "quit"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+// A script's lines end at CR, LF or CR LF, also mixed in one file: each line keeps its number
+// whatever ends it, blank lines included.
+TEST(Script, EveryLineEndEndsALine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"LF", "start DEMO\n\nwait idle\nquit\n"},
+      {"CR LF", "start DEMO\r\n\r\nwait idle\r\nquit\r\n"},
+      {"CR", "start DEMO\r\rwait idle\rquit\r"},
+      {"mixed", "start DEMO\r\n\rwait idle\nquit"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    const Script script = parseScript(text);
+    ASSERT_TRUE(script.ok()) << script.errors.front().message;
+    ASSERT_EQ(script.commands.size(), 3u);
+    EXPECT_EQ(script.commands[0].source, "start DEMO");
+    EXPECT_EQ(script.commands[1].line, 3);
+    EXPECT_EQ(script.commands[1].kind, CommandKind::WaitIdle);
+    EXPECT_EQ(script.commands[2].line, 4);
+    EXPECT_EQ(script.commands[2].kind, CommandKind::Quit);
+  }
+}
+
+TEST(Script, ABadLineAfterACrIsNamedByItsOwnNumber) {
+  const Script script = parseScript("start DEMO\rclik 1 2\r");
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.errors[0].line, 2);
+  EXPECT_EQ(script.errors[0].source, "clik 1 2");
 }
 
 }  // namespace

@@ -117,12 +117,29 @@ TEST_F(NoSoundDevice, StreamsThatCannotOpenAreSilentAndNeverThrow) {
 }
 
 TEST(NoSoundDeviceNote, IsOneLineNamingWhyAndEveryOptionThatTakesTheSound) {
-  EXPECT_EQ(noSoundDeviceNote(""), "");
-  const std::string note = noSoundDeviceNote("ALSA: Couldn't open audio device");
+  EXPECT_EQ(noSoundDeviceNote("", SessionConfig{}), "");
+  const std::string note = noSoundDeviceNote("ALSA: Couldn't open audio device", SessionConfig{});
   EXPECT_EQ(note.rfind("no sound device (ALSA: Couldn't open audio device)", 0), 0u) << note;
   for (const char* option : {"--wave-out FILE.wav", "--cd-out FILE.wav", "--wave-in FILE.wav"})
     EXPECT_NE(note.find(option), std::string::npos) << option;
   EXPECT_EQ(note.find('\n'), std::string::npos);
+}
+
+// A file given for the sound is named in its place; silence is said only of what has none.
+TEST(NoSoundDeviceNote, NamesTheFilesGivenInsteadOfSilence) {
+  SessionConfig config;
+  config.waveIn = "/tmp/take.wav";
+  const std::string recorded = noSoundDeviceNote("no device", config);
+  EXPECT_NE(recorded.find("recording reads /tmp/take.wav"), std::string::npos) << recorded;
+  EXPECT_EQ(recorded.find("--wave-in"), std::string::npos) << recorded;
+  EXPECT_EQ(recorded.find("record silence"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("the wave output is silent (--wave-out FILE.wav captures it)"), std::string::npos) << recorded;
+
+  config.waveOut = "out.wav";
+  config.cdOut = "cd.wav";
+  const std::string all = noSoundDeviceNote("no device", config);
+  EXPECT_EQ(all, "no sound device (no device): the wave output goes to out.wav; the CD audio goes to cd.wav; "
+                 "recording reads /tmp/take.wav");
 }
 
 }  // namespace

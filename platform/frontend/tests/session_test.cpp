@@ -206,13 +206,12 @@ TEST_F(SessionTest, ARefusalTellsTheWindowsAskedBeforeAndTheSessionGoesOn) {
   EXPECT_TRUE(session_->anyProgramRunning());
 }
 
-TEST_F(SessionTest, ARunTowardsAConditionEndsWhenItHoldsWhenAllWaitOrAtTheSwitchLimit) {
+// The run towards a condition that never holds, with a program that never waits, ends at the
+// idle limit (the next test).
+TEST_F(SessionTest, ARunTowardsAConditionEndsWhenItHoldsOrWhenAllWait) {
   ASSERT_GT(session_->start("TICKS", ""), 32u);
   EXPECT_EQ(session_->runUntil([] { return FindWindow("TICKS", nullptr) != 0; }), Session::StopResult::Reached);
   EXPECT_EQ(session_->runUntil([] { return false; }), Session::StopResult::EveryTaskWaits);
-  ASSERT_GT(session_->start("SPINS", ""), 32u);
-  EXPECT_EQ(session_->runUntil([] { return false; }, 1000), Session::StopResult::NeverIdle);
-  EXPECT_EQ(session_->neverIdleReason(), "SPINS did not go idle within 1000 task switches (a loop that does not wait for messages?)");
 }
 
 // However few switches a program makes, a run gives up once it has taken the idle limit on the
@@ -283,10 +282,22 @@ TEST_F(SessionTest, ScriptQuitThatIsRefusedFailsItsLine) {
   EXPECT_EQ(r.failure, "line 2: quit: a program refused to end the session");
 }
 
+// A line after the quit the programs agreed to never runs, and the run fails naming it; a quit
+// on the last line passes.
 TEST_F(SessionTest, ScriptStopsAfterAnAgreedQuit) {
   start("AGREES");
   ScriptRunner runner(*session_);
-  const RunResult r = runner.run(parseScript("quit\nexpect-window NOSUCH\n"));
+  const RunResult r = runner.run(parseScript("quit\n# nothing after this runs\nexpect-window NOSUCH\n"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failure, "line 3: expect-window NOSUCH: not run: the session ended at line 1 (quit)");
+  EXPECT_TRUE(r.sessionEnded);
+  EXPECT_EQ(seen().endSessions.size(), 1u) << "the quit itself ran";
+}
+
+TEST_F(SessionTest, AScriptEndingInAnAgreedQuitPasses) {
+  start("AGREES");
+  ScriptRunner runner(*session_);
+  const RunResult r = runner.run(parseScript("expect-window AGREES\nquit\n"));
   EXPECT_TRUE(r.ok) << r.failure;
   EXPECT_TRUE(r.sessionEnded);
 }
