@@ -54,8 +54,9 @@ never_idle() {
 }
 for_each_mode pxrun-limits never_idle
 
-# A program busy for 5 s that yields all the while is within --idle-limit 60, however many task
-# switches the 5 s take on this host: the line and the run pass.
+# The limit is time alone: a program busy for 5 s that yields all the while is within
+# --idle-limit 60, however many task switches the 5 s hold on this host. The line and the run
+# pass.
 yields_a_while() {
   local mode="$1" dir="$2" status
   printf 'start DEMO\nwait idle\ncommand PxDemo 196\nwait idle\nexpect-text Command 196 received\nquit\n' >"$dir/busy.txt"

@@ -212,6 +212,10 @@ std::string ScriptRunner::armStop(const std::string& args) {
   std::string hex;
   const auto rgb = (in >> x >> y >> hex) && hex.size() == 6 ? parseUnsigned(hex, 16) : std::nullopt;
   if (!rgb || !(in >> std::ws).eof()) return "usage: stop-at-pixel X Y RRGGBB";
+  // A pixel off the screen never takes a colour: the stop would wait for nothing.
+  if (x < 0 || x >= gdi::kScreenWidth || y < 0 || y >= gdi::kScreenHeight)
+    return std::to_string(x) + " " + std::to_string(y) + " is off the " + std::to_string(gdi::kScreenWidth) + "x" +
+           std::to_string(gdi::kScreenHeight) + " screen";
   const COLORREF wanted = RGB((*rgb >> 16) & 0xFF, (*rgb >> 8) & 0xFF, *rgb & 0xFF);
   stopAt_ = [x, y, wanted] { return gdi::screenPixel(x, y) == wanted; };
   stopWhat_ = "the colour " + hex + " at " + std::to_string(x) + " " + std::to_string(y);

@@ -127,6 +127,10 @@ TEST_F(SessionDrivesTest, StopAtPixelFailsWhenTheColourNeverShows) {
   open(std::nullopt, {});
   EXPECT_NE(run("stop-at-pixel 10 10\n"), "");
   EXPECT_NE(run("stop-at-pixel 10 10 red\n"), "");
+  // A pixel off the screen never shows a colour: its line fails at once.
+  EXPECT_EQ(run("stop-at-pixel 640 10 123456\nwait idle\n"),
+            "line 1: stop-at-pixel 640 10 123456: 640 10 is off the 640x480 screen");
+  EXPECT_EQ(run("stop-at-pixel 10 -1 123456\n"), "line 1: stop-at-pixel 10 -1 123456: 10 -1 is off the 640x480 screen");
   // Nothing runs, nothing draws: the next line's run ends idle without the colour.
   const std::string failure = run("stop-at-pixel 5 5 123456\nwait idle\n");
   EXPECT_NE(failure.find("never showed"), std::string::npos) << failure;
