@@ -1,6 +1,8 @@
 #include "platform/frontend/run.h"
 
 #include "platform/frontend/argument_notes.h"
+#include "platform/core/hostfile.h"
+#include "platform/core/textlines.h"
 #include "platform/dos/session.h"
 #include "platform/frontend/dos_terminal.h"
 #include "platform/frontend/file_clashes.h"
@@ -14,37 +16,35 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+
+#include <unistd.h>
 
 namespace px::frontend {
 
 namespace {
 
-// The script's text, or why it cannot be read ("" with the text).
-std::string readScriptText(const std::filesystem::path& file, std::string& text) {
+// Why the script cannot be read, once reading it failed.
+std::string unreadableReason(const std::filesystem::path& file) {
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) return "it is a folder";
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return errno ? std::strerror(errno) : "it cannot be opened";
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return "a read failed";
-  text = bytes.str();
-  return "";
+  const auto status = std::filesystem::status(file, ec);
+  if (ec) return ec.message();
+  if (!std::filesystem::exists(status)) return "no such file";
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  if (!std::filesystem::is_regular_file(status)) return "it is not a file";
+  if (access(file.c_str(), R_OK) != 0) return std::strerror(errno);
+  return "a read failed";
 }
 
 // Reads and parses the script; every bad line goes to stderr. A script that runs nothing is a
 // mistake too: it would pass having done nothing.
 std::optional<Script> loadScript(const std::filesystem::path& file) {
-  std::string text;
-  if (const std::string why = readScriptText(file, text); !why.empty()) {
-    std::cerr << "pxrun: cannot read the script " << file.string() << ": " << why << '\n';
+  const std::optional<std::string> text = readHostFile(file);
+  if (!text) {
+    std::cerr << "pxrun: cannot read the script " << file.string() << ": " << unreadableReason(file) << '\n';
     return std::nullopt;
   }
-  Script script = parseScript(text);
+  Script script = parseScript(*text);
   for (const ScriptError& e : script.errors)
     std::cerr << "pxrun: " << file.string() << ": " << describeLine(e.line, e.source, e.message) << '\n';
   if (!script.ok()) return std::nullopt;
@@ -136,11 +136,7 @@ int runSession(const Options& options, const RunPlan& plan) {
 
 std::string messageBoxLines(const std::string& caption, const std::string& text) {
   std::string lines = "pxrun: message box \"" + caption + "\":\n";
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines += "  " + line + "\n";
-  }
+  for (const std::string_view line : text::lineTexts(text)) lines += "  " + std::string(line) + "\n";
   return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/frontend/script.h"
 
+#include "platform/core/textlines.h"
 #include "platform/gdi/screen.h"
 #include "platform/user/scripting.h"
 
@@ -175,20 +176,6 @@ std::optional<std::string> restArgument(std::string_view s) {
   return text;
 }
 
-// The lines of a script: each ends at a CR, an LF or a CR LF pair, also mixed in one file, as
-// every text file the platform reads.
-std::vector<std::string_view> scriptLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find_first_of("\r\n");
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    const std::size_t endLength = text.substr(end, 2) == "\r\n" ? 2 : 1;
-    text.remove_prefix(end + endLength);
-  }
-  return lines;
-}
-
 constexpr std::string_view kQuoteError = "a quoted argument lacks its closing quote or has text after it";
 
 const CommandSpec* findCommand(std::string_view name) {
@@ -350,7 +337,8 @@ LineResult parseScriptLine(std::string_view text, int lineNumber) {
 Script parseScript(std::string_view text) {
   Script script;
   int lineNumber = 0;
-  for (const std::string_view line : scriptLines(text)) {
+  // A line ends at CR, LF or CR LF, also mixed, as in every text file the platform reads.
+  for (const std::string_view line : px::text::lineTexts(text)) {
     ++lineNumber;
     LineResult r = parseScriptLine(line, lineNumber);
     if (r.isCommand) {

@@ -1,5 +1,6 @@
 // pxrun run as a process, headless, as scripts and CI run it.
 #include "platform/frontend/programs.h"
+#include "platform/frontend/run.h"
 #include "platform/frontend/session.h"
 #include "platform/testing/fixture.h"
 
@@ -133,6 +134,11 @@ TEST_F(PxrunProcess, AScriptFillsTheDemosDialogAndPressesOk) {
   EXPECT_TRUE(fs::is_regular_file(path("dialog.png")));
   const std::string log = readText(path("log.jsonl"));
   EXPECT_NE(log.find("\"kind\":\"dialog\""), std::string::npos);
+}
+
+TEST(MessageBoxLines, EachLineOfTheTextIsIndentedWhateverEndsIt) {
+  for (const char* text : {"one\ntwo", "one\r\ntwo\r\n", "one\rtwo", "one\r\ntwo\n"})
+    EXPECT_EQ(px::frontend::messageBoxLines("Box", text), "pxrun: message box \"Box\":\n  one\n  two\n") << text;
 }
 
 TEST_F(PxrunProcess, AMessageBoxOfAHeadlessRunIsPrintedWithItsCaptionAndText) {
