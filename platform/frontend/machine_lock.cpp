@@ -61,7 +61,11 @@ MachineLock::MachineLock(const std::filesystem::path& machineDir) {
 }
 
 MachineLock::~MachineLock() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ < 0) return;
+  // A run that ends leaves the file empty, so machines that ran the same steps stay alike; one
+  // that is killed leaves its id behind, which the next run overwrites.
+  [[maybe_unused]] const int emptied = ftruncate(fd_, 0);
+  close(fd_);
 }
 
 }  // namespace px::frontend

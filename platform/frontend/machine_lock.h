@@ -1,8 +1,9 @@
 // One run to a machine folder: a run holds a lock on the file pxrun.lock in the folder for its
 // whole life, so a second run on the same folder finds it in use instead of making a second PC
 // over the same files. The lock belongs to the open file, so the system lets it go however the
-// process ends (a crash or kill -9 included); the file keeps the holder's process id for the
-// message of the run that finds the folder in use.
+// process ends (a crash or kill -9 included); while it is held the file keeps the holder's
+// process id for the message of a run that finds the folder in use, and a run that ends leaves
+// it empty.
 #pragma once
 
 #include <filesystem>

@@ -52,6 +52,7 @@ TEST_F(MachineLockTest, ASecondLockOnTheFolderNamesTheHolderAndAFreedOneIsTakenA
     }
     EXPECT_EQ(lockFileText(), self + "\n") << "the refused lock left the holder's id";
   }
+  EXPECT_EQ(lockFileText(), "") << "a lock let go leaves no id behind";
   EXPECT_NO_THROW(const MachineLock again(dir_ / "machine"));
 }
 
