@@ -39,6 +39,10 @@ class ArchiveFiles {
   virtual bool exists(const std::string& path) = 0;
   // nullptr when the file can't be opened.
   virtual std::unique_ptr<ArchiveInput> openArchive(const std::string& path) = 0;
+  // A text that is the same only while the file at `path` is the same file unchanged (its
+  // place, size and time); empty when this layer cannot tell, and then nothing read from the
+  // file is kept for a later call.
+  virtual std::string identity(const std::string& /*path*/) { return {}; }
   virtual std::unique_ptr<MemberOutput> createOutput(const std::string& path) = 0;
 };
 

@@ -54,8 +54,8 @@ bool refusesMember(const ArjHeader& header) {
   return header.file_type != static_cast<BYTE>(FileType::Binary) && header.file_type != static_cast<BYTE>(FileType::Text);
 }
 
-ArjExtractor::ArjExtractor(ArchiveFiles& files, CopyProgress& progress)
-    : files_(files), progress_(progress), ticker_(progress) {}
+ArjExtractor::ArjExtractor(ArchiveFiles& files, CopyProgress& progress, MemberDirectories* directories)
+    : files_(files), progress_(progress), directories_(directories), ticker_(progress) {}
 
 int ArjExtractor::ExtractArchive(std::string_view archive_path, std::string_view member_name,
                                  std::string_view target_path) {
@@ -94,10 +94,19 @@ void ArjExtractor::processArchive(const std::string& archive_name, ArjCommand co
     countError();
     return;
   }
-  walkMembers(*input, command, spec);
+  const std::string identity = directories_ ? files_.identity(archive_name) : std::string();
+  if (const MemberDirectory* kept = identity.empty() ? nullptr : directories_->find(identity)) {
+    walkKeptMembers(*input, *kept, command, spec);
+  } else {
+    walkMembers(*input, command, spec, identity);
+  }
 }
 
-void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& spec) {
+// The walk from the archive's start, header by header; with an identity, the headers it reads
+// are kept for the next call (up to kMaxKeptHeaders, and only when the walk went to the end
+// or to a bad header, not when it was cancelled).
+void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& spec,
+                               const std::string& identity) {
   int processed = 0;
   ArjHeader header;
   const auto start = findArchiveStart(input);
@@ -105,24 +114,57 @@ void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const st
     error_count_ = 1;
     return;
   }
+  MemberDirectory directory;
+  bool keeping = !identity.empty();
   for (;;) {
     const HeaderRead read = readHeader(input, header);
     if (read == HeaderRead::EndOfArchive) break;
     const std::uint64_t data_end = header.data_offset + header.compressed_bytes;
     if (read == HeaderRead::Bad || data_end > input.size()) {
+      directory.bad = true;
       countError();
       break;
     }
-    if (!spec || nameMatchesSpec(header.bareName(), *spec)) {
-      if (carryOut(input, header, command)) ++processed;
-    }
+    keeping = keeping && directory.headers.size() < kMaxKeptHeaders;
+    if (keeping) directory.headers.push_back(header);
+    if (visit(input, header, command, spec)) ++processed;
     if (!input.seek(data_end)) {
+      directory.bad = true;
       countError();
       break;
     }
-    if (cancel_flag_ == kProgressCancel) break;
+    if (cancel_flag_ == kProgressCancel) {
+      keeping = false;
+      break;
+    }
   }
+  if (keeping) directories_->keep(identity, std::move(directory));
   if (processed == 0) error_count_ = 1;
+}
+
+// The same walk over headers kept from an earlier one: each matching member's data is read
+// where its header said it starts.
+void ArjExtractor::walkKeptMembers(ArchiveInput& input, const MemberDirectory& directory, ArjCommand command,
+                                   const std::optional<std::string>& spec) {
+  int processed = 0;
+  bool cancelled = false;
+  for (const ArjHeader& header : directory.headers) {
+    if (!input.seek(header.data_offset)) {
+      countError();
+      cancelled = true;
+      break;
+    }
+    if (visit(input, header, command, spec)) ++processed;
+    cancelled = cancel_flag_ == kProgressCancel;
+    if (cancelled) break;
+  }
+  if (directory.bad && !cancelled) countError();
+  if (processed == 0) error_count_ = 1;
+}
+
+bool ArjExtractor::visit(ArchiveInput& input, const ArjHeader& header, ArjCommand command,
+                         const std::optional<std::string>& spec) {
+  return (!spec || nameMatchesSpec(header.bareName(), *spec)) && carryOut(input, header, command);
 }
 
 bool ArjExtractor::carryOut(ArchiveInput& input, const ArjHeader& header, ArjCommand command) {

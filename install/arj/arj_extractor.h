@@ -6,6 +6,7 @@
 
 #include "install/arj/archive_io.h"
 #include "install/arj/header.h"
+#include "install/arj/member_directory.h"
 #include "install/arj/progress.h"
 
 #include <optional>
@@ -46,7 +47,9 @@ std::string normaliseArchiveName(std::string_view name);
 
 class ArjExtractor {
  public:
-  ArjExtractor(ArchiveFiles& files, CopyProgress& progress);
+  // With `directories`, the member headers of an archive the file layer can identify are read
+  // once and kept there for later calls while the archive is unchanged.
+  ArjExtractor(ArchiveFiles& files, CopyProgress& progress, MemberDirectories* directories = nullptr);
 
   // Extracts `member_name` of the archive to `target_path`: 10 when the archive does not
   // exist, 2 when a cancel was requested, 0 when no error was counted, 1 otherwise.
@@ -62,13 +65,19 @@ class ArjExtractor {
 
  private:
   void processArchive(const std::string& archive_name, ArjCommand command, std::optional<std::string> spec);
-  void walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& spec);
+  void walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& spec,
+                   const std::string& identity);
+  void walkKeptMembers(ArchiveInput& input, const MemberDirectory& directory, ArjCommand command,
+                       const std::optional<std::string>& spec);
+  // One member met by a walk: carried out when it matches the spec; true when it counted.
+  bool visit(ArchiveInput& input, const ArjHeader& header, ArjCommand command, const std::optional<std::string>& spec);
   bool carryOut(ArchiveInput& input, const ArjHeader& header, ArjCommand command);
   bool decodeMember(ArchiveInput& input, const ArjHeader& header, MemberOutput* output);
   void countError() { ++error_count_; }
 
   ArchiveFiles& files_;
   CopyProgress& progress_;
+  MemberDirectories* directories_;
   ProgressTicker ticker_;
   std::string output_path_;
   int error_count_ = 0;

@@ -373,7 +373,7 @@ int InstallEngine::ExtractArchive(const std::string& archive_path, const std::st
   if (sameFile(arj::normaliseArchiveName(archive_path), target_path)) return kResultDone;
   SlotArchiveFiles files(reader_.slots());
   files.confineOutputsTo(DirectoryOf(target_path));
-  arj::ArjExtractor extractor(files, progress_);
+  arj::ArjExtractor extractor(files, progress_, &member_directories_);
   return extractor.ExtractArchive(archive_path, member, target_path);
 }
 

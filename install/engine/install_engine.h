@@ -6,6 +6,7 @@
 // the routines the caller hands in.
 #pragma once
 
+#include "install/arj/member_directory.h"
 #include "install/arj/progress.h"
 #include "install/engine/slot_archive_files.h"
 #include "install/script/script_tables.h"
@@ -117,6 +118,8 @@ class InstallEngine {
   std::string script_path_;
   std::string start_directory_;
   arj::CopyProgress progress_;
+  // The member headers of the archives this install has walked, while each is unchanged.
+  arj::MemberDirectories member_directories_;
   DWORD bytes_since_call_ = 0;
   BackupLog* backup_log_ = nullptr;
   // [Extern] starts not yet on record in the log: program, WinExec's answer.

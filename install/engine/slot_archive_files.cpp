@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 namespace install::engine {
 
@@ -83,6 +85,18 @@ std::unique_ptr<arj::ArchiveInput> SlotArchiveFiles::openArchive(const std::stri
     return nullptr;
   }
   return std::make_unique<SlotInput>(slots_, slot, static_cast<std::uint64_t>(size_bytes));
+}
+
+std::string SlotArchiveFiles::identity(const std::string& path) {
+  const px::DosPath resolved = px::resolveDosPath(path);
+  if (resolved.error != 0 || !resolved.exists || resolved.isDirectory) return {};
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(resolved.host, error);
+  if (error) return {};
+  const auto time = std::filesystem::last_write_time(resolved.host, error);
+  if (error) return {};
+  return resolved.host.string() + '\n' + std::to_string(bytes) + '\n' +
+         std::to_string(time.time_since_epoch().count());
 }
 
 bool SlotArchiveFiles::outputAllowed(const std::string& path) const {

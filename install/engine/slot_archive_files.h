@@ -20,6 +20,8 @@ class SlotArchiveFiles final : public arj::ArchiveFiles {
 
   bool exists(const std::string& path) override;
   std::unique_ptr<arj::ArchiveInput> openArchive(const std::string& path) override;
+  // The host file the DOS path names, with its size and modification time.
+  std::string identity(const std::string& path) override;
   std::unique_ptr<arj::MemberOutput> createOutput(const std::string& path) override;
 
  private:

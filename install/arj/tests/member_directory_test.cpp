@@ -1,0 +1,123 @@
+// An install extracts an archive's members one line at a time: with a directory kept while
+// the archive is unchanged, the headers are read once, not once per member, and every call
+// gives what a walk from the start would.
+#include "install/arj/arj_extractor.h"
+#include "install/arj/member_directory.h"
+#include "install/arj/tests/archive_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace install::arj {
+namespace {
+
+using namespace install::arj::testing;
+
+// Memory files that can tell an archive's identity (its name and a version the test bumps when
+// it replaces the archive) and count the bytes read through every archive input.
+class IdentifiedFiles final : public ArchiveFiles {
+ public:
+  MemoryFiles memory;
+  int version = 1;
+  std::size_t bytes_read = 0;
+
+  bool exists(const std::string& path) override { return memory.exists(path); }
+  std::unique_ptr<ArchiveInput> openArchive(const std::string& path) override {
+    auto input = memory.openArchive(path);
+    return input ? std::make_unique<Counting>(std::move(input), bytes_read) : nullptr;
+  }
+  std::unique_ptr<MemberOutput> createOutput(const std::string& path) override { return memory.createOutput(path); }
+  std::string identity(const std::string& path) override { return path + "#" + std::to_string(version); }
+
+ private:
+  class Counting final : public ArchiveInput {
+   public:
+    Counting(std::unique_ptr<ArchiveInput> input, std::size_t& count) : input_(std::move(input)), count_(count) {}
+    std::size_t read(std::span<BYTE> into) override {
+      const std::size_t n = input_->read(into);
+      count_ += n;
+      return n;
+    }
+    bool seek(std::uint64_t offset) override { return input_->seek(offset); }
+    std::uint64_t tell() const override { return input_->tell(); }
+    std::uint64_t size() const override { return input_->size(); }
+
+   private:
+    std::unique_ptr<ArchiveInput> input_;
+    std::size_t& count_;
+  };
+};
+
+std::string memberName(int n) { return "M" + std::to_string(n) + ".TXT"; }
+
+std::vector<BYTE> archiveOf(int members, const std::string& text) {
+  ArchiveBuilder builder;
+  for (int n = 0; n < members; ++n) builder.add(storedMember(memberName(n), bytesOf(text + std::to_string(n))));
+  return builder.finish();
+}
+
+TEST(MemberDirectoryTest, EachMemberOfALargeArchiveCostsAboutItsOwnBytes) {
+  constexpr int kMembers = 400;
+  IdentifiedFiles files;
+  files.memory.files["BIG.ARJ"] = archiveOf(kMembers, "text ");
+  CopyProgress progress;
+  MemberDirectories directories;
+  for (int n = 0; n < kMembers; ++n) {
+    ArjExtractor extractor(files, progress, &directories);
+    ASSERT_EQ(extractor.ExtractArchive("BIG.ARJ", memberName(n), "OUT" + std::to_string(n)), kArjOk) << n;
+    EXPECT_EQ(files.memory.files["OUT" + std::to_string(n)], bytesOf("text " + std::to_string(n)));
+  }
+  // One walk over the headers, then each member's own data: far below a walk per member.
+  const std::size_t archive = files.memory.files["BIG.ARJ"].size();
+  EXPECT_LT(files.bytes_read, 3 * archive) << "bytes read for " << kMembers << " members of a " << archive
+                                           << "-byte archive";
+}
+
+// Whatever a walk from the start answers, the kept directory answers too: the members found,
+// a missing one, and an archive that goes bad after its first members; an archive replaced
+// (another identity) is walked afresh.
+TEST(MemberDirectoryTest, AKeptDirectoryAnswersAsAWalkFromTheStart) {
+  std::vector<BYTE> broken = archiveOf(3, "x");
+  broken.resize(broken.size() - 6);  // the end header cut
+  struct Case {
+    const char* name;
+    std::vector<BYTE> archive;
+    std::string member;
+  };
+  const Case cases[] = {
+      {"a member", archiveOf(5, "a"), memberName(3)},
+      {"no such member", archiveOf(5, "a"), "NONE.TXT"},
+      {"every member", archiveOf(5, "a"), "*.*"},
+      {"cut after its members", broken, memberName(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IdentifiedFiles files;
+    files.memory.files["T.ARJ"] = c.archive;
+    CopyProgress progress;
+    ArjExtractor walking(files, progress);
+    const int walked = walking.ExtractArchive("T.ARJ", c.member, "WALKED");
+    MemberDirectories directories;
+    for (int call = 0; call < 2; ++call) {
+      ArjExtractor extractor(files, progress, &directories);
+      EXPECT_EQ(extractor.ExtractArchive("T.ARJ", c.member, "KEPT"), walked) << "call " << call;
+      EXPECT_EQ(extractor.errorCount(), walking.errorCount()) << "call " << call;
+      EXPECT_EQ(files.memory.files["KEPT"], files.memory.files["WALKED"]) << "call " << call;
+    }
+  }
+  IdentifiedFiles files;
+  files.memory.files["T.ARJ"] = archiveOf(4, "old");
+  CopyProgress progress;
+  MemberDirectories directories;
+  ArjExtractor first(files, progress, &directories);
+  ASSERT_EQ(first.ExtractArchive("T.ARJ", memberName(2), "OUT"), kArjOk);
+  files.memory.files["T.ARJ"] = archiveOf(6, "new and longer ");
+  ++files.version;
+  ArjExtractor second(files, progress, &directories);
+  ASSERT_EQ(second.ExtractArchive("T.ARJ", memberName(5), "OUT"), kArjOk);
+  EXPECT_EQ(files.memory.files["OUT"], bytesOf("new and longer 5"));
+}
+
+}  // namespace
+}  // namespace install::arj
