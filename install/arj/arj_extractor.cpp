@@ -149,12 +149,13 @@ void ArjExtractor::walkKeptMembers(ArchiveInput& input, const MemberDirectory& d
   int processed = 0;
   bool cancelled = false;
   for (const ArjHeader& header : directory.headers) {
+    if (spec && !nameMatchesSpec(header.bareName(), *spec)) continue;
     if (!input.seek(header.data_offset)) {
       countError();
       cancelled = true;
       break;
     }
-    if (visit(input, header, command, spec)) ++processed;
+    if (carryOut(input, header, command)) ++processed;
     cancelled = cancel_flag_ == kProgressCancel;
     if (cancelled) break;
   }

@@ -242,7 +242,7 @@ std::optional<std::uint64_t> InstallEngine::memberBytes(const std::string& archi
   SlotArchiveFiles files(reader_.slots());
   if (!files.exists(arj::normaliseArchiveName(archive_path))) return std::nullopt;
   arj::CopyProgress no_progress;
-  arj::ArjExtractor lister(files, no_progress);
+  arj::ArjExtractor lister(files, no_progress, &member_directories_);
   if (lister.ArjMain(4, arj::InstallCommand{{"", "l", archive_path, member}}) != arj::kArjOk) return std::nullopt;
   std::uint64_t largest = 0;
   for (const arj::ArjHeader& header : lister.listing()) largest = std::max<std::uint64_t>(largest, header.original_bytes);
