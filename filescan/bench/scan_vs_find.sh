@@ -2,7 +2,9 @@
 # The FINDFILE program's Scan and the browse library's scan beside `find`, every side a whole
 # process started from nothing, in paired rounds (bench/compare/common.sh; RUNS, default 5:
 # medians of the per-round ratios with their spread), on one tree of 1,000 directories of
-# FILES_PER_FOLDER files each (default 50: 50,000 files, half of them *.wav).
+# FILES_PER_FOLDER files each (default 50: 50,000 files), one *.wav in each directory, so that
+# the program's list holds all 1,000 it finds (a list that fills up stops the program's scan
+# early, which would leave it less work than find).
 #   findfile    the program as a user runs it: pxrun starts FINDFILE with D:\TREE\*.WAV (the
 #               tree's folder as drive D), presses Scan, waits for the "files found:" line and
 #               quits; the machine folder was made by a run before, as a user's is
@@ -33,12 +35,12 @@ for d in range(1000):
     sub = os.path.join(root, "GROUP%d" % (d // 100), "take %d" % d)
     os.makedirs(sub)
     for f in range(per_folder):
-        with open(os.path.join(sub, "sample%d.%s" % (f, "wav" if f % 2 else "txt")), "w") as out:
+        with open(os.path.join(sub, "sample%d.%s" % (f, "wav" if f == 0 else "txt")), "w") as out:
             out.write("x")
 PY
 
 printf '%s\n' 'start FINDFILE D:\TREE\*.WAV' 'wait idle' 'expect-text Browse Disk for Files' 'dialog-click 3' \
-  'wait idle' 'expect-text files found:' 'quit' >"$work/findfile.txt"
+  'wait idle' 'expect-text 1000 files found:' 'quit' >"$work/findfile.txt"
 findfile() { "$@" "$pxrun" --headless --machine "$work/m" --drive "D=$work/C" --script "$work/findfile.txt"; }
 findfile timeout 600 >/dev/null || fail "scan_vs_find: FINDFILE's Scan did not run"
 
@@ -77,7 +79,7 @@ PY
 describe_machine
 echo "tree: $((1000 * per_folder)) files in 1,000 folders"
 paired_rounds "$RUNS" findfile scan scan_kept find_size find_listing find_plain
-report "FINDFILE Scan vs find -size +1000k" "the program: Scan drew its files-found line" findfile find_size
+report "FINDFILE Scan vs find -size +1000k" "the program: Scan drew \"1000 files found:\"" findfile find_size
 report "library scan vs find -size +1000k" "$check" scan scan_kept find_size
 report "library scan vs find -iname -printf" "same listing" scan find_listing
 report "library scan vs find -iname" "find prints paths only" scan find_plain

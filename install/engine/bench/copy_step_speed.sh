@@ -16,8 +16,8 @@
 # their median and spread reported. One more INSTALL runs in the SDL2 window under Xvfb when
 # xvfb-run is there. Every installed tree is compared with the originals.
 # Builds the engine and pxrun optimised outside the checkout, in
-# ${TMPDIR:-/tmp}/px-copy-step-build (BUILD=dir to use another), with the usual parallel level
-# (CMAKE_BUILD_PARALLEL_LEVEL, else one compiler per usable core).
+# ${TMPDIR:-/tmp}/px-copy-step-build-HASH, one for each checkout (BUILD=dir to use another),
+# with the usual parallel level (CMAKE_BUILD_PARALLEL_LEVEL, else one compiler per usable core).
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 . "$root/bench/compare/common.sh"
 . "$root/tools/setup.sh"
@@ -27,7 +27,7 @@ size_mb=${MB:-50}
 files=${FILES:-300}
 third=$((files / 3))
 [ "$third" -gt 0 ] || fail "copy_step_speed: FILES must be 3 or more"
-build="${BUILD:-${TMPDIR:-/tmp}/px-copy-step-build}"
+build="${BUILD:-${TMPDIR:-/tmp}/px-copy-step-build-$(printf %s "$root" | md5sum | cut -c1-8)}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPX_TESTS=OFF -DPX_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(px_jobs)" --target px_install_engine pxrun >/dev/null

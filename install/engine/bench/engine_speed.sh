@@ -5,15 +5,15 @@
 # virtual drive, libmspack's SZDD expansion (bench/compare/szdd_expand.c) against the LZ stage
 # copy, `cp` against CopyFileWithProgress. Each of our jobs is one run of engine_speed.cpp.
 # Builds the engine optimised (no sanitizers) outside the checkout, in BUILD (default
-# ${TMPDIR:-/tmp}/px-engine-speed-build, kept for the next run). Every output is compared with
-# the original; a difference fails.
+# ${TMPDIR:-/tmp}/px-engine-speed-build-HASH, one for each checkout, kept for the next run).
+# Every output is compared with the original; a difference fails.
 #   install/engine/bench/engine_speed.sh
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 . "$root/bench/compare/common.sh"
 require_tool arj
 require_tool mscompress
 size_mb=${MB:-100}
-build="${BUILD:-${TMPDIR:-/tmp}/px-engine-speed-build}"
+build="${BUILD:-${TMPDIR:-/tmp}/px-engine-speed-build-$(printf %s "$root" | md5sum | cut -c1-8)}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPX_TESTS=OFF >/dev/null
 cmake --build "$build" --target px_install_engine >/dev/null
