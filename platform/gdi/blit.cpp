@@ -125,6 +125,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   const RECT logical{x, y, x + width, y + height};
   Drawable d = drawable(hdc, "PatBlt", &logical);
   if (!d) return FALSE;
+  // A pattern fill has no source: an operation that reads one is refused, nothing drawn.
+  if (ropUsesSource(ropTable(rop))) return FALSE;
   if (width <= 0 || height <= 0) return TRUE;
   const RECT area = toSurfaceRect(*d.dc, logical);
   fillRectangle(*d.surface, d.clip, area, ropUsesPattern(ropTable(rop)) ? brushInk(*d.dc, d.dc->state.brush, *d.surface) : solidInk(0),

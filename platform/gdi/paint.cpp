@@ -122,7 +122,27 @@ Ink brushInk(const Dc& dc, HBRUSH brush, const Surface& target) {
   return ink;
 }
 
-void fillArea(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop) {
+namespace {
+
+// A solid colour over one rectangle, row by row: an operation that does not read the
+// destination gives one value for every pixel.
+void fillSolidRectangle(Surface& target, const RECT& rect, Pixel color, Rop3 rop) {
+  const auto width = static_cast<std::size_t>(rect.right - rect.left);
+  const bool readsDest = ((rop >> 1) & 0x55) != (rop & 0x55);
+  const Pixel value = applyRop(rop, color, 0, 0);
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    std::span<Pixel> dest = target.row(y).subspan(static_cast<std::size_t>(rect.left), width);
+    if (readsDest) {
+      for (Pixel& d : dest) d = applyRop(rop, color, 0, d);
+    } else {
+      std::fill(dest.begin(), dest.end(), value);
+    }
+  }
+}
+
+}  // namespace
+
+void fillAreaBySpans(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop) {
   if (ink.none) return;
   const Region visible = area.intersected(clip).intersected(target.bounds());
   SpanScratch work;
@@ -131,15 +151,39 @@ void fillArea(Surface& target, const Region& clip, const Region& area, const Ink
       for (const Span& span : band.spans) fillSpan(target, y, span.left, span.right, ink, rop, work);
 }
 
+void fillArea(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop) {
+  if (ink.none) return;
+  if (ink.solid && area.isRectangle() && clip.isRectangle()) {
+    const RECT rect = intersectRects(intersectRects(area.bounds(), clip.bounds()), target.bounds());
+    if (!rectEmpty(rect)) fillSolidRectangle(target, rect, ink.pixels[0], rop);
+    return;
+  }
+  fillAreaBySpans(target, clip, area, ink, rop);
+}
+
 void fillRectangle(Surface& target, const Region& clip, const RECT& rect, const Ink& ink, Rop3 rop) {
   if (rectEmpty(rect)) return;
   fillArea(target, clip, Region(rect), ink, rop);
 }
 
-void plotPoints(Surface& target, const Region& clip, std::span<const POINT> points, Pixel color, Rop3 rop) {
+void plotPointsEach(Surface& target, const Region& clip, std::span<const POINT> points, Pixel color, Rop3 rop) {
   const Pixel device = target.deviceColor(color);
   for (const POINT& p : points) {
     if (!target.inside(p.x, p.y) || !clip.contains(p.x, p.y)) continue;
+    target.set(p.x, p.y, applyRop(rop, device, 0, target.at(p.x, p.y)));
+  }
+}
+
+void plotPoints(Surface& target, const Region& clip, std::span<const POINT> points, Pixel color, Rop3 rop) {
+  if (!clip.isRectangle()) {
+    plotPointsEach(target, clip, points, color, rop);
+    return;
+  }
+  // A rectangular clip (every window's own): one test against its edges per point.
+  const RECT box = intersectRects(clip.bounds(), target.bounds());
+  const Pixel device = target.deviceColor(color);
+  for (const POINT& p : points) {
+    if (p.x < box.left || p.x >= box.right || p.y < box.top || p.y >= box.bottom) continue;
     target.set(p.x, p.y, applyRop(rop, device, 0, target.at(p.x, p.y)));
   }
 }

@@ -33,9 +33,14 @@ void patternRow(const Ink& ink, int y, int left, std::span<Pixel> out);
 // Fills `area` (surface coordinates) inside `clip`.
 void fillArea(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop);
 void fillRectangle(Surface& target, const Region& clip, const RECT& rect, const Ink& ink, Rop3 rop);
+// The same span by span, whatever the shapes: the general form the quick rectangle fill is
+// checked against.
+void fillAreaBySpans(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop);
 
 // Applies `rop` with a solid colour to each point inside `clip`.
 void plotPoints(Surface& target, const Region& clip, std::span<const POINT> points, Pixel color, Rop3 rop);
+// The same asking the clip about each point: the general form.
+void plotPointsEach(Surface& target, const Region& clip, std::span<const POINT> points, Pixel color, Rop3 rop);
 
 // What a drawing call needs of its DC: the surface and the clip (nullptr surface when the
 // DC cannot be drawn on).

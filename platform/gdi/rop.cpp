@@ -46,7 +46,35 @@ Rop3 rop3FromRop2(int rop2) {
 bool ropUsesSource(Rop3 rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 bool ropUsesPattern(Rop3 rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
 
-Pixel applyRop(Rop3 rop, Pixel pattern, Pixel source, Pixel dest) { return evaluate(mintermsOf(rop), pattern, source, dest); }
+Pixel applyRop(Rop3 rop, Pixel pattern, Pixel source, Pixel dest) {
+  switch (rop) {
+    case 0x00: return 0;
+    case 0xFF: return kMask;
+    case kPatCopy: return pattern & kMask;
+    case kSrcCopy: return source & kMask;
+    case 0xAA: return dest & kMask;
+    case 0x55: return ~dest & kMask;
+    case 0x5A: return (pattern ^ dest) & kMask;
+    case 0xA5: return ~(pattern ^ dest) & kMask;
+    case 0xA0: return pattern & dest & kMask;
+    case 0xFA: return (pattern | dest) & kMask;
+    case 0x66: return (source ^ dest) & kMask;
+    case 0x88: return source & dest & kMask;
+    case 0xEE: return (source | dest) & kMask;
+    default: break;
+  }
+  // Each result bit picks the table entry its three input bits select: pattern, then source,
+  // then destination choose between the halves of the table.
+  const auto entry = [rop](int index) -> Pixel { return (rop >> index) & 1 ? ~Pixel{0} : Pixel{0}; };
+  const auto choose = [](Pixel select, Pixel ifSet, Pixel ifClear) { return (select & ifSet) | (~select & ifClear); };
+  const Pixel p0s0 = choose(dest, entry(1), entry(0));
+  const Pixel p0s1 = choose(dest, entry(3), entry(2));
+  const Pixel p1s0 = choose(dest, entry(5), entry(4));
+  const Pixel p1s1 = choose(dest, entry(7), entry(6));
+  return choose(pattern, choose(source, p1s1, p1s0), choose(source, p0s1, p0s0)) & kMask;
+}
+
+Pixel applyRopByTerms(Rop3 rop, Pixel pattern, Pixel source, Pixel dest) { return evaluate(mintermsOf(rop), pattern, source, dest); }
 
 void ropRow(Rop3 rop, std::span<Pixel> dest, std::span<const Pixel> source, std::span<const Pixel> pattern) {
   switch (rop) {

@@ -25,6 +25,9 @@ bool ropUsesSource(Rop3 rop);
 bool ropUsesPattern(Rop3 rop);
 
 Pixel applyRop(Rop3 rop, Pixel pattern, Pixel source, Pixel dest);
+// The same worked out term by term from the table: the slow general form the quick one is
+// checked against.
+Pixel applyRopByTerms(Rop3 rop, Pixel pattern, Pixel source, Pixel dest);
 
 // One row: dest[i] = rop(pattern[i], source[i], dest[i]). `source` and `pattern` may be empty
 // when the operation does not read them.

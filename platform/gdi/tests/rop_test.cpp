@@ -185,6 +185,15 @@ TEST_F(BlitTest, OverlappingScreenCopyReadsTheSourceBeforeWriting) {
   for (int x = 0; x < 4; ++x) EXPECT_EQ(at(x + 2, 0), RGB(x * 40, 0, 0));
 }
 
+TEST_F(BlitTest, PatBltRefusesAnOperationThatReadsASourceAndDrawsNothing) {
+  PatBlt(canvasDc, 0, 0, 6, 6, BLACKNESS);
+  for (const DWORD rop : {SRCCOPY, SRCINVERT, MERGECOPY, DWORD{0xB8074A}}) {
+    EXPECT_FALSE(PatBlt(canvasDc, 0, 0, 6, 6, rop)) << std::hex << rop;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) ASSERT_EQ(at(x, y), RGB(0, 0, 0)) << std::hex << rop << " " << x << "," << y;
+  }
+}
+
 TEST_F(BlitTest, PatBltSkipsEmptyExtentsAndDstInvertIsSelfInverse) {
   SetPixel(canvasDc, 1, 1, RGB(10, 20, 30));
   EXPECT_TRUE(PatBlt(canvasDc, 0, 0, 0, 5, BLACKNESS));
