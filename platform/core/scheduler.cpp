@@ -60,9 +60,9 @@ std::vector<Task*> Scheduler::tasks() {
 }
 
 // --- The baton ---
-// Each thread sleeps on the semaphore of its own context. The driver's context runs on a
+// Each thread sleeps on the wake signal of its own context. The driver's context runs on a
 // task's thread while that task takes the driver's step (stepInPlace), so a hand-off wakes
-// the thread that runs the receiver now, and the one handing on sleeps on the semaphore of
+// the thread that runs the receiver now, and the one handing on sleeps on the wake signal of
 // the thread it is.
 
 void Scheduler::waitForBaton(Context* self) { self->runsOn_->wake_.acquire(); }

@@ -7,7 +7,7 @@
 // task's window hands the baton straight to that task, which calls the procedure and hands it
 // back. Every run is therefore reproducible.
 //
-// Each thread sleeps on a semaphore of its own, so handing on the baton wakes exactly the
+// Each thread sleeps on a wake signal of its own, so handing on the baton wakes exactly the
 // thread that runs the receiver. While the driver moves the clock on through a run of idle
 // steps (a manual clock advancing), a task that blocks with nothing else ready takes the
 // driver's next step itself, on its own thread, as the driver: the same events fire at the
@@ -17,12 +17,13 @@
 #include "platform/core/types.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <typeindex>
@@ -38,6 +39,29 @@ inline constexpr std::size_t kMaxSwitchesToIdle = 1'000'000;
 // task's stack to its entry.
 struct TaskKilled {};
 
+// A thread's wake-up call: one waiter, one pending wake at most. The waiter sleeps at once
+// (no spinning or yielding first), so a thread waiting for the baton costs no processor time.
+class WakeSignal {
+ public:
+  // Notified under the lock: the waiter cannot return, and its context go, before this call
+  // is done with the signal.
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = true;
+    signal_.notify_one();
+  }
+  void acquire() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    signal_.wait(lock, [this] { return pending_; });
+    pending_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable signal_;
+  bool pending_ = false;
+};
+
 // Whoever can hold the baton: a task, or the driver.
 class Context {
  public:
@@ -45,8 +69,8 @@ class Context {
 
  private:
   friend class Scheduler;
-  std::binary_semaphore wake_{0};  // the thread of this context sleeps on it
-  Context* runsOn_ = this;         // whose thread runs this context now (the driver's moves)
+  WakeSignal wake_;          // the thread of this context sleeps on it
+  Context* runsOn_ = this;   // whose thread runs this context now (the driver's moves)
 };
 
 struct SendRequest {
