@@ -128,7 +128,7 @@ namespace {
 // destination gives one value for every pixel.
 void fillSolidRectangle(Surface& target, const RECT& rect, Pixel color, Rop3 rop) {
   const auto width = static_cast<std::size_t>(rect.right - rect.left);
-  const bool readsDest = ((rop >> 1) & 0x55) != (rop & 0x55);
+  const bool readsDest = ropReadsDest(rop);
   const Pixel value = applyRop(rop, color, 0, 0);
   for (int y = rect.top; y < rect.bottom; ++y) {
     std::span<Pixel> dest = target.row(y).subspan(static_cast<std::size_t>(rect.left), width);
@@ -182,9 +182,11 @@ void plotPoints(Surface& target, const Region& clip, std::span<const POINT> poin
   // A rectangular clip (every window's own): one test against its edges per point.
   const RECT box = intersectRects(clip.bounds(), target.bounds());
   const Pixel device = target.deviceColor(color);
+  const bool readsDest = ropReadsDest(rop);
+  const Pixel value = applyRop(rop, device, 0, 0);
   for (const POINT& p : points) {
     if (p.x < box.left || p.x >= box.right || p.y < box.top || p.y >= box.bottom) continue;
-    target.set(p.x, p.y, applyRop(rop, device, 0, target.at(p.x, p.y)));
+    target.set(p.x, p.y, readsDest ? applyRop(rop, device, 0, target.at(p.x, p.y)) : value);
   }
 }
 

@@ -45,6 +45,7 @@ Rop3 rop3FromRop2(int rop2) {
 
 bool ropUsesSource(Rop3 rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 bool ropUsesPattern(Rop3 rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
+bool ropReadsDest(Rop3 rop) { return ((rop >> 1) & 0x55) != (rop & 0x55); }
 
 Pixel applyRop(Rop3 rop, Pixel pattern, Pixel source, Pixel dest) {
   switch (rop) {

@@ -23,6 +23,7 @@ Rop3 rop3FromRop2(int rop2);
 
 bool ropUsesSource(Rop3 rop);
 bool ropUsesPattern(Rop3 rop);
+bool ropReadsDest(Rop3 rop);
 
 Pixel applyRop(Rop3 rop, Pixel pattern, Pixel source, Pixel dest);
 // The same worked out term by term from the table: the slow general form the quick one is
