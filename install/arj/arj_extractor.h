@@ -69,7 +69,7 @@ class ArjExtractor {
                    const std::string& identity);
   void walkKeptMembers(ArchiveInput& input, const MemberDirectory& directory, ArjCommand command,
                        const std::optional<std::string>& spec);
-  // One member met by a walk: carried out when it matches the spec; true when it counted.
+  // One member met by a walk: carried out when its name matches the pattern; true when it counted.
   bool visit(ArchiveInput& input, const ArjHeader& header, ArjCommand command, const std::optional<std::string>& spec);
   bool carryOut(ArchiveInput& input, const ArjHeader& header, ArjCommand command);
   bool decodeMember(ArchiveInput& input, const ArjHeader& header, MemberOutput* output);
