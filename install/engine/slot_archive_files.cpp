@@ -5,10 +5,11 @@
 #include "install/profile/text_helpers.h"
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/hoststamp.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace install::engine {
@@ -90,13 +91,11 @@ std::unique_ptr<arj::ArchiveInput> SlotArchiveFiles::openArchive(const std::stri
 std::string SlotArchiveFiles::identity(const std::string& path) {
   const px::DosPath resolved = px::resolveDosPath(path);
   if (resolved.error != 0 || !resolved.exists || resolved.isDirectory) return {};
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(resolved.host, error);
-  if (error) return {};
-  const auto time = std::filesystem::last_write_time(resolved.host, error);
-  if (error) return {};
-  return resolved.host.string() + '\n' + std::to_string(bytes) + '\n' +
-         std::to_string(time.time_since_epoch().count());
+  const std::optional<px::HostStamp> stamp = px::hostStamp(resolved.host);
+  // A stamp taken just after a write may not show the next one: such a file is not kept.
+  if (!stamp || px::isRacy(*stamp)) return {};
+  return std::to_string(stamp->device) + ':' + std::to_string(stamp->inode) + ':' + std::to_string(stamp->size) +
+         ':' + std::to_string(stamp->mtime_ns) + ':' + std::to_string(stamp->ctime_ns);
 }
 
 bool SlotArchiveFiles::outputAllowed(const std::string& path) const {

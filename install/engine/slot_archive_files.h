@@ -20,7 +20,8 @@ class SlotArchiveFiles final : public arj::ArchiveFiles {
 
   bool exists(const std::string& path) override;
   std::unique_ptr<arj::ArchiveInput> openArchive(const std::string& path) override;
-  // The host file the DOS path names, with its size and modification time.
+  // The host file the DOS path names (device and inode), with its size and times; empty while
+  // its times are too fresh to show a next change.
   std::string identity(const std::string& path) override;
   std::unique_ptr<arj::MemberOutput> createOutput(const std::string& path) override;
 
