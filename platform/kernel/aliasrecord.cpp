@@ -1,5 +1,6 @@
 #include "platform/kernel/aliasrecord.h"
 
+#include "platform/core/textlines.h"
 #include "platform/kernel/shortnames.h"
 #include "platform/kernel/suitefiles.h"
 
@@ -7,7 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
-#include <sstream>
+#include <string_view>
+#include <vector>
 #include <system_error>
 
 namespace px {
@@ -22,27 +24,23 @@ constexpr const char* kHeading = "PX short names 1";
 // A name a record line can hold: no line end in it.
 bool recordable(const std::string& hostName) { return hostName.find_first_of("\r\n") == std::string::npos; }
 
-// The aliases of a record's text for `key`; nullopt-like empty map with `ok` false when the
-// text is not a whole, well-formed record of that folder.
+// The aliases of a record's text for `key`; false when the text is not a whole, well-formed
+// record of that folder. Its lines may end in CR, LF or CR LF, as any text the platform reads.
 bool parseRecord(const std::string& text, const std::string& key, std::map<std::string, std::string>& out) {
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kHeading) return false;
-  if (!std::getline(in, line) || line != key) return false;
+  const std::vector<std::string_view> lines = text::lineTexts(text);
+  if (lines.size() < 3 || lines[0] != kHeading || lines[1] != key) return false;
   std::set<std::string> aliases;
-  while (std::getline(in, line)) {
-    if (line.rfind("end ", 0) == 0) {
-      // The last line counts the names: a record cut short is found out.
-      return line == "end " + std::to_string(out.size()) && in.peek() == std::char_traits<char>::eof();
-    }
+  for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+    const std::string_view line = lines[i];
     const auto tab = line.find('\t');
-    if (tab == std::string::npos) return false;
-    std::string alias = line.substr(0, tab);
-    std::string hostName = line.substr(tab + 1);
+    if (tab == std::string_view::npos) return false;
+    std::string alias(line.substr(0, tab));
+    std::string hostName(line.substr(tab + 1));
     if (hostName.empty() || !shortnames::isValid83(alias) || alias.find('~') == std::string::npos) return false;
     if (!aliases.insert(alias).second || !out.emplace(std::move(hostName), std::move(alias)).second) return false;
   }
-  return false;
+  // The last line counts the names: a record cut short is found out.
+  return lines.back() == "end " + std::to_string(out.size());
 }
 
 }  // namespace

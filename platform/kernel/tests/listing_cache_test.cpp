@@ -225,6 +225,14 @@ TEST_F(ListingCacheTest, ADamagedOrMissingAliasRecordCountsAsNone) {
   std::ofstream(record, std::ios::binary) << swapped;
   EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~1.WAV"), "my long take.wav");
   EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~2.WAV"), "my long take 9.wav");
+  // The same record with CR LF line ends, as an editor may leave it, reads the same.
+  newRun();
+  fs::remove_all(record);
+  std::string crlf;
+  for (const char c : swapped) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::ofstream(record, std::ios::binary) << crlf;
+  EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~1.WAV"), "my long take.wav");
+  EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~2.WAV"), "my long take 9.wav");
 }
 
 TEST_F(ListingCacheTest, FilePositionsFollowReadsWritesAndSeeksOfEveryKind) {
