@@ -1,12 +1,13 @@
 #include "platform/kernel/aliasrecord.h"
 
+#include "platform/core/hostfile.h"
 #include "platform/core/textlines.h"
 #include "platform/kernel/shortnames.h"
 #include "platform/kernel/suitefiles.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -84,10 +85,8 @@ std::map<std::string, std::string> AliasRecords::read(const fs::path& folder) {
   const std::string key = keyOf(folder);
   const fs::path file = fileOf(key);
   if (present().count(file.filename().string()) == 0) return aliases;
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in || !parseRecord(text.str(), key, aliases)) aliases.clear();
+  const std::optional<std::string> text = readHostFile(file);
+  if (!text || !parseRecord(*text, key, aliases)) aliases.clear();
   return aliases;
 }
 
@@ -113,21 +112,7 @@ bool AliasRecords::write(const fs::path& folder, const std::map<std::string, std
   text += "end " + std::to_string(kept) + "\n";
   present();
   fs::create_directories(dir_, ec);
-  const fs::path temporary = fs::path(file).concat(".new");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, file, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return false;
-  }
+  if (!replaceHostFile(file, fs::path(file).concat(".new"), text).empty()) return false;
   present_.insert(fileName);
   return true;
 }
