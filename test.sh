@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 source tools/setup.sh
 px_install_missing
 
+px_warn_low_disk build-test 4
+
 # A warning fails the build, so none comes back.
 cmake -S . -B build-test -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_WERROR=ON >/dev/null

@@ -45,3 +45,14 @@ px_jobs() {
     nproc 2>/dev/null || echo 2
   fi
 }
+
+# Says so before a build when the disk holding FOLDER has less than GIGABYTES free: a linker
+# that runs out of room mid-write dies of a bus error, which names no cause.
+px_warn_low_disk() {
+  local folder="$1" gigabytes="$2" free_kb
+  mkdir -p "$folder"
+  free_kb=$(df -Pk "$folder" | awk 'NR==2 {print $4}')
+  if [ -n "$free_kb" ] && [ "$free_kb" -lt $((gigabytes * 1024 * 1024)) ]; then
+    echo "Warning: $((free_kb / 1024)) MB free under $folder; the build needs about ${gigabytes} GB." >&2
+  fi
+}
