@@ -11,6 +11,11 @@
 
 namespace px {
 
+std::size_t Task::nextDataSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
 namespace {
 
 struct TaskHandleObject : HandleObject {

@@ -26,7 +26,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -96,14 +95,16 @@ class Task : public Context {
   // Per-task data of other areas (message queue, current directories, instance...).
   template <typename T>
   T& data() {
-    auto& slot = data_[std::type_index(typeid(T))];
-    if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
-    return *static_cast<T*>(slot.get());
+    const std::size_t slot = dataSlot<T>();
+    if (slot >= data_.size()) data_.resize(slot + 1);
+    auto& held = data_[slot];
+    if (!held) held = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+    return *static_cast<T*>(held.get());
   }
   template <typename T>
   T* findData() {
-    auto it = data_.find(std::type_index(typeid(T)));
-    return it == data_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const std::size_t slot = dataSlot<T>();
+    return slot < data_.size() ? static_cast<T*>(data_[slot].get()) : nullptr;
   }
 
  private:
@@ -115,7 +116,15 @@ class Task : public Context {
   std::vector<std::shared_ptr<SendRequest>> serving_;  // being served, innermost last
   SendRequest* awaiting_ = nullptr;        // own request whose reply it waits for
   std::thread thread_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> data_;
+  // Per-task data by kind: each kind has one slot, numbered when it is first used, so that
+  // reaching it (on every path and message call) is an index, not a lookup by type name.
+  static std::size_t nextDataSlot();
+  template <typename T>
+  static std::size_t dataSlot() {
+    static const std::size_t slot = nextDataSlot();
+    return slot;
+  }
+  std::vector<std::shared_ptr<void>> data_;
 };
 
 class Scheduler {

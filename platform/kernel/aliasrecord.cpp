@@ -5,6 +5,7 @@
 #include "platform/kernel/shortnames.h"
 #include "platform/kernel/suitefiles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -44,6 +45,19 @@ bool parseRecord(const std::string& text, const std::string& key, std::map<std::
   return lines.back() == "end " + std::to_string(out.size());
 }
 
+// True when `path` is whole (from the root) and normal: no empty, "." or ".." part and no
+// '/' at its end, as the drives' folders and the folders below them are named.
+bool wholeAndNormal(std::string_view path) {
+  if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t next = std::min(path.find('/', at + 1), path.size());
+    const std::string_view part = path.substr(at + 1, next - at - 1);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = next;
+  }
+  return true;
+}
+
 }  // namespace
 
 AliasRecords::AliasRecords(fs::path machineDir) {
@@ -56,18 +70,27 @@ AliasRecords::AliasRecords(fs::path machineDir) {
 
 std::string AliasRecords::keyOf(const fs::path& folder) const {
   // A folder of the machine is named from the machine folder, so a machine folder moved
-  // elsewhere keeps its aliases; any other by its whole path.
+  // elsewhere keeps its aliases; any other by its whole path. A folder named whole and normal
+  // (every folder a listing reads, when the machine folder is named so) needs only its text
+  // compared.
+  const std::string& text = folder.native();
+  const std::string& machineText = machineDir_.native();
+  if (wholeAndNormal(text) && wholeAndNormal(machineText)) {
+    if (text.size() > machineText.size() && text[machineText.size()] == '/' && text.starts_with(machineText))
+      return text.substr(machineText.size() + 1);
+    if (text != machineText) return text;
+  }
   const fs::path whole = (workingDir_ / folder).lexically_normal();
   const fs::path inside = whole.lexically_relative(machineDir_);
   if (!inside.empty() && *inside.begin() != "..") return inside.generic_string();
   return whole.generic_string();
 }
 
-fs::path AliasRecords::fileOf(const std::string& key) const {
+std::string AliasRecords::fileNameOf(const std::string& key) {
   char name[24];
   std::snprintf(name, sizeof name, "%016llx.txt", static_cast<unsigned long long>(SuiteFileRecord::digest(
                                                   std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()))));
-  return dir_ / name;
+  return name;
 }
 
 const std::unordered_set<std::string>& AliasRecords::present() {
@@ -83,9 +106,9 @@ std::map<std::string, std::string> AliasRecords::read(const fs::path& folder) {
   std::map<std::string, std::string> aliases;
   if (dir_.empty() || present().empty()) return aliases;
   const std::string key = keyOf(folder);
-  const fs::path file = fileOf(key);
-  if (present().count(file.filename().string()) == 0) return aliases;
-  const std::optional<std::string> text = readHostFile(file);
+  const std::string fileName = fileNameOf(key);
+  if (present().count(fileName) == 0) return aliases;
+  const std::optional<std::string> text = readHostFile(dir_ / fileName);
   if (!text || !parseRecord(*text, key, aliases)) aliases.clear();
   return aliases;
 }
@@ -93,8 +116,8 @@ std::map<std::string, std::string> AliasRecords::read(const fs::path& folder) {
 bool AliasRecords::write(const fs::path& folder, const std::map<std::string, std::string>& aliases) {
   if (dir_.empty()) return false;
   const std::string key = keyOf(folder);
-  const fs::path file = fileOf(key);
-  const std::string fileName = file.filename().string();
+  const std::string fileName = fileNameOf(key);
+  const fs::path file = dir_ / fileName;
   std::error_code ec;
   if (aliases.empty()) {
     if (present().count(fileName) == 0) return true;

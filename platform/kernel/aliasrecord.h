@@ -25,7 +25,8 @@ class AliasRecords {
 
  private:
   std::string keyOf(const std::filesystem::path& folder) const;
-  std::filesystem::path fileOf(const std::string& key) const;
+  // The name of the record file of a folder's key, in the records' folder.
+  static std::string fileNameOf(const std::string& key);
   // Which records exist, read from the host once.
   const std::unordered_set<std::string>& present();
 

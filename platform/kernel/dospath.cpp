@@ -41,7 +41,7 @@ struct FolderPlace {
 
 // The stamp of a folder, for a listing: its size is left out (it changes with nothing the
 // listing shows).
-std::optional<HostStamp> signatureOf(const fs::path& dir, FolderPlace place = {}) {
+std::optional<HostStamp> signatureOf(const std::string& dir, FolderPlace place = {}) {
   auto stamp = place.parent >= 0 ? hostStampAt(place.parent, place.name->c_str()) : hostStamp(dir);
   if (!stamp || !stamp->isDirectory) return std::nullopt;
   stamp->size = 0;
@@ -89,6 +89,10 @@ struct Listing {
   std::uint64_t selfAskedIn = 0;
   FolderDescriptor folder;
   std::vector<DirEntry> entries;
+  // The DOS name of each entry by its host name, made when first asked for and kept in step
+  // with the changes put into `entries` (empty and not made: `byHostNameMade` false).
+  mutable std::unordered_map<std::string, std::string> byHostName;
+  mutable bool byHostNameMade = false;
   std::list<std::string>::iterator lastUse;  // its place in PathState::recentlyUsed
 };
 
@@ -115,6 +119,7 @@ struct PathState {
   CurrentDirectories machineWide{true, 'C', {}};
   std::uint64_t scans = 0;
   FolderWatch watch;
+  bool watching = true;  // false: every listing is checked by its folder's stamp
   std::unordered_map<int, std::vector<std::string>> watched;  // watch -> the listings it keeps
   // Counts the changes reported: a status kept before the last one is asked again.
   std::uint64_t statusGeneration = 1;
@@ -218,7 +223,7 @@ Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& sign
   std::vector<bool> links;
   if (listing.folder.get() >= 0) {
     // Watched before it is read: a change made while it is read is reported.
-    listing.watch = s.watch.watch(listing.folder.get());
+    listing.watch = s.watching ? s.watch.watch(listing.folder.get()) : -1;
     readNames(listing.folder.get(), names, directories, links);
   }
   const std::string& key = dir.native();
@@ -290,10 +295,33 @@ void forgetFrom(const std::string& key) {
   }
 }
 
-DirEntry* findHostEntry(Listing& listing, std::string_view hostName) {
-  auto it = std::find_if(listing.entries.begin(), listing.entries.end(),
-                         [&](const DirEntry& e) { return e.hostName == hostName; });
-  return it == listing.entries.end() ? nullptr : &*it;
+// The entry of a listing by its host name, through the listing's index of host names (made
+// at the first search, so a listing that is only walked never pays for it).
+const DirEntry* findHostEntry(const Listing& listing, const std::string& hostName) {
+  if (!listing.byHostNameMade) {
+    listing.byHostName.reserve(listing.entries.size());
+    for (const DirEntry& e : listing.entries) listing.byHostName.emplace(e.hostName, e.dosName);
+    listing.byHostNameMade = true;
+  }
+  const auto it = listing.byHostName.find(hostName);
+  if (it == listing.byHostName.end()) return nullptr;
+  auto entry = std::lower_bound(listing.entries.begin(), listing.entries.end(), it->second,
+                                [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
+  return entry != listing.entries.end() && entry->hostName == hostName ? &*entry : nullptr;
+}
+
+// Puts an entry into a listing at its place in DOS name order, and into its index.
+void insertEntry(Listing& listing, DirEntry entry) {
+  auto at = std::lower_bound(listing.entries.begin(), listing.entries.end(), entry.dosName,
+                             [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
+  if (listing.byHostNameMade) listing.byHostName.emplace(entry.hostName, entry.dosName);
+  listing.entries.insert(at, std::move(entry));
+}
+
+// Takes an entry out of a listing and its index.
+void eraseEntry(Listing& listing, const DirEntry& entry) {
+  if (listing.byHostNameMade) listing.byHostName.erase(entry.hostName);
+  listing.entries.erase(listing.entries.begin() + (&entry - listing.entries.data()));
 }
 
 // A reported change to a listing's folder: one the listing already shows (made through the
@@ -308,7 +336,7 @@ void apply(const std::string& key, const FolderChange& change) {
       return;
     case FolderChange::Kind::EntryAdded:
     case FolderChange::Kind::EntryRemoved: {
-      const DirEntry* entry = findHostEntry(it->second, change.name);
+      const DirEntry* entry = findHostEntry(it->second, std::string(change.name));
       const bool shown = change.kind == FolderChange::Kind::EntryAdded
                              ? entry != nullptr && entry->isDirectory == change.isDirectory
                              : entry == nullptr;
@@ -341,15 +369,17 @@ void followHostChanges() {
 }
 
 // The folder of `dir` (at `place` when given) opened for reading its entries.
-FolderDescriptor openFolder(const fs::path& dir, FolderPlace place) {
+FolderDescriptor openFolder(const std::string& dir, FolderPlace place) {
   constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   return FolderDescriptor(place.parent >= 0 ? ::openat(place.parent, place.name->c_str(), kFolderFlags)
                                             : ::open(dir.c_str(), kFolderFlags));
 }
 
-const Listing* listingOf(const fs::path& dir, FolderPlace place = {}) {
+// The listing of the host folder `dir` (named as the listings are keyed: the drive's folder,
+// then '/' and a host name for each folder below it).
+const Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
   auto& listings = pathState().listings;
-  const std::string& key = dir.native();
+  const std::string& key = dir;
   auto it = listings.find(key);
   if (it != listings.end() && it->second.watch >= 0) {  // no change reported
     markUsed(it->second);
@@ -380,7 +410,7 @@ const Listing* listingOf(const fs::path& dir, FolderPlace place = {}) {
     if (it != listings.end()) forget(it);
     return nullptr;
   }
-  Listing& kept = keep(key, scan(dir, std::move(folder), *signature));
+  Listing& kept = keep(key, scan(fs::path(dir), std::move(folder), *signature));
   if (kept.watch >= 0) {
     kept.self = statusOf(st);
     kept.selfAskedIn = pathState().statusGeneration;
@@ -392,6 +422,16 @@ const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
   auto it = std::lower_bound(listing.entries.begin(), listing.entries.end(), dosName,
                              [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
   return it == listing.entries.end() || it->dosName != dosName ? nullptr : &*it;
+}
+
+// The host path of entry `name` of the folder `dir`, as fs::path's `/` makes it.
+std::string hostChild(const std::string& dir, const std::string& name) {
+  std::string child;
+  child.reserve(dir.size() + 1 + name.size());
+  child = dir;
+  if (!child.empty() && child.back() != '/') child += '/';
+  child += name;
+  return child;
 }
 
 std::vector<std::string> splitComponents(std::string_view path) {
@@ -483,7 +523,7 @@ DosPath resolveDosPath(std::string_view path) {
     return r;
   }
 
-  fs::path host = drive->folder;
+  std::string host = drive->folder.native();
   std::vector<std::string> names;
   FolderPlace place;  // of `host` in its parent's listing
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -494,7 +534,7 @@ DosPath resolveDosPath(std::string_view path) {
       r.error = doserr::kPathNotFound;
       return r;
     }
-    host /= entry->hostName;
+    host = hostChild(host, entry->hostName);
     names.push_back(entry->dosName);
     place = FolderPlace{listing->folder.get(), &entry->hostName};
   }
@@ -503,7 +543,7 @@ DosPath resolveDosPath(std::string_view path) {
     r.isRoot = true;
     r.exists = r.isDirectory = listingOf(host) != nullptr;
     if (!r.exists) r.error = doserr::kPathNotFound;
-    r.host = host;
+    r.host = r.hostDirectory;
     r.dosPath = joinDos(letter, names);
     return r;
   }
@@ -518,9 +558,9 @@ DosPath resolveDosPath(std::string_view path) {
   if (const DirEntry* entry = name ? findEntry(*listing, *name) : nullptr) {
     r.exists = true;
     r.isDirectory = entry->isDirectory;
-    r.host = host / entry->hostName;
+    r.host = hostChild(host, entry->hostName);
   } else {
-    r.host = host / r.name;
+    r.host = hostChild(host, r.name);
   }
   names.push_back(r.name);
   r.dosPath = joinDos(letter, names);
@@ -540,12 +580,9 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
     std::vector<fs::path> parts(relative.begin(), relative.end());
     if (parts.size() == 1 && parts[0] == ".") parts.clear();
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      const Listing* listing = listingOf(dir);
-      const std::string hostName = parts[i].string();
-      const auto entry = listing == nullptr ? std::vector<DirEntry>::const_iterator{}
-                                            : std::find_if(listing->entries.begin(), listing->entries.end(),
-                                                           [&](const DirEntry& e) { return e.hostName == hostName; });
-      if (listing == nullptr || entry == listing->entries.end()) {
+      const Listing* listing = listingOf(dir.native());
+      const DirEntry* entry = listing == nullptr ? nullptr : findHostEntry(*listing, parts[i].string());
+      if (entry == nullptr) {
         if (i + 1 < parts.size()) return std::nullopt;
         auto name = shortnames::truncate83(parts[i].string());
         if (!name) return std::nullopt;
@@ -573,20 +610,20 @@ const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool r
       listing = &it->second;
     }
   }
-  if (listing == nullptr) listing = listingOf(hostDirectory);
+  if (listing == nullptr) listing = listingOf(hostDirectory.native());
   if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
   return listing ? &listing->entries : nullptr;
 }
 
 const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int* folder) {
-  followHostChanges();
+  // The resolution has just taken in the host's changes.
   PathState& s = pathState();
   const Listing* listing = nullptr;
   if (!directory.isRoot && s.mostRecent != nullptr && s.recentlyUsed.front() == directory.hostDirectory.native()) {
     const std::string name = directory.host.filename().native();
-    listing = listingOf(directory.host, FolderPlace{s.mostRecent->folder.get(), &name});
+    listing = listingOf(directory.host.native(), FolderPlace{s.mostRecent->folder.get(), &name});
   } else {
-    listing = listingOf(directory.host);
+    listing = listingOf(directory.host.native());
   }
   if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
   return listing ? &listing->entries : nullptr;
@@ -608,6 +645,11 @@ void invalidateDirectoryCache() {
 }
 
 std::uint64_t directoryScans() { return pathState().scans; }
+
+void watchHostFolders(bool on) {
+  invalidateDirectoryCache();
+  pathState().watching = on;
+}
 
 namespace {
 
@@ -668,9 +710,7 @@ void noteEntryAdded(const fs::path& hostDirectory, const std::string& hostName, 
     forget(it);
     return;
   }
-  auto at = std::lower_bound(listing.entries.begin(), listing.entries.end(), own,
-                             [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
-  listing.entries.insert(at, madeEntry(hostName, isDirectory, true));
+  insertEntry(listing, madeEntry(hostName, isDirectory, true));
 }
 
 void noteEntryRemoved(const fs::path& hostDirectory, const std::string& hostName, bool isDirectory) {
@@ -681,11 +721,11 @@ void noteEntryRemoved(const fs::path& hostDirectory, const std::string& hostName
   auto it = s.listings.find(key);
   if (it != s.listings.end()) {
     Listing& listing = it->second;
-    DirEntry* entry = listing.watch >= 0 ? findHostEntry(listing, hostName) : nullptr;
+    const DirEntry* entry = listing.watch >= 0 ? findHostEntry(listing, hostName) : nullptr;
     if (entry == nullptr) {
       forget(it);
     } else {
-      listing.entries.erase(listing.entries.begin() + (entry - listing.entries.data()));
+      eraseEntry(listing, *entry);
     }
   }
   // The name's alias is free again.

@@ -105,7 +105,8 @@ const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDire
 
 // The same for a directory that resolveDosPath found in this very call (an existing
 // directory): the folder is asked for by its name in its parent's listing, which that
-// resolution has just checked, rather than by its whole path.
+// resolution has just checked, rather than by its whole path, and the host's changes are
+// those that resolution took in.
 const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int* folder);
 
 // The status of an entry of a listing listDirectory or listResolvedDirectory gave (`folder`
@@ -129,6 +130,10 @@ void invalidateDirectory(const std::filesystem::path& hostDirectory);
 void invalidateDirectoryCache();
 // How many times a directory was read from the host (for cache checks).
 std::uint64_t directoryScans();
+// Whether listings are watched where the host reports folder changes (the default), or each
+// checked by its folder's stamp as where it does not (for tests of that way). Drops every
+// kept listing.
+void watchHostFolders(bool on);
 
 // --- Current drive and directories (of the current task, or machine-wide) ---
 char currentDriveLetter();

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,91 @@ TEST_F(ListingCacheTest, AliasesStayWithTheirFilesFromRunToRun) {
   EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~2.WAV"), "my long take.wav");
   for (const fs::path& record : aliasRecords()) EXPECT_EQ(record.extension(), ".txt") << record;
 }
+
+TEST_F(ListingCacheTest, AliasesStayWhenTheMachineFolderIsNamedAnotherWay) {
+  writeHost("C/SND/my long take.wav", "take");
+  writeHost("C/SND/my long take 9.wav", "nine");
+  ASSERT_EQ(hostNameOf("C:\\SND\\MYLONG~1.WAV"), "my long take 9.wav");
+  ASSERT_EQ(dos::remove("C:\\SND\\MYLONG~1.WAV"), 0);  // the other keeps ~2
+  // The same machine folder named with a "." part and with one ".." back: its folders' paths
+  // are not normal now, yet they name the same record.
+  for (const fs::path& spelled : {machineDir() / ".", machineDir() / "C" / ".."}) {
+    MachineConfig config;
+    config.directory = spelled;
+    machine().reset(config);
+    setupMachineDrives();
+    EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~2.WAV"), "my long take.wav") << spelled;
+    EXPECT_EQ(hostNameOf("C:\\SND\\MYLONG~1.WAV"), "") << spelled;
+  }
+}
+
+// The drive finds an entry of a kept listing by its host name (a host change reported, a
+// change made through the file calls, a host path given to the drive) through an index kept
+// in step with the listing: every host file keeps a DOS name that leads back to it, names
+// that differ only in case keep names of their own, and changes made through the file calls
+// do not make a watched folder be read again. The same with every folder checked by its
+// stamp, as where the host reports no changes.
+class ListingIndexTest : public ListingCacheTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool watched() const { return GetParam(); }
+};
+
+TEST_P(ListingIndexTest, HostNamesLeadToTheirEntriesThroughEveryChange) {
+  watchHostFolders(watched());
+  writeHost("C/IDX/Take.wav", "t");
+  writeHost("C/IDX/long name one.wav", "1");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool throughTheDrive;
+    std::vector<std::string> hostNames;  // what the folder holds afterwards
+  } cases[] = {
+      {"made on the host, differing only in case", [this] { writeHost("C/IDX/take.wav", "tt"); }, false,
+       {"Take.wav", "long name one.wav", "take.wav"}},
+      {"made through _lcreat", [] { _lclose(_lcreat("C:\\IDX\\NEW.WAV", 0)); }, true,
+       {"NEW.WAV", "Take.wav", "long name one.wav", "take.wav"}},
+      {"renamed through rename", [] { dos::rename("C:\\IDX\\NEW.WAV", "C:\\IDX\\MOVED.WAV"); }, true,
+       {"MOVED.WAV", "Take.wav", "long name one.wav", "take.wav"}},
+      {"deleted through remove", [] { dos::remove("C:\\IDX\\MOVED.WAV"); }, true,
+       {"Take.wav", "long name one.wav", "take.wav"}},
+      {"made again through _lcreat after its delete", [] { _lclose(_lcreat("C:\\IDX\\MOVED.WAV", 0)); }, true,
+       {"MOVED.WAV", "Take.wav", "long name one.wav", "take.wav"}},
+      {"renamed on the host into another case", [this] { fs::rename(hostPath("C/IDX/MOVED.WAV"), hostPath("C/IDX/moved.wav")); },
+       false, {"Take.wav", "long name one.wav", "moved.wav", "take.wav"}},
+      {"the one of a case deleted on the host", [this] { fs::remove(hostPath("C/IDX/Take.wav")); }, false,
+       {"long name one.wav", "moved.wav", "take.wav"}},
+      {"a folder made through mkdir", [] { dos::mkdir("C:\\IDX\\SUB"); }, true,
+       {"SUB", "long name one.wav", "moved.wav", "take.wav"}},
+      {"the folder deleted through rmdir", [] { dos::rmdir("C:\\IDX\\SUB"); }, true,
+       {"long name one.wav", "moved.wav", "take.wav"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(watched() ? "watched" : "checked by its stamp");
+    listing("C:\\IDX\\*.*");  // the listing before the change is kept
+    ASSERT_TRUE(hostToDosPath(hostPath("C/IDX/long name one.wav")));  // and its index made
+    const auto scans = directoryScans();
+    c.change();
+    std::vector<std::string> held;
+    for (const auto& e : fs::directory_iterator(hostPath("C/IDX"))) held.push_back(e.path().filename().string());
+    std::sort(held.begin(), held.end());
+    ASSERT_EQ(held, c.hostNames) << c.what;
+    std::set<std::string> dosNames;
+    for (const std::string& name : c.hostNames) {
+      const auto dos = hostToDosPath(hostPath("C/IDX/" + name));
+      ASSERT_TRUE(dos) << c.what << ": " << name;
+      EXPECT_EQ(hostNameOf(*dos), name) << c.what << ": " << *dos;
+      EXPECT_TRUE(dosNames.insert(*dos).second) << c.what << ": " << *dos << " twice";
+    }
+    if (c.throughTheDrive && watched()) {
+      EXPECT_EQ(directoryScans(), scans) << c.what;
+    }
+    // A change within the host clock's tick leaves a folder's stamp as it was: the stamp
+    // check needs the change made in a later tick.
+    if (!watched()) ageHost("C/IDX");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WatchedAndStampChecked, ListingIndexTest, ::testing::Bool());
 
 TEST_F(ListingCacheTest, ADamagedOrMissingAliasRecordCountsAsNone) {
   writeHost("C/SND/my long take.wav", "take");
