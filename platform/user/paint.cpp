@@ -14,10 +14,29 @@ RECT clientBounds(const Window* w) {
   return RECT{0, 0, c.right - c.left, c.bottom - c.top};
 }
 
+// `area` cut to `bounds`; a rectangle is cut as a rectangle.
+gdi::Region clippedTo(const gdi::Region& area, const RECT& bounds) {
+  if (area.isRectangle()) return gdi::Region(gdi::intersectRects(area.bounds(), bounds));
+  return area.intersected(bounds);
+}
+
+bool rectangleHolds(const gdi::Region& region, const gdi::Region& part) {
+  if (!region.isRectangle() || !part.isRectangle()) return false;
+  const RECT outer = region.bounds();
+  const RECT inner = part.bounds();
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
 void addUpdate(Window* w, const gdi::Region& area, bool erase) {
-  const gdi::Region clipped = area.intersected(clientBounds(w));
+  const gdi::Region clipped = clippedTo(area, clientBounds(w));
   if (clipped.empty()) return;
-  w->update = w->updatePending ? w->update.united(clipped) : clipped;
+  // A window invalidated again while the first invalidation waits (a label set many times
+  // in one message) mostly adds nothing to its update region.
+  if (!w->updatePending) {
+    w->update = clipped;
+  } else if (!rectangleHolds(w->update, clipped)) {
+    w->update = w->update.united(clipped);
+  }
   w->updatePending = true;
   if (erase) w->erasePending = true;
 }
@@ -45,7 +64,7 @@ void invalidateOverlappedChildren(Window* w, const gdi::Region& screenArea, bool
 void invalidateRegion(Window* w, const gdi::Region& clientArea, bool erase) {
   if (!w || w == desktop()) return;
   addUpdate(w, clientArea, erase);
-  gdi::Region onScreen = clientArea.intersected(clientBounds(w));
+  gdi::Region onScreen = clippedTo(clientArea, clientBounds(w));
   const POINT o = clientOrigin(w);
   onScreen.offset(o.x, o.y);
   invalidateOverlappedChildren(w, onScreen, erase);
