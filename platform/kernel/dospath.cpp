@@ -159,6 +159,12 @@ bool readEntry(int folder, const char* name, unsigned char type, bool& isDirecto
   return type == DT_DIR || type == DT_REG;
 }
 
+// Whether an entry's status is kept while its folder's watch reports no change. A folder's
+// watch tells of changes to its files but not of what is made or deleted inside a folder in
+// it (which moves that folder's time), and a link's target is watched by nothing: the status
+// of a folder or a link is asked each time.
+bool keepsStatusOf(bool watched, bool isDirectory, bool isLink) { return watched && !isDirectory && !isLink; }
+
 // The names of the open folder's files and directories, read in large blocks.
 void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& directories,
                std::vector<bool>& links) {
@@ -237,7 +243,7 @@ Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& sign
     DirEntry& entry = listing.entries.emplace_back();
     entry.hidden = names[i].front() == '.';
     entry.isDirectory = directories[i];
-    entry.keepsStatus = listing.watch >= 0 && !links[i];
+    entry.keepsStatus = keepsStatusOf(listing.watch >= 0, directories[i], links[i]);
     entry.hostName = std::move(names[i]);
     entry.dosName = std::move(dosNames[i]);
     entry.fcb = shortnames::toFcb(entry.dosName);
@@ -661,7 +667,7 @@ DirEntry madeEntry(const std::string& hostName, bool isDirectory, bool watched) 
   entry.dosName = hostName;
   entry.isDirectory = isDirectory;
   entry.hidden = hostName.front() == '.';
-  entry.keepsStatus = watched;
+  entry.keepsStatus = keepsStatusOf(watched, isDirectory, false);
   entry.fcb = shortnames::toFcb(hostName);
   return entry;
 }

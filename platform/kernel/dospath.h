@@ -86,8 +86,8 @@ struct DirEntry {
   bool isDirectory = false;
   bool hidden = false;           // host names starting with '.'
   std::array<char, 11> fcb{};    // dosName in FCB form ("NAME    EXT"), for wildcard matching
-  // The status kept of the entry (entryStatus): kept only in a watched listing and never for
-  // a link, good while no change was reported since it was asked (0: not asked).
+  // The status kept of the entry (entryStatus): kept only for a file (not a link) of a
+  // watched listing, good while no change was reported since it was asked (0: not asked).
   bool keepsStatus = false;
   mutable std::uint64_t statusAskedIn = 0;
   mutable EntryStatus status;

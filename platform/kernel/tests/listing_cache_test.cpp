@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,6 +134,32 @@ TEST_F(ListingCacheTest, AFolderWrittenIntoIsNotReadAgainForEveryFile) {
   EXPECT_EQ(found.size(), 51u);
   EXPECT_EQ(found.at("FILE49.TXT"), 4u);
   EXPECT_EQ(hostNameOf("C:\\APP\\LONGNA~1.TXT"), "Long Name.txt");
+}
+
+// A folder's date follows what is made in it on the host, also while its parent's listing
+// is kept: the host reports a change inside a folder to that folder's watch only, so the
+// status of a folder entry is not kept.
+TEST_F(ListingCacheTest, AFolderEntrysDateFollowsWhatIsMadeInItOnTheHost) {
+  writeHost("C/TOP/SUB/OLD.WAV", "o");
+  ageHost("C/TOP/SUB");
+  const auto dateOf = [] {
+    dos::find_t f;
+    for (unsigned r = dos::_dos_findfirst("C:\\TOP\\*.*", dos::_A_SUBDIR, &f); r == 0; r = dos::_dos_findnext(&f))
+      if (std::string(f.name) == "SUB") return std::make_pair(f.wr_date, f.wr_time);
+    return std::make_pair(WORD{0}, WORD{0});
+  };
+  const auto before = dateOf();
+  writeHost("C/TOP/SUB/NEW.WAV", "n");  // the folder's time is now, an hour after `before`
+  struct stat now {};
+  ASSERT_EQ(::stat(hostPath("C/TOP/SUB").c_str(), &now), 0);
+  const auto after = dateOf();
+  EXPECT_NE(after, before);
+  WORD date = 0, time = 0;
+  std::tm tm{};
+  localtime_r(&now.st_mtime, &tm);
+  date = static_cast<WORD>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  time = static_cast<WORD>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  EXPECT_EQ(after, std::make_pair(date, time));
 }
 
 TEST_F(ListingCacheTest, AliasesStayWithTheirFilesFromRunToRun) {
