@@ -143,21 +143,32 @@ void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const st
 }
 
 // The same walk over headers kept from an earlier one: each matching member's data is read
-// where its header said it starts.
+// where its header said it starts. A spec naming one member takes the members of that name
+// from the directory's index; a spec with "*" or "?" goes through every header.
 void ArjExtractor::walkKeptMembers(ArchiveInput& input, const MemberDirectory& directory, ArjCommand command,
                                    const std::optional<std::string>& spec) {
   int processed = 0;
   bool cancelled = false;
-  for (const ArjHeader& header : directory.headers) {
-    if (spec && !nameMatchesSpec(header.bareName(), *spec)) continue;
+  // Carries out one matching member; false when the walk stops there.
+  const auto carry = [&](const ArjHeader& header) {
     if (!input.seek(header.data_offset)) {
       countError();
       cancelled = true;
-      break;
+      return false;
     }
     if (carryOut(input, header, command)) ++processed;
     cancelled = cancel_flag_ == kProgressCancel;
-    if (cancelled) break;
+    return !cancelled;
+  };
+  if (spec && specIsPlainName(*spec)) {
+    for (const std::size_t position : directory.named(*spec)) {
+      if (!carry(directory.headers[position])) break;
+    }
+  } else {
+    for (const ArjHeader& header : directory.headers) {
+      if (spec && !nameMatchesSpec(header.bareName(), *spec)) continue;
+      if (!carry(header)) break;
+    }
   }
   if (directory.bad && !cancelled) countError();
   if (processed == 0) error_count_ = 1;

@@ -1,6 +1,7 @@
 #include "install/arj/name_match.h"
 
 #include <cctype>
+#include <string>
 
 namespace install::arj {
 
@@ -37,6 +38,15 @@ bool nameMatchesSpec(std::string_view name, std::string_view spec) {
   const NameParts n = splitAtDot(name);
   const NameParts s = splitAtDot(spec);
   return partMatches(n.base, s.base) && partMatches(n.extension, s.extension);
+}
+
+bool specIsPlainName(std::string_view spec) { return spec.find_first_of("*?") == std::string_view::npos; }
+
+std::string matchKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (key.find('.') == std::string::npos) key += '.';
+  return key;
 }
 
 }  // namespace install::arj

@@ -3,6 +3,7 @@
 // gives what a walk from the start would.
 #include "install/arj/arj_extractor.h"
 #include "install/arj/member_directory.h"
+#include "install/arj/name_match.h"
 #include "install/arj/tests/archive_builder.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,12 @@ TEST(MemberDirectoryTest, AKeptDirectoryAnswersAsAWalkFromTheStart) {
       {"no such member", archiveOf(5, "a"), "NONE.TXT"},
       {"every member", archiveOf(5, "a"), "*.*"},
       {"cut after its members", broken, memberName(1)},
+      {"two members of one name in other cases",
+       ArchiveBuilder().add(storedMember("DUP.TXT", bytesOf("first"))).add(storedMember("dup.txt", bytesOf("second"))).finish(),
+       "Dup.Txt"},
+      {"a name without an extension asked with a dot",
+       ArchiveBuilder().add(storedMember("A.TXT", bytesOf("a"))).add(storedMember("README", bytesOf("r"))).finish(),
+       "readme."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +124,43 @@ TEST(MemberDirectoryTest, AKeptDirectoryAnswersAsAWalkFromTheStart) {
   ArjExtractor second(files, progress, &directories);
   ASSERT_EQ(second.ExtractArchive("T.ARJ", memberName(5), "OUT"), kArjOk);
   EXPECT_EQ(files.memory.files["OUT"], bytesOf("new and longer 5"));
+}
+
+// A spec naming one member finds through the directory's index exactly the members, in archive
+// order, that comparing it with every header finds.
+TEST(MemberDirectoryTest, ANamedMemberFoundByItsIndexIsWhatEveryHeaderComparedFinds) {
+  struct Name {
+    const char* file_name;
+    WORD entry_name_position;
+  };
+  const Name names[] = {
+      {"README", 0},      {"readme.", 0},      {"README.TXT", 0},  {"readme.txt", 0}, {"A.B.C", 0},
+      {"a.b.c", 0},       {".PROFILE", 0},     {"DIR\\SUB.DAT", 4}, {"X.", 0},        {"x", 0},
+      {"\xe9T\xc9.TXT", 0}, {"READ ME.TXT", 0}, {"", 0},
+  };
+  MemberDirectory directory;
+  for (const Name& name : names) {
+    ArjHeader header;
+    header.file_name = name.file_name;
+    header.entry_name_position = name.entry_name_position;
+    directory.headers.push_back(header);
+  }
+  directory.indexNames();
+  const char* const specs[] = {"README", "readme.", "ReadMe.Txt", "README.TX", "A.B.C", "A.BC", "AB.C",
+                               ".profile", "SUB.DAT", "DIR\\SUB.DAT", "x", "X.", "\xe9t\xc9.txt",
+                               "\xe9T\xc9.TXT", "READ ME.TXT", ".", "NONE.TXT"};
+  for (const char* spec : specs) {
+    SCOPED_TRACE(spec);
+    ASSERT_TRUE(specIsPlainName(spec));
+    std::vector<std::size_t> compared;
+    for (std::size_t i = 0; i < directory.headers.size(); ++i) {
+      if (nameMatchesSpec(directory.headers[i].bareName(), spec)) compared.push_back(i);
+    }
+    const auto indexed = directory.named(spec);
+    EXPECT_EQ(std::vector<std::size_t>(indexed.begin(), indexed.end()), compared);
+  }
+  EXPECT_FALSE(specIsPlainName("*.TXT"));
+  EXPECT_FALSE(specIsPlainName("READ?E"));
 }
 
 }  // namespace
