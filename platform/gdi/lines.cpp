@@ -96,6 +96,21 @@ std::vector<POINT> linePixels(POINT from, POINT to) {
   return out;
 }
 
+bool strokeStraightInBox(const Dc& dc, Surface& target, const RECT& box, POINT from, POINT to) {
+  const PenObject* pen = findPen(dc.state.pen);
+  if (pen == nullptr || pen->style == PS_NULL || pen->width > 1 || !dashRuns(pen->style).empty()) return false;
+  if (from.x != to.x && from.y != to.y) return false;
+  // The pixels from `from` up to, not including, `to`.
+  RECT run{};
+  if (from.y == to.y) {
+    run = from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + 1} : RECT{to.x + 1, from.y, from.x + 1, from.y + 1};
+  } else {
+    run = from.y <= to.y ? RECT{from.x, from.y, from.x + 1, to.y} : RECT{from.x, to.y + 1, from.x + 1, from.y + 1};
+  }
+  fillRectangleInBox(target, box, run, solidInk(target.deviceColor(pixelFromColor(pen->color))), rop3FromRop2(dc.state.rop2));
+  return true;
+}
+
 int penWidth(const Dc& dc) {
   const PenObject* pen = findPen(dc.state.pen);
   if (pen == nullptr || pen->style == PS_NULL) return 0;

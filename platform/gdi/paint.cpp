@@ -98,6 +98,21 @@ Drawable drawable(HDC hdc, std::string_view api, const RECT* area) {
   return d;
 }
 
+std::optional<RECT> rectangularClip(const Dc& dc) {
+  const Surface* surface = dcSurface(dc);
+  if (surface == nullptr) return RECT{};
+  if (dc.targetClip.empty() || (dc.state.clip && dc.state.clip->empty())) return RECT{};
+  if (!dc.targetClip.isRectangle()) return std::nullopt;
+  RECT box = intersectRects(dc.targetClip.bounds(), surface->bounds());
+  if (rectEmpty(box) || !dc.state.clip) return box;
+  // The program's clip lies in device coordinates.
+  const Region& own = *dc.state.clip;
+  if (!own.isRectangle()) return std::nullopt;
+  RECT ownBox = own.bounds();
+  ownBox = RECT{ownBox.left + dc.origin.x, ownBox.top + dc.origin.y, ownBox.right + dc.origin.x, ownBox.bottom + dc.origin.y};
+  return intersectRects(box, ownBox);
+}
+
 Ink solidInk(Pixel color) {
   Ink ink;
   ink.pixels.fill(color);
@@ -159,6 +174,28 @@ void fillArea(Surface& target, const Region& clip, const Region& area, const Ink
     return;
   }
   fillAreaBySpans(target, clip, area, ink, rop);
+}
+
+void fillRectangleInBox(Surface& target, const RECT& box, const RECT& rect, const Ink& ink, Rop3 rop) {
+  if (ink.none) return;
+  if (!ink.solid) {
+    fillAreaBySpans(target, Region(box), Region(rect), ink, rop);
+    return;
+  }
+  const RECT inside = intersectRects(intersectRects(rect, box), target.bounds());
+  if (!rectEmpty(inside)) fillSolidRectangle(target, inside, ink.pixels[0], rop);
+}
+
+void frameRectangleInBox(Surface& target, const RECT& box, const RECT& rect, const Ink& ink, Rop3 rop) {
+  if (rectEmpty(rect)) return;
+  const int l = rect.left;
+  const int t = rect.top;
+  const int r = rect.right;
+  const int b = rect.bottom;
+  fillRectangleInBox(target, box, RECT{l, t, r, t + 1}, ink, rop);
+  if (b - 1 > t) fillRectangleInBox(target, box, RECT{l, b - 1, r, b}, ink, rop);
+  fillRectangleInBox(target, box, RECT{l, t + 1, l + 1, b - 1}, ink, rop);
+  if (r - 1 > l) fillRectangleInBox(target, box, RECT{r - 1, t + 1, r, b - 1}, ink, rop);
 }
 
 void fillRectangle(Surface& target, const Region& clip, const RECT& rect, const Ink& ink, Rop3 rop) {

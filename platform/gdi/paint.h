@@ -8,6 +8,7 @@
 #include "platform/gdi/surface.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
 namespace px::gdi {
@@ -37,6 +38,14 @@ void fillRectangle(Surface& target, const Region& clip, const RECT& rect, const 
 // checked against.
 void fillAreaBySpans(Surface& target, const Region& clip, const Region& area, const Ink& ink, Rop3 rop);
 
+// The quick forms for a clip of one rectangle `box` (surface coordinates), which is what a
+// window's own DC and its paint DC mostly have: no region is built for the clip or the area.
+// Fills `rect` inside the box; the same pixels as fillAreaBySpans over Region(box).
+void fillRectangleInBox(Surface& target, const RECT& box, const RECT& rect, const Ink& ink, Rop3 rop);
+// The one-pixel frame just inside `rect`, as four strips that do not overlap; the same pixels as
+// fillAreaBySpans over the rectangle less its inside.
+void frameRectangleInBox(Surface& target, const RECT& box, const RECT& rect, const Ink& ink, Rop3 rop);
+
 // Applies `rop` with a solid colour to each point inside `clip`.
 void plotPoints(Surface& target, const Region& clip, std::span<const POINT> points, Pixel color, Rop3 rop);
 // The same asking the clip about each point: the general form.
@@ -53,5 +62,9 @@ struct Drawable {
 // With an `area` (logical coordinates), the clip only where it lies, for a call that fills
 // that one rectangle.
 Drawable drawable(HDC hdc, std::string_view api, const RECT* area = nullptr);
+
+// The DC's clip (what dcClip gives) when it is one rectangle or nothing: its box in surface
+// coordinates, worked out without building a region. Nothing when the clip has another shape.
+std::optional<RECT> rectangularClip(const Dc& dc);
 
 }  // namespace px::gdi

@@ -129,11 +129,14 @@ DWORD GetCurrentPosition(HDC hdc) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
-  Drawable d = drawable(hdc, "LineTo");
-  if (!d) return FALSE;
-  const POINT from = d.dc->state.position;
-  strokePath(d, {toSurface(*d.dc, from.x, from.y), toSurface(*d.dc, x, y)});
-  d.dc->state.position = POINT{x, y};
+  Dc* dc = findDc(hdc, "LineTo");
+  Surface* surface = dc != nullptr ? dcSurface(*dc) : nullptr;
+  if (surface == nullptr) return FALSE;
+  const POINT from = toSurface(*dc, dc->state.position.x, dc->state.position.y);
+  const POINT to = toSurface(*dc, x, y);
+  const std::optional<RECT> box = rectangularClip(*dc);
+  if (!box || !strokeStraightInBox(*dc, *surface, *box, from, to)) strokePath(Drawable{dc, surface, dcClip(*dc)}, {from, to});
+  dc->state.position = POINT{x, y};
   return TRUE;
 }
 
@@ -287,18 +290,31 @@ BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int ySta
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  Drawable d = drawable(hdc, "FillRect", rect);
-  if (!d || rect == nullptr || findBrush(brush, "FillRect") == nullptr) return FALSE;
-  fillRectangle(*d.surface, d.clip, toSurfaceRect(*d.dc, *rect), brushInk(*d.dc, brush, *d.surface), kPatCopy);
+  Dc* dc = findDc(hdc, "FillRect");
+  Surface* surface = dc != nullptr ? dcSurface(*dc) : nullptr;
+  if (surface == nullptr || rect == nullptr || findBrush(brush, "FillRect") == nullptr) return FALSE;
+  const RECT r = toSurfaceRect(*dc, *rect);
+  const Ink ink = brushInk(*dc, brush, *surface);
+  if (const std::optional<RECT> box = rectangularClip(*dc)) {
+    fillRectangleInBox(*surface, *box, r, ink, kPatCopy);
+  } else {
+    fillRectangle(*surface, dcClip(*dc, r), r, ink, kPatCopy);
+  }
   return TRUE;
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  Drawable d = drawable(hdc, "FrameRect");
-  if (!d || rect == nullptr || findBrush(brush, "FrameRect") == nullptr) return FALSE;
-  const RECT r = toSurfaceRect(*d.dc, *rect);
+  Dc* dc = findDc(hdc, "FrameRect");
+  Surface* surface = dc != nullptr ? dcSurface(*dc) : nullptr;
+  if (surface == nullptr || rect == nullptr || findBrush(brush, "FrameRect") == nullptr) return FALSE;
+  const RECT r = toSurfaceRect(*dc, *rect);
+  const Ink ink = brushInk(*dc, brush, *surface);
+  if (const std::optional<RECT> box = rectangularClip(*dc)) {
+    frameRectangleInBox(*surface, *box, r, ink, kPatCopy);
+    return TRUE;
+  }
   const Region frame = Region(r).subtracted(Region(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}));
-  fillArea(*d.surface, d.clip, frame, brushInk(*d.dc, brush, *d.surface), kPatCopy);
+  fillArea(*surface, dcClip(*dc), frame, ink, kPatCopy);
   return TRUE;
 }
 

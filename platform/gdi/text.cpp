@@ -44,28 +44,45 @@ void logText(const char* call, const Dc& dc, std::string_view text, const RECT& 
                           {"window", static_cast<unsigned>(dc.window)}});
 }
 
-// Draws one run of glyphs with its cell's top-left at (x, y) in surface coordinates and
-// returns the pen position after it.
-int drawRun(const Drawable& d, RealFont& font, int x, int y, std::string_view text, const Region& clip,
-            const int* spacing, bool underlineFirst = false) {
-  const Pixel color = d.surface->deviceColor(pixelFromColor(d.dc->state.textColor));
+// Calls `plot` with each ink pixel of one run of glyphs whose cell's top-left is at (x, y) in
+// surface coordinates, and returns the pen position after it.
+template <typename Plot>
+int forEachInkPixel(RealFont& font, int x, int y, std::string_view text, const int* spacing, bool underlineFirst,
+                    Plot&& plot) {
   const int baseline = y + font.metrics().tmAscent;
-  std::vector<POINT> ink;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = font.glyph(static_cast<unsigned char>(text[i]));
     for (int gy = 0; gy < g.rows; ++gy)
       for (int gx = 0; gx < g.width; ++gx)
-        if (g.ink[static_cast<std::size_t>(gy) * g.width + gx]) ink.push_back({x + g.left + gx, baseline - g.top + gy});
+        if (g.ink[static_cast<std::size_t>(gy) * g.width + gx]) plot(x + g.left + gx, baseline - g.top + gy);
     const int advance = spacing ? spacing[i] : g.advance;
     const bool underline = font.metrics().tmUnderlined || (underlineFirst && i == 0);
     if (underline)
-      for (int ux = x; ux < x + advance; ++ux) ink.push_back({ux, baseline + 1});
+      for (int ux = x; ux < x + advance; ++ux) plot(ux, baseline + 1);
     if (font.metrics().tmStruckOut)
-      for (int ux = x; ux < x + advance; ++ux) ink.push_back({ux, baseline - font.metrics().tmAscent / 3});
+      for (int ux = x; ux < x + advance; ++ux) plot(ux, baseline - font.metrics().tmAscent / 3);
     x += advance;
   }
-  plotPoints(*d.surface, clip, ink, color, kPatCopy);
   return x;
+}
+
+// Draws one run of glyphs with its cell's top-left at (x, y) in surface coordinates and
+// returns the pen position after it. Inside a clip of one rectangle (or none) each ink pixel
+// is set where it lies; any other clip takes the points through plotPoints.
+int drawRun(const Drawable& d, RealFont& font, int x, int y, std::string_view text, const Region& clip,
+            const int* spacing, bool underlineFirst = false) {
+  Surface& target = *d.surface;
+  const Pixel color = target.deviceColor(pixelFromColor(d.dc->state.textColor));
+  if (clip.empty() || clip.isRectangle()) {
+    const RECT box = intersectRects(clip.bounds(), target.bounds());
+    return forEachInkPixel(font, x, y, text, spacing, underlineFirst, [&](int cx, int cy) {
+      if (cx >= box.left && cx < box.right && cy >= box.top && cy < box.bottom) target.set(cx, cy, color);
+    });
+  }
+  std::vector<POINT> ink;
+  const int end = forEachInkPixel(font, x, y, text, spacing, underlineFirst, [&](int cx, int cy) { ink.push_back({cx, cy}); });
+  plotPoints(target, clip, ink, color, kPatCopy);
+  return end;
 }
 
 int runWidth(RealFont& font, std::string_view text, const int* spacing) {

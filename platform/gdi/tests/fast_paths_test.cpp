@@ -1,8 +1,11 @@
-// The quick forms of the raster operation, the rectangle fill and the point plot against the
-// general forms they stand in for, over every operation and a seeded spread of clips, areas,
+// The quick forms of the raster operation, the rectangle fill, the point plot and the drawing
+// calls inside a clip of one rectangle (fills, frames, straight lines) against the general forms
+// they stand in for, over every operation and a seeded spread of clips, areas,
 // colours and surface contents: a quick form that differs in one pixel fails here.
+#include "platform/gdi/lines.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/rop.h"
+#include "platform/gdi/tests/gdi_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,198 @@ TEST(GdiFastPaths, SolidFillsAndPointsMatchTheGeneralFormOverEveryOperationAndCl
       }
     }
   }
+}
+
+// A brush that is not one colour: a pattern of two colours, some of it not ink (a hatch drawn
+// TRANSPARENT).
+Ink patchyInk(std::mt19937& random, const Surface& on) {
+  Ink ink;
+  ink.solid = false;
+  ink.allInk = false;
+  ink.origin = POINT{static_cast<int>(random() % 8), static_cast<int>(random() % 8)};
+  const Pixel a = on.deviceColor(random() & 0xFFFFFF);
+  const Pixel b = on.deviceColor(random() & 0xFFFFFF);
+  for (int i = 0; i < kPatternSizeSquared; ++i) {
+    ink.pixels[static_cast<std::size_t>(i)] = (i * 5) % 3 == 0 ? a : b;
+    ink.ink[static_cast<std::size_t>(i)] = i % 4 != 1;
+  }
+  return ink;
+}
+
+// A fill and a frame inside a box give what the span-by-span form gives over the box as a
+// region: boxes and rectangles past the edges, empty, thin (one and two pixels, where a frame is
+// all edge), with solid and patchy brushes, over every operation that reads no source.
+TEST(GdiFastPaths, FillsAndFramesInsideABoxMatchTheGeneralForm) {
+  std::mt19937 random(58);
+  std::vector<RECT> boxes = {RECT{0, 0, kWidth, kHeight}, RECT{}, RECT{-5, -5, kWidth + 5, kHeight + 5}};
+  for (int i = 0; i < 5; ++i) boxes.push_back(randomRect(random));
+  std::vector<RECT> rects = {RECT{3, 4, 4, 20}, RECT{3, 4, 25, 5}, RECT{3, 4, 5, 6}, RECT{6, 7, 6, 9},
+                            RECT{10, 2, 12, 20}, RECT{2, 10, 30, 12}, RECT{-2, -2, 50, 40}};
+  for (int i = 0; i < 6; ++i) rects.push_back(randomRect(random));
+  for (const bool monochrome : {false, true}) {
+    for (int rop = 0; rop < 256; ++rop) {
+      const auto code = static_cast<Rop3>(rop);
+      if (ropUsesSource(code)) continue;
+      for (const RECT& box : boxes) {
+        for (const RECT& r : rects) {
+          const Surface start = noise(random, monochrome);
+          for (const bool solid : {true, false}) {
+            const Ink ink = solid ? solidInk(start.deviceColor(random() & 0xFFFFFF)) : patchyInk(random, start);
+            const std::string where = std::string(monochrome ? "mono" : "colour") + ", operation " + std::to_string(rop) +
+                                      (solid ? ", solid" : ", patchy") + ", box " + std::to_string(box.left) + "," +
+                                      std::to_string(box.top) + " rect " + std::to_string(r.left) + "," + std::to_string(r.top) +
+                                      "-" + std::to_string(r.right) + "," + std::to_string(r.bottom);
+            Surface quick = start;
+            Surface general = start;
+            fillRectangleInBox(quick, box, r, ink, code);
+            fillAreaBySpans(general, Region(box), Region(r), ink, code);
+            ASSERT_TRUE(samePixels(quick, general)) << "fill, " << where;
+
+            quick = start;
+            general = start;
+            frameRectangleInBox(quick, box, r, ink, code);
+            const Region frame = Region(r).subtracted(Region(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}));
+            fillAreaBySpans(general, Region(box), frame, ink, code);
+            ASSERT_TRUE(samePixels(quick, general)) << "frame, " << where;
+          }
+        }
+      }
+    }
+  }
+}
+
+class GdiFastPathDcTest : public GdiTest {};
+
+// A straight line of a thin solid pen inside a box gives the pixels the general stroke plots,
+// with every mix mode, in both directions along rows and columns; any other pen or slant is
+// left to the general stroke.
+TEST_F(GdiFastPathDcTest, StraightThinLinesInsideABoxMatchTheGeneralStroke) {
+  std::mt19937 random(1958);
+  Dc* dc = findDc(canvasDc);
+  ASSERT_NE(dc, nullptr);
+  const std::pair<POINT, POINT> lines[] = {
+      {{2, 5}, {30, 5}}, {{30, 6}, {2, 6}}, {{4, 1}, {4, 28}}, {{5, 28}, {5, 1}}, {{-9, 3}, {50, 3}},
+      {{7, -4}, {7, 40}}, {{9, 9}, {9, 9}}, {{0, 0}, {1, 0}}, {{39, 29}, {39, 28}},
+  };
+  const RECT boxes[] = {RECT{0, 0, kWidth, kHeight}, RECT{3, 2, 20, 15}, RECT{}, RECT{-4, -4, 60, 50}};
+  for (const int style : {PS_SOLID, PS_INSIDEFRAME}) {
+    for (const int width : {0, 1}) {
+      for (int rop2 = R2_BLACK; rop2 <= R2_WHITE; ++rop2) {
+        const HPEN pen = CreatePen(style, width, random() & 0xFFFFFF);
+        const HGDIOBJ old = SelectObject(canvasDc, pen);
+        SetROP2(canvasDc, rop2);
+        for (const RECT& box : boxes) {
+          for (const auto& [from, to] : lines) {
+            const Surface start = noise(random, false);
+            Surface quick = start;
+            Surface general = start;
+            ASSERT_TRUE(strokeStraightInBox(*dc, quick, box, from, to));
+            strokePath(Drawable{dc, &general, Region(box)}, {from, to});
+            ASSERT_TRUE(samePixels(quick, general)) << "style " << style << " width " << width << " mix " << rop2 << " from "
+                                                    << from.x << "," << from.y << " to " << to.x << "," << to.y;
+          }
+        }
+        SelectObject(canvasDc, old);
+        DeleteObject(pen);
+      }
+    }
+  }
+  SetROP2(canvasDc, R2_COPYPEN);
+  Surface untouched = noise(random, false);
+  const Surface before = untouched;
+  EXPECT_FALSE(strokeStraightInBox(*dc, untouched, RECT{0, 0, kWidth, kHeight}, {1, 1}, {20, 9})) << "a slant";
+  for (const auto& [style, width] : {std::pair{PS_DOT, 1}, std::pair{PS_SOLID, 3}, std::pair{PS_NULL, 1}}) {
+    const HPEN pen = CreatePen(style, width, 0);
+    const HGDIOBJ old = SelectObject(canvasDc, pen);
+    EXPECT_FALSE(strokeStraightInBox(*dc, untouched, RECT{0, 0, kWidth, kHeight}, {1, 1}, {20, 1})) << "style " << style;
+    SelectObject(canvasDc, old);
+    DeleteObject(pen);
+  }
+  EXPECT_TRUE(samePixels(untouched, before));
+}
+
+// The box worked out for a DC is the clip dcClip builds, for DCs placed anywhere with or
+// without a clip of the program's own; a DC whose clips are rectangles (or nothing) always has
+// a box, one with a clip of another shape is left to the general form.
+TEST_F(GdiFastPathDcTest, ARectangularClipIsTheClipTheDcHas) {
+  Dc* dc = findDc(canvasDc);
+  ASSERT_NE(dc, nullptr);
+  const Region savedTarget = dc->targetClip;
+  const POINT savedOrigin = dc->origin;
+  const std::optional<Region> savedClip = dc->state.clip;
+  const Region targets[] = {Region::fromRect(0, 0, 64, 48), Region::fromRect(10, 5, 40, 30), Region(),
+                            Region::fromRect(-10, -10, 100, 100), Region::fromRect(50, 40, 90, 80),
+                            Region::fromRect(0, 0, 30, 30).united(Region::fromRect(35, 35, 60, 45))};
+  const std::optional<Region> owns[] = {std::nullopt, Region::fromRect(0, 0, 20, 20), Region::fromRect(-5, 3, 8, 60), Region(),
+                                        Region::ellipse(RECT{0, 0, 30, 20}), Region::fromRect(100, 100, 120, 120)};
+  const POINT origins[] = {{0, 0}, {7, 3}, {-4, 12}};
+  for (const Region& target : targets) {
+    for (const std::optional<Region>& own : owns) {
+      for (const POINT& origin : origins) {
+        dc->targetClip = target;
+        dc->state.clip = own;
+        dc->origin = origin;
+        const Region built = dcClip(*dc);
+        const std::optional<RECT> box = rectangularClip(*dc);
+        const std::string where = "target " + std::to_string(target.bounds().left) + "," + std::to_string(target.bounds().top) +
+                                  " own " + (own ? std::to_string(own->bounds().left) : std::string("none")) + " origin " +
+                                  std::to_string(origin.x) + "," + std::to_string(origin.y);
+        const bool rectangles = !target.empty() && target.isRectangle() && (!own || own->isRectangle());
+        if (rectangles || target.empty() || (own && own->empty())) {
+          ASSERT_TRUE(box.has_value()) << where;
+        }
+        if (box) {
+          EXPECT_EQ(Region(*box), built) << where;
+        }
+      }
+    }
+  }
+  dc->targetClip = savedTarget;
+  dc->origin = savedOrigin;
+  dc->state.clip = savedClip;
+}
+
+// Text drawn inside a clip of one rectangle sets the pixels the general clip sets: the same
+// rectangle made a region of two pieces by a corner the text never reaches. Plain, underlined
+// and struck-out faces, a mnemonic, opaque and clipped boxes.
+TEST_F(GdiFastPathDcTest, TextInsideARectangularClipIsTheTextTheGeneralClipDraws) {
+  const auto draw = [&](bool twoPieces) {
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(canvasDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HRGN clip = CreateRectRgn(3, 2, 50, 30);
+    if (twoPieces) {
+      HRGN corner = CreateRectRgn(kWidth - 2, kHeight - 2, kWidth, kHeight);
+      CombineRgn(clip, clip, corner, RGN_OR);
+      DeleteObject(corner);
+    }
+    std::string drawn;
+    for (const bool underline : {false, true}) {
+      for (const bool strikeOut : {false, true}) {
+        SelectClipRgn(canvasDc, clip);
+        HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, underline, strikeOut, 0, 0, 0, 0, 0, "Arial");
+        const HGDIOBJ old = SelectObject(canvasDc, font);
+        SetTextColor(canvasDc, RGB(200, 0, 0));
+        SetBkMode(canvasDc, TRANSPARENT);
+        TextOut(canvasDc, -2, 0, "Wave 0x220", 10);
+        SetBkMode(canvasDc, OPAQUE);
+        SetBkColor(canvasDc, RGB(0, 0, 200));
+        RECT box{1, 10, 45, 24};
+        DrawText(canvasDc, "&File mixer", -1, &box, DT_LEFT);
+        RECT cut{10, 18, 30, 26};
+        ExtTextOut(canvasDc, 4, 16, ETO_CLIPPED | ETO_OPAQUE, &cut, "Volume", 6, nullptr);
+        SelectObject(canvasDc, old);
+        DeleteObject(font);
+        SelectClipRgn(canvasDc, 0);  // the pixels are read outside the clip too
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) drawn += std::to_string(at(x, y)) + (x + 1 == kWidth ? "\n" : " ");
+      }
+    }
+    DeleteObject(clip);
+    return drawn;
+  };
+  const std::string quick = draw(false);
+  EXPECT_NE(quick.find(std::to_string(RGB(200, 0, 0))), std::string::npos) << "the text was drawn";
+  EXPECT_EQ(quick, draw(true));
 }
 
 }  // namespace
