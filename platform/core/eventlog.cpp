@@ -5,7 +5,7 @@
 #include "platform/core/scheduler.h"
 
 #include <cstdio>
-#include <sstream>
+#include <ostream>
 
 namespace px {
 
@@ -25,9 +25,10 @@ long long LogEntry::number(std::string_view key, long long fallback) const {
   }
 }
 
-std::string jsonEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+namespace {
+
+// Appends `text` as the inside of a JSON string.
+void appendEscaped(std::string& out, std::string_view text) {
   for (unsigned char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -46,22 +47,45 @@ std::string jsonEscape(std::string_view text) {
         }
     }
   }
+}
+
+}  // namespace
+
+std::string jsonEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  appendEscaped(out, text);
   return out;
 }
 
+// Built by appending, not through a stream: every drawn text and every file call writes one
+// of these to the session's log.
 std::string LogEntry::json() const {
-  std::ostringstream out;
-  out << "{\"seq\":" << sequence << ",\"time\":" << time_ms << ",\"task\":" << task << ",\"kind\":\""
-      << jsonEscape(kind) << "\"";
+  std::string out;
+  out.reserve(64 + kind.size() + 24 * fields.size());
+  out += "{\"seq\":";
+  out += std::to_string(sequence);
+  out += ",\"time\":";
+  out += std::to_string(time_ms);
+  out += ",\"task\":";
+  out += std::to_string(task);
+  out += ",\"kind\":\"";
+  appendEscaped(out, kind);
+  out += '"';
   for (const auto& f : fields) {
-    out << ",\"" << jsonEscape(f.key) << "\":";
-    if (f.value.numeric)
-      out << f.value.text;
-    else
-      out << "\"" << jsonEscape(f.value.text) << "\"";
+    out += ",\"";
+    appendEscaped(out, f.key);
+    out += "\":";
+    if (f.value.numeric) {
+      out += f.value.text;
+    } else {
+      out += '"';
+      appendEscaped(out, f.value.text);
+      out += '"';
+    }
   }
-  out << "}";
-  return out.str();
+  out += '}';
+  return out;
 }
 
 void EventLog::add(std::string kind, std::vector<LogField> fields) {

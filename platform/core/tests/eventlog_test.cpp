@@ -31,6 +31,20 @@ TEST_F(EventLogTest, EntriesAreQueryableAndWrittenAsJsonLines) {
   EXPECT_NE(out.str().find(R"("kind":"winexec","cmdline":"TASKMAN.EXE \"x\"","result":2})"), std::string::npos);
 }
 
+// One entry's line whole: its numbers, each escaped character and a byte outside ASCII.
+TEST(LogEntryTest, AnEntryIsWrittenAsOneJsonObject) {
+  LogEntry entry;
+  entry.sequence = 18446744073709551615ull;
+  entry.time_ms = 1234567890123;
+  entry.task = 65535;
+  entry.kind = "te\"xt";
+  entry.fields = {{"text", "a\"b\\c\nd\re\tf\x01g\xe9"}, {"left", -3}, {"color", 4294967295u}, {"k\\ey", ""}};
+  EXPECT_EQ(entry.json(), R"({"seq":18446744073709551615,"time":1234567890123,"task":65535,"kind":"te\"xt",)"
+                          R"("text":"a\"b\\c\nd\re\tf\u0001g\u00e9","left":-3,"color":4294967295,"k\\ey":""})");
+  LogEntry bare;
+  EXPECT_EQ(bare.json(), R"({"seq":0,"time":0,"task":0,"kind":""})");
+}
+
 TEST_F(EventLogTest, ABoundedLogKeepsTheNewestEntriesWhileItsSinkSeesAll) {
   std::vector<std::uint64_t> streamed;
   eventLog().setSink([&](const LogEntry& e) { streamed.push_back(e.sequence); });
