@@ -89,14 +89,20 @@ int ArjExtractor::ArjMain(int argument_count, const InstallCommand& command) {
 void ArjExtractor::processArchive(const std::string& archive_name, ArjCommand command,
                                   std::optional<std::string> spec) {
   listing_.clear();
+  const std::string identity = directories_ ? files_.identity(archive_name) : std::string();
+  const MemberDirectory* kept = identity.empty() ? nullptr : directories_->find(identity);
+  // Listing kept headers reads nothing from the archive: it is not opened.
+  if (kept && command == ArjCommand::List) {
+    walkKeptMembers(nullptr, *kept, command, spec);
+    return;
+  }
   auto input = files_.openArchive(archive_name);
   if (!input) {
     countError();
     return;
   }
-  const std::string identity = directories_ ? files_.identity(archive_name) : std::string();
-  if (const MemberDirectory* kept = identity.empty() ? nullptr : directories_->find(identity)) {
-    walkKeptMembers(*input, *kept, command, spec);
+  if (kept) {
+    walkKeptMembers(input.get(), *kept, command, spec);
   } else {
     walkMembers(*input, command, spec, identity);
   }
@@ -143,20 +149,26 @@ void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const st
 }
 
 // The same walk over headers kept from an earlier one: each matching member's data is read
-// where its header said it starts. A spec naming one member takes the members of that name
-// from the directory's index; a spec with "*" or "?" goes through every header.
-void ArjExtractor::walkKeptMembers(ArchiveInput& input, const MemberDirectory& directory, ArjCommand command,
+// where its header said it starts (a listing, which reads no data, has no input). A spec
+// naming one member takes the members of that name from the directory's index; a spec with
+// "*" or "?" goes through every header.
+void ArjExtractor::walkKeptMembers(ArchiveInput* input, const MemberDirectory& directory, ArjCommand command,
                                    const std::optional<std::string>& spec) {
   int processed = 0;
   bool cancelled = false;
   // Carries out one matching member; false when the walk stops there.
   const auto carry = [&](const ArjHeader& header) {
-    if (!input.seek(header.data_offset)) {
+    if (input == nullptr) {
+      listing_.push_back(header);
+      ++processed;
+      return true;
+    }
+    if (!input->seek(header.data_offset)) {
       countError();
       cancelled = true;
       return false;
     }
-    if (carryOut(input, header, command)) ++processed;
+    if (carryOut(*input, header, command)) ++processed;
     cancelled = cancel_flag_ == kProgressCancel;
     return !cancelled;
   };

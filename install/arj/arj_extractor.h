@@ -67,7 +67,7 @@ class ArjExtractor {
   void processArchive(const std::string& archive_name, ArjCommand command, std::optional<std::string> spec);
   void walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& spec,
                    const std::string& identity);
-  void walkKeptMembers(ArchiveInput& input, const MemberDirectory& directory, ArjCommand command,
+  void walkKeptMembers(ArchiveInput* input, const MemberDirectory& directory, ArjCommand command,
                        const std::optional<std::string>& spec);
   // One member met by a walk: carried out when its name matches the pattern; true when it counted.
   bool visit(ArchiveInput& input, const ArjHeader& header, ArjCommand command, const std::optional<std::string>& spec);

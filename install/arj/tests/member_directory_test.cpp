@@ -22,9 +22,11 @@ class IdentifiedFiles final : public ArchiveFiles {
   MemoryFiles memory;
   int version = 1;
   std::size_t bytes_read = 0;
+  int opens = 0;
 
   bool exists(const std::string& path) override { return memory.exists(path); }
   std::unique_ptr<ArchiveInput> openArchive(const std::string& path) override {
+    ++opens;
     auto input = memory.openArchive(path);
     return input ? std::make_unique<Counting>(std::move(input), bytes_read) : nullptr;
   }
@@ -124,6 +126,42 @@ TEST(MemberDirectoryTest, AKeptDirectoryAnswersAsAWalkFromTheStart) {
   ArjExtractor second(files, progress, &directories);
   ASSERT_EQ(second.ExtractArchive("T.ARJ", memberName(5), "OUT"), kArjOk);
   EXPECT_EQ(files.memory.files["OUT"], bytesOf("new and longer 5"));
+}
+
+std::vector<std::string> listedNames(const ArjExtractor& extractor) {
+  std::vector<std::string> names;
+  for (const ArjHeader& header : extractor.listing()) names.push_back(header.file_name);
+  return names;
+}
+
+// A listing (the room check's L command) over a kept directory gives what a walk from the start
+// lists, and neither opens nor reads the archive.
+TEST(MemberDirectoryTest, AKeptListingIsTheWalkedListingAndOpensNothing) {
+  std::vector<BYTE> broken = archiveOf(3, "x");
+  broken.resize(broken.size() - 6);  // the end header cut
+  const std::vector<BYTE> archives[] = {archiveOf(5, "a"), broken};
+  for (const std::vector<BYTE>& archive : archives) {
+    for (const std::string& spec : {memberName(3), std::string("m1.txt"), std::string("*.*"), std::string("NONE.TXT")}) {
+      SCOPED_TRACE(spec);
+      IdentifiedFiles files;
+      files.memory.files["T.ARJ"] = archive;
+      CopyProgress progress;
+      const InstallCommand list{{"", "l", "T.ARJ", spec}};
+      ArjExtractor walking(files, progress);
+      const int walked = walking.ArjMain(4, list);
+      MemberDirectories directories;
+      ArjExtractor first(files, progress, &directories);
+      EXPECT_EQ(first.ArjMain(4, list), walked);
+      const int opens = files.opens;
+      const std::size_t bytes = files.bytes_read;
+      ArjExtractor kept(files, progress, &directories);
+      EXPECT_EQ(kept.ArjMain(4, list), walked);
+      EXPECT_EQ(kept.errorCount(), walking.errorCount());
+      EXPECT_EQ(listedNames(kept), listedNames(walking));
+      EXPECT_EQ(files.opens, opens);
+      EXPECT_EQ(files.bytes_read, bytes);
+    }
+  }
 }
 
 // A spec naming one member finds through the directory's index exactly the members, in archive
