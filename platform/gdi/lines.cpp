@@ -117,9 +117,26 @@ int penWidth(const Dc& dc) {
   return pen->width;
 }
 
+namespace {
+
+// A path of rows and columns inside a clip of one rectangle, segment by segment: each pixel
+// goes through the operation as often as the general stroke plots it.
+bool strokeStraightPathInBox(const Drawable& d, const std::vector<POINT>& points) {
+  if (!d.clip.empty() && !d.clip.isRectangle()) return false;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    if (points[i].x != points[i + 1].x && points[i].y != points[i + 1].y) return false;
+  const RECT box = d.clip.bounds();
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    if (!strokeStraightInBox(*d.dc, *d.surface, box, points[i], points[i + 1])) return false;
+  return true;
+}
+
+}  // namespace
+
 void strokePath(const Drawable& d, const std::vector<POINT>& points) {
   const PenObject* pen = findPen(d.dc->state.pen);
   if (pen == nullptr || pen->style == PS_NULL || points.size() < 2) return;
+  if (pen->width <= 1 && dashRuns(pen->style).empty() && strokeStraightPathInBox(d, points)) return;
   if (pen->width > 1) {
     strokeWide(d, *pen, points);
   } else {

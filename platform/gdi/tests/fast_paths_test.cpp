@@ -219,6 +219,42 @@ TEST_F(GdiFastPathDcTest, StraightThinLinesInsideABoxMatchTheGeneralStroke) {
   EXPECT_TRUE(samePixels(untouched, before));
 }
 
+// A path of rows and columns (a frame, a zigzag, a segment drawn back over itself) inside a
+// clip of one rectangle strokes what the general stroke does when the same clip is a region of
+// two pieces (a corner the path never reaches), with every mix mode.
+TEST_F(GdiFastPathDcTest, StraightPathsInsideABoxMatchTheGeneralStroke) {
+  std::mt19937 random(4100);
+  Dc* dc = findDc(canvasDc);
+  ASSERT_NE(dc, nullptr);
+  const std::vector<std::vector<POINT>> paths = {
+      {{2, 2}, {30, 2}, {30, 20}, {2, 20}, {2, 2}},
+      {{1, 5}, {20, 5}, {20, 9}, {8, 9}, {8, 25}},
+      {{3, 12}, {33, 12}, {10, 12}, {10, 3}},
+      {{-5, 14}, {45, 14}},
+  };
+  const RECT boxes[] = {RECT{0, 0, 36, 26}, RECT{4, 4, 25, 18}, RECT{}, RECT{-3, -3, 38, 27}};
+  const Region corner = Region::fromRect(39, 29, 40, 30);
+  for (int rop2 = R2_BLACK; rop2 <= R2_WHITE; ++rop2) {
+    const HPEN pen = CreatePen(PS_SOLID, 1, random() & 0xFFFFFF);
+    const HGDIOBJ old = SelectObject(canvasDc, pen);
+    SetROP2(canvasDc, rop2);
+    for (const RECT& box : boxes) {
+      for (const std::vector<POINT>& path : paths) {
+        const Surface start = noise(random, false);
+        Surface quick = start;
+        Surface general = start;
+        strokePath(Drawable{dc, &quick, Region(box)}, path);
+        strokePath(Drawable{dc, &general, Region(box).united(corner)}, path);
+        ASSERT_TRUE(samePixels(quick, general)) << "mix " << rop2 << " box " << box.left << "," << box.top << " path from "
+                                                << path.front().x << "," << path.front().y;
+      }
+    }
+    SelectObject(canvasDc, old);
+    DeleteObject(pen);
+  }
+  SetROP2(canvasDc, R2_COPYPEN);
+}
+
 // The box worked out for a DC is the clip dcClip builds, for DCs placed anywhere with or
 // without a clip of the program's own; a DC whose clips are rectangles (or nothing) always has
 // a box, one with a clip of another shape is left to the general form.
