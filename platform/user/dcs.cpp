@@ -112,8 +112,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   caretPaintBegins(hwnd);
   gdi::Region update = w->updatePending ? w->update : gdi::Region();
   const bool erase = w->erasePending;
-  // What was uncovered or drawn over (a parent's erase) takes the frame with it.
-  if (erase) {
+  // What was uncovered or drawn over (a parent's erase) takes the frame with it; a window's
+  // own InvalidateRect marks its client area alone.
+  if (erase && w->framePending) {
     redrawFrame(w);
     if (!(w = window(hwnd))) return 0;
   }
@@ -139,10 +140,12 @@ void InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
   Window* w = window(hwnd, "InvalidateRgn");
   if (!w) return;
   if (!region) {
-    invalidateWindow(w, nullptr, erase != FALSE);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    invalidateClientArea(w, gdi::Region(client), erase != FALSE);
     return;
   }
-  if (auto* r = gdi::findRegion(region, "InvalidateRgn")) invalidateRegion(w, r->region, erase != FALSE);
+  if (auto* r = gdi::findRegion(region, "InvalidateRgn")) invalidateClientArea(w, r->region, erase != FALSE);
 }
 
 void ValidateRgn(HWND hwnd, HRGN region) {

@@ -27,7 +27,9 @@ bool rectangleHolds(const gdi::Region& region, const gdi::Region& part) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
-void addUpdate(Window* w, const gdi::Region& area, bool erase) {
+enum class Frame { WithIt, ClientOnly };
+
+void addUpdate(Window* w, const gdi::Region& area, bool erase, Frame frame = Frame::WithIt) {
   const gdi::Region clipped = clippedTo(area, clientBounds(w));
   if (clipped.empty()) return;
   // A window invalidated again while the first invalidation waits (a label set many times
@@ -39,6 +41,7 @@ void addUpdate(Window* w, const gdi::Region& area, bool erase) {
   }
   w->updatePending = true;
   if (erase) w->erasePending = true;
+  if (erase && frame == Frame::WithIt) w->framePending = true;
 }
 
 gdi::Region toClient(const Window* w, gdi::Region screenArea) {
@@ -59,15 +62,27 @@ void invalidateOverlappedChildren(Window* w, const gdi::Region& screenArea, bool
   }
 }
 
-}  // namespace
-
-void invalidateRegion(Window* w, const gdi::Region& clientArea, bool erase) {
+void invalidateArea(Window* w, const gdi::Region& clientArea, bool erase, Frame frame) {
   if (!w || w == desktop()) return;
-  addUpdate(w, clientArea, erase);
+  addUpdate(w, clientArea, erase, frame);
   gdi::Region onScreen = clippedTo(clientArea, clientBounds(w));
   const POINT o = clientOrigin(w);
   onScreen.offset(o.x, o.y);
   invalidateOverlappedChildren(w, onScreen, erase);
+}
+
+}  // namespace
+
+void invalidateRegion(Window* w, const gdi::Region& clientArea, bool erase) {
+  invalidateArea(w, clientArea, erase, Frame::WithIt);
+}
+
+void invalidateClientArea(Window* w, const gdi::Region& clientArea, bool erase) {
+  invalidateArea(w, clientArea, erase, Frame::ClientOnly);
+}
+
+void frameChanged(Window* w) {
+  if (w) w->framePending = true;
 }
 
 void invalidateWindow(Window* w, const RECT* clientRect, bool erase) {
@@ -93,6 +108,7 @@ void validateRegion(Window* w, const gdi::Region& clientArea) {
   if (w->update.empty()) {
     w->updatePending = false;
     w->erasePending = false;
+    w->framePending = false;
   }
 }
 
@@ -101,6 +117,7 @@ void validate(Window* w, const RECT* rect) {
     w->update = gdi::Region();
     w->updatePending = false;
     w->erasePending = false;
+    w->framePending = false;
     return;
   }
   validateRegion(w, gdi::Region(*rect));
@@ -115,7 +132,9 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     for (Window* w : allWindows()) invalidateWindow(w, nullptr, erase != FALSE);
     return;
   }
-  invalidateWindow(window(hwnd, "InvalidateRect"), rect, erase != FALSE);
+  Window* w = window(hwnd, "InvalidateRect");
+  if (!w) return;
+  invalidateClientArea(w, px::gdi::Region(rect ? *rect : clientBounds(w)), erase != FALSE);
 }
 
 void ValidateRect(HWND hwnd, const RECT* rect) {

@@ -50,6 +50,7 @@ struct Window : HandleObject {
   gdi::Region update;               // pending update area, client coordinates
   bool updatePending = false;
   bool erasePending = false;
+  bool framePending = false;        // the frame is drawn again with the pending erase
   HDC ownDC = 0;                    // CS_OWNDC windows keep one DC
   bool destroying = false;
   HWND lastActivePopup = 0;
@@ -153,6 +154,13 @@ void activateAnother(HWND preferred);
 void invalidateScreenArea(const RECT& screenArea, const Window* except);
 void invalidateWindow(Window* w, const RECT* clientRect, bool erase);
 void invalidateRegion(Window* w, const gdi::Region& clientArea, bool erase);
+// A program's own InvalidateRect/InvalidateRgn: its client area alone, so the paint that follows
+// does not draw the window's frame again (no WM_NCPAINT); the children it draws over are marked
+// whole, frames included, as by invalidateRegion.
+void invalidateClientArea(Window* w, const gdi::Region& clientArea, bool erase);
+// The frame changed without being drawn (a window scroll bar's range set without redrawing):
+// the next paint that erases draws it.
+void frameChanged(Window* w);
 void validate(Window* w, const RECT* clientRect);
 void validateRegion(Window* w, const gdi::Region& clientArea);
 // The part of the screen a window's client area (or whole window) shows through.

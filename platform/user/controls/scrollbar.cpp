@@ -8,6 +8,7 @@
 #include "platform/user/controls/draw.h"
 #include "platform/user/controls/scrollbar_geometry.h"
 #include "platform/user/controls/window_scrollbars.h"
+#include "platform/user/window.h"
 
 #include <algorithm>
 
@@ -249,7 +250,11 @@ void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
   r->min = static_cast<std::int16_t>(minPos);
   r->max = static_cast<std::int16_t>(maxPos);
   r->pos = std::clamp(r->pos, std::min(r->min, r->max), std::max(r->min, r->max));
-  if (redraw) redrawBar(hwnd, bar);
+  if (redraw) {
+    redrawBar(hwnd, bar);
+  } else if (bar != SB_CTL) {
+    px::user::frameChanged(px::user::window(hwnd));
+  }
 }
 
 void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {

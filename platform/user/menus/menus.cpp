@@ -268,5 +268,7 @@ HMENU GetMenu(HWND hwnd) {
 
 void DrawMenuBar(HWND hwnd) {
   Window* w = window(hwnd);
-  if (w && w->menu && reallyVisible(w)) invalidateWindow(w, nullptr, false);
+  if (!w || !w->menu || !reallyVisible(w)) return;
+  frameChanged(w);  // the bar lies in the frame
+  invalidateWindow(w, nullptr, false);
 }

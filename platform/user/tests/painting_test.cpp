@@ -4,6 +4,7 @@
 #include "platform/user/paint.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace px::testing {
@@ -109,6 +110,52 @@ TEST_F(PaintingTest, BeginPaintClipsToTheUpdateRegion) {
   EXPECT_EQ(pixel(30, 30), RGB(255, 0, 0));
   EXPECT_EQ(pixel(60, 60), RGB(0, 0, 255));   // inside the ellipse
   EXPECT_EQ(pixel(41, 41), RGB(255, 0, 0));   // its corner stays
+}
+
+// Frames drawn again (WM_NCPAINT) by windows' paints, counted per window.
+std::map<HWND, int>& framePaints() {
+  static std::map<HWND, int> counts;
+  return counts;
+}
+
+// A program's InvalidateRect marks its window's client area alone: the paint that follows draws
+// no frame for it. The children its erase draws over are drawn whole, frames included; a window
+// scroll bar whose range was set without a redraw is drawn with the next erasing paint.
+TEST_F(PaintingTest, InvalidatingTheClientAreaLeavesTheFrameButNotTheChildrenItDrawsOver) {
+  WNDCLASS wc;
+  wc.cbWndExtra = 0;
+  wc.hInstance = 0x21;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "FrameCounter";
+  wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == WM_NCPAINT) ++framePaints()[hwnd];
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  };
+  RegisterClass(&wc);
+  HWND top = 0;
+  HWND child = 0;
+  startLoop("T", [&] {
+    top = CreateWindow("FrameCounter", "Top", WS_OVERLAPPED | WS_CAPTION | WS_VSCROLL | WS_VISIBLE, 10, 10, 300, 200, 0, 0,
+                       0x21, nullptr);
+    child = CreateWindow("FrameCounter", "", WS_CHILD | WS_BORDER | WS_VISIBLE, 20, 20, 100, 50, top, 1, 0x21, nullptr);
+  });
+  runUntilIdle();
+  const auto framesAfter = [&](auto change) {
+    framePaints().clear();
+    change();
+    runUntilIdle();
+    return std::pair{framePaints()[top], framePaints()[child]};
+  };
+  EXPECT_EQ(framesAfter([&] { InvalidateRect(top, nullptr, TRUE); }), std::pair(0, 1));
+  EXPECT_EQ(framesAfter([&] { InvalidateRgn(top, 0, TRUE); }), std::pair(0, 1));
+  EXPECT_EQ(framesAfter([&] { InvalidateRect(child, nullptr, TRUE); }), std::pair(0, 0));
+  RECT away{200, 120, 260, 160};
+  EXPECT_EQ(framesAfter([&] { InvalidateRect(top, &away, TRUE); }), std::pair(0, 0)) << "the child is not drawn over";
+  EXPECT_EQ(framesAfter([&] {
+              SetScrollRange(top, SB_VERT, 0, 40, FALSE);
+              InvalidateRect(top, nullptr, TRUE);
+            }),
+            std::pair(1, 1));
 }
 
 TEST_F(PaintingTest, EraseFillsWithTheClassBrushAndSystemColourIndexes) {
