@@ -289,32 +289,48 @@ BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int ySta
   return drawArcShape(hdc, "Pie", ArcShape::Pie, RECT{left, top, right, bottom}, POINT{xStart, yStart}, POINT{xEnd, yEnd});
 }
 
-int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  Dc* dc = findDc(hdc, "FillRect");
+namespace {
+
+// A call that paints a rectangle with a brush: its DC and surface, the rectangle in surface
+// coordinates and the brush as it paints there; nothing when the DC, the rectangle or the
+// brush is not one.
+struct BrushCall {
+  Dc* dc = nullptr;
+  Surface* surface = nullptr;
+  RECT rect{};
+  Ink ink;
+};
+
+std::optional<BrushCall> brushCall(HDC hdc, const RECT* rect, HBRUSH brush, std::string_view api) {
+  Dc* dc = findDc(hdc, api);
   Surface* surface = dc != nullptr ? dcSurface(*dc) : nullptr;
-  if (surface == nullptr || rect == nullptr || findBrush(brush, "FillRect") == nullptr) return FALSE;
-  const RECT r = toSurfaceRect(*dc, *rect);
-  const Ink ink = brushInk(*dc, brush, *surface);
-  if (const std::optional<RECT> box = rectangularClip(*dc)) {
-    fillRectangleInBox(*surface, *box, r, ink, kPatCopy);
+  if (surface == nullptr || rect == nullptr || findBrush(brush, api) == nullptr) return std::nullopt;
+  return BrushCall{dc, surface, toSurfaceRect(*dc, *rect), brushInk(*dc, brush, *surface)};
+}
+
+}  // namespace
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+  const std::optional<BrushCall> call = brushCall(hdc, rect, brush, "FillRect");
+  if (!call) return FALSE;
+  if (const std::optional<RECT> box = rectangularClip(*call->dc)) {
+    fillRectangleInBox(*call->surface, *box, call->rect, call->ink, kPatCopy);
   } else {
-    fillRectangle(*surface, dcClip(*dc, r), r, ink, kPatCopy);
+    fillRectangle(*call->surface, dcClip(*call->dc, call->rect), call->rect, call->ink, kPatCopy);
   }
   return TRUE;
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  Dc* dc = findDc(hdc, "FrameRect");
-  Surface* surface = dc != nullptr ? dcSurface(*dc) : nullptr;
-  if (surface == nullptr || rect == nullptr || findBrush(brush, "FrameRect") == nullptr) return FALSE;
-  const RECT r = toSurfaceRect(*dc, *rect);
-  const Ink ink = brushInk(*dc, brush, *surface);
-  if (const std::optional<RECT> box = rectangularClip(*dc)) {
-    frameRectangleInBox(*surface, *box, r, ink, kPatCopy);
+  const std::optional<BrushCall> call = brushCall(hdc, rect, brush, "FrameRect");
+  if (!call) return FALSE;
+  if (const std::optional<RECT> box = rectangularClip(*call->dc)) {
+    frameRectangleInBox(*call->surface, *box, call->rect, call->ink, kPatCopy);
     return TRUE;
   }
+  const RECT& r = call->rect;
   const Region frame = Region(r).subtracted(Region(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}));
-  fillArea(*surface, dcClip(*dc), frame, ink, kPatCopy);
+  fillArea(*call->surface, dcClip(*call->dc), frame, call->ink, kPatCopy);
   return TRUE;
 }
 
