@@ -115,7 +115,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   const bool singleLine = format & DT_SINGLELINE;
   const int wrapWidth = (format & DT_WORDBREAK) && !singleLine ? rect->right - rect->left : -1;
   const std::vector<Line> lines = splitLines(shown.text, *font, singleLine, wrapWidth);
-  const int lineHeight = font->metrics().tmHeight;
+  const int lineHeight = font->layoutMetrics().tmHeight;
   const int height = lineHeight * static_cast<int>(std::max<std::size_t>(lines.size(), 1));
 
   if (format & DT_CALCRECT) {

@@ -61,7 +61,16 @@ class FreeTypeFont final : public RealFont {
   FreeTypeFont(const FreeTypeFont&) = delete;
   FreeTypeFont& operator=(const FreeTypeFont&) = delete;
 
-  const TEXTMETRIC& metrics() const override { return metrics_; }
+  const TEXTMETRIC& layoutMetrics() const override { return metrics_; }
+
+  int maxCharWidth() override {
+    if (!widest_) {
+      int widest = 0;
+      for (int c = 32; c < 256; ++c) widest = std::max(widest, advanceOf(static_cast<unsigned char>(c)));
+      widest_ = widest;
+    }
+    return *widest_;
+  }
   const std::string& face() const override { return requested_; }
   const std::string& file() const override { return file_; }
 
@@ -97,11 +106,6 @@ class FreeTypeFont final : public RealFont {
     metrics_.tmInternalLeading = std::max(0, metrics_.tmHeight - em_);
     metrics_.tmExternalLeading = 0;
     metrics_.tmAveCharWidth = glyph('x').advance;
-    // The widest advance, read from each glyph's outline alone: drawing waits until the glyph
-    // is shown.
-    int widest = 0;
-    for (int c = 32; c < 256; ++c) widest = std::max(widest, advanceOf(static_cast<unsigned char>(c)));
-    metrics_.tmMaxCharWidth = widest;
     metrics_.tmWeight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
     metrics_.tmItalic = lf.lfItalic;
     metrics_.tmUnderlined = lf.lfUnderline;
@@ -118,7 +122,8 @@ class FreeTypeFont final : public RealFont {
 
   static constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
 
-  // The advance the glyph has when drawn (hinted as for drawing, but not rasterised).
+  // The advance the glyph has when drawn (hinted as for drawing, but not rasterised): drawing
+  // waits until the glyph is shown.
   int advanceOf(unsigned char ansi) {
     if (glyphs_[ansi]) return glyphs_[ansi]->advance;
     if (FT_Load_Char(face_, unicodeOf(ansi), kLoadFlags) != 0) return 0;
@@ -151,6 +156,7 @@ class FreeTypeFont final : public RealFont {
   std::string file_;
   int em_ = kDefaultCharHeight;
   TEXTMETRIC metrics_;
+  std::optional<int> widest_;
   std::array<std::optional<Glyph>, 256> glyphs_;
   std::map<char32_t, Glyph> unicodeGlyphs_;
 };
@@ -170,6 +176,12 @@ std::string lowered(std::string_view s) {
 }
 
 }  // namespace
+
+TEXTMETRIC RealFont::metrics() {
+  TEXTMETRIC whole = layoutMetrics();
+  whole.tmMaxCharWidth = maxCharWidth();
+  return whole;
+}
 
 int RealFont::width(std::string_view text) {
   int total = 0;

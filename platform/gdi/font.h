@@ -23,7 +23,13 @@ struct Glyph {
 class RealFont {
  public:
   virtual ~RealFont() = default;
-  virtual const TEXTMETRIC& metrics() const = 0;
+  // What GetTextMetrics reports but the widest character's width (tmMaxCharWidth is 0 here):
+  // finding that hints every glyph of the code page, which drawing and layout never need.
+  virtual const TEXTMETRIC& layoutMetrics() const = 0;
+  // The widest advance of characters 32..255, found on the first call and kept.
+  virtual int maxCharWidth() = 0;
+  // The whole record GetTextMetrics hands out.
+  TEXTMETRIC metrics();
   virtual const Glyph& glyph(unsigned char ansi) = 0;
   // A glyph by Unicode code point (the text screen draws code page 437 through it).
   virtual const Glyph& unicodeGlyph(char32_t code) = 0;
@@ -38,6 +44,9 @@ class RealFont {
 RealFont* realizeFont(const LOGFONT& logfont);
 // The font selected into a DC (its SYSTEM_FONT when the handle is dead).
 RealFont* dcFont(HFONT font);
+// The layout metrics of the font selected into a DC (see RealFont::layoutMetrics), for the
+// platform's own controls and dialogs; nullptr for a bad DC or a font that cannot be loaded.
+const TEXTMETRIC* layoutMetricsOf(HDC hdc);
 
 // The Liberation file a face name maps to, for its weight and slant.
 std::string fontFileFor(std::string_view face, bool bold, bool italic);

@@ -49,18 +49,18 @@ void logText(const char* call, const Dc& dc, std::string_view text, const RECT& 
 template <typename Plot>
 int forEachInkPixel(RealFont& font, int x, int y, std::string_view text, const int* spacing, bool underlineFirst,
                     Plot&& plot) {
-  const int baseline = y + font.metrics().tmAscent;
+  const int baseline = y + font.layoutMetrics().tmAscent;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = font.glyph(static_cast<unsigned char>(text[i]));
     for (int gy = 0; gy < g.rows; ++gy)
       for (int gx = 0; gx < g.width; ++gx)
         if (g.ink[static_cast<std::size_t>(gy) * g.width + gx]) plot(x + g.left + gx, baseline - g.top + gy);
     const int advance = spacing ? spacing[i] : g.advance;
-    const bool underline = font.metrics().tmUnderlined || (underlineFirst && i == 0);
+    const bool underline = font.layoutMetrics().tmUnderlined || (underlineFirst && i == 0);
     if (underline)
       for (int ux = x; ux < x + advance; ++ux) plot(ux, baseline + 1);
-    if (font.metrics().tmStruckOut)
-      for (int ux = x; ux < x + advance; ++ux) plot(ux, baseline - font.metrics().tmAscent / 3);
+    if (font.layoutMetrics().tmStruckOut)
+      for (int ux = x; ux < x + advance; ++ux) plot(ux, baseline - font.layoutMetrics().tmAscent / 3);
     x += advance;
   }
   return x;
@@ -101,9 +101,9 @@ POINT alignedCell(const Dc& dc, RealFont& font, POINT at, int width) {
     at.x -= width;
   }
   if ((align & TA_BASELINE) == TA_BASELINE) {
-    at.y -= font.metrics().tmAscent;
+    at.y -= font.layoutMetrics().tmAscent;
   } else if (align & TA_BOTTOM) {
-    at.y -= font.metrics().tmHeight;
+    at.y -= font.layoutMetrics().tmHeight;
   }
   return at;
 }
@@ -118,7 +118,7 @@ BOOL textOut(const char* call, HDC hdc, int x, int y, UINT options, const RECT* 
   const POINT reference = updateCp ? d.dc->state.position : POINT{x, y};
   const int width = runWidth(*font, text, spacing);
   const POINT cell = alignedCell(*d.dc, *font, toSurface(*d.dc, reference.x, reference.y), width);
-  const RECT box{cell.x, cell.y, cell.x + width, cell.y + font->metrics().tmHeight};
+  const RECT box{cell.x, cell.y, cell.x + width, cell.y + font->layoutMetrics().tmHeight};
 
   Region clip = d.clip;
   if (rect != nullptr) {
@@ -153,6 +153,17 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics) {
   return TRUE;
 }
 
+namespace px::gdi {
+
+const TEXTMETRIC* layoutMetricsOf(HDC hdc) {
+  const Dc* dc = findDc(hdc, "GetTextMetrics");
+  if (dc == nullptr) return nullptr;
+  const RealFont* font = dcFont(dc->state.font);
+  return font == nullptr ? nullptr : &font->layoutMetrics();
+}
+
+}  // namespace px::gdi
+
 int GetTextFace(HDC hdc, int bufferBytes, LPSTR face) {
   const Dc* dc = findDc(hdc, "GetTextFace");
   if (dc == nullptr || face == nullptr || bufferBytes <= 0) return 0;
@@ -168,7 +179,7 @@ BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, SIZE* size) {
   if (dc == nullptr || size == nullptr) return FALSE;
   RealFont* font = dcFont(dc->state.font);
   if (font == nullptr) return FALSE;
-  *size = SIZE{font->width(textOf(text, count)), font->metrics().tmHeight};
+  *size = SIZE{font->width(textOf(text, count)), font->layoutMetrics().tmHeight};
   return TRUE;
 }
 
@@ -194,7 +205,7 @@ namespace px::gdi {
 void drawTextLine(const Drawable& d, RealFont& font, int x, int y, std::string_view line, std::size_t mnemonic,
                   const Region& clip) {
   if (d.dc->state.bkMode == OPAQUE) {
-    const RECT box{x, y, x + font.width(line), y + font.metrics().tmHeight};
+    const RECT box{x, y, x + font.width(line), y + font.layoutMetrics().tmHeight};
     fillRectangle(*d.surface, clip, box, solidInk(d.surface->deviceColor(pixelFromColor(d.dc->state.bkColor))), kPatCopy);
   }
   if (mnemonic == std::string_view::npos || mnemonic >= line.size()) {

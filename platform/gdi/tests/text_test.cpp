@@ -1,7 +1,11 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/tests/gdi_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 namespace px::gdi::testing {
 namespace {
@@ -84,6 +88,45 @@ TEST_F(TextTest, MetricsAreStableAndConsistentWithExtents) {
   EXPECT_EQ(LOWORD(GetTextExtent(canvasDc, "iiii", 4)), LOWORD(GetTextExtent(canvasDc, "WWWW", 4)));
   SelectObject(canvasDc, helv);
   DeleteObject(courier);
+}
+
+// The widest character is found only when a program asks for the metrics; whether glyphs were
+// drawn before or not, it is the widest advance GetCharWidth gives over the code page, and the
+// layout metrics the platform's own controls use are the rest of the same record.
+TEST_F(TextTest, TheWidestCharacterIsTheWidestAdvanceWhenAskedBeforeOrAfterDrawing) {
+  struct Case {
+    const char* face;
+    int height;
+    int weight;
+    BYTE italic;
+    bool drawFirst;
+  };
+  const Case cases[] = {{"Helv", -12, FW_NORMAL, 0, false},  {"MS Sans Serif", -11, FW_BOLD, 0, true},
+                        {"Courier", -12, FW_NORMAL, 0, true}, {"Arial", 20, FW_NORMAL, 1, false},
+                        {"Arial", -31, FW_BOLD, 1, true},     {"Terminal", -8, FW_NORMAL, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height));
+    HFONT font = CreateFont(c.height, 0, 0, 0, c.weight, c.italic, 0, 0, 0, 0, 0, 0, 0, c.face);
+    SelectObject(canvasDc, font);
+    if (c.drawFirst) TextOut(canvasDc, 0, 0, "WM@ wide", 8);
+    const TEXTMETRIC* layout = layoutMetricsOf(canvasDc);
+    ASSERT_NE(layout, nullptr);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(canvasDc, &tm));
+    int widths[224] = {};
+    ASSERT_TRUE(GetCharWidth(canvasDc, 32, 255, widths));
+    EXPECT_EQ(tm.tmMaxCharWidth, *std::max_element(std::begin(widths), std::end(widths)));
+    EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+    const auto rest = [](const TEXTMETRIC& m) {
+      return std::tuple(m.tmHeight, m.tmAscent, m.tmDescent, m.tmInternalLeading, m.tmExternalLeading,
+                        m.tmAveCharWidth, m.tmWeight, m.tmItalic, m.tmUnderlined, m.tmStruckOut, m.tmFirstChar,
+                        m.tmLastChar, m.tmDefaultChar, m.tmBreakChar, m.tmPitchAndFamily, m.tmCharSet,
+                        m.tmOverhang, m.tmDigitizedAspectX, m.tmDigitizedAspectY);
+    };
+    EXPECT_EQ(rest(tm), rest(*layout));
+    SelectObject(canvasDc, helv);
+    DeleteObject(font);
+  }
 }
 
 TEST_F(TextTest, DrawTextAlignsInTheRectangleAndStripsMnemonics) {

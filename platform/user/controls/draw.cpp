@@ -1,5 +1,7 @@
 #include "platform/user/controls/draw.h"
 
+#include "platform/gdi/font.h"
+
 #include <algorithm>
 #include <string>
 
@@ -39,9 +41,8 @@ void drawTriangle(HDC hdc, int cx, int cy, Pointing way, COLORREF color) {
 }
 
 int lineHeight(HDC hdc) {
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
-  return tm.tmHeight;
+  const TEXTMETRIC* tm = gdi::layoutMetricsOf(hdc);
+  return tm == nullptr ? 0 : tm->tmHeight;
 }
 
 int textWidth(HDC hdc, const std::string& text) {

@@ -1,6 +1,7 @@
 // Drawing a list box: the WM_CTLCOLOR background, each visible item (selected ones in the
 // highlight colours, tabs expanded to the tab stops), the focus rectangle on the caret item;
 // owner-drawn lists get WM_DRAWITEM per item instead.
+#include "platform/gdi/font.h"
 #include "platform/user/controls/common.h"
 #include "platform/user/controls/draw.h"
 #include "platform/user/controls/listbox.h"
@@ -16,9 +17,8 @@ constexpr int kDefaultTabDialogUnits = 32;
 
 // Tab stops in pixels: dialog units are quarters of the font's average character width.
 int nextTabStop(HDC hdc, const ListState& s, int x) {
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
-  const int quarter = std::max(1, static_cast<int>(tm.tmAveCharWidth));
+  const TEXTMETRIC* tm = gdi::layoutMetricsOf(hdc);
+  const int quarter = std::max(1, tm == nullptr ? 0 : static_cast<int>(tm->tmAveCharWidth));
   auto pixels = [&](int units) { return units * quarter / 4; };
   for (int stop : s.tabStops)
     if (pixels(stop) > x) return pixels(stop);

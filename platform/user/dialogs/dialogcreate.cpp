@@ -3,6 +3,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/failures.h"
 #include "platform/core/machine.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/dialogtemplate.h"
 #include "platform/kernel/memory.h"
@@ -42,12 +43,11 @@ SIZE measureBaseUnits(HFONT font) {
   const HDC dc = CreateCompatibleDC(0);
   if (!dc) return kSystemBaseUnits;
   const HGDIOBJ old = SelectObject(dc, font);
-  TEXTMETRIC tm;
   SIZE units = kSystemBaseUnits;
-  if (GetTextMetrics(dc, &tm)) {
+  if (const TEXTMETRIC* tm = gdi::layoutMetricsOf(dc)) {
     const int width = LOWORD(static_cast<LPARAM>(GetTextExtent(dc, kAlphabet, 52)));
     units.cx = (width / 26 + 1) / 2;
-    units.cy = tm.tmHeight;
+    units.cy = tm->tmHeight;
   }
   SelectObject(dc, old);
   DeleteDC(dc);
