@@ -39,13 +39,19 @@ struct FolderPlace {
   const std::string* name = nullptr;
 };
 
-// The stamp of a folder, for a listing: its size is left out (it changes with nothing the
-// listing shows).
-std::optional<HostStamp> signatureOf(const std::string& dir, FolderPlace place = {}) {
-  auto stamp = place.parent >= 0 ? hostStampAt(place.parent, place.name->c_str()) : hostStamp(dir);
-  if (!stamp || !stamp->isDirectory) return std::nullopt;
-  stamp->size = 0;
+// The stamp of a folder, for a listing (its size is left out: it changes with nothing the
+// listing shows), with the folder's whole status in `st`.
+std::optional<HostStamp> signatureOf(const std::string& dir, FolderPlace place, struct stat& st) {
+  const int asked = place.parent >= 0 ? ::fstatat(place.parent, place.name->c_str(), &st, 0) : ::stat(dir.c_str(), &st);
+  if (asked != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  HostStamp stamp = hostStampFrom(st);
+  stamp.size = 0;
   return stamp;
+}
+
+std::optional<HostStamp> signatureOf(const std::string& dir, FolderPlace place = {}) {
+  struct stat st {};
+  return signatureOf(dir, place, st);
 }
 
 // An open descriptor of a host folder, closed with its owner.
@@ -85,6 +91,7 @@ struct Listing {
   HostStamp signature;
   bool racy = false;
   int watch = -1;                 // the folder's watch, -1: checked by its stamp
+  unsigned stampChecks = 0;       // the uses checked by the stamp since it was read
   EntryStatus self;               // the folder's own status, as asked in statusGeneration
   std::uint64_t selfAskedIn = 0;
   FolderDescriptor folder;
@@ -95,6 +102,11 @@ struct Listing {
   mutable bool byHostNameMade = false;
   std::list<std::string>::iterator lastUse;  // its place in PathState::recentlyUsed
 };
+
+// The uses of a listing checked by its folder's stamp that the folder is watched at: a scan
+// uses each folder it passes through twice (one listing for both its passes), a path's
+// folders are used at every call.
+constexpr unsigned kStampChecksBeforeWatch = 2;
 
 // The listings kept: the most recently used ones, enough for every folder on the longest
 // path (127 characters hold at most 63 levels) twice over. A scan of a large tree keeps the
@@ -215,7 +227,8 @@ void rememberAliases(const std::string& key, const fs::path& dir, std::map<std::
   }
 }
 
-// Reads the open folder into a listing of `dir`, watching it when the host can.
+// Reads the open folder into a listing of `dir`, watching it when the host can and its stamp
+// cannot tell a change made within the host clock's tick after it (it changed just now).
 Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& signature) {
   PathState& s = pathState();
   Listing listing;
@@ -229,7 +242,7 @@ Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& sign
   std::vector<bool> links;
   if (listing.folder.get() >= 0) {
     // Watched before it is read: a change made while it is read is reported.
-    listing.watch = s.watching ? s.watch.watch(listing.folder.get()) : -1;
+    listing.watch = s.watching && listing.racy ? s.watch.watch(listing.folder.get()) : -1;
     readNames(listing.folder.get(), names, directories, links);
   }
   const std::string& key = dir.native();
@@ -243,6 +256,7 @@ Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& sign
     DirEntry& entry = listing.entries.emplace_back();
     entry.hidden = names[i].front() == '.';
     entry.isDirectory = directories[i];
+    entry.isLink = links[i];
     entry.keepsStatus = keepsStatusOf(listing.watch >= 0, directories[i], links[i]);
     entry.hostName = std::move(names[i]);
     entry.dosName = std::move(dosNames[i]);
@@ -267,6 +281,26 @@ void forget(std::unordered_map<std::string, Listing>::iterator it) {
   if (s.mostRecent == &it->second) s.mostRecent = nullptr;
   s.recentlyUsed.erase(it->second.lastUse);
   s.listings.erase(it);
+}
+
+// Watches the kept listing `key` through `watch`, added to its folder after the listing was
+// read and before its stamp (and the folder's status `st`) was found unchanged: no change since
+// the read was missed, so the listing, the folder's status and the status of its files are
+// good until a change is reported.
+void adoptWatch(const std::string& key, Listing& listing, int watch, const struct stat& st) {
+  PathState& s = pathState();
+  listing.watch = watch;
+  listing.self = statusOf(st);
+  listing.selfAskedIn = s.statusGeneration;
+  s.watched[watch].push_back(key);
+  for (DirEntry& entry : listing.entries) entry.keepsStatus = keepsStatusOf(true, entry.isDirectory, entry.isLink);
+}
+
+// A watch added for a listing that is not taken after all (its folder changed), ended unless
+// another listing of the same folder holds it.
+void dropUnadoptedWatch(int watch) {
+  PathState& s = pathState();
+  if (watch >= 0 && !s.watched.contains(watch)) s.watch.unwatch(watch);
 }
 
 void markUsed(Listing& listing) {
@@ -392,14 +426,22 @@ const Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
     return &it->second;
   }
   if (it != listings.end()) {
-    const auto signature = signatureOf(dir, place);
+    Listing& listing = it->second;
+    PathState& s = pathState();
+    // A folder used again and again is watched, the watch added before its stamp is asked.
+    const bool watchNow = s.watching && listing.folder.get() >= 0 && ++listing.stampChecks >= kStampChecksBeforeWatch;
+    const int watch = watchNow ? s.watch.watch(listing.folder.get()) : -1;
+    struct stat st {};
+    const auto signature = signatureOf(dir, place, st);
+    if (signature && listing.signature == *signature && !listing.racy) {
+      if (watch >= 0) adoptWatch(key, listing, watch, st);
+      markUsed(listing);
+      return &listing;
+    }
+    dropUnadoptedWatch(watch);
     if (!signature) {
       forget(it);
       return nullptr;
-    }
-    if (it->second.signature == *signature && !it->second.racy) {
-      markUsed(it->second);
-      return &it->second;
     }
   }
   FolderDescriptor folder = openFolder(dir, place);
@@ -702,6 +744,22 @@ bool entryStatus(const DirEntry& entry, int folder, const fs::path& hostDirector
     entry.statusAskedIn = now;
   }
   return true;
+}
+
+void noteEntryChanging(const fs::path& hostDirectory) {
+  PathState& s = pathState();
+  auto it = s.listings.find(hostDirectory.native());
+  if (it == s.listings.end() || it->second.watch >= 0 || !s.watching) return;
+  Listing& listing = it->second;
+  const int watch = listing.folder.get() >= 0 ? s.watch.watch(listing.folder.get()) : -1;
+  struct stat st {};
+  const auto signature = watch >= 0 ? signatureOf(it->first, {}, st) : std::nullopt;
+  if (signature && listing.signature == *signature && !listing.racy) {
+    adoptWatch(it->first, listing, watch, st);
+    return;
+  }
+  dropUnadoptedWatch(watch);
+  forget(it);
 }
 
 void noteEntryAdded(const fs::path& hostDirectory, const std::string& hostName, bool isDirectory) {

@@ -8,11 +8,14 @@
 // cut to 8.3 as DOS does. A path over 127 characters fails as "path not found".
 //
 // Directory listings of the most recently used directories are cached per host directory.
-// Where the host reports folder changes (folderwatch.h), a listing is used without asking the
-// host anything until a change to its folder is reported: changes made through the file calls
-// are put into it as they are made, any other change drops it (or, for a change of an entry's
-// content, only the status kept of the entries). Elsewhere a listing is re-read when its
-// folder's stamp (device, inode, times) changes. The cache drops the least recently used
+// A listing is first checked by its folder's stamp (device, inode, times) at each use and
+// re-read when the stamp changed. Where the host reports folder changes (folderwatch.h), a
+// folder used again and again, one changed just before it was read, and one the file calls
+// are about to write into are watched: their listings are used without asking the host
+// anything until a change to the folder is reported; changes made through the file calls are
+// put into them as they are made, any other change drops them (or, for a change of an entry's
+// content, only the status kept of the entries). A folder a scan only passes through is not
+// worth a watch: adding and removing one costs the host more than a few stamp checks. The cache drops the least recently used
 // listings; a directory's aliases outlive its listing and are kept in the machine folder
 // (aliasrecord.h), so a file keeps its alias from run to run.
 //
@@ -85,6 +88,7 @@ struct DirEntry {
   std::string dosName;           // upper-case 8.3 name or alias
   bool isDirectory = false;
   bool hidden = false;           // host names starting with '.'
+  bool isLink = false;           // a link to a file (its target is watched by nothing)
   std::array<char, 11> fcb{};    // dosName in FCB form ("NAME    EXT"), for wildcard matching
   // The status kept of the entry (entryStatus): kept only for a file (not a link) of a
   // watched listing, good while no change was reported since it was asked (0: not asked).
@@ -119,9 +123,12 @@ bool keptFolderStatus(const std::filesystem::path& hostDirectory, EntryStatus& s
 // The same of a host file or folder, asked now; `entry` "" names the folder itself.
 bool hostEntryStatus(int folder, const std::filesystem::path& path, const char* entry, EntryStatus& status);
 
-// The file calls tell the cache what they changed in a folder: a watched listing of it takes
-// the change as it stands, any other listing of it is dropped. `hostName` is the entry's name
-// in `hostDirectory`.
+// The file calls tell the cache what they are about to change in a folder, then what they
+// changed: a kept listing of it is watched before the change (or dropped when its folder's
+// stamp shows a change the listing does not hold), and a watched listing takes the change as
+// it stands; any other listing of it is dropped. `hostName` is the entry's name in
+// `hostDirectory`.
+void noteEntryChanging(const std::filesystem::path& hostDirectory);
 void noteEntryAdded(const std::filesystem::path& hostDirectory, const std::string& hostName, bool isDirectory);
 void noteEntryRemoved(const std::filesystem::path& hostDirectory, const std::string& hostName, bool isDirectory);
 

@@ -179,6 +179,7 @@ Opened create(const DosPath& path, unsigned attributes, bool exclusive) {
   if (int error = writableDrive(path.drive)) return {HFILE_ERROR, fail(error)};
   if (path.exists && isReadOnlyFile(path.host)) return {HFILE_ERROR, fail(doserr::kAccessDenied)};
   const std::int64_t oldSize = path.exists ? hostSize(path.host) : 0;
+  if (!path.exists) noteEntryChanging(path.hostDirectory);
   const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0), 0666);
   if (fd < 0) return {HFILE_ERROR, fail(errno == EEXIST ? doserr::kFileExists : doserr::kAccessDenied)};
   releaseSpace(path.drive, oldSize);
@@ -324,6 +325,7 @@ int removeFile(const DosPath& path) {
   if (int error = writableDrive(path.drive)) return fail(error);
   if (isReadOnlyFile(path.host)) return fail(doserr::kAccessDenied);
   const std::int64_t size = hostSize(path.host);
+  noteEntryChanging(path.hostDirectory);
   if (::unlink(path.host.c_str()) != 0) return fail(doserr::kAccessDenied);
   releaseSpace(path.drive, size);
   noteEntryRemoved(path.hostDirectory, path.host.filename().native(), false);
@@ -342,6 +344,8 @@ int renameEntry(const DosPath& from, const DosPath& to, bool replace) {
     if (!replace || to.isDirectory || from.isDirectory || isReadOnlyFile(to.host)) return fail(doserr::kAccessDenied);
     replaced = hostSize(to.host);
   }
+  noteEntryChanging(from.hostDirectory);
+  if (to.hostDirectory != from.hostDirectory) noteEntryChanging(to.hostDirectory);
   if (std::rename(from.host.c_str(), to.host.c_str()) != 0) return fail(doserr::kAccessDenied);
   releaseSpace(to.drive, replaced);
   noteEntryRemoved(from.hostDirectory, from.host.filename().native(), from.isDirectory);
@@ -354,6 +358,7 @@ int makeDirectory(const DosPath& path) {
   if (path.exists) return fail(doserr::kAccessDenied);
   if (!path.validName) return fail(doserr::kPathNotFound);
   if (int error = writableDrive(path.drive)) return fail(error);
+  noteEntryChanging(path.hostDirectory);
   if (::mkdir(path.host.c_str(), 0777) != 0) return fail(doserr::kAccessDenied);
   noteEntryAdded(path.hostDirectory, path.host.filename().native(), true);
   return 0;
@@ -365,6 +370,7 @@ int removeDirectory(const DosPath& path) {
   if (path.isRoot) return fail(doserr::kAccessDenied);
   if (int error = writableDrive(path.drive)) return fail(error);
   if (currentDirectory(path.drive) == path.dosPath) return fail(doserr::kCurrentDirectory);
+  noteEntryChanging(path.hostDirectory);
   if (::rmdir(path.host.c_str()) != 0) return fail(doserr::kAccessDenied);
   noteEntryRemoved(path.hostDirectory, path.host.filename().native(), true);
   return 0;

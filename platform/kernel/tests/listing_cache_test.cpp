@@ -4,6 +4,7 @@
 #include "platform/kernel/dosfiles.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/drives.h"
+#include "platform/kernel/fileio.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/tests/kernel_files_fixture.h"
 
@@ -160,6 +161,67 @@ TEST_F(ListingCacheTest, AFolderEntrysDateFollowsWhatIsMadeInItOnTheHost) {
   date = static_cast<WORD>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   time = static_cast<WORD>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
   EXPECT_EQ(after, std::make_pair(date, time));
+}
+
+// A listing is checked by its folder's stamp at its first uses and watched once the folder is
+// used again and again; in every state a change made on the host shows in the next listing:
+// a file's new content (which leaves the folder's stamp as it was) and a new name.
+TEST_F(ListingCacheTest, AListingCheckedByItsStampThenWatchedShowsEveryHostChange) {
+  writeHost("C/USE/ONE.WAV", "1");
+  ageHost("C/USE");
+  std::map<std::string, DWORD> expected{{"ONE.WAV", 1}};
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto scans = directoryScans();
+    EXPECT_EQ(listing("C:\\USE\\*.*"), expected);
+    EXPECT_EQ(listing("C:\\USE\\*.*"), expected);
+    if (round > 0) {
+      EXPECT_EQ(directoryScans(), scans);  // unchanged: not read again
+    }
+    std::ofstream(hostPath("C/USE/ONE.WAV"), std::ios::app) << "1";
+    ++expected["ONE.WAV"];
+    EXPECT_EQ(listing("C:\\USE\\*.*"), expected);
+    const std::string made = "N" + std::to_string(round) + ".WAV";
+    writeHost("C/USE/" + made, "nn");
+    expected[made] = 2;
+    EXPECT_EQ(listing("C:\\USE\\*.*"), expected);
+    ageHost("C/USE");  // the next read is not within the host clock's tick of the change
+  }
+}
+
+// A write through the drive into a folder whose listing is checked by its stamp: the folder is
+// watched before the write, and a change the host made since the listing was read (here
+// between the path's resolution and the write) is not lost under the write's own.
+TEST_F(ListingCacheTest, AWriteIntoAStampCheckedFolderKeepsWhatTheHostChangedBeforeIt) {
+  writeHost("C/MIX/OLD.WAV", "o");
+  ageHost("C/MIX");
+  struct Case {
+    const char* what;
+    std::function<void(const DosPath&)> write;  // through the drive, given the resolved path
+    const char* dosPath;
+    std::map<std::string, DWORD> expected;
+  } cases[] = {
+      {"a file made", [](const DosPath& p) { fileio::close(fileio::create(p).handle); }, "C:\\MIX\\NEW.WAV",
+       {{"HOST1.WAV", 2}, {"NEW.WAV", 0}, {"OLD.WAV", 1}}},
+      {"a folder made", [](const DosPath& p) { EXPECT_EQ(fileio::makeDirectory(p), 0); }, "C:\\MIX\\SUB",
+       {{"HOST1.WAV", 2}, {"HOST2.WAV", 2}, {"NEW.WAV", 0}, {"OLD.WAV", 1}, {"SUB", 0}}},
+      {"a file deleted", [](const DosPath& p) { EXPECT_EQ(fileio::removeFile(p), 0); }, "C:\\MIX\\NEW.WAV",
+       {{"HOST1.WAV", 2}, {"HOST2.WAV", 2}, {"HOST3.WAV", 2}, {"OLD.WAV", 1}, {"SUB", 0}}},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    listing("C:\\MIX\\*.*");  // read (or checked) by its stamp
+    const DosPath path = resolveDosPath(c.dosPath);
+    writeHost("C/MIX/HOST" + std::to_string(++made) + ".WAV", "hh");
+    c.write(path);
+    std::map<std::string, DWORD> found;
+    dos::find_t f;
+    for (unsigned r = dos::_dos_findfirst("C:\\MIX\\*.*", dos::_A_SUBDIR, &f); r == 0; r = dos::_dos_findnext(&f))
+      if (f.name[0] != '.') found[f.name] = (f.attrib & dos::_A_SUBDIR) != 0 ? 0 : f.size;
+    EXPECT_EQ(found, c.expected) << c.what;
+    invalidateDirectoryCache();  // the next case starts from a listing checked by its stamp
+    ageHost("C/MIX");
+  }
 }
 
 TEST_F(ListingCacheTest, AliasesStayWithTheirFilesFromRunToRun) {
