@@ -93,7 +93,8 @@ struct Listing {
   int watch = -1;                 // the folder's watch, -1: checked by its stamp
   unsigned stampChecks = 0;       // the uses checked by the stamp since it was read
   EntryStatus self;               // the folder's own status, as asked in statusGeneration
-  std::uint64_t selfAskedIn = 0;
+  std::uint64_t selfAskedIn = 0;  // (watched) or in the host call selfCheckedIn (checked by stamp)
+  std::uint64_t selfCheckedIn = 0;
   FolderDescriptor folder;
   std::vector<DirEntry> entries;
   // The DOS name of each entry by its host name, made when first asked for and kept in step
@@ -135,6 +136,21 @@ struct PathState {
   std::unordered_map<int, std::vector<std::string>> watched;  // watch -> the listings it keeps
   // Counts the changes reported: a status kept before the last one is asked again.
   std::uint64_t statusGeneration = 1;
+  // Counts the calls that take in the host's changes and the changes the file calls make: the
+  // status of a folder checked by its stamp is good for the rest of the call that asked it.
+  std::uint64_t hostCall = 1;
+
+  // The watches end first and the folders close before the notifier does: the host frees
+  // what a watch holds a while after it ends, and closing a notifier that still has watches
+  // waits for that.
+  ~PathState() {
+    for (const auto& [id, keys] : watched) watch.unwatch(id);
+    mostRecent = nullptr;
+    listings.clear();
+  }
+  PathState() = default;
+  PathState(const PathState&) = delete;
+  PathState& operator=(const PathState&) = delete;
 };
 
 PathState& pathState() { return machine().state<PathState>(); }
@@ -395,6 +411,7 @@ void apply(const std::string& key, const FolderChange& change) {
 // Takes in the changes the host reported since the last call.
 void followHostChanges() {
   PathState& s = pathState();
+  ++s.hostCall;
   if (s.watched.empty()) return;
   s.watch.collect([&s](const FolderChange& change) {
     if (change.kind == FolderChange::Kind::Overflow) {
@@ -434,6 +451,8 @@ const Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
     struct stat st {};
     const auto signature = signatureOf(dir, place, st);
     if (signature && listing.signature == *signature && !listing.racy) {
+      listing.self = statusOf(st);
+      listing.selfCheckedIn = s.hostCall;
       if (watch >= 0) adoptWatch(key, listing, watch, st);
       markUsed(listing);
       return &listing;
@@ -459,9 +478,10 @@ const Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
     return nullptr;
   }
   Listing& kept = keep(key, scan(fs::path(dir), std::move(folder), *signature));
-  if (kept.watch >= 0) {
+  if (kept.folder.get() >= 0) {
     kept.self = statusOf(st);
     kept.selfAskedIn = pathState().statusGeneration;
+    kept.selfCheckedIn = pathState().hostCall;
   }
   return &kept;
 }
@@ -687,6 +707,7 @@ void invalidateDirectoryCache() {
   for (const auto& [watch, keys] : s.watched) s.watch.unwatch(watch);
   s.watched.clear();
   ++s.statusGeneration;
+  ++s.hostCall;
   s.mostRecent = nullptr;
   s.listings.clear();
   s.recentlyUsed.clear();
@@ -727,7 +748,9 @@ bool hostEntryStatus(int folder, const fs::path& path, const char* entry, EntryS
 bool keptFolderStatus(const fs::path& hostDirectory, EntryStatus& status) {
   const PathState& s = pathState();
   const auto it = s.listings.find(hostDirectory.native());
-  if (it == s.listings.end() || it->second.watch < 0 || it->second.selfAskedIn != s.statusGeneration) return false;
+  if (it == s.listings.end()) return false;
+  const Listing& listing = it->second;
+  if (listing.watch >= 0 ? listing.selfAskedIn != s.statusGeneration : listing.selfCheckedIn != s.hostCall) return false;
   status = it->second.self;
   return true;
 }
@@ -748,6 +771,7 @@ bool entryStatus(const DirEntry& entry, int folder, const fs::path& hostDirector
 
 void noteEntryChanging(const fs::path& hostDirectory) {
   PathState& s = pathState();
+  ++s.hostCall;
   auto it = s.listings.find(hostDirectory.native());
   if (it == s.listings.end() || it->second.watch >= 0 || !s.watching) return;
   Listing& listing = it->second;
@@ -765,6 +789,7 @@ void noteEntryChanging(const fs::path& hostDirectory) {
 void noteEntryAdded(const fs::path& hostDirectory, const std::string& hostName, bool isDirectory) {
   PathState& s = pathState();
   ++s.statusGeneration;
+  ++s.hostCall;
   auto it = s.listings.find(hostDirectory.native());
   if (it == s.listings.end()) return;
   Listing& listing = it->second;
@@ -780,6 +805,7 @@ void noteEntryAdded(const fs::path& hostDirectory, const std::string& hostName, 
 void noteEntryRemoved(const fs::path& hostDirectory, const std::string& hostName, bool isDirectory) {
   PathState& s = pathState();
   ++s.statusGeneration;
+  ++s.hostCall;
   const std::string& key = hostDirectory.native();
   if (isDirectory) forgetFrom((hostDirectory / hostName).native());
   auto it = s.listings.find(key);

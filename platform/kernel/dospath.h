@@ -118,7 +118,8 @@ const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int
 // and no change was reported since, else every time. False when the host cannot say.
 bool entryStatus(const DirEntry& entry, int folder, const std::filesystem::path& hostDirectory, EntryStatus& status);
 // The status of a folder itself as its watched listing took it, while no change was reported
-// since; false when there is none such.
+// since, or as the check of its listing's stamp took it in this very call (a find-next goes on
+// from its find-first); false when there is none such.
 bool keptFolderStatus(const std::filesystem::path& hostDirectory, EntryStatus& status);
 // The same of a host file or folder, asked now; `entry` "" names the folder itself.
 bool hostEntryStatus(int folder, const std::filesystem::path& path, const char* entry, EntryStatus& status);

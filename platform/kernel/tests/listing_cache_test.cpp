@@ -224,6 +224,31 @@ TEST_F(ListingCacheTest, AWriteIntoAStampCheckedFolderKeepsWhatTheHostChangedBef
   }
 }
 
+// "." and ".." carry the dates of the folder and its parent as the host has them now, whether
+// the listing is freshly read, checked by its stamp or watched: each round moves both times.
+TEST_F(ListingCacheTest, TheDotEntriesCarryTheFoldersDatesInEveryState) {
+  writeHost("C/TOP/SUB/ONE.WAV", "1");
+  const auto hostDate = [this](const std::string& folder) {
+    struct stat st {};
+    EXPECT_EQ(::stat(hostPath(folder).c_str(), &st), 0);
+    std::tm tm{};
+    localtime_r(&st.st_mtime, &tm);
+    return std::make_pair(static_cast<WORD>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday),
+                          static_cast<WORD>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2)));
+  };
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ageHost("C/TOP/SUB");
+    ageHost("C/TOP");
+    std::map<std::string, std::pair<WORD, WORD>> dates;
+    dos::find_t f;
+    for (unsigned r = dos::_dos_findfirst("C:\\TOP\\SUB\\*.*", dos::_A_SUBDIR, &f); r == 0; r = dos::_dos_findnext(&f))
+      dates[f.name] = {f.wr_date, f.wr_time};
+    EXPECT_EQ(dates["."], hostDate("C/TOP/SUB"));
+    EXPECT_EQ(dates[".."], hostDate("C/TOP"));
+  }
+}
+
 TEST_F(ListingCacheTest, AliasesStayWithTheirFilesFromRunToRun) {
   writeHost("C/SND/my long take.wav", "take");
   writeHost("C/SND/my long take 9.wav", "nine");
