@@ -445,8 +445,9 @@ const Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
   if (it != listings.end()) {
     Listing& listing = it->second;
     PathState& s = pathState();
-    // A folder used again and again is watched, the watch added before its stamp is asked.
-    const bool watchNow = s.watching && listing.folder.get() >= 0 && ++listing.stampChecks >= kStampChecksBeforeWatch;
+    // A folder used again and again is watched (tried once per reading, so a host out of watches
+    // is not asked at every use), the watch added before its stamp is asked.
+    const bool watchNow = s.watching && listing.folder.get() >= 0 && ++listing.stampChecks == kStampChecksBeforeWatch;
     const int watch = watchNow ? s.watch.watch(listing.folder.get()) : -1;
     struct stat st {};
     const auto signature = signatureOf(dir, place, st);
