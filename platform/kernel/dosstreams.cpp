@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace px::dos {
@@ -111,15 +112,16 @@ bool readFails(Stream& s, std::size_t bytes) {
 std::size_t writeSource(Stream& s, const char* data, std::size_t bytes) {
   dropReadBuffer(s);
   if (s.append) fileio::seek(s.handle, 0, 2);
-  std::string out;
+  // Binary bytes go out as they are; text mode writes a translated copy.
+  std::string translated;
+  std::string_view out(data, bytes);
   if (s.text) {
-    out.reserve(bytes + bytes / 8);
+    translated.reserve(bytes + bytes / 8);
     for (std::size_t i = 0; i < bytes; ++i) {
-      if (data[i] == '\n') out += '\r';
-      out += data[i];
+      if (data[i] == '\n') translated += '\r';
+      translated += data[i];
     }
-  } else {
-    out.assign(data, bytes);
+    out = translated;
   }
   const auto failed = fileio::injectedWrite(s.handle, out.data(), out.size());
   const long written = failed ? *failed : fileio::write(s.handle, out.data(), out.size());
