@@ -44,43 +44,66 @@ void logText(const char* call, const Dc& dc, std::string_view text, const RECT& 
                           {"window", static_cast<unsigned>(dc.window)}});
 }
 
-// Calls `plot` with each ink pixel of one run of glyphs whose cell's top-left is at (x, y) in
-// surface coordinates, and returns the pen position after it.
-template <typename Plot>
-int forEachInkPixel(RealFont& font, int x, int y, std::string_view text, const int* spacing, bool underlineFirst,
-                    Plot&& plot) {
+// Calls `glyphRow(x, y, ink, width)` with each row of each glyph's ink (one byte a pixel, 1
+// where it is drawn) and `line(left, right, y)` with each underline and strike-out stroke, of
+// one run of glyphs whose cell's top-left is at (x, y) in surface coordinates; returns the pen
+// position after it.
+template <typename GlyphRow, typename Line>
+int forEachInkRow(RealFont& font, int x, int y, std::string_view text, const int* spacing, bool underlineFirst,
+                  GlyphRow&& glyphRow, Line&& line) {
   const int baseline = y + font.layoutMetrics().tmAscent;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = font.glyph(static_cast<unsigned char>(text[i]));
     for (int gy = 0; gy < g.rows; ++gy)
-      for (int gx = 0; gx < g.width; ++gx)
-        if (g.ink[static_cast<std::size_t>(gy) * g.width + gx]) plot(x + g.left + gx, baseline - g.top + gy);
+      glyphRow(x + g.left, baseline - g.top + gy, g.ink.data() + static_cast<std::size_t>(gy) * g.width, g.width);
     const int advance = spacing ? spacing[i] : g.advance;
     const bool underline = font.layoutMetrics().tmUnderlined || (underlineFirst && i == 0);
-    if (underline)
-      for (int ux = x; ux < x + advance; ++ux) plot(ux, baseline + 1);
-    if (font.layoutMetrics().tmStruckOut)
-      for (int ux = x; ux < x + advance; ++ux) plot(ux, baseline - font.layoutMetrics().tmAscent / 3);
+    if (underline) line(x, x + advance, baseline + 1);
+    if (font.layoutMetrics().tmStruckOut) line(x, x + advance, baseline - font.layoutMetrics().tmAscent / 3);
     x += advance;
   }
   return x;
 }
 
 // Draws one run of glyphs with its cell's top-left at (x, y) in surface coordinates and
-// returns the pen position after it. Inside a clip of one rectangle (or none) each ink pixel
-// is set where it lies; any other clip takes the points through plotPoints.
+// returns the pen position after it. Inside a clip of one rectangle (or none) each glyph row
+// is cut to the rectangle and its ink set along the surface row; any other clip takes the
+// points through plotPoints.
 int drawRun(const Drawable& d, RealFont& font, int x, int y, std::string_view text, const Region& clip,
             const int* spacing, bool underlineFirst = false) {
   Surface& target = *d.surface;
   const Pixel color = target.deviceColor(pixelFromColor(d.dc->state.textColor));
   if (clip.empty() || clip.isRectangle()) {
     const RECT box = intersectRects(clip.bounds(), target.bounds());
-    return forEachInkPixel(font, x, y, text, spacing, underlineFirst, [&](int cx, int cy) {
-      if (cx >= box.left && cx < box.right && cy >= box.top && cy < box.bottom) target.set(cx, cy, color);
-    });
+    const auto glyphRow = [&](int left, int row, const std::uint8_t* ink, int width) {
+      if (row < box.top || row >= box.bottom) return;
+      const int from = std::max(left, static_cast<int>(box.left));
+      const int to = std::min(left + width, static_cast<int>(box.right));
+      if (from >= to) return;
+      std::span<Pixel> pixels = target.row(row);
+      for (int cx = from; cx < to; ++cx)
+        if (ink[cx - left]) pixels[static_cast<std::size_t>(cx)] = color;
+    };
+    const auto line = [&](int left, int right, int row) {
+      if (row < box.top || row >= box.bottom) return;
+      const int from = std::max(left, static_cast<int>(box.left));
+      const int to = std::min(right, static_cast<int>(box.right));
+      if (from >= to) return;
+      std::span<Pixel> pixels = target.row(row);
+      std::fill(pixels.begin() + from, pixels.begin() + to, color);
+    };
+    return forEachInkRow(font, x, y, text, spacing, underlineFirst, glyphRow, line);
   }
   std::vector<POINT> ink;
-  const int end = forEachInkPixel(font, x, y, text, spacing, underlineFirst, [&](int cx, int cy) { ink.push_back({cx, cy}); });
+  const int end = forEachInkRow(
+      font, x, y, text, spacing, underlineFirst,
+      [&](int left, int row, const std::uint8_t* pixels, int width) {
+        for (int gx = 0; gx < width; ++gx)
+          if (pixels[gx]) ink.push_back({left + gx, row});
+      },
+      [&](int left, int right, int row) {
+        for (int ux = left; ux < right; ++ux) ink.push_back({ux, row});
+      });
   plotPoints(target, clip, ink, color, kPatCopy);
   return end;
 }
