@@ -137,6 +137,12 @@ Ink brushInk(const Dc& dc, HBRUSH brush, const Surface& target) {
   return ink;
 }
 
+std::optional<Pixel> solidBrushColor(HBRUSH brush, const Surface& target) {
+  const BrushObject* object = findBrush(brush);
+  if (object == nullptr || object->style != BS_SOLID) return std::nullopt;
+  return target.deviceColor(pixelFromColor(object->color));
+}
+
 namespace {
 
 // A solid colour over one rectangle, row by row: an operation that does not read the
@@ -182,8 +188,12 @@ void fillRectangleInBox(Surface& target, const RECT& box, const RECT& rect, cons
     fillAreaBySpans(target, Region(box), Region(rect), ink, rop);
     return;
   }
+  fillSolidInBox(target, box, rect, ink.pixels[0], rop);
+}
+
+void fillSolidInBox(Surface& target, const RECT& box, const RECT& rect, Pixel color, Rop3 rop) {
   const RECT inside = intersectRects(intersectRects(rect, box), target.bounds());
-  if (!rectEmpty(inside)) fillSolidRectangle(target, inside, ink.pixels[0], rop);
+  if (!rectEmpty(inside)) fillSolidRectangle(target, inside, color, rop);
 }
 
 void frameRectangleInBox(Surface& target, const RECT& box, const RECT& rect, const Ink& ink, Rop3 rop) {

@@ -27,6 +27,8 @@ struct Ink {
 Ink solidInk(Pixel color);
 // The DC's brush `brush` as it paints on `target`.
 Ink brushInk(const Dc& dc, HBRUSH brush, const Surface& target);
+// The one device colour a solid brush paints with on `target`; nothing for any other brush.
+std::optional<Pixel> solidBrushColor(HBRUSH brush, const Surface& target);
 
 // The pattern pixels of row `y` from column `left` on.
 void patternRow(const Ink& ink, int y, int left, std::span<Pixel> out);
@@ -42,6 +44,9 @@ void fillAreaBySpans(Surface& target, const Region& clip, const Region& area, co
 // window's own DC and its paint DC mostly have: no region is built for the clip or the area.
 // Fills `rect` inside the box; the same pixels as fillAreaBySpans over Region(box).
 void fillRectangleInBox(Surface& target, const RECT& box, const RECT& rect, const Ink& ink, Rop3 rop);
+// A solid colour over `rect` inside the box: what fillRectangleInBox does with solidInk(color),
+// with no ink built.
+void fillSolidInBox(Surface& target, const RECT& box, const RECT& rect, Pixel color, Rop3 rop);
 // The one-pixel frame just inside `rect`, as four strips that do not overlap; the same pixels as
 // fillAreaBySpans over the rectangle less its inside.
 void frameRectangleInBox(Surface& target, const RECT& box, const RECT& rect, const Ink& ink, Rop3 rop);

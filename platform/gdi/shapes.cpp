@@ -292,20 +292,21 @@ BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int ySta
 namespace {
 
 // A call that paints a rectangle with a brush: its DC and surface, the rectangle in surface
-// coordinates and the brush as it paints there; nothing when the DC, the rectangle or the
-// brush is not one.
+// coordinates and the brush; nothing when the DC, the rectangle or the brush is not one.
 struct BrushCall {
   Dc* dc = nullptr;
   Surface* surface = nullptr;
   RECT rect{};
-  Ink ink;
+  HBRUSH brush = 0;
+  // The brush as it paints there.
+  Ink ink() const { return brushInk(*dc, brush, *surface); }
 };
 
 std::optional<BrushCall> brushCall(HDC hdc, const RECT* rect, HBRUSH brush, std::string_view api) {
   Dc* dc = findDc(hdc, api);
   Surface* surface = dc != nullptr ? dcSurface(*dc) : nullptr;
   if (surface == nullptr || rect == nullptr || findBrush(brush, api) == nullptr) return std::nullopt;
-  return BrushCall{dc, surface, toSurfaceRect(*dc, *rect), brushInk(*dc, brush, *surface)};
+  return BrushCall{dc, surface, toSurfaceRect(*dc, *rect), brush};
 }
 
 }  // namespace
@@ -314,9 +315,14 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   const std::optional<BrushCall> call = brushCall(hdc, rect, brush, "FillRect");
   if (!call) return FALSE;
   if (const std::optional<RECT> box = rectangularClip(*call->dc)) {
-    fillRectangleInBox(*call->surface, *box, call->rect, call->ink, kPatCopy);
+    // A solid brush inside one rectangle is one colour over the rectangle: no ink is built.
+    if (const std::optional<Pixel> color = solidBrushColor(brush, *call->surface)) {
+      fillSolidInBox(*call->surface, *box, call->rect, *color, kPatCopy);
+    } else {
+      fillRectangleInBox(*call->surface, *box, call->rect, call->ink(), kPatCopy);
+    }
   } else {
-    fillRectangle(*call->surface, dcClip(*call->dc, call->rect), call->rect, call->ink, kPatCopy);
+    fillRectangle(*call->surface, dcClip(*call->dc, call->rect), call->rect, call->ink(), kPatCopy);
   }
   return TRUE;
 }
@@ -325,12 +331,12 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   const std::optional<BrushCall> call = brushCall(hdc, rect, brush, "FrameRect");
   if (!call) return FALSE;
   if (const std::optional<RECT> box = rectangularClip(*call->dc)) {
-    frameRectangleInBox(*call->surface, *box, call->rect, call->ink, kPatCopy);
+    frameRectangleInBox(*call->surface, *box, call->rect, call->ink(), kPatCopy);
     return TRUE;
   }
   const RECT& r = call->rect;
   const Region frame = Region(r).subtracted(Region(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}));
-  fillArea(*call->surface, dcClip(*call->dc), frame, call->ink, kPatCopy);
+  fillArea(*call->surface, dcClip(*call->dc), frame, call->ink(), kPatCopy);
   return TRUE;
 }
 

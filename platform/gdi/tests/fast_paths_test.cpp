@@ -339,5 +339,68 @@ TEST_F(GdiFastPathDcTest, TextInsideARectangularClipIsTheTextTheGeneralClipDraws
   EXPECT_EQ(quick, draw(true));
 }
 
+// FillRect inside a clip of one rectangle paints what the general clip paints: the same
+// rectangle made a region of two pieces by a corner left out of the comparison. Solid brushes (the quick
+// form), stock, hatched, pattern and null brushes, on a colour and a monochrome bitmap, with
+// moved origins and rectangles given backwards, empty and past every edge.
+TEST_F(GdiFastPathDcTest, FillRectInsideARectangularClipIsTheFillTheGeneralClipMakes) {
+  const HBITMAP monoBitmap = CreateBitmap(kWidth, kHeight, 1, 1, nullptr);
+  const HDC monoDc = CreateCompatibleDC(screenDc);
+  const HGDIOBJ oldMono = SelectObject(monoDc, monoBitmap);
+  const WORD bits[8] = {0x55, 0xAA, 0x0F, 0xF0, 0x33, 0xCC, 0x81, 0x18};
+  const HBITMAP patternBitmap = CreateBitmap(8, 8, 1, 1, bits);
+  const HBRUSH brushes[] = {CreateHatchBrush(HS_DIAGCROSS, RGB(255, 0, 0)), CreatePatternBrush(patternBitmap),
+                            static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)),  CreateSolidBrush(RGB(0, 0, 255)),
+                            CreateSolidBrush(RGB(250, 250, 250)),             static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)),
+                            CreateSolidBrush(RGB(200, 120, 7))};
+  const RECT rects[] = {RECT{4, 3, 8, 7},    RECT{30, 20, 10, 5}, RECT{-9, -9, 80, 60}, RECT{12, 12, 12, 30},
+                        RECT{40, 2, 41, 45}, RECT{0, 0, 64, 1},   RECT{55, 40, 70, 52}};
+  const RECT clipBox{3, 2, 50, 40};
+  const POINT viewports[] = {{0, 0}, {5, -3}};
+  const auto draw = [&](HDC dc, bool twoPieces) {
+    RECT all{0, 0, kWidth, kHeight};
+    SetViewportOrg(dc, 0, 0);
+    SelectClipRgn(dc, 0);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HRGN clip = CreateRectRgnIndirect(&clipBox);
+    if (twoPieces) {
+      HRGN corner = CreateRectRgn(kWidth - 2, kHeight - 2, kWidth, kHeight);
+      CombineRgn(clip, clip, corner, RGN_OR);
+      DeleteObject(corner);
+    }
+    SelectClipRgn(dc, clip);
+    SetTextColor(dc, RGB(0, 128, 0));
+    SetBkColor(dc, RGB(255, 255, 0));
+    for (const POINT& viewport : viewports) {
+      SetViewportOrg(dc, viewport.x, viewport.y);
+      for (int b = 0; b < static_cast<int>(std::size(brushes)); ++b)
+        for (const RECT& r : rects) {
+          const RECT moved{r.left + 3 * b, r.top + b % 3, r.right + 3 * b, r.bottom + b % 3};
+          FillRect(dc, &moved, brushes[b]);
+        }
+    }
+    SetViewportOrg(dc, 0, 0);
+    SelectClipRgn(dc, 0);
+    DeleteObject(clip);
+    // The rows above the corner: what the two clips share.
+    std::string drawn;
+    for (int y = 0; y < kHeight - 2; ++y)
+      for (int x = 0; x < kWidth; ++x) drawn += std::to_string(GetPixel(dc, x, y)) + (x + 1 == kWidth ? "\n" : " ");
+    return drawn;
+  };
+  for (const HDC dc : {canvasDc, monoDc}) {
+    const std::string quick = draw(dc, false);
+    if (dc == canvasDc) {
+      EXPECT_NE(quick.find(std::to_string(RGB(200, 120, 7))), std::string::npos) << "a solid colour was drawn";
+    }
+    EXPECT_EQ(quick, draw(dc, true)) << (dc == canvasDc ? "colour" : "monochrome");
+  }
+  for (const HBRUSH brush : brushes) DeleteObject(brush);
+  DeleteObject(patternBitmap);
+  SelectObject(monoDc, oldMono);
+  DeleteDC(monoDc);
+  DeleteObject(monoBitmap);
+}
+
 }  // namespace
 }  // namespace px::gdi::testing
