@@ -11,8 +11,11 @@
 #include "platform/user/systemicons.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace px::user {
 
@@ -25,6 +28,12 @@ struct CursorObject : HandleObject {
 struct SystemGraphics {
   std::map<WORD, HCURSOR> cursors;
   std::map<WORD, HICON> icons;
+};
+
+// The bytes of the bitmap resource LoadBitmap decoded last, and its pixels.
+struct LastDecodedBitmap {
+  std::vector<BYTE> bytes;
+  std::optional<gdi::Surface> decoded;
 };
 
 std::string nameOf(LPCSTR name) {
@@ -123,7 +132,14 @@ HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
   if (!name || px::failures().shouldFail("user.resource")) return 0;
   auto bytes = px::resourceBytes(instance, name, RT_BITMAP);
   if (!bytes) return 0;
+  // A program that loads the same bitmap for every paint gets a copy of the pixels decoded the
+  // last time; any other resource bytes are decoded and become the ones kept.
+  LastDecodedBitmap& last = px::machine().state<LastDecodedBitmap>();
+  if (last.decoded && std::ranges::equal(last.bytes, *bytes)) return gdi::makeBitmap(*last.decoded);
   auto dib = gdi::parsePackedDib(*bytes);
   if (!dib) return 0;
-  return gdi::makeBitmap(gdi::decodeDib(dib->format, dib->bits));
+  gdi::Surface decoded = gdi::decodeDib(dib->format, dib->bits);
+  last.bytes.assign(bytes->begin(), bytes->end());
+  last.decoded = decoded;
+  return gdi::makeBitmap(std::move(decoded));
 }

@@ -1,6 +1,10 @@
 #include "recorder.h"
 
+#include "platform/core/failures.h"
+#include "platform/gdi/dib.h"
 #include "platform/gdi/screen.h"
+#include "platform/kernel/modules.h"
+#include "platform/kernel/resources.h"
 #include "platform/user/paint.h"
 
 #include <algorithm>
@@ -310,6 +314,69 @@ TEST_F(PaintingTest, CaretInvertsItsRectangleAndHidingPutsThePixelsBack) {
     EXPECT_EQ(gdi::screenPixel(50, 50), RGB(255, 255, 255));
     EXPECT_FALSE(ShowCaret(w));
   });
+}
+
+// A bitmap resource loaded for every paint: each LoadBitmap gives a bitmap of its own with the
+// resource's pixels, whether the pixels were decoded for this call or taken from the last one;
+// drawing into one changes no later load, and another resource in between loads its own.
+TEST_F(PaintingTest, EachLoadOfABitmapResourceGivesItsOwnBitmapOfTheResourcePixels) {
+  gdi::Surface logo(9, 5, false, gdi::kWhitePixel);
+  gdi::Surface other(3, 4, false, 0x000080);
+  for (int x = 0; x < 9; ++x) logo.set(x, x % 5, static_cast<gdi::Pixel>(0x102030 * (x + 1)));
+  ModuleDescription program;
+  program.name = "BMPTEST";
+  program.fileName = "BMPTEST.EXE";
+  auto table = std::make_shared<ResourceTable>();
+  table->addBitmap("LOGO", gdi::writePackedDib(logo, 24)).addBitmap("OTHER", gdi::writePackedDib(other, 24));
+  program.resources = table;
+  bool ran = false;
+  program.winMain = [&](HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    ran = true;
+    const HDC screen = GetDC(0);
+    const HDC memory = CreateCompatibleDC(screen);
+    // What the bitmap of one load shows, pixel by pixel.
+    const auto pixelsOf = [&](HBITMAP bitmap) {
+      const HGDIOBJ old = SelectObject(memory, bitmap);
+      BITMAP info{};
+      GetObject(bitmap, sizeof info, &info);
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x) pixels.push_back(GetPixel(memory, x, y));
+      SelectObject(memory, old);
+      return pixels;
+    };
+    std::vector<COLORREF> expected;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 9; ++x) expected.push_back(gdi::colorFromPixel(logo.at(x, y)));
+    const HBITMAP first = LoadBitmap(instance, "LOGO");
+    const HBITMAP second = LoadBitmap(instance, "logo");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(pixelsOf(first), expected);
+    EXPECT_EQ(pixelsOf(second), expected);
+    // Drawn over, the first load keeps its own pixels; the next load is the resource again.
+    const HGDIOBJ old = SelectObject(memory, first);
+    RECT all{0, 0, 9, 5};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(memory, old);
+    EXPECT_EQ(pixelsOf(second), expected);
+    const HBITMAP third = LoadBitmap(instance, "LOGO");
+    EXPECT_EQ(pixelsOf(third), expected);
+    const HBITMAP between = LoadBitmap(instance, "OTHER");
+    EXPECT_EQ(pixelsOf(between), std::vector<COLORREF>(12, RGB(0, 0, 0x80)));
+    const HBITMAP fourth = LoadBitmap(instance, "LOGO");
+    EXPECT_EQ(pixelsOf(fourth), expected);
+    for (const HBITMAP bitmap : {first, second, third, between, fourth}) EXPECT_TRUE(DeleteObject(bitmap));
+    px::failures().arm("user.resource", FailureRule::always());
+    EXPECT_EQ(LoadBitmap(instance, "LOGO"), 0);
+    px::failures().disarm("user.resource");
+    DeleteDC(memory);
+    ReleaseDC(0, screen);
+    return 0;
+  };
+  registerModule(std::move(program));
+  ASSERT_NE(startProgram("BMPTEST"), 0);
+  runUntilIdle();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
