@@ -503,34 +503,23 @@ std::string hostChild(const std::string& dir, const std::string& name) {
   return child;
 }
 
-std::vector<std::string> splitComponents(std::string_view path) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!current.empty()) parts.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) parts.push_back(std::move(current));
-  return parts;
-}
-
-// Applies "." and ".."; false when ".." would climb above the root.
-bool normalise(std::vector<std::string>& parts) {
-  std::vector<std::string> out;
-  for (auto& p : parts) {
-    if (p == ".") continue;
-    if (p == "..") {
-      if (out.empty()) return false;
-      out.pop_back();
+// Appends the components of `path` (split at '\\' and '/') to `parts`, applying "." and "..";
+// false when ".." would climb above the root. The components are views into `path`.
+bool appendComponents(std::string_view path, std::vector<std::string_view>& parts) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
       continue;
     }
-    out.push_back(std::move(p));
+    parts.push_back(part);
   }
-  parts = std::move(out);
   return true;
 }
 
@@ -582,18 +571,19 @@ DosPath resolveDosPath(std::string_view path) {
     r.error = doserr::kPathNotFound;
     return r;
   }
-  std::vector<std::string> parts;
-  if (rest.empty() || (rest.front() != '\\' && rest.front() != '/')) {
-    parts = splitComponents(currentDirectories().directory[static_cast<std::size_t>(letter - 'A')]);
-  }
-  for (auto& p : splitComponents(rest)) parts.push_back(std::move(p));
-  if (!normalise(parts)) {
+  std::vector<std::string_view> parts;
+  parts.reserve(16);
+  const bool relative = rest.empty() || (rest.front() != '\\' && rest.front() != '/');
+  if ((relative && !appendComponents(currentDirectories().directory[static_cast<std::size_t>(letter - 'A')], parts)) ||
+      !appendComponents(rest, parts)) {
     r.error = doserr::kPathNotFound;
     return r;
   }
 
   std::string host = drive->folder.native();
-  std::vector<std::string> names;
+  std::string dosPath;  // the canonical path so far
+  dosPath.reserve(path.size() + 3);
+  dosPath = {letter, ':', '\\'};
   FolderPlace place;  // of `host` in its parent's listing
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const auto name = shortnames::truncate83(parts[i]);
@@ -604,7 +594,8 @@ DosPath resolveDosPath(std::string_view path) {
       return r;
     }
     host = hostChild(host, entry->hostName);
-    names.push_back(entry->dosName);
+    if (i > 0) dosPath += '\\';
+    dosPath += entry->dosName;
     place = FolderPlace{listing->folder.get(), &entry->hostName};
   }
   r.hostDirectory = host;
@@ -613,7 +604,7 @@ DosPath resolveDosPath(std::string_view path) {
     r.exists = r.isDirectory = listingOf(host) != nullptr;
     if (!r.exists) r.error = doserr::kPathNotFound;
     r.host = r.hostDirectory;
-    r.dosPath = joinDos(letter, names);
+    r.dosPath = std::move(dosPath);
     return r;
   }
   const Listing* listing = listingOf(host, place);
@@ -631,8 +622,9 @@ DosPath resolveDosPath(std::string_view path) {
   } else {
     r.host = hostChild(host, r.name);
   }
-  names.push_back(r.name);
-  r.dosPath = joinDos(letter, names);
+  if (parts.size() > 1) dosPath += '\\';
+  dosPath += r.name;
+  r.dosPath = std::move(dosPath);
   if (r.dosPath.size() > kMaxPath) r.error = doserr::kPathNotFound;
   return r;
 }
