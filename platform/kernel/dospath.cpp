@@ -493,13 +493,18 @@ const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
   return it == listing.entries.end() || it->dosName != dosName ? nullptr : &*it;
 }
 
-// The host path of entry `name` of the folder `dir`, as fs::path's `/` makes it.
+// Makes `dir` the host path of its entry `name`, as fs::path's `/` makes it.
+void appendHostChild(std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  dir += name;
+}
+
+// The host path of entry `name` of the folder `dir`.
 std::string hostChild(const std::string& dir, const std::string& name) {
   std::string child;
   child.reserve(dir.size() + 1 + name.size());
   child = dir;
-  if (!child.empty() && child.back() != '/') child += '/';
-  child += name;
+  appendHostChild(child, name);
   return child;
 }
 
@@ -580,7 +585,9 @@ DosPath resolveDosPath(std::string_view path) {
     return r;
   }
 
-  std::string host = drive->folder.native();
+  std::string host;
+  host.reserve(drive->folder.native().size() + path.size() + 16);
+  host = drive->folder.native();
   std::string dosPath;  // the canonical path so far
   dosPath.reserve(path.size() + 3);
   dosPath = {letter, ':', '\\'};
@@ -593,22 +600,23 @@ DosPath resolveDosPath(std::string_view path) {
       r.error = doserr::kPathNotFound;
       return r;
     }
-    host = hostChild(host, entry->hostName);
+    appendHostChild(host, entry->hostName);
     if (i > 0) dosPath += '\\';
     dosPath += entry->dosName;
     place = FolderPlace{listing->folder.get(), &entry->hostName};
   }
-  r.hostDirectory = host;
   if (parts.empty()) {
     r.isRoot = true;
     r.exists = r.isDirectory = listingOf(host) != nullptr;
     if (!r.exists) r.error = doserr::kPathNotFound;
-    r.host = r.hostDirectory;
+    r.host = host;
+    r.hostDirectory = std::move(host);
     r.dosPath = std::move(dosPath);
     return r;
   }
   const Listing* listing = listingOf(host, place);
   if (listing == nullptr) {
+    r.hostDirectory = std::move(host);
     r.error = doserr::kPathNotFound;
     return r;
   }
@@ -622,6 +630,7 @@ DosPath resolveDosPath(std::string_view path) {
   } else {
     r.host = hostChild(host, r.name);
   }
+  r.hostDirectory = std::move(host);
   if (parts.size() > 1) dosPath += '\\';
   dosPath += r.name;
   r.dosPath = std::move(dosPath);
