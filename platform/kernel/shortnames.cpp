@@ -100,14 +100,16 @@ bool isValid83(std::string_view name) {
 }
 
 std::optional<std::string> truncate83(std::string_view component) {
-  const std::string u = upper(component);
-  const auto dot = u.find('.');
-  std::string base = u.substr(0, dot);
-  std::string ext = dot == std::string::npos ? std::string{} : u.substr(dot + 1);
-  if (ext.find('.') != std::string::npos) return std::nullopt;
-  base = base.substr(0, 8);
-  ext = ext.substr(0, 3);
-  const std::string result = ext.empty() ? base : base + "." + ext;
+  const auto dot = component.find('.');
+  const std::string_view base = component.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
+  if (ext.find('.') != std::string_view::npos) return std::nullopt;
+  std::string result;  // at most 12 characters: made in place, without a copy per part
+  for (char ch : base.substr(0, 8)) result += upperChar(ch);
+  if (!ext.empty()) {
+    result += '.';
+    for (char ch : ext.substr(0, 3)) result += upperChar(ch);
+  }
   if (!isValid83(result)) return std::nullopt;
   return result;
 }
