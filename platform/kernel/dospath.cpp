@@ -513,8 +513,8 @@ std::string hostChild(const std::string& dir, const std::string& name) {
 bool appendComponents(std::string_view path, std::vector<std::string_view>& parts) {
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = path.size();
+    std::size_t end = start;
+    while (end < path.size() && path[end] != '\\' && path[end] != '/') ++end;
     const std::string_view part = path.substr(start, end - start);
     start = end + 1;
     if (part.empty() || part == ".") continue;
