@@ -622,7 +622,7 @@ DosPath resolveDosPath(std::string_view path) {
   }
   const auto name = shortnames::truncate83(parts.back());
   r.validName = name.has_value();
-  r.name = name.value_or(shortnames::upper(parts.back()));
+  r.name = name ? *name : shortnames::upper(parts.back());  // upper-cased only when not a short name
   if (const DirEntry* entry = name ? findEntry(*listing, *name) : nullptr) {
     r.exists = true;
     r.isDirectory = entry->isDirectory;
