@@ -78,22 +78,22 @@ int ArjExtractor::ArjMain(int argument_count, const InstallCommand& command) {
     archive = texts[2];
   }
   if (!letter) return kArjFailed;
-  std::optional<std::string> spec;
-  if (argument_count > 3 && !texts[3].empty()) spec = texts[3];
+  std::optional<std::string> pattern;
+  if (argument_count > 3 && !texts[3].empty()) pattern = texts[3];
 
   error_count_ = 0;
-  processArchive(normaliseArchiveName(archive), *letter, spec);
+  processArchive(normaliseArchiveName(archive), *letter, pattern);
   return error_count_ == 0 ? kArjOk : kArjFailed;
 }
 
 void ArjExtractor::processArchive(const std::string& archive_name, ArjCommand command,
-                                  std::optional<std::string> spec) {
+                                  std::optional<std::string> pattern) {
   listing_.clear();
   const std::string identity = directories_ ? files_.identity(archive_name) : std::string();
   const MemberDirectory* kept = identity.empty() ? nullptr : directories_->find(identity);
   // Listing kept headers reads nothing from the archive: it is not opened.
   if (kept && command == ArjCommand::List) {
-    walkKeptMembers(nullptr, *kept, command, spec);
+    walkKeptMembers(nullptr, *kept, command, pattern);
     return;
   }
   auto input = files_.openArchive(archive_name);
@@ -102,16 +102,16 @@ void ArjExtractor::processArchive(const std::string& archive_name, ArjCommand co
     return;
   }
   if (kept) {
-    walkKeptMembers(input.get(), *kept, command, spec);
+    walkKeptMembers(input.get(), *kept, command, pattern);
   } else {
-    walkMembers(*input, command, spec, identity);
+    walkMembers(*input, command, pattern, identity);
   }
 }
 
 // The walk from the archive's start, header by header; with an identity, the headers it reads
 // are kept for the next call (up to kMaxKeptHeaders, and only when the walk went to the end
 // or to a bad header, not when it was cancelled).
-void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& spec,
+void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& pattern,
                                const std::string& identity) {
   int processed = 0;
   ArjHeader header;
@@ -133,7 +133,7 @@ void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const st
     }
     keeping = keeping && directory.headers.size() < kMaxKeptHeaders;
     if (keeping) directory.headers.push_back(header);
-    if (visit(input, header, command, spec)) ++processed;
+    if (visit(input, header, command, pattern)) ++processed;
     if (!input.seek(data_end)) {
       directory.bad = true;
       countError();
@@ -149,11 +149,11 @@ void ArjExtractor::walkMembers(ArchiveInput& input, ArjCommand command, const st
 }
 
 // The same walk over headers kept from an earlier one: each matching member's data is read
-// where its header said it starts (a listing, which reads no data, has no input). A spec
-// naming one member takes the members of that name from the directory's index; a spec with
+// where its header said it starts (a listing, which reads no data, has no input). A pattern
+// naming one member takes the members of that name from the directory's index; a pattern with
 // "*" or "?" goes through every header.
 void ArjExtractor::walkKeptMembers(ArchiveInput* input, const MemberDirectory& directory, ArjCommand command,
-                                   const std::optional<std::string>& spec) {
+                                   const std::optional<std::string>& pattern) {
   int processed = 0;
   bool cancelled = false;
   // Carries out one matching member; false when the walk stops there.
@@ -172,13 +172,13 @@ void ArjExtractor::walkKeptMembers(ArchiveInput* input, const MemberDirectory& d
     cancelled = cancel_flag_ == kProgressCancel;
     return !cancelled;
   };
-  if (spec && specIsPlainName(*spec)) {
-    for (const std::size_t position : directory.named(*spec)) {
+  if (pattern && isPlainPattern(*pattern)) {
+    for (const std::size_t position : directory.named(*pattern)) {
       if (!carry(directory.headers[position])) break;
     }
   } else {
     for (const ArjHeader& header : directory.headers) {
-      if (spec && !nameMatchesSpec(header.bareName(), *spec)) continue;
+      if (pattern && !nameMatchesPattern(header.bareName(), *pattern)) continue;
       if (!carry(header)) break;
     }
   }
@@ -187,8 +187,8 @@ void ArjExtractor::walkKeptMembers(ArchiveInput* input, const MemberDirectory& d
 }
 
 bool ArjExtractor::visit(ArchiveInput& input, const ArjHeader& header, ArjCommand command,
-                         const std::optional<std::string>& spec) {
-  return (!spec || nameMatchesSpec(header.bareName(), *spec)) && carryOut(input, header, command);
+                         const std::optional<std::string>& pattern) {
+  return (!pattern || nameMatchesPattern(header.bareName(), *pattern)) && carryOut(input, header, command);
 }
 
 bool ArjExtractor::carryOut(ArchiveInput& input, const ArjHeader& header, ArjCommand command) {

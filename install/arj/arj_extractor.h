@@ -17,7 +17,7 @@
 namespace install::arj {
 
 // The command record handed to ArjMain: a program-name text (not used), the command letter,
-// the archive name and the file spec.
+// the archive name and the file pattern.
 struct InstallCommand {
   std::vector<std::string> texts;
 };
@@ -64,13 +64,13 @@ class ArjExtractor {
   const std::vector<ArjHeader>& listing() const { return listing_; }
 
  private:
-  void processArchive(const std::string& archive_name, ArjCommand command, std::optional<std::string> spec);
-  void walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& spec,
+  void processArchive(const std::string& archive_name, ArjCommand command, std::optional<std::string> pattern);
+  void walkMembers(ArchiveInput& input, ArjCommand command, const std::optional<std::string>& pattern,
                    const std::string& identity);
   void walkKeptMembers(ArchiveInput* input, const MemberDirectory& directory, ArjCommand command,
-                       const std::optional<std::string>& spec);
+                       const std::optional<std::string>& pattern);
   // One member met by a walk: carried out when its name matches the pattern; true when it counted.
-  bool visit(ArchiveInput& input, const ArjHeader& header, ArjCommand command, const std::optional<std::string>& spec);
+  bool visit(ArchiveInput& input, const ArjHeader& header, ArjCommand command, const std::optional<std::string>& pattern);
   bool carryOut(ArchiveInput& input, const ArjHeader& header, ArjCommand command);
   bool decodeMember(ArchiveInput& input, const ArjHeader& header, MemberOutput* output);
   void countError() { ++error_count_; }

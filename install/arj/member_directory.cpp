@@ -9,8 +9,8 @@ void MemberDirectory::indexNames() {
   for (std::size_t i = 0; i < headers.size(); ++i) by_name[matchKey(headers[i].bareName())].push_back(i);
 }
 
-std::span<const std::size_t> MemberDirectory::named(std::string_view plain_spec) const {
-  const auto it = by_name.find(matchKey(plain_spec));
+std::span<const std::size_t> MemberDirectory::named(std::string_view plain_pattern) const {
+  const auto it = by_name.find(matchKey(plain_pattern));
   if (it == by_name.end()) return {};
   return it->second;
 }

@@ -30,8 +30,8 @@ struct MemberDirectory {
 
   // Fills by_name from the headers.
   void indexNames();
-  // The positions, in archive order, of the members a plain spec (specIsPlainName) matches.
-  std::span<const std::size_t> named(std::string_view plain_spec) const;
+  // The positions, in archive order, of the members a plain pattern (isPlainPattern) matches.
+  std::span<const std::size_t> named(std::string_view plain_pattern) const;
 };
 
 class MemberDirectories {

@@ -34,13 +34,13 @@ bool partMatches(std::string_view name, std::string_view pattern) {
 
 }  // namespace
 
-bool nameMatchesSpec(std::string_view name, std::string_view spec) {
+bool nameMatchesPattern(std::string_view name, std::string_view pattern) {
   const NameParts n = splitAtDot(name);
-  const NameParts s = splitAtDot(spec);
+  const NameParts s = splitAtDot(pattern);
   return partMatches(n.base, s.base) && partMatches(n.extension, s.extension);
 }
 
-bool specIsPlainName(std::string_view spec) { return spec.find_first_of("*?") == std::string_view::npos; }
+bool isPlainPattern(std::string_view pattern) { return pattern.find_first_of("*?") == std::string_view::npos; }
 
 std::string matchKey(std::string_view name) {
   std::string key(name);

@@ -14,7 +14,7 @@ using namespace install::arj::testing;
 TEST(ArjNames, MembersMatchPartByPart) {
   struct Case {
     const char* name;
-    const char* spec;
+    const char* pattern;
     bool matches;
   } cases[] = {
       {"README.TXT", "README.TXT", true},  {"readme.txt", "README.TXT", true}, {"README.TXT", "README", false},
@@ -23,7 +23,7 @@ TEST(ArjNames, MembersMatchPartByPart) {
       {"READ.TXT", "READ?.TXT", false},    {"README.TXT", "R*.*", true},       {"README.TXT", "*", false},
       {"DRV.SYS", "*X.SYS", true},         {"A.B", "A.B?", false},             {"SETUP.EXE", "SETUP.*", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(nameMatchesSpec(c.name, c.spec), c.matches) << c.name << " ~ " << c.spec;
+  for (const Case& c : cases) EXPECT_EQ(nameMatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }
 
 TEST(ArjNames, ArchiveNamesAreNormalised) {

@@ -141,12 +141,12 @@ TEST(MemberDirectoryTest, AKeptListingIsTheWalkedListingAndOpensNothing) {
   broken.resize(broken.size() - 6);  // the end header cut
   const std::vector<BYTE> archives[] = {archiveOf(5, "a"), broken};
   for (const std::vector<BYTE>& archive : archives) {
-    for (const std::string& spec : {memberName(3), std::string("m1.txt"), std::string("*.*"), std::string("NONE.TXT")}) {
-      SCOPED_TRACE(spec);
+    for (const std::string& pattern : {memberName(3), std::string("m1.txt"), std::string("*.*"), std::string("NONE.TXT")}) {
+      SCOPED_TRACE(pattern);
       IdentifiedFiles files;
       files.memory.files["T.ARJ"] = archive;
       CopyProgress progress;
-      const InstallCommand list{{"", "l", "T.ARJ", spec}};
+      const InstallCommand list{{"", "l", "T.ARJ", pattern}};
       ArjExtractor walking(files, progress);
       const int walked = walking.ArjMain(4, list);
       MemberDirectories directories;
@@ -164,7 +164,7 @@ TEST(MemberDirectoryTest, AKeptListingIsTheWalkedListingAndOpensNothing) {
   }
 }
 
-// A spec naming one member finds through the directory's index exactly the members, in archive
+// A pattern naming one member finds through the directory's index exactly the members, in archive
 // order, that comparing it with every header finds.
 TEST(MemberDirectoryTest, ANamedMemberFoundByItsIndexIsWhatEveryHeaderComparedFinds) {
   struct Name {
@@ -184,21 +184,21 @@ TEST(MemberDirectoryTest, ANamedMemberFoundByItsIndexIsWhatEveryHeaderComparedFi
     directory.headers.push_back(header);
   }
   directory.indexNames();
-  const char* const specs[] = {"README", "readme.", "ReadMe.Txt", "README.TX", "A.B.C", "A.BC", "AB.C",
+  const char* const patterns[] = {"README", "readme.", "ReadMe.Txt", "README.TX", "A.B.C", "A.BC", "AB.C",
                                ".profile", "SUB.DAT", "DIR\\SUB.DAT", "x", "X.", "\xe9t\xc9.txt",
                                "\xe9T\xc9.TXT", "READ ME.TXT", ".", "NONE.TXT"};
-  for (const char* spec : specs) {
-    SCOPED_TRACE(spec);
-    ASSERT_TRUE(specIsPlainName(spec));
+  for (const char* pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    ASSERT_TRUE(isPlainPattern(pattern));
     std::vector<std::size_t> compared;
     for (std::size_t i = 0; i < directory.headers.size(); ++i) {
-      if (nameMatchesSpec(directory.headers[i].bareName(), spec)) compared.push_back(i);
+      if (nameMatchesPattern(directory.headers[i].bareName(), pattern)) compared.push_back(i);
     }
-    const auto indexed = directory.named(spec);
+    const auto indexed = directory.named(pattern);
     EXPECT_EQ(std::vector<std::size_t>(indexed.begin(), indexed.end()), compared);
   }
-  EXPECT_FALSE(specIsPlainName("*.TXT"));
-  EXPECT_FALSE(specIsPlainName("READ?E"));
+  EXPECT_FALSE(isPlainPattern("*.TXT"));
+  EXPECT_FALSE(isPlainPattern("READ?E"));
 }
 
 }  // namespace
