@@ -193,9 +193,9 @@ bool readEntry(int folder, const char* name, unsigned char type, bool& isDirecto
 // of a folder or a link is asked each time.
 bool keepsStatusOf(bool watched, bool isDirectory, bool isLink) { return watched && !isDirectory && !isLink; }
 
-// The names of the open folder's files and directories, read in large blocks.
-void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& directories,
-               std::vector<bool>& links) {
+// The open folder's files and directories, read in large blocks, as entries without their DOS
+// names (in the order the host gives them).
+void readEntries(int folder, std::vector<DirEntry>& entries) {
   alignas(dirent64) std::array<char, 32 * 1024> block;
   for (;;) {
     const ssize_t got = ::getdents64(folder, block.data(), block.size());
@@ -207,11 +207,58 @@ void readNames(int folder, std::vector<std::string>& names, std::vector<bool>& d
       bool isDirectory = false;
       bool isLink = false;
       if (!readEntry(folder, e->d_name, e->d_type, isDirectory, isLink)) continue;
-      names.emplace_back(e->d_name);
-      directories.push_back(isDirectory);
-      links.push_back(isLink);
+      DirEntry& entry = entries.emplace_back();
+      entry.hostName = e->d_name;
+      entry.hidden = entry.hostName.front() == '.';
+      entry.isDirectory = isDirectory;
+      entry.isLink = isLink;
     }
   }
+}
+
+// Gives the entries their DOS names and FCB forms and sorts them by DOS name, when every host
+// name is its own DOS name (shortnames::ownShortName) and no two are equal but for case: what
+// shortnames::assignShortNames makes of such a folder, in one pass over each name. False, with
+// the entries in their order, when any needs more.
+bool takeOwnNames(std::vector<DirEntry>& entries) {
+  std::vector<shortnames::OrderKey> keys(entries.size());
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!shortnames::ownShortName(entries[i].hostName, entries[i].dosName, entries[i].fcb)) return false;
+    keys[i] = shortnames::orderKey(entries[i].dosName);
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return keys[a] != keys[b] ? keys[a] < keys[b] : entries[a].dosName < entries[b].dosName;
+  });
+  for (std::size_t k = 1; k < order.size(); ++k)
+    if (entries[order[k - 1]].dosName == entries[order[k]].dosName) return false;
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  entries = std::move(sorted);
+  return true;
+}
+
+// Gives the entries their DOS names as shortnames::assignShortNames makes them (`previous`: the
+// aliases the folder had) and sorts them by DOS name; `memory` receives the aliases handed out.
+void assignNames(std::vector<DirEntry>& entries, const std::map<std::string, std::string>& previous,
+                 std::map<std::string, std::string>& memory) {
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (const DirEntry& entry : entries) names.push_back(entry.hostName);
+  std::vector<std::size_t> order;  // the names in DOS name order
+  std::vector<std::string> dosNames = shortnames::assignShortNames(names, previous, &order);
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::size_t i : order) {
+    DirEntry& entry = sorted.emplace_back(std::move(entries[i]));
+    // A name that is its host name upper-cased needs no alias to be remembered.
+    if (!shortnames::isUpperOf(dosNames[i], entry.hostName)) memory[entry.hostName] = dosNames[i];
+    entry.dosName = std::move(dosNames[i]);
+    entry.fcb = shortnames::toFcb(entry.dosName);
+  }
+  entries = std::move(sorted);
 }
 
 // The aliases `dir` had: those of this run, else those its record in the machine folder keeps
@@ -253,31 +300,18 @@ Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& sign
   listing.folder = std::move(folder);
   ++s.scans;
 
-  std::vector<std::string> names;
-  std::vector<bool> directories;
-  std::vector<bool> links;
+  std::vector<DirEntry>& entries = listing.entries;
   if (listing.folder.get() >= 0) {
     // Watched before it is read: a change made while it is read is reported.
     listing.watch = s.watching && listing.racy ? s.watch.watch(listing.folder.get()) : -1;
-    readNames(listing.folder.get(), names, directories, links);
+    entries.reserve(64);
+    readEntries(listing.folder.get(), entries);
   }
   const std::string& key = dir.native();
-  std::vector<std::size_t> order;  // the names in DOS name order
-  std::vector<std::string> dosNames = shortnames::assignShortNames(names, rememberedAliases(key, dir), &order);
+  const std::map<std::string, std::string>& previous = rememberedAliases(key, dir);
   std::map<std::string, std::string> memory;
-  listing.entries.reserve(names.size());
-  for (const std::size_t i : order) {
-    // A name that is its host name upper-cased needs no alias to be remembered.
-    if (!shortnames::isUpperOf(dosNames[i], names[i])) memory[names[i]] = dosNames[i];
-    DirEntry& entry = listing.entries.emplace_back();
-    entry.hidden = names[i].front() == '.';
-    entry.isDirectory = directories[i];
-    entry.isLink = links[i];
-    entry.keepsStatus = keepsStatusOf(listing.watch >= 0, directories[i], links[i]);
-    entry.hostName = std::move(names[i]);
-    entry.dosName = std::move(dosNames[i]);
-    entry.fcb = shortnames::toFcb(entry.dosName);
-  }
+  if (!takeOwnNames(entries)) assignNames(entries, previous, memory);
+  for (DirEntry& entry : entries) entry.keepsStatus = keepsStatusOf(listing.watch >= 0, entry.isDirectory, entry.isLink);
   rememberAliases(key, dir, std::move(memory));
   return listing;
 }

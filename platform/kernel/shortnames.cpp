@@ -129,6 +129,50 @@ std::string makeAlias(std::string_view hostName, unsigned n) {
 
 namespace {
 
+// Each byte as an upper-case 8.3 name holds it ('a' -> 'A'), or 0 when no 8.3 name holds it.
+constexpr std::array<char, 256> kShortNameChars = [] {
+  std::array<char, 256> chars{};
+  for (int b = 0x80; b < 0x100; ++b) chars[static_cast<std::size_t>(b)] = static_cast<char>(b);
+  for (char b = 'A'; b <= 'Z'; ++b) chars[static_cast<unsigned char>(b)] = b;
+  for (char b = 'a'; b <= 'z'; ++b) chars[static_cast<unsigned char>(b)] = static_cast<char>(b - 'a' + 'A');
+  for (char b = '0'; b <= '9'; ++b) chars[static_cast<unsigned char>(b)] = b;
+  for (char b : kPunctuationAllowed) chars[static_cast<unsigned char>(b)] = b;
+  return chars;
+}();
+
+// Puts `field` upper-cased into `out` and `fcb` from `at` on; false when a byte of it has no
+// place in an 8.3 name. Tells whether a byte above 0x7F is among them.
+bool putShortField(std::string_view field, std::size_t at, char* out, char* fcb, bool& above7F) {
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const char ch = kShortNameChars[static_cast<unsigned char>(field[i])];
+    if (ch == 0) return false;
+    above7F |= static_cast<unsigned char>(ch) >= 0x80;
+    out[i] = ch;
+    fcb[at + i] = ch;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ownShortName(std::string_view hostName, std::string& dosName, std::array<char, 11>& fcb) {
+  const auto dot = hostName.find('.');
+  const std::string_view base = hostName.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
+  const bool fits = !base.empty() && base.size() <= 8 && (dot == std::string_view::npos || (!extension.empty() && extension.size() <= 3));
+  fcb.fill(' ');
+  dosName.assign(hostName);  // its '.' stays; a second one fails as no 8.3 character
+  bool above7F = false;
+  if (fits && putShortField(base, 0, dosName.data(), fcb.data(), above7F) &&
+      (extension.empty() || putShortField(extension, 8, dosName.data() + dot + 1, fcb.data(), above7F)) &&
+      !(above7F && hasUtf8Characters(hostName)))
+    return true;
+  dosName.clear();
+  return false;
+}
+
+namespace {
+
 // The DOS names already given in one directory: those kept as they stand, sorted, and the
 // few given out beside them (aliases), so that a directory of valid names costs no set.
 class TakenNames {
@@ -149,18 +193,6 @@ class TakenNames {
 
 namespace {
 
-// `hostName` upper-cased into `out` when that is a valid 8.3 name without UTF-8 characters;
-// false (and `out` empty) otherwise.
-bool ownShortName(const std::string& hostName, std::string& out) {
-  out.assign(hostName);
-  for (char& ch : out) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  if (isValid83(out) && !hasUtf8Characters(hostName)) return true;
-  out.clear();
-  return false;
-}
-
 // Sorts positions by the names at them, as their text orders them.
 void sortByName(std::vector<std::size_t>& positions, const std::vector<std::string>& names) {
   std::vector<OrderKey> keys(names.size());
@@ -180,8 +212,9 @@ std::vector<std::string> assignShortNames(const std::vector<std::string>& hostNa
   std::vector<std::string> result(hostNames.size());
   std::vector<std::size_t> valid;
   valid.reserve(hostNames.size());
+  std::array<char, 11> fcb;  // not kept here
   for (std::size_t i = 0; i < hostNames.size(); ++i)
-    if (ownShortName(hostNames[i], result[i])) valid.push_back(i);
+    if (ownShortName(hostNames[i], result[i], fcb)) valid.push_back(i);
   std::vector<OrderKey> keys(hostNames.size());
   for (std::size_t i : valid) keys[i] = orderKey(result[i]);
   std::sort(valid.begin(), valid.end(), [&](std::size_t a, std::size_t b) {

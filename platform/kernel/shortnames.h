@@ -37,6 +37,12 @@ std::optional<std::string> truncate83(std::string_view component);
 // in 8 characters, the extension from after the last '.', cut to 3.
 std::string makeAlias(std::string_view hostName, unsigned n);
 
+// A host name's own DOS name, when it has one, and that name's FCB form, made in one pass over
+// the name: the name upper-cased when that is a valid 8.3 name (isValid83) and the name holds
+// no UTF-8 character (hasUtf8Characters). False, with `dosName` empty, when it has none (it
+// needs an alias).
+bool ownShortName(std::string_view hostName, std::string& dosName, std::array<char, 11>& fcb);
+
 // True when a host name holds a UTF-8 character outside ASCII ("ümlaut.wav"): it has no DOS
 // name of its own, only an alias (bytes that form no UTF-8 character, such as a code-page
 // byte a DOS program wrote, are taken as they are).
