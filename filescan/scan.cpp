@@ -3,6 +3,8 @@
 #include "platform/kernel/dosfiles.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace filescan {
 
@@ -10,10 +12,8 @@ namespace {
 
 constexpr unsigned kOrdinaryFiles = 0;
 
-std::string foundName(const px::dos::find_t& found) {
-  const char* end = std::find(found.name, found.name + sizeof found.name, '\0');
-  return std::string(found.name, end);
-}
+// The name in a find record, as it stands there.
+std::string_view foundName(const px::dos::find_t& found) { return {found.name, strnlen(found.name, sizeof found.name)}; }
 
 std::string lastPart(const std::string& path) { return path.substr(directoryOf(path).size()); }
 
@@ -34,7 +34,7 @@ std::string shortPattern(const std::string& searchPath) {
 
 int Scanner::scan(const std::string& searchPath, bool recursive) { return scanPath(searchPath, recursive); }
 
-int Scanner::addEntry(const std::string& searchPath, const std::string& directory, const std::string& foundName,
+int Scanner::addEntry(const std::string& searchPath, const std::string& directory, std::string_view foundName,
                       DWORD size, WORD date, WORD time) {
   FileEntry& e = scratch_;  // its strings keep their room from entry to entry
   e.directory = directory;
@@ -44,8 +44,8 @@ int Scanner::addEntry(const std::string& searchPath, const std::string& director
     e.name = foundName;
     e.extension.clear();
   } else {
-    e.name.assign(foundName, 0, dot + 1);
-    e.extension.assign(foundName, dot + 1, 3);
+    e.name.assign(foundName.substr(0, dot + 1));
+    e.extension.assign(foundName.substr(dot + 1, 3));
   }
   e.size = size;
   e.date = date;
@@ -83,12 +83,12 @@ int Scanner::scanPath(const std::string& searchPath, bool recursive) {
   for (unsigned error = px::dos::_dos_findfirst(everything.c_str(), px::dos::_A_SUBDIR, &found); error == 0;
        error = px::dos::_dos_findnext(&found)) {
     if (escape()) return 1;
-    const std::string name = foundName(found);
+    const std::string_view name = foundName(found);
     if (name.empty() || name[0] == '.') continue;
     // What the find record calls a plain file is one; anything else has its attributes
     // queried by path, and one that cannot be queried is scanned as a directory.
     if ((found.attrib & px::dos::_A_SUBDIR) == 0) continue;
-    const std::string child = directory + name;
+    const std::string child = directory + std::string(name);
     unsigned attributes = 0;
     const bool isDirectory = px::dos::_dos_getfileattr(child.c_str(), &attributes) != 0 || (attributes & px::dos::_A_SUBDIR);
     if (!isDirectory) continue;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace filescan {
@@ -44,7 +45,7 @@ class Scanner {
 
  private:
   int scanPath(const std::string& searchPath, bool recursive);
-  int addEntry(const std::string& searchPath, const std::string& directory, const std::string& foundName, DWORD size,
+  int addEntry(const std::string& searchPath, const std::string& directory, std::string_view foundName, DWORD size,
                WORD date, WORD time);
   bool escape() const { return hooks_.escapePressed && hooks_.escapePressed(); }
 

@@ -68,12 +68,12 @@ AliasRecords::AliasRecords(fs::path machineDir) {
   dir_ = machineDir_ / kRecordFolder;
 }
 
-std::string AliasRecords::keyOf(const fs::path& folder) const {
+std::string AliasRecords::keyOf(const std::string& folder) const {
   // A folder of the machine is named from the machine folder, so a machine folder moved
   // elsewhere keeps its aliases; any other by its whole path. A folder named whole and normal
   // (every folder a listing reads, when the machine folder is named so) needs only its text
   // compared.
-  const std::string& text = folder.native();
+  const std::string& text = folder;
   const std::string& machineText = machineDir_.native();
   if (wholeAndNormal(text) && wholeAndNormal(machineText)) {
     if (text.size() > machineText.size() && text[machineText.size()] == '/' && text.starts_with(machineText))
@@ -87,10 +87,12 @@ std::string AliasRecords::keyOf(const fs::path& folder) const {
 }
 
 std::string AliasRecords::fileNameOf(const std::string& key) {
-  char name[24];
-  std::snprintf(name, sizeof name, "%016llx.txt", static_cast<unsigned long long>(SuiteFileRecord::digest(
-                                                  std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()))));
-  return name;
+  // The key's digest in 16 lower-case hex digits, then ".txt".
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::uint64_t digest = SuiteFileRecord::digest(std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+  std::string name(16, '0');
+  for (std::size_t i = name.size(); i-- > 0; digest >>= 4) name[i] = kDigits[digest & 0xF];
+  return name + ".txt";
 }
 
 const std::unordered_set<std::string>& AliasRecords::present() {
@@ -102,7 +104,7 @@ const std::unordered_set<std::string>& AliasRecords::present() {
   return present_;
 }
 
-std::map<std::string, std::string> AliasRecords::read(const fs::path& folder) {
+std::map<std::string, std::string> AliasRecords::read(const std::string& folder) {
   std::map<std::string, std::string> aliases;
   if (dir_.empty() || present().empty()) return aliases;
   const std::string key = keyOf(folder);
@@ -113,7 +115,7 @@ std::map<std::string, std::string> AliasRecords::read(const fs::path& folder) {
   return aliases;
 }
 
-bool AliasRecords::write(const fs::path& folder, const std::map<std::string, std::string>& aliases) {
+bool AliasRecords::write(const std::string& folder, const std::map<std::string, std::string>& aliases) {
   if (dir_.empty()) return false;
   const std::string key = keyOf(folder);
   const std::string fileName = fileNameOf(key);

@@ -17,14 +17,14 @@ class AliasRecords {
   // Records below `machineDir` (empty: nothing is kept).
   explicit AliasRecords(std::filesystem::path machineDir);
 
-  // The aliases recorded for a host folder: host name -> alias (empty when none is
-  // recorded or the record is damaged).
-  std::map<std::string, std::string> read(const std::filesystem::path& folder);
+  // The aliases recorded for a host folder (its host path): host name -> alias (empty when
+  // none is recorded or the record is damaged).
+  std::map<std::string, std::string> read(const std::string& folder);
   // Records a folder's aliases (none: drops its record). False when it could not be kept.
-  bool write(const std::filesystem::path& folder, const std::map<std::string, std::string>& aliases);
+  bool write(const std::string& folder, const std::map<std::string, std::string>& aliases);
 
  private:
-  std::string keyOf(const std::filesystem::path& folder) const;
+  std::string keyOf(const std::string& folder) const;
   // The name of the record file of a folder's key, in the records' folder.
   static std::string fileNameOf(const std::string& key);
   // Which records exist, read from the host once.

@@ -48,21 +48,24 @@ struct ConvertedTime {
 };
 
 struct FindState {
-  std::vector<fs::path> directories;                 // search directory ids
+  std::vector<std::string> directories;              // search directory ids: host paths
   std::unordered_map<std::string, std::uint32_t> idOf;
   std::map<std::string, std::string> environment;    // what getenv handed out
   std::function<void(std::uint64_t)> observer;       // setFindObserver
   std::uint64_t handedOut = 0;
   ConvertedTime lastTime;                            // the last date and time converted
+  shortnames::FcbPattern lastPattern;                // the pattern of the last search
 };
 
 FindState& findState() { return machine().state<FindState>(); }
 
-std::uint32_t directoryId(const fs::path& dir) {
+std::uint32_t directoryId(const std::string& dir) {
   auto& s = findState();
-  auto [it, added] = s.idOf.emplace(dir.string(), static_cast<std::uint32_t>(s.directories.size()));
-  if (added) s.directories.push_back(dir);
-  return it->second;
+  if (const auto known = s.idOf.find(dir); known != s.idOf.end()) return known->second;
+  const auto id = static_cast<std::uint32_t>(s.directories.size());
+  s.idOf.emplace(dir, id);
+  s.directories.push_back(dir);
+  return id;
 }
 
 // The search state kept in find_t.reserved: bytes 0-17 the search, 18-20 where in the
@@ -123,7 +126,7 @@ void dosDateTime(ConvertedTime& last, std::time_t when, WORD& date, WORD& time) 
   last = ConvertedTime{when, date, time, true};
 }
 
-unsigned attributesOf(const fs::path& host, bool isDirectory, bool hidden) {
+unsigned attributesOf(const std::string& host, bool isDirectory, bool hidden) {
   unsigned attributes = isDirectory ? _A_SUBDIR : _A_ARCH;
   if (hidden) attributes |= _A_HIDDEN;
   if (!isDirectory && fileio::isReadOnlyFile(host)) attributes |= _A_RDONLY;
@@ -136,12 +139,16 @@ struct ResumePoint {
   std::string_view name;        // in the find record: used before the record is filled again
 };
 
-bool wanted(const SearchKey& key, const std::array<char, 11>& name, unsigned attributes) {
+// The search's pattern made ready for matching (the same search asks again and again).
+const shortnames::FcbPattern& patternOf(FindState& s, const SearchKey& key) {
+  if (s.lastPattern.pattern() != key.pattern) s.lastPattern = shortnames::FcbPattern(key.pattern);
+  return s.lastPattern;
+}
+
+bool wanted(const SearchKey& key, const shortnames::FcbPattern& pattern, const std::array<char, 11>& name,
+            unsigned attributes) {
   if ((attributes & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR) & ~key.attributes) != 0) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (key.pattern[i] != '?' && key.pattern[i] != name[i]) return false;
-  }
-  return true;
+  return pattern.matches(name);
 }
 
 void fill(FindState& s, find_t& f, const EntryStatus* st, std::string_view dosName, unsigned attributes) {
@@ -154,21 +161,29 @@ void fill(FindState& s, find_t& f, const EntryStatus* st, std::string_view dosNa
   f.name[length] = '\0';
 }
 
+// The host path of the folder holding `dir` (a folder below a drive's folder), as
+// std::filesystem::path::parent_path gives it.
+std::string parentOf(const std::string& dir) {
+  const std::size_t slash = dir.rfind('/');
+  return slash == std::string::npos ? std::string() : dir.substr(0, slash == 0 ? 1 : slash);
+}
+
 // What the host says of the folder listed (rank 0, ".") or of its parent (rank 1, ".."): as
 // the folder's watched listing took it, else asked through the listing's open folder when
 // there is one, else by path.
-bool dotStatus(int rank, int folder, const fs::path& dir, EntryStatus& st) {
-  const fs::path which = rank == 0 ? dir : dir.parent_path();
+bool dotStatus(int rank, int folder, const std::string& dir, EntryStatus& st) {
+  const std::string which = rank == 0 ? dir : parentOf(dir);
   if (keptFolderStatus(which, st)) return true;
   if (folder >= 0) return hostEntryStatus(folder, dir, rank == 0 ? "" : "..", st);
   return hostEntryStatus(-1, which, "", st);
 }
 
 // "." (rank 0) and ".." (rank 1) of a subdirectory: handed out first when asked for.
-unsigned findDots(FindState& s, const SearchKey& key, find_t& f, int folder, const fs::path& dir, const ResumePoint* after) {
+unsigned findDots(FindState& s, const SearchKey& key, find_t& f, int folder, const std::string& dir,
+                  const ResumePoint* after) {
   static const std::array<char, 11> kDotNames[2] = {shortnames::toFcb("."), shortnames::toFcb("..")};
   for (int rank = after == nullptr ? 0 : after->rank + 1; rank < 2; ++rank) {
-    if (!wanted(key, kDotNames[rank], _A_SUBDIR)) continue;
+    if (!wanted(key, patternOf(s, key), kDotNames[rank], _A_SUBDIR)) continue;
     EntryStatus st;
     const bool known = dotStatus(rank, folder, dir, st);
     fill(s, f, known ? &st : nullptr, rank == 0 ? "." : "..", _A_SUBDIR);
@@ -191,13 +206,14 @@ std::vector<DirEntry>::const_iterator resumeAt(const std::vector<DirEntry>& entr
 // handed out is read from the host.
 unsigned findIn(FindState& s, const std::vector<DirEntry>& entries, int folder, const SearchKey& key, find_t& f,
                 const ResumePoint* after) {
-  const fs::path& dir = s.directories[key.directory];
+  const std::string& dir = s.directories[key.directory];
   if (!key.root && (after == nullptr || after->rank < 2) && findDots(s, key, f, folder, dir, after) == 0) return 0;
   auto it = entries.begin();
   if (after != nullptr && after->rank == 2) it = resumeAt(entries, *after, loadPosition(f));
+  const shortnames::FcbPattern& pattern = patternOf(s, key);
   for (; it != entries.end(); ++it) {
     const unsigned attributes = (it->isDirectory ? _A_SUBDIR : _A_ARCH) | (it->hidden ? _A_HIDDEN : 0u);
-    if (!wanted(key, it->fcb, attributes)) continue;
+    if (!wanted(key, pattern, it->fcb, attributes)) continue;
     EntryStatus st;
     const bool known = entryStatus(*it, folder, dir, st);
     fill(s, f, known ? &st : nullptr, it->dosName, attributes);
@@ -312,7 +328,7 @@ unsigned _dos_getfileattr(const char* path, unsigned* attributes) {
   const DosPath p = resolveDosPath(path ? path : "");
   if (p.error != 0) return static_cast<unsigned>(p.error);
   if (!p.exists) return doserr::kFileNotFound;
-  const bool hidden = !p.isRoot && p.host.filename().string().front() == '.';
+  const bool hidden = !p.isRoot && p.hostName().front() == '.';
   if (attributes != nullptr) *attributes = attributesOf(p.host, p.isDirectory, hidden);
   return 0;
 }

@@ -263,7 +263,7 @@ void assignNames(std::vector<DirEntry>& entries, const std::map<std::string, std
 
 // The aliases `dir` had: those of this run, else those its record in the machine folder keeps
 // (read once a run).
-const std::map<std::string, std::string>& rememberedAliases(const std::string& key, const fs::path& dir) {
+const std::map<std::string, std::string>& rememberedAliases(const std::string& key, const std::string& dir) {
   PathState& s = pathState();
   auto it = s.aliases.find(key);
   if (it == s.aliases.end() && s.recordRead.insert(key).second) {
@@ -275,7 +275,7 @@ const std::map<std::string, std::string>& rememberedAliases(const std::string& k
 }
 
 // Keeps `memory` as the aliases of `dir`, in this run and, when they changed, in its record.
-void rememberAliases(const std::string& key, const fs::path& dir, std::map<std::string, std::string> memory) {
+void rememberAliases(const std::string& key, const std::string& dir, std::map<std::string, std::string> memory) {
   PathState& s = pathState();
   auto it = s.aliases.find(key);
   const bool had = it != s.aliases.end();
@@ -292,7 +292,7 @@ void rememberAliases(const std::string& key, const fs::path& dir, std::map<std::
 
 // Reads the open folder into a listing of `dir`, watching it when the host can and its stamp
 // cannot tell a change made within the host clock's tick after it (it changed just now).
-Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& signature) {
+Listing scan(const std::string& dir, FolderDescriptor folder, const HostStamp& signature) {
   PathState& s = pathState();
   Listing listing;
   listing.signature = signature;
@@ -307,7 +307,7 @@ Listing scan(const fs::path& dir, FolderDescriptor folder, const HostStamp& sign
     entries.reserve(64);
     readEntries(listing.folder.get(), entries);
   }
-  const std::string& key = dir.native();
+  const std::string& key = dir;
   const std::map<std::string, std::string>& previous = rememberedAliases(key, dir);
   std::map<std::string, std::string> memory;
   if (!takeOwnNames(entries)) assignNames(entries, previous, memory);
@@ -512,7 +512,7 @@ const Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
     if (it != listings.end()) forget(it);
     return nullptr;
   }
-  Listing& kept = keep(key, scan(fs::path(dir), std::move(folder), *signature));
+  Listing& kept = keep(key, scan(dir, std::move(folder), *signature));
   if (kept.folder.get() >= 0) {
     kept.self = statusOf(st);
     kept.selfAskedIn = pathState().statusGeneration;
@@ -701,20 +701,20 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
   return std::nullopt;
 }
 
-const std::vector<DirEntry>* listDirectory(const fs::path& hostDirectory, bool revalidate, int* folder) {
+const std::vector<DirEntry>* listDirectory(const std::string& hostDirectory, bool revalidate, int* folder) {
   if (revalidate) followHostChanges();
   const Listing* listing = nullptr;
   PathState& s = pathState();
-  if (!revalidate && s.mostRecent != nullptr && s.recentlyUsed.front() == hostDirectory.native()) {
+  if (!revalidate && s.mostRecent != nullptr && s.recentlyUsed.front() == hostDirectory) {
     listing = s.mostRecent;  // a find-next in the folder of the last search
   } else if (!revalidate) {
-    auto it = s.listings.find(hostDirectory.native());
+    auto it = s.listings.find(hostDirectory);
     if (it != s.listings.end()) {
       markUsed(it->second);
       listing = &it->second;
     }
   }
-  if (listing == nullptr) listing = listingOf(hostDirectory.native());
+  if (listing == nullptr) listing = listingOf(hostDirectory);
   if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
   return listing ? &listing->entries : nullptr;
 }
@@ -723,11 +723,11 @@ const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int
   // The resolution has just taken in the host's changes.
   PathState& s = pathState();
   const Listing* listing = nullptr;
-  if (!directory.isRoot && s.mostRecent != nullptr && s.recentlyUsed.front() == directory.hostDirectory.native()) {
-    const std::string name = directory.host.filename().native();
-    listing = listingOf(directory.host.native(), FolderPlace{s.mostRecent->folder.get(), &name});
+  if (!directory.isRoot && s.mostRecent != nullptr && s.recentlyUsed.front() == directory.hostDirectory) {
+    const std::string name = directory.hostName();
+    listing = listingOf(directory.host, FolderPlace{s.mostRecent->folder.get(), &name});
   } else {
-    listing = listingOf(directory.host.native());
+    listing = listingOf(directory.host);
   }
   if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
   return listing ? &listing->entries : nullptr;
@@ -773,17 +773,17 @@ DirEntry madeEntry(const std::string& hostName, bool isDirectory, bool watched) 
 
 }  // namespace
 
-bool hostEntryStatus(int folder, const fs::path& path, const char* entry, EntryStatus& status) {
+bool hostEntryStatus(int folder, const std::string& path, const char* entry, EntryStatus& status) {
   struct stat st {};
   const bool known = folder >= 0 ? (entry[0] == '\0' ? ::fstat(folder, &st) : ::fstatat(folder, entry, &st, 0)) == 0
-                                 : ::stat((entry[0] == '\0' ? path : path / entry).c_str(), &st) == 0;
+                                 : ::stat((entry[0] == '\0' ? path : hostChild(path, entry)).c_str(), &st) == 0;
   if (known) status = statusOf(st);
   return known;
 }
 
-bool keptFolderStatus(const fs::path& hostDirectory, EntryStatus& status) {
+bool keptFolderStatus(const std::string& hostDirectory, EntryStatus& status) {
   const PathState& s = pathState();
-  const auto it = s.listings.find(hostDirectory.native());
+  const auto it = s.listings.find(hostDirectory);
   if (it == s.listings.end()) return false;
   const Listing& listing = it->second;
   if (listing.watch >= 0 ? listing.selfAskedIn != s.statusGeneration : listing.selfCheckedIn != s.hostCall) return false;
@@ -791,7 +791,7 @@ bool keptFolderStatus(const fs::path& hostDirectory, EntryStatus& status) {
   return true;
 }
 
-bool entryStatus(const DirEntry& entry, int folder, const fs::path& hostDirectory, EntryStatus& status) {
+bool entryStatus(const DirEntry& entry, int folder, const std::string& hostDirectory, EntryStatus& status) {
   const std::uint64_t now = pathState().statusGeneration;
   if (entry.keepsStatus && entry.statusAskedIn == now) {
     status = entry.status;

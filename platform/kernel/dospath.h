@@ -61,13 +61,17 @@ struct DosPath {
   int error = 0;                 // 0, or doserr::kPathNotFound / kInvalidDrive / kNotReady
   char drive = 0;                // 'A'..'Z'
   std::string dosPath;           // canonical: "C:\WINDOWS\WIN.INI", "C:\" for a root
-  std::filesystem::path host;    // the existing entry, or the name a create makes
-  std::filesystem::path hostDirectory;  // the host folder holding the last component
+  std::string host;              // host path of the existing entry, or of the name a create makes
+  std::string hostDirectory;     // host path of the folder holding the last component
   std::string name;              // the last component's 8.3 name ("" for a root)
   bool exists = false;
   bool isDirectory = false;
   bool isRoot = false;
   bool validName = true;         // false: the last component cannot name a file (wildcards...)
+
+  // The last part of `host`: the entry's name in its host folder (for a root, the drive's
+  // folder's own name), as std::filesystem::path::filename gives it.
+  std::string hostName() const { return host.substr(host.rfind('/') + 1); }
 };
 
 DosPath resolveDosPath(std::string_view path);
@@ -104,7 +108,7 @@ struct DirEntry {
 // walks the snapshot its find-first took; changes through the file calls still show).
 // `folder`, when given, receives a descriptor of the listed folder (-1 when there is none)
 // for reading its entries relative to it; it is valid as long as the result.
-const std::vector<DirEntry>* listDirectory(const std::filesystem::path& hostDirectory, bool revalidate = true,
+const std::vector<DirEntry>* listDirectory(const std::string& hostDirectory, bool revalidate = true,
                                            int* folder = nullptr);
 
 // The same for a directory that resolveDosPath found in this very call (an existing
@@ -116,13 +120,13 @@ const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int
 // The status of an entry of a listing listDirectory or listResolvedDirectory gave (`folder`
 // and `hostDirectory` as they gave them): asked of the host once while the listing is watched
 // and no change was reported since, else every time. False when the host cannot say.
-bool entryStatus(const DirEntry& entry, int folder, const std::filesystem::path& hostDirectory, EntryStatus& status);
+bool entryStatus(const DirEntry& entry, int folder, const std::string& hostDirectory, EntryStatus& status);
 // The status of a folder itself as its watched listing took it, while no change was reported
 // since, or as the check of its listing's stamp took it in this very call (a find-next goes on
 // from its find-first); false when there is none such.
-bool keptFolderStatus(const std::filesystem::path& hostDirectory, EntryStatus& status);
+bool keptFolderStatus(const std::string& hostDirectory, EntryStatus& status);
 // The same of a host file or folder, asked now; `entry` "" names the folder itself.
-bool hostEntryStatus(int folder, const std::filesystem::path& path, const char* entry, EntryStatus& status);
+bool hostEntryStatus(int folder, const std::string& path, const char* entry, EntryStatus& status);
 
 // The file calls tell the cache what they are about to change in a folder, then what they
 // changed: a kept listing of it is watched before the change (or dropped when its folder's

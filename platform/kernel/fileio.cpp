@@ -183,7 +183,7 @@ Opened create(const DosPath& path, unsigned attributes, bool exclusive) {
   const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0), 0666);
   if (fd < 0) return {HFILE_ERROR, fail(errno == EEXIST ? doserr::kFileExists : doserr::kAccessDenied)};
   releaseSpace(path.drive, oldSize);
-  if (!path.exists) noteEntryAdded(path.hostDirectory, path.host.filename().native(), false);
+  if (!path.exists) noteEntryAdded(path.hostDirectory, path.hostName(), false);
   if ((attributes & 1) != 0) {
     struct stat st {};
     if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
@@ -328,7 +328,7 @@ int removeFile(const DosPath& path) {
   noteEntryChanging(path.hostDirectory);
   if (::unlink(path.host.c_str()) != 0) return fail(doserr::kAccessDenied);
   releaseSpace(path.drive, size);
-  noteEntryRemoved(path.hostDirectory, path.host.filename().native(), false);
+  noteEntryRemoved(path.hostDirectory, path.hostName(), false);
   return 0;
 }
 
@@ -348,8 +348,8 @@ int renameEntry(const DosPath& from, const DosPath& to, bool replace) {
   if (to.hostDirectory != from.hostDirectory) noteEntryChanging(to.hostDirectory);
   if (std::rename(from.host.c_str(), to.host.c_str()) != 0) return fail(doserr::kAccessDenied);
   releaseSpace(to.drive, replaced);
-  noteEntryRemoved(from.hostDirectory, from.host.filename().native(), from.isDirectory);
-  if (!to.exists) noteEntryAdded(to.hostDirectory, to.host.filename().native(), from.isDirectory);
+  noteEntryRemoved(from.hostDirectory, from.hostName(), from.isDirectory);
+  if (!to.exists) noteEntryAdded(to.hostDirectory, to.hostName(), from.isDirectory);
   return 0;
 }
 
@@ -360,7 +360,7 @@ int makeDirectory(const DosPath& path) {
   if (int error = writableDrive(path.drive)) return fail(error);
   noteEntryChanging(path.hostDirectory);
   if (::mkdir(path.host.c_str(), 0777) != 0) return fail(doserr::kAccessDenied);
-  noteEntryAdded(path.hostDirectory, path.host.filename().native(), true);
+  noteEntryAdded(path.hostDirectory, path.hostName(), true);
   return 0;
 }
 
@@ -372,7 +372,7 @@ int removeDirectory(const DosPath& path) {
   if (currentDirectory(path.drive) == path.dosPath) return fail(doserr::kCurrentDirectory);
   noteEntryChanging(path.hostDirectory);
   if (::rmdir(path.host.c_str()) != 0) return fail(doserr::kAccessDenied);
-  noteEntryRemoved(path.hostDirectory, path.host.filename().native(), true);
+  noteEntryRemoved(path.hostDirectory, path.hostName(), true);
   return 0;
 }
 

@@ -49,7 +49,7 @@ DosPath profilePath(LPCSTR fileName) {
 // The parsed file, or nullptr when it does not exist.
 const ini::IniText* load(const DosPath& path) {
   auto& files = state().files;
-  const std::string key = path.host.string();
+  const std::string key = path.host;
   const auto signature = (path.error == 0 && path.exists && !path.isDirectory) ? signatureOf(path.host) : std::nullopt;
   if (!signature) {
     files.erase(key);
@@ -108,9 +108,9 @@ BOOL save(const DosPath& path, const ini::IniText& text) {
   }
   fileio::logCall("profile", path.dosPath, static_cast<std::int64_t>(bytes.size()));
   const DosPath written = resolveDosPath(path.dosPath);
-  state().files.erase(path.host.string());
+  state().files.erase(path.host);
   if (auto signature = signatureOf(written.host)) {
-    state().files[written.host.string()] = CachedFile{*signature, isRacy(*signature), bytes, text};
+    state().files[written.host] = CachedFile{*signature, isRacy(*signature), bytes, text};
   }
   return TRUE;
 }

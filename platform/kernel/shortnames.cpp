@@ -99,21 +99,6 @@ bool isValid83(std::string_view name) {
   return true;
 }
 
-std::optional<std::string> truncate83(std::string_view component) {
-  const auto dot = component.find('.');
-  const std::string_view base = component.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
-  if (ext.find('.') != std::string_view::npos) return std::nullopt;
-  std::string result;  // at most 12 characters: made in place, without a copy per part
-  for (char ch : base.substr(0, 8)) result += upperChar(ch);
-  if (!ext.empty()) {
-    result += '.';
-    for (char ch : ext.substr(0, 3)) result += upperChar(ch);
-  }
-  if (!isValid83(result)) return std::nullopt;
-  return result;
-}
-
 std::string makeAlias(std::string_view hostName, unsigned n) {
   std::string_view rest = hostName;
   while (!rest.empty() && (rest.front() == '.' || rest.front() == ' ')) rest.remove_prefix(1);
@@ -169,6 +154,22 @@ bool ownShortName(std::string_view hostName, std::string& dosName, std::array<ch
     return true;
   dosName.clear();
   return false;
+}
+
+std::optional<std::string> truncate83(std::string_view component) {
+  const auto dot = component.find('.');
+  const std::string_view base = component.substr(0, std::min<std::size_t>(dot, 8));
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
+  if (base.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
+  const std::string_view extension = ext.substr(0, 3);
+  // At most 12 characters, made in place: "NAME", or "NAME" '.' "EXT".
+  std::string result(base.size() + (extension.empty() ? 0 : 1 + extension.size()), '.');
+  std::array<char, 11> fcb;  // not kept here
+  bool above7F = false;
+  if (!putShortField(base, 0, result.data(), fcb.data(), above7F) ||
+      (!extension.empty() && !putShortField(extension, 8, result.data() + base.size() + 1, fcb.data(), above7F)))
+    return std::nullopt;
+  return result;
 }
 
 namespace {
@@ -295,6 +296,20 @@ bool wildcardMatch(std::string_view pattern, std::string_view name83) {
     if (p[i] != '?' && p[i] != n[i]) return false;
   }
   return true;
+}
+
+FcbPattern::FcbPattern(const std::array<char, 11>& pattern) : pattern_(pattern) {
+  std::array<unsigned char, 12> bytes{};  // what a matching name holds where it counts
+  std::array<unsigned char, 12> mask{};   // 0xFF where it counts
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '?') continue;
+    bytes[i] = static_cast<unsigned char>(pattern[i]);
+    mask[i] = 0xFF;
+  }
+  std::memcpy(&nameBytes_, bytes.data(), 8);
+  std::memcpy(&nameMask_, mask.data(), 8);
+  std::memcpy(&extensionBytes_, bytes.data() + 8, 4);
+  std::memcpy(&extensionMask_, mask.data() + 8, 4);
 }
 
 OrderKey orderKey(std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <compare>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -66,6 +67,28 @@ std::array<char, 11> toFcb(std::string_view nameOrPattern);
 // character or the end of the field, so '*' also matches an empty rest; "*.*" matches every
 // name, "*" only names without an extension.
 bool wildcardMatch(std::string_view pattern, std::string_view name83);
+
+// A wildcard pattern in FCB form (toFcb), matched against names in FCB form as wildcardMatch
+// matches their names: every byte where the pattern has no '?' must be the name's. The
+// bytes are compared eight and three at a time, under a mask of those that count.
+class FcbPattern {
+ public:
+  FcbPattern() : FcbPattern(std::array<char, 11>{}) {}
+  explicit FcbPattern(const std::array<char, 11>& pattern);
+  bool matches(const std::array<char, 11>& name) const {
+    std::uint64_t field = 0;
+    std::uint32_t extension = 0;
+    std::memcpy(&field, name.data(), 8);
+    std::memcpy(&extension, name.data() + 8, 3);
+    return (field & nameMask_) == nameBytes_ && (extension & extensionMask_) == extensionBytes_;
+  }
+  const std::array<char, 11>& pattern() const { return pattern_; }
+
+ private:
+  std::array<char, 11> pattern_{};
+  std::uint64_t nameBytes_ = 0, nameMask_ = 0;            // bytes 0-7: the name field
+  std::uint32_t extensionBytes_ = 0, extensionMask_ = 0;  // bytes 8-10: the extension
+};
 
 // The order of names as two numbers: their first 16 bytes, zero-padded, read big-endian. Two
 // names whose keys differ are ordered as their keys are; equal keys need the names compared

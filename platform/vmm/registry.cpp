@@ -49,7 +49,7 @@ constexpr const char* kRegistryHeader = "PXREG95 1";
 std::filesystem::path registryFile() {
   if (!findDrive('C')) return {};
   const DosPath path = resolveDosPath(windowsDirectory() + "\\SYSTEM.DAT");
-  return path.error ? std::filesystem::path() : path.host;
+  return path.error ? std::filesystem::path() : std::filesystem::path(path.host);
 }
 
 std::string escape(const std::string& text) {

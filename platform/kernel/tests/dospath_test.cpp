@@ -277,7 +277,7 @@ TEST_F(DriveTest, AWideTreeKeepsOnlyRecentListingsAndEveryAliasAsItWas) {
   std::filesystem::remove(hostPath("C/FIRST/Long Name One.wav"));
   const DosPath kept = resolveDosPath("C:\\FIRST\\LONGNA~2.WAV");
   EXPECT_TRUE(kept.exists);
-  EXPECT_EQ(kept.host.filename(), "Long Name Two.wav");
+  EXPECT_EQ(std::filesystem::path(kept.host).filename(), "Long Name Two.wav");
   EXPECT_FALSE(resolveDosPath("C:\\FIRST\\LONGNA~1.WAV").exists);
 }
 

@@ -40,7 +40,7 @@ class ListingCacheTest : public testing::DriveTest {
   // The host file name a DOS path opens ("" when it opens none).
   std::string hostNameOf(const std::string& dosPath) {
     const DosPath p = resolveDosPath(dosPath);
-    return p.error == 0 && p.exists ? p.host.filename().string() : std::string();
+    return p.error == 0 && p.exists ? std::filesystem::path(p.host).filename().string() : std::string();
   }
   // Ends this run of the machine and starts the next on the same machine folder.
   void newRun() {
