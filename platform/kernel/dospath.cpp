@@ -208,7 +208,7 @@ void readEntries(int folder, std::vector<DirEntry>& entries) {
       bool isLink = false;
       if (!readEntry(folder, e->d_name, e->d_type, isDirectory, isLink)) continue;
       DirEntry& entry = entries.emplace_back();
-      entry.hostName = e->d_name;
+      entry.hostName.assign(e->d_name, std::strlen(e->d_name));
       entry.hidden = entry.hostName.front() == '.';
       entry.isDirectory = isDirectory;
       entry.isLink = isLink;
@@ -792,7 +792,7 @@ bool keptFolderStatus(const std::string& hostDirectory, EntryStatus& status) {
 }
 
 bool entryStatus(const DirEntry& entry, int folder, const std::string& hostDirectory, EntryStatus& status) {
-  const std::uint64_t now = pathState().statusGeneration;
+  const std::uint64_t now = entry.keepsStatus ? pathState().statusGeneration : 0;
   if (entry.keepsStatus && entry.statusAskedIn == now) {
     status = entry.status;
     return true;

@@ -1,6 +1,7 @@
 #include "platform/kernel/shortnames.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <set>
 #include <string>
@@ -141,19 +142,30 @@ bool putShortField(std::string_view field, std::size_t at, char* out, char* fcb,
 }  // namespace
 
 bool ownShortName(std::string_view hostName, std::string& dosName, std::array<char, 11>& fcb) {
-  const auto dot = hostName.find('.');
-  const std::string_view base = hostName.substr(0, dot);
-  const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
-  const bool fits = !base.empty() && base.size() <= 8 && (dot == std::string_view::npos || (!extension.empty() && extension.size() <= 3));
-  fcb.fill(' ');
-  dosName.assign(hostName);  // its '.' stays; a second one fails as no 8.3 character
-  bool above7F = false;
-  if (fits && putShortField(base, 0, dosName.data(), fcb.data(), above7F) &&
-      (extension.empty() || putShortField(extension, 8, dosName.data() + dot + 1, fcb.data(), above7F)) &&
-      !(above7F && hasUtf8Characters(hostName)))
-    return true;
+  constexpr std::size_t kLongest = 12;  // "NAME1234.EXT"
   dosName.clear();
-  return false;
+  fcb.fill(' ');
+  std::array<char, kLongest> name;
+  bool above7F = false;
+  // The name field, up to the first '.', is taken while it is found.
+  std::size_t base = 0;
+  for (; base < hostName.size() && hostName[base] != '.'; ++base) {
+    if (base == 8) return false;
+    const char ch = kShortNameChars[static_cast<unsigned char>(hostName[base])];
+    if (ch == 0) return false;
+    above7F |= static_cast<unsigned char>(ch) >= 0x80;
+    name[base] = fcb[base] = ch;
+  }
+  if (base == 0) return false;
+  if (base < hostName.size()) {
+    const std::string_view extension = hostName.substr(base + 1);  // a second '.' fails in it
+    if (extension.empty() || extension.size() > 3) return false;
+    name[base] = '.';
+    if (!putShortField(extension, 8, name.data() + base + 1, fcb.data(), above7F)) return false;
+  }
+  if (above7F && hasUtf8Characters(hostName)) return false;
+  dosName.assign(name.data(), hostName.size());
+  return true;
 }
 
 std::optional<std::string> truncate83(std::string_view component) {
@@ -312,15 +324,27 @@ FcbPattern::FcbPattern(const std::array<char, 11>& pattern) : pattern_(pattern) 
   std::memcpy(&extensionMask_, mask.data() + 8, 4);
 }
 
+namespace {
+
+// The eight bytes from `from` read as one big-endian number.
+std::uint64_t bigEndian(const std::array<unsigned char, 16>& bytes, std::size_t from) {
+  std::uint64_t value = 0;
+  std::memcpy(&value, bytes.data() + from, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The bytes' order turned round: pairs, then pairs of pairs, then the halves.
+    value = ((value & 0x00FF00FF00FF00FFull) << 8) | ((value >> 8) & 0x00FF00FF00FF00FFull);
+    value = ((value & 0x0000FFFF0000FFFFull) << 16) | ((value >> 16) & 0x0000FFFF0000FFFFull);
+    value = (value << 32) | (value >> 32);
+  }
+  return value;
+}
+
+}  // namespace
+
 OrderKey orderKey(std::string_view name) {
   std::array<unsigned char, 16> bytes{};
   std::memcpy(bytes.data(), name.data(), std::min(name.size(), bytes.size()));
-  auto bigEndian = [&bytes](std::size_t from) {
-    std::uint64_t value = 0;
-    for (std::size_t i = from; i < from + 8; ++i) value = (value << 8) | bytes[i];
-    return value;
-  };
-  return OrderKey{bigEndian(0), bigEndian(8)};
+  return OrderKey{bigEndian(bytes, 0), bigEndian(bytes, 8)};
 }
 
 bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
