@@ -197,7 +197,9 @@ unsigned findDots(FindState& s, const SearchKey& key, find_t& f, int folder, con
 // sorted by DOS name).
 std::vector<DirEntry>::const_iterator resumeAt(const std::vector<DirEntry>& entries, const ResumePoint& after,
                                                std::uint32_t position) {
-  if (position < entries.size() && entries[position].dosName == after.name) return entries.begin() + position + 1;
+  if (position < entries.size() && entries[position].dosName.size() == after.name.size() &&
+      std::memcmp(entries[position].dosName.data(), after.name.data(), after.name.size()) == 0)
+    return entries.begin() + position + 1;
   return std::upper_bound(entries.begin(), entries.end(), after.name,
                           [](std::string_view name, const DirEntry& e) { return name < e.dosName; });
 }

@@ -228,11 +228,10 @@ bool takeOwnNames(std::vector<DirEntry>& entries) {
     keys[i] = shortnames::orderKey(entries[i].dosName);
     order[i] = i;
   }
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return keys[a] != keys[b] ? keys[a] < keys[b] : entries[a].dosName < entries[b].dosName;
-  });
+  // An 8.3 name has at most 12 bytes and no NUL: its order key tells it from any other.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   for (std::size_t k = 1; k < order.size(); ++k)
-    if (entries[order[k - 1]].dosName == entries[order[k]].dosName) return false;
+    if (keys[order[k - 1]] == keys[order[k]]) return false;
   std::vector<DirEntry> sorted;
   sorted.reserve(entries.size());
   for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
