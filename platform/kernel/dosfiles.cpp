@@ -141,7 +141,7 @@ struct ResumePoint {
 
 // The search's pattern made ready for matching (the same search asks again and again).
 const shortnames::FcbPattern& patternOf(FindState& s, const SearchKey& key) {
-  if (s.lastPattern.pattern() != key.pattern) s.lastPattern = shortnames::FcbPattern(key.pattern);
+  if (!s.lastPattern.is(key.pattern)) s.lastPattern = shortnames::FcbPattern(key.pattern);
   return s.lastPattern;
 }
 

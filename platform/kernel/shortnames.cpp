@@ -310,7 +310,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view name83) {
   return true;
 }
 
-FcbPattern::FcbPattern(const std::array<char, 11>& pattern) : pattern_(pattern) {
+FcbPattern::FcbPattern(const std::array<char, 11>& pattern) : pattern_(fieldsOf(pattern)) {
   std::array<unsigned char, 12> bytes{};  // what a matching name holds where it counts
   std::array<unsigned char, 12> mask{};   // 0xFF where it counts
   for (std::size_t i = 0; i < pattern.size(); ++i) {

@@ -76,16 +76,29 @@ class FcbPattern {
   FcbPattern() : FcbPattern(std::array<char, 11>{}) {}
   explicit FcbPattern(const std::array<char, 11>& pattern);
   bool matches(const std::array<char, 11>& name) const {
-    std::uint64_t field = 0;
-    std::uint32_t extension = 0;
-    std::memcpy(&field, name.data(), 8);
-    std::memcpy(&extension, name.data() + 8, 3);
-    return (field & nameMask_) == nameBytes_ && (extension & extensionMask_) == extensionBytes_;
+    const Fields fields = fieldsOf(name);
+    return (fields.name & nameMask_) == nameBytes_ && (fields.extension & extensionMask_) == extensionBytes_;
   }
-  const std::array<char, 11>& pattern() const { return pattern_; }
+  // True when this is `pattern` made ready.
+  bool is(const std::array<char, 11>& pattern) const {
+    const Fields fields = fieldsOf(pattern);
+    return fields.name == pattern_.name && fields.extension == pattern_.extension;
+  }
 
  private:
-  std::array<char, 11> pattern_{};
+  // An FCB form's two fields as numbers (the extension's fourth byte 0).
+  struct Fields {
+    std::uint64_t name = 0;
+    std::uint32_t extension = 0;
+  };
+  static Fields fieldsOf(const std::array<char, 11>& fcb) {
+    Fields fields;
+    std::memcpy(&fields.name, fcb.data(), 8);
+    std::memcpy(&fields.extension, fcb.data() + 8, 3);
+    return fields;
+  }
+
+  Fields pattern_;
   std::uint64_t nameBytes_ = 0, nameMask_ = 0;            // bytes 0-7: the name field
   std::uint32_t extensionBytes_ = 0, extensionMask_ = 0;  // bytes 8-10: the extension
 };
