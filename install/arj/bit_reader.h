@@ -37,7 +37,7 @@ class BitReader {
 
   ArchiveInput& input_;
   DWORD compressed_left_bytes_ = 0;
-  std::uint64_t bits_ = 0;   // valid bits at the top
+  std::uint64_t bits_ = 0;   // valid bits at the top; below them zeros or the stream's next bits
   unsigned bits_held_ = 0;
   std::size_t zero_bytes_fed_ = 0;
   std::array<BYTE, kInputChunkBytes> chunk_{};

@@ -6,9 +6,10 @@ namespace install::arj {
 
 namespace {
 
-// Four tables ("slicing by four"): table 0 is the classic 256-entry table, tables 1 to 3 let
-// the loop take four bytes per step.
-using CrcTables = std::array<std::array<DWORD, 256>, 4>;
+// Eight tables ("slicing by eight"): table 0 is the classic 256-entry table; table t gives the
+// register's change for a byte followed by t zero bytes, so one step takes eight bytes.
+constexpr std::size_t kSliceBytes = 8;
+using CrcTables = std::array<std::array<DWORD, 256>, kSliceBytes>;
 
 constexpr CrcTables makeTables() {
   CrcTables tables{};
@@ -28,18 +29,24 @@ constexpr CrcTables makeTables() {
 
 constexpr CrcTables kTables = makeTables();
 
+DWORD littleEndian32(const BYTE* p) {
+  return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
+         static_cast<DWORD>(p[3]) << 24;
+}
+
 }  // namespace
 
 DWORD updateCrc32(DWORD crc, std::span<const BYTE> bytes) {
   const BYTE* p = bytes.data();
   std::size_t left = bytes.size();
-  while (left >= 4) {
-    crc ^= static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-           static_cast<DWORD>(p[3]) << 24;
-    crc = kTables[3][crc & 0xFF] ^ kTables[2][(crc >> 8) & 0xFF] ^ kTables[1][(crc >> 16) & 0xFF] ^
-          kTables[0][crc >> 24];
-    p += 4;
-    left -= 4;
+  while (left >= kSliceBytes) {
+    const DWORD low = crc ^ littleEndian32(p);
+    const DWORD high = littleEndian32(p + 4);
+    crc = kTables[7][low & 0xFF] ^ kTables[6][(low >> 8) & 0xFF] ^ kTables[5][(low >> 16) & 0xFF] ^
+          kTables[4][low >> 24] ^ kTables[3][high & 0xFF] ^ kTables[2][(high >> 8) & 0xFF] ^
+          kTables[1][(high >> 16) & 0xFF] ^ kTables[0][high >> 24];
+    p += kSliceBytes;
+    left -= kSliceBytes;
   }
   while (left-- > 0) crc = (crc >> 8) ^ kTables[0][(crc ^ *p++) & 0xFF];
   return crc;

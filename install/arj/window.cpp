@@ -5,10 +5,10 @@
 namespace install::arj {
 
 Window::Window(MemberSink& sink, DWORD original_bytes)
-    : sink_(sink), original_bytes_(original_bytes), buffer_(kWindowBytes, 0) {}
+    : sink_(sink), original_bytes_(original_bytes), buffer_(std::make_unique_for_overwrite<BYTE[]>(kWindowBytes)) {}
 
 void Window::flush() {
-  if (!sink_.emit(std::span<const BYTE>(buffer_).first(position_))) write_failed_ = true;
+  if (!sink_.emit(std::span<const BYTE>(buffer_.get(), position_))) write_failed_ = true;
   position_ = 0;
 }
 
@@ -16,13 +16,13 @@ void Window::finish() {
   if (position_ > 0) flush();
 }
 
-bool Window::copyMatch(unsigned distance, unsigned length) {
+bool Window::copyMatchAnywhere(unsigned distance, unsigned length) {
   if (distance >= produced_bytes_ || distance >= kWindowBytes) return false;
   const bool runs_past_the_end = length > original_bytes_ - produced_bytes_;
   length = std::min<DWORD>(length, original_bytes_ - produced_bytes_);
   std::size_t source = position_ >= distance + 1 ? position_ - distance - 1 : position_ + kWindowBytes - distance - 1;
   produced_bytes_ += length;
-  BYTE* const data = buffer_.data();
+  BYTE* const data = buffer_.get();
   if (source + length <= kWindowBytes && position_ + length < kWindowBytes) {
     const bool apart = source + length <= position_ || position_ + length <= source;
     if (apart) {

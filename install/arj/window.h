@@ -5,9 +5,9 @@
 #pragma once
 
 #include "install/arj/member_sink.h"
+#include "platform/lzexpand/forward_copy.h"
 
-#include <cstring>
-#include <vector>
+#include <memory>
 
 namespace install::arj {
 
@@ -31,19 +31,33 @@ class Window {
   // repeats bytes; cut at the original size. False when the distance reaches before the
   // first byte produced or beyond the window, or when the match runs past the original size
   // (the data holds more than the header says: a damaged member).
-  bool copyMatch(unsigned distance, unsigned length);
+  bool copyMatch(unsigned distance, unsigned length) {
+    // Most matches reach back within this pass of the window and end before its end.
+    if (distance < position_ && length <= original_bytes_ - produced_bytes_ && length < kWindowBytes - position_) {
+      BYTE* const out = buffer_.get() + position_;
+      px::lz::copyForward(out, out - distance - 1, length);
+      position_ += length;
+      produced_bytes_ += length;
+      return true;
+    }
+    return copyMatchAnywhere(distance, length);
+  }
   // Hands the bytes not yet written to the sink.
   void finish();
 
  private:
+  // Any match: across the window's end, from the previous pass or cut at the original size.
+  bool copyMatchAnywhere(unsigned distance, unsigned length);
   void flush();
+
 
   MemberSink& sink_;
   DWORD original_bytes_;
   DWORD produced_bytes_ = 0;
   std::size_t position_ = 0;
   bool write_failed_ = false;
-  std::vector<BYTE> buffer_;
+  // Not cleared: a match may only reach bytes already produced.
+  std::unique_ptr<BYTE[]> buffer_;
 };
 
 }  // namespace install::arj

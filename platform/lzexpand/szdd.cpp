@@ -1,5 +1,6 @@
 #include "platform/lzexpand/szdd.h"
 
+#include "platform/lzexpand/forward_copy.h"
 #include "platform/lzexpand/lzerror.h"
 
 #include <algorithm>
@@ -120,6 +121,44 @@ bool SzddExpander::nextInputByte(BYTE& value) {
   return true;
 }
 
+std::size_t SzddExpander::expandWholeGroup(BYTE* dest) {
+  const BYTE* in = in_buffer_.data() + in_position_;
+  BYTE* out = dest;
+  std::size_t ring_position = ring_position_;
+  unsigned flags = *in++;
+  for (unsigned item = 0; item < kItemsPerFlagByte; ++item, flags >>= 1) {
+    if ((flags & 1u) != 0) {
+      const BYTE value = *in++;
+      ring_[ring_position] = value;
+      ring_position = (ring_position + 1) & kRingMask;
+      *out++ = value;
+      continue;
+    }
+    std::size_t source = static_cast<std::size_t>(in[0]) | (static_cast<std::size_t>(in[1] & 0xF0) << 4);
+    const unsigned count = (in[1] & 0x0Fu) + kMinMatchBytes;
+    in += 2;
+    if (source + count <= kRingBytes && ring_position + count <= kRingBytes) {
+      // Neither end of the ring is crossed.
+      BYTE* const target = ring_.data() + ring_position;
+      copyForward(target, ring_.data() + source, count);
+      copyForward(out, target, count);
+      out += count;
+      ring_position = (ring_position + count) & kRingMask;
+      continue;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+      const BYTE value = ring_[source];
+      source = (source + 1) & kRingMask;
+      ring_[ring_position] = value;
+      ring_position = (ring_position + 1) & kRingMask;
+      *out++ = value;
+    }
+  }
+  ring_position_ = ring_position;
+  in_position_ = static_cast<std::size_t>(in - in_buffer_.data());
+  return static_cast<std::size_t>(out - dest);
+}
+
 long SzddExpander::read(std::span<BYTE> out) {
   if (read_failed_) return LZERROR_READ;
   const std::size_t wanted = std::min<std::size_t>(out.size(), expanded_bytes_ - produced_bytes_);
@@ -138,11 +177,16 @@ long SzddExpander::read(std::span<BYTE> out) {
       match_bytes_left_ -= static_cast<unsigned>(count);
       continue;
     }
+    if (flag_items_left_ == 0 && in_end_ - in_position_ >= kMaxGroupInputBytes &&
+        wanted - done >= kMaxGroupOutputBytes) {
+      done += expandWholeGroup(dest + done);
+      continue;
+    }
     if (flag_items_left_ == 0) {
       BYTE flag_byte = 0;
       if (!nextInputByte(flag_byte)) break;
       flags_ = flag_byte;
-      flag_items_left_ = 8;
+      flag_items_left_ = kItemsPerFlagByte;
     }
     const bool literal = (flags_ & 1u) != 0;
     flags_ >>= 1;

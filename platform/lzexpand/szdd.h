@@ -32,6 +32,11 @@ inline constexpr std::size_t kRingStartPosition = kRingBytes - 16;
 inline constexpr BYTE kRingFillByte = 0x20;
 inline constexpr unsigned kMinMatchBytes = 3;
 inline constexpr std::size_t kInputBufferBytes = 4096;
+inline constexpr unsigned kItemsPerFlagByte = 8;
+inline constexpr unsigned kMaxMatchBytes = 0x0F + kMinMatchBytes;
+// A flag byte and its eight items take at most 17 input bytes and give at most 144 bytes.
+inline constexpr std::size_t kMaxGroupInputBytes = 1 + 2 * kItemsPerFlagByte;
+inline constexpr std::size_t kMaxGroupOutputBytes = kMaxMatchBytes * kItemsPerFlagByte;
 
 enum class SzddKind {
   Plain,      // no signature: the file is copied as it is
@@ -68,6 +73,10 @@ class SzddExpander {
   void restart();
 
  private:
+  // Expands a flag byte and its eight items into `dest` without a check per item: the caller
+  // makes sure the input buffer holds kMaxGroupInputBytes and `dest` has room for
+  // kMaxGroupOutputBytes. The bytes given.
+  std::size_t expandWholeGroup(BYTE* dest);
   bool nextInputByte(BYTE& value);
   bool refill();
 

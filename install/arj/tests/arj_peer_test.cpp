@@ -67,6 +67,70 @@ TEST_F(ArjPeerTest, EveryMethodExtractsTheOriginalBytes) {
   }
 }
 
+// Data that makes long matches: runs of one byte (each match as long as the method allows,
+// the last one shorter, the window's end crossed inside a match), text with binary pieces in
+// it, and members several windows long. The decoders' copies of matches take fast and general
+// paths by distance and place; the results must be the originals byte for byte.
+TEST_F(ArjPeerTest, RunsMixedDataAndLongMembersExtractByteForByte) {
+  if (!px::testing::requireTool("arj")) return;
+  std::vector<BYTE> mixed = compressibleText(150000, 21);
+  const std::vector<BYTE> noise = randomBytes(30000, 22);
+  for (std::size_t at = 1000; at + 3000 < mixed.size(); at += 17000) {
+    std::copy_n(noise.begin() + static_cast<std::ptrdiff_t>(at % 20000), 3000, mixed.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  std::vector<BYTE> stripes;
+  for (std::size_t i = 0; stripes.size() < 90001; ++i) stripes.insert(stripes.end(), 1 + i % 23, static_cast<BYTE>(i));
+  const auto files = makeFiles({
+      {"run.bin", std::vector<BYTE>(100003, 'A')},
+      {"run3.bin", std::vector<BYTE>(3 * 26624 + 100, 0)},
+      {"stripes.bin", stripes},
+      {"mixed.bin", mixed},
+      {"long.txt", compressibleText(700000, 23)},
+  });
+  for (int method = 1; method <= 4; ++method) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    const std::string archive = "r" + std::to_string(method) + ".arj";
+    ASSERT_EQ(runIn(dir(), "arj a -y -m" + std::to_string(method) + " " + archive +
+                               " run.bin run3.bin stripes.bin mixed.bin long.txt"),
+              0);
+    for (const auto& [name, original] : files) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(listed(archive, name).method, method);
+      const std::string target = "out-" + std::to_string(method) + "-" + name;
+      EXPECT_EQ(extract(archive, name, target), kArjOk);
+      EXPECT_TRUE(readFile(dir() / target) == original);
+    }
+  }
+}
+
+// A member whose data decodes but whose stored CRC does not match is reported (result 1) and
+// leaves nothing: no target where there was none, the old target untouched where there was one.
+TEST_F(ArjPeerTest, ACrcMismatchIsReportedAndNothingIsWritten) {
+  if (!px::testing::requireTool("arj")) return;
+  makeFiles({{"text.txt", compressibleText(60000, 31)}});
+  for (int method = 0; method <= 4; ++method) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    const std::string name = "c" + std::to_string(method);
+    ASSERT_EQ(runIn(dir(), "arj a -y -m" + std::to_string(method) + " " + name + ".arj text.txt"), 0);
+    std::vector<BYTE> archive = readFile(dir() / (name + ".arj"));
+    constexpr std::size_t kOriginalCrcOffset = 20;
+    const std::size_t crc_at = firstMemberOffset(archive) + 4 + kOriginalCrcOffset;
+    patchFirstMember(archive, kOriginalCrcOffset, static_cast<BYTE>(archive[crc_at] ^ 0x01));
+    writeFile(dir() / (name + "bad.arj"), archive);
+
+    EXPECT_EQ(extract(name + "bad.arj", "TEXT.TXT", name + "-new.txt"), kArjFailed);
+    EXPECT_FALSE(std::filesystem::exists(dir() / (name + "-new.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir() / (name + "-new.txt.part")));
+    const std::vector<BYTE> old_target = bytesOf("the file that was there before");
+    writeFile(dir() / (name + "-old.txt"), old_target);
+    EXPECT_EQ(extract(name + "bad.arj", "TEXT.TXT", name + "-old.txt"), kArjFailed);
+    EXPECT_EQ(readFile(dir() / (name + "-old.txt")), old_target);
+    // The archive before the patch extracts.
+    EXPECT_EQ(extract(name + ".arj", "TEXT.TXT", name + "-good.txt"), kArjOk);
+    EXPECT_EQ(readFile(dir() / (name + "-good.txt")), readFile(dir() / "text.txt"));
+  }
+}
+
 TEST_F(ArjPeerTest, ArchiveNameWithoutExtensionGetsArj) {
   if (!px::testing::requireTool("arj")) return;
   makeFiles({{"a.txt", compressibleText(5000)}});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,50 @@ TEST_F(SzddPeerTest, MscompressFilesExpandToTheOriginalAndMatchMsexpand) {
 
     ASSERT_EQ(shell(machineDir(), "msexpand < " + name + "_ > peer.out"), 0);
     EXPECT_EQ(readHostFile(machineDir() / "peer.out"), out.bytes());
+  }
+}
+
+// Long runs (every match the longest, the ring's end crossed inside matches), text with noise
+// in it and a file of a megabyte, expanded whole and through the expander in pieces of sizes
+// around a flag group's largest output (144 bytes), so that a piece ends inside a match.
+TEST_F(SzddPeerTest, RunsAndLongFilesExpandWholeAndInPieces) {
+  if (!px::testing::requireTool("mscompress")) return;
+  std::vector<BYTE> mixed = sampleText(200000);
+  const std::vector<BYTE> random = noise(40000);
+  for (std::size_t at = 500; at + 2000 < mixed.size(); at += 9000) {
+    std::copy_n(random.begin() + static_cast<std::ptrdiff_t>(at % 38000), 2000, mixed.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  const std::vector<std::pair<std::string, std::vector<BYTE>>> files = {
+      {"run.bin", std::vector<BYTE>(70001, 'A')},
+      {"zeros.bin", std::vector<BYTE>(3 * 4096 + 5, 0)},
+      {"mixed.bin", mixed},
+      {"long.txt", sampleText(1 << 20)},
+  };
+  for (const auto& [name, original] : files) {
+    SCOPED_TRACE(name);
+    writeHostFile(machineDir() / name, original);
+    ASSERT_EQ(shell(machineDir(), "mscompress " + name), 0);
+    const std::vector<BYTE> compressed = readHostFile(machineDir() / (name + "_"));
+    const SzddHeader header = probeSzddHeader(compressed);
+    ASSERT_EQ(header.kind, SzddKind::Szdd);
+    ASSERT_EQ(header.expanded_bytes, original.size());
+
+    MemoryReader whole_in(compressed);
+    MemoryWriter whole_out;
+    EXPECT_EQ(copyExpanded(whole_in, whole_out), static_cast<long>(original.size()));
+    EXPECT_TRUE(whole_out.bytes() == original);
+
+    for (const std::size_t piece_bytes : {std::size_t{1}, std::size_t{143}, std::size_t{144}, std::size_t{145},
+                                          std::size_t{1000}, kRingBytes}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece_bytes));
+      MemoryReader in(compressed);
+      ASSERT_TRUE(in.seek(kSzddHeaderBytes));
+      SzddExpander expander(in, header.expanded_bytes);
+      std::vector<BYTE> pieces;
+      std::vector<BYTE> piece(piece_bytes);
+      for (long got = 0; (got = expander.read(piece)) > 0;) pieces.insert(pieces.end(), piece.begin(), piece.begin() + got);
+      EXPECT_TRUE(pieces == original);
+    }
   }
 }
 
