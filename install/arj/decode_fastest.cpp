@@ -23,7 +23,7 @@ constexpr unsigned kLiteralBits = 8;
 
 // Counts one bits up to `max_ones` and consumes them with the 0 that ends them (none after
 // the last allowed one).
-unsigned takeOnes(BitReader& bits, unsigned max_ones) {
+inline unsigned takeOnes(BitReader& bits, unsigned max_ones) {
   const auto leading = static_cast<unsigned>(std::countl_one(static_cast<std::uint16_t>(bits.peek16())));
   const unsigned ones = leading < max_ones ? leading : max_ones;
   bits.skip(ones < max_ones ? ones + 1 : ones);
