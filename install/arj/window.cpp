@@ -1,6 +1,7 @@
 #include "install/arj/window.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace install::arj {
 

@@ -50,7 +50,6 @@ class Window {
   bool copyMatchAnywhere(unsigned distance, unsigned length);
   void flush();
 
-
   MemberSink& sink_;
   DWORD original_bytes_;
   DWORD produced_bytes_ = 0;
