@@ -147,6 +147,14 @@ int scaleY(const Dc& dc, int logicalHeight) {
 
 POINT toSurface(const Dc& dc, int x, int y) {
   const DcState& s = dc.state;
+  // Equal extents (MM_TEXT and every mode left at one to one) scale nothing: the point only moves.
+  if (s.windowExt.cx == s.viewportExt.cx && s.windowExt.cy == s.viewportExt.cy)
+    return POINT{x - s.windowOrg.x + s.viewportOrg.x + dc.origin.x, y - s.windowOrg.y + s.viewportOrg.y + dc.origin.y};
+  return toSurfaceScaled(dc, x, y);
+}
+
+POINT toSurfaceScaled(const Dc& dc, int x, int y) {
+  const DcState& s = dc.state;
   return POINT{scaleX(dc, x - s.windowOrg.x) + s.viewportOrg.x + dc.origin.x,
                scaleY(dc, y - s.windowOrg.y) + s.viewportOrg.y + dc.origin.y};
 }

@@ -79,6 +79,8 @@ Region dcClip(const Dc& dc, const RECT& within);
 
 // Logical to surface coordinates and back; sizes scale without the origin.
 POINT toSurface(const Dc& dc, int x, int y);
+// The same through the extents' scaling whatever they are: the general form.
+POINT toSurfaceScaled(const Dc& dc, int x, int y);
 POINT toLogical(const Dc& dc, int x, int y);
 RECT toSurfaceRect(const Dc& dc, const RECT& logical);
 int scaleX(const Dc& dc, int logicalWidth);

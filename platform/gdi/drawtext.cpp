@@ -26,6 +26,7 @@ struct Shown {
 // "&x" underlines x and "&&" shows one ampersand, unless DT_NOPREFIX.
 Shown stripPrefixes(std::string_view raw, bool noPrefix) {
   Shown shown;
+  shown.text.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (!noPrefix && raw[i] == '&' && i + 1 < raw.size()) {
       ++i;
@@ -37,6 +38,7 @@ Shown stripPrefixes(std::string_view raw, bool noPrefix) {
 }
 
 std::string expandTabs(std::string_view raw) {
+  if (raw.find('\t') == std::string_view::npos) return std::string(raw);
   std::string out;
   std::size_t column = 0;
   for (char c : raw) {
@@ -94,10 +96,12 @@ std::vector<Line> splitLines(const std::string& text, RealFont& font, bool singl
 }
 
 std::string joined(const std::string& text, const std::vector<Line>& lines) {
+  if (lines.size() == 1 && lines[0].start == 0 && lines[0].length == text.size()) return text;
   std::string out;
+  out.reserve(text.size() + lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i) out += '\n';
-    out += text.substr(lines[i].start, lines[i].length);
+    out.append(text, lines[i].start, lines[i].length);
   }
   return out;
 }
@@ -109,9 +113,9 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   if (d.dc == nullptr || rect == nullptr) return 0;
   RealFont* font = dcFont(d.dc->state.font);
   if (font == nullptr) return 0;
-  std::string raw = text == nullptr ? std::string() : count < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(count));
-  if (format & DT_EXPANDTABS) raw = expandTabs(raw);
-  const Shown shown = stripPrefixes(raw, format & DT_NOPREFIX);
+  const std::string_view given = text == nullptr ? std::string_view() : count < 0 ? std::string_view(text) : std::string_view(text, static_cast<std::size_t>(count));
+  const bool noPrefix = format & DT_NOPREFIX;
+  const Shown shown = (format & DT_EXPANDTABS) ? stripPrefixes(expandTabs(given), noPrefix) : stripPrefixes(given, noPrefix);
   const bool singleLine = format & DT_SINGLELINE;
   const int wrapWidth = (format & DT_WORDBREAK) && !singleLine ? rect->right - rect->left : -1;
   const std::vector<Line> lines = splitLines(shown.text, *font, singleLine, wrapWidth);

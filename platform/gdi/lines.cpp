@@ -107,7 +107,7 @@ bool strokeStraightInBox(const Dc& dc, Surface& target, const RECT& box, POINT f
   } else {
     run = from.y <= to.y ? RECT{from.x, from.y, from.x + 1, to.y} : RECT{from.x, to.y + 1, from.x + 1, from.y + 1};
   }
-  fillRectangleInBox(target, box, run, solidInk(target.deviceColor(pixelFromColor(pen->color))), rop3FromRop2(dc.state.rop2));
+  fillSolidInBox(target, box, run, target.deviceColor(pixelFromColor(pen->color)), rop3FromRop2(dc.state.rop2));
   return true;
 }
 

@@ -137,24 +137,34 @@ Ink brushInk(const Dc& dc, HBRUSH brush, const Surface& target) {
   return ink;
 }
 
-std::optional<Pixel> solidBrushColor(HBRUSH brush, const Surface& target) {
-  const BrushObject* object = findBrush(brush);
-  if (object == nullptr || object->style != BS_SOLID) return std::nullopt;
-  return target.deviceColor(pixelFromColor(object->color));
+std::optional<Pixel> solidBrushColor(const BrushObject& brush, const Surface& target) {
+  if (brush.style != BS_SOLID) return std::nullopt;
+  return target.deviceColor(pixelFromColor(brush.color));
 }
 
 namespace {
 
+// Rows at least this wide are copied from the first row of a fill rather than filled: a copy
+// moves wider words than the fill loop does, and pays for its call from about here on.
+constexpr std::size_t kCopiedRowPixels = 16;
+
 // A solid colour over one rectangle, row by row: an operation that does not read the
-// destination gives one value for every pixel.
+// destination gives one value for every pixel, so every row is the same as the first.
 void fillSolidRectangle(Surface& target, const RECT& rect, Pixel color, Rop3 rop) {
   const auto width = static_cast<std::size_t>(rect.right - rect.left);
-  const bool readsDest = ropReadsDest(rop);
+  const auto left = static_cast<std::size_t>(rect.left);
+  if (ropReadsDest(rop)) {
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (Pixel& d : target.row(y).subspan(left, width)) d = applyRop(rop, color, 0, d);
+    return;
+  }
   const Pixel value = applyRop(rop, color, 0, 0);
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    std::span<Pixel> dest = target.row(y).subspan(static_cast<std::size_t>(rect.left), width);
-    if (readsDest) {
-      for (Pixel& d : dest) d = applyRop(rop, color, 0, d);
+  const std::span<Pixel> first = target.row(rect.top).subspan(left, width);
+  std::fill(first.begin(), first.end(), value);
+  for (int y = rect.top + 1; y < rect.bottom; ++y) {
+    const std::span<Pixel> dest = target.row(y).subspan(left, width);
+    if (width >= kCopiedRowPixels) {
+      std::copy(first.begin(), first.end(), dest.begin());
     } else {
       std::fill(dest.begin(), dest.end(), value);
     }

@@ -28,7 +28,7 @@ Ink solidInk(Pixel color);
 // The DC's brush `brush` as it paints on `target`.
 Ink brushInk(const Dc& dc, HBRUSH brush, const Surface& target);
 // The one device colour a solid brush paints with on `target`; nothing for any other brush.
-std::optional<Pixel> solidBrushColor(HBRUSH brush, const Surface& target);
+std::optional<Pixel> solidBrushColor(const BrushObject& brush, const Surface& target);
 
 // The pattern pixels of row `y` from column `left` on.
 void patternRow(const Ink& ink, int y, int left, std::span<Pixel> out);

@@ -4,6 +4,7 @@
 #include "platform/gdi/lines.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/paint.h"
+#include "platform/gdi/shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +55,11 @@ std::vector<POINT> surfacePoints(const Dc& dc, const POINT* points, int count) {
   return out;
 }
 
-// The rows inside a polygon: a row is sampled along its top edge, crossings at x start
-// spans at the first pixel at or right of x.
-Region polygonArea(const std::vector<POINT>& pts, int fillMode) {
+}  // namespace
+
+namespace px::gdi {
+
+Region polygonAreaByRows(const std::vector<POINT>& pts, int fillMode) {
   int top = pts[0].y;
   int bottom = pts[0].y;
   for (const POINT& p : pts) {
@@ -88,7 +91,30 @@ Region polygonArea(const std::vector<POINT>& pts, int fillMode) {
   return Region::fromRows(top, rows);
 }
 
+namespace {
+
+// Four corners joined by rows and columns, in either turning order.
+bool isUprightRectangle(const std::vector<POINT>& pts) {
+  if (pts.size() != 4) return false;
+  const bool rowFirst = pts[0].y == pts[1].y && pts[1].x == pts[2].x && pts[2].y == pts[3].y && pts[3].x == pts[0].x;
+  const bool columnFirst = pts[0].x == pts[1].x && pts[1].y == pts[2].y && pts[2].x == pts[3].x && pts[3].y == pts[0].y;
+  return rowFirst || columnFirst;
+}
+
 }  // namespace
+
+Region polygonArea(const std::vector<POINT>& pts, int fillMode) {
+  // An upright rectangle holds the columns from its left edge to its right one on the rows from
+  // its top to its bottom, whatever the fill mode.
+  if (isUprightRectangle(pts)) {
+    const auto [left, right] = std::minmax({pts[0].x, pts[1].x, pts[2].x});
+    const auto [top, bottom] = std::minmax({pts[0].y, pts[1].y, pts[2].y});
+    return Region(RECT{left, top, right, bottom});
+  }
+  return polygonAreaByRows(pts, fillMode);
+}
+
+}  // namespace px::gdi
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   Drawable d = drawable(hdc, "SetPixel");
@@ -171,6 +197,10 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   const PenObject* pen = findPen(d.dc->state.pen);
   if (width == 1 && pen->style != PS_SOLID && pen->style != PS_INSIDEFRAME) {
     strokePath(d, {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}, {r.left, r.top}});
+  } else if (width == 1 && (d.clip.empty() || d.clip.isRectangle())) {
+    // A thin outline inside one rectangle of clip: four strips, no region built.
+    const Ink ink = solidInk(d.surface->deviceColor(pixelFromColor(pen->color)));
+    frameRectangleInBox(*d.surface, d.clip.bounds(), r, ink, brushRop(*d.dc));
   } else {
     strokeRegion(d, Region(r).subtracted(Region(inner)));
   }
@@ -298,6 +328,7 @@ struct BrushCall {
   Surface* surface = nullptr;
   RECT rect{};
   HBRUSH brush = 0;
+  const BrushObject* object = nullptr;
   // The brush as it paints there.
   Ink ink() const { return brushInk(*dc, brush, *surface); }
 };
@@ -305,8 +336,9 @@ struct BrushCall {
 std::optional<BrushCall> brushCall(HDC hdc, const RECT* rect, HBRUSH brush, std::string_view api) {
   Dc* dc = findDc(hdc, api);
   Surface* surface = dc != nullptr ? dcSurface(*dc) : nullptr;
-  if (surface == nullptr || rect == nullptr || findBrush(brush, api) == nullptr) return std::nullopt;
-  return BrushCall{dc, surface, toSurfaceRect(*dc, *rect), brush};
+  const BrushObject* object = surface != nullptr && rect != nullptr ? findBrush(brush, api) : nullptr;
+  if (object == nullptr) return std::nullopt;
+  return BrushCall{dc, surface, toSurfaceRect(*dc, *rect), brush, object};
 }
 
 }  // namespace
@@ -316,7 +348,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   if (!call) return FALSE;
   if (const std::optional<RECT> box = rectangularClip(*call->dc)) {
     // A solid brush inside one rectangle is one colour over the rectangle: no ink is built.
-    if (const std::optional<Pixel> color = solidBrushColor(brush, *call->surface)) {
+    if (const std::optional<Pixel> color = solidBrushColor(*call->object, *call->surface)) {
       fillSolidInBox(*call->surface, *box, call->rect, *color, kPatCopy);
     } else {
       fillRectangleInBox(*call->surface, *box, call->rect, call->ink(), kPatCopy);
@@ -352,6 +384,7 @@ void DrawFocusRect(HDC hdc, const RECT* rect) {
   const RECT r = toSurfaceRect(*d.dc, *rect);
   if (rectEmpty(r)) return;
   std::vector<POINT> dots;
+  dots.reserve(static_cast<std::size_t>(r.right - r.left + r.bottom - r.top) + 2);
   for (int x = r.left; x < r.right; ++x)
     for (const int y : {r.top, r.bottom - 1})
       if (((x + y) & 1) == 0) dots.push_back({x, y});
@@ -359,7 +392,10 @@ void DrawFocusRect(HDC hdc, const RECT* rect) {
     for (const int x : {r.left, r.right - 1})
       if (((x + y) & 1) == 0) dots.push_back({x, y});
   // A one-pixel-high or -wide rectangle meets itself: each dot once, or XOR would undo it.
-  std::sort(dots.begin(), dots.end(), [](POINT a, POINT b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-  dots.erase(std::unique(dots.begin(), dots.end(), [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; }), dots.end());
+  // (Two pixels or more each way, every dot is another pixel.)
+  if (r.right - r.left < 2 || r.bottom - r.top < 2) {
+    std::sort(dots.begin(), dots.end(), [](POINT a, POINT b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    dots.erase(std::unique(dots.begin(), dots.end(), [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; }), dots.end());
+  }
   plotPoints(*d.surface, d.clip, dots, kWhitePixel, rop3FromRop2(R2_XORPEN));
 }

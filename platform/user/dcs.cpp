@@ -10,6 +10,12 @@ namespace px::user {
 
 namespace {
 
+// `r` less `rect`; a rectangle that misses it leaves it as it is.
+gdi::Region withoutRect(const gdi::Region& r, const RECT& rect) {
+  if (!r.intersects(rect)) return r;
+  return r.subtracted(gdi::Region(rect));
+}
+
 // Siblings above a window clip it when it is top-level or asks for WS_CLIPSIBLINGS.
 gdi::Region clipSiblingsAbove(const Window* w, gdi::Region r) {
   for (const Window* a = w; a && a != desktop() && a->parent; a = a->parent) {
@@ -17,7 +23,7 @@ gdi::Region clipSiblingsAbove(const Window* w, gdi::Region r) {
     if (!clips) continue;
     for (const Window* s : a->parent->children) {
       if (s == a) break;
-      if (s->visible()) r = r.subtracted(gdi::Region(screenRect(s)));
+      if (s->visible()) r = withoutRect(r, screenRect(s));
     }
   }
   return r;
@@ -68,13 +74,13 @@ bool isKept(const Window* w, HDC hdc) { return w && hdc && (hdc == w->ownDC || h
 
 gdi::Region visibleRegion(const Window* w, bool clientOnly) {
   if (!reallyVisible(w)) return gdi::Region();
-  gdi::Region r(clientOnly ? clientRectOnScreen(w) : screenRect(w));
-  r = r.intersected(RECT{0, 0, 640, 480});
-  for (const Window* p = w->parent; p && p != desktop(); p = p->parent) r = r.intersected(clientRectOnScreen(p));
-  r = clipSiblingsAbove(w, r);
+  // The window cut to the screen and to its ancestors' client areas is one rectangle.
+  RECT box = gdi::intersectRects(clientOnly ? clientRectOnScreen(w) : screenRect(w), RECT{0, 0, 640, 480});
+  for (const Window* p = w->parent; p && p != desktop(); p = p->parent) box = gdi::intersectRects(box, clientRectOnScreen(p));
+  gdi::Region r = clipSiblingsAbove(w, gdi::Region(box));
   if (clientOnly && (w->style & WS_CLIPCHILDREN)) {
     for (const Window* c : w->children)
-      if (c->visible()) r = r.subtracted(gdi::Region(screenRect(c)));
+      if (c->visible()) r = withoutRect(r, screenRect(c));
   }
   return r;
 }
