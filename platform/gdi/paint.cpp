@@ -101,9 +101,13 @@ Drawable drawable(HDC hdc, std::string_view api, const RECT* area) {
 std::optional<RECT> rectangularClip(const Dc& dc) {
   const Surface* surface = dcSurface(dc);
   if (surface == nullptr) return RECT{};
+  return rectangularClip(dc, *surface);
+}
+
+std::optional<RECT> rectangularClip(const Dc& dc, const Surface& surface) {
   if (dc.targetClip.empty() || (dc.state.clip && dc.state.clip->empty())) return RECT{};
   if (!dc.targetClip.isRectangle()) return std::nullopt;
-  RECT box = intersectRects(dc.targetClip.bounds(), surface->bounds());
+  RECT box = intersectRects(dc.targetClip.bounds(), surface.bounds());
   if (rectEmpty(box) || !dc.state.clip) return box;
   // The program's clip lies in device coordinates.
   const Region& own = *dc.state.clip;

@@ -71,5 +71,7 @@ Drawable drawable(HDC hdc, std::string_view api, const RECT* area = nullptr);
 // The DC's clip (what dcClip gives) when it is one rectangle or nothing: its box in surface
 // coordinates, worked out without building a region. Nothing when the clip has another shape.
 std::optional<RECT> rectangularClip(const Dc& dc);
+// The same for a DC whose surface the caller has already found.
+std::optional<RECT> rectangularClip(const Dc& dc, const Surface& surface);
 
 }  // namespace px::gdi

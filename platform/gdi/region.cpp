@@ -63,14 +63,6 @@ void addBandEdges(const std::vector<Band>& bands, std::vector<int>& edges) {
 
 }  // namespace
 
-bool rectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT intersectRects(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (rectEmpty(r)) return RECT{};
-  return r;
-}
-
 Region::Region(const RECT& rect) {
   if (!rectEmpty(rect)) bands_.push_back({rect.top, rect.bottom, {{rect.left, rect.right}}});
 }

@@ -61,7 +61,13 @@ class Region {
 // The Win16 region kind of a region: NULLREGION, SIMPLEREGION or COMPLEXREGION.
 int regionKind(const Region& region);
 
-bool rectEmpty(const RECT& r);
-RECT intersectRects(const RECT& a, const RECT& b);
+inline bool rectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The overlap of two rectangles; the empty rectangle when they do not meet.
+inline RECT intersectRects(const RECT& a, const RECT& b) {
+  const RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+               a.bottom < b.bottom ? a.bottom : b.bottom};
+  return rectEmpty(r) ? RECT{} : r;
+}
 
 }  // namespace px::gdi

@@ -160,7 +160,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (surface == nullptr) return FALSE;
   const POINT from = toSurface(*dc, dc->state.position.x, dc->state.position.y);
   const POINT to = toSurface(*dc, x, y);
-  const std::optional<RECT> box = rectangularClip(*dc);
+  const std::optional<RECT> box = rectangularClip(*dc, *surface);
   if (!box || !strokeStraightInBox(*dc, *surface, *box, from, to)) strokePath(Drawable{dc, surface, dcClip(*dc)}, {from, to});
   dc->state.position = POINT{x, y};
   return TRUE;
@@ -346,7 +346,7 @@ std::optional<BrushCall> brushCall(HDC hdc, const RECT* rect, HBRUSH brush, std:
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   const std::optional<BrushCall> call = brushCall(hdc, rect, brush, "FillRect");
   if (!call) return FALSE;
-  if (const std::optional<RECT> box = rectangularClip(*call->dc)) {
+  if (const std::optional<RECT> box = rectangularClip(*call->dc, *call->surface)) {
     // A solid brush inside one rectangle is one colour over the rectangle: no ink is built.
     if (const std::optional<Pixel> color = solidBrushColor(*call->object, *call->surface)) {
       fillSolidInBox(*call->surface, *box, call->rect, *color, kPatCopy);
@@ -362,7 +362,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   const std::optional<BrushCall> call = brushCall(hdc, rect, brush, "FrameRect");
   if (!call) return FALSE;
-  if (const std::optional<RECT> box = rectangularClip(*call->dc)) {
+  if (const std::optional<RECT> box = rectangularClip(*call->dc, *call->surface)) {
     frameRectangleInBox(*call->surface, *box, call->rect, call->ink(), kPatCopy);
     return TRUE;
   }
