@@ -303,12 +303,7 @@ TEST_F(GdiFastPathDcTest, TextInsideARectangularClipIsTheTextTheGeneralClipDraws
   const auto draw = [&](bool twoPieces) {
     RECT all{0, 0, kWidth, kHeight};
     FillRect(canvasDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    HRGN clip = CreateRectRgn(3, 2, 50, 30);
-    if (twoPieces) {
-      HRGN corner = CreateRectRgn(kWidth - 2, kHeight - 2, kWidth, kHeight);
-      CombineRgn(clip, clip, corner, RGN_OR);
-      DeleteObject(corner);
-    }
+    HRGN clip = boxClip(RECT{3, 2, 50, 30}, twoPieces ? 2 : 0);
     std::string drawn;
     for (const bool underline : {false, true}) {
       for (const bool strikeOut : {false, true}) {
@@ -362,12 +357,7 @@ TEST_F(GdiFastPathDcTest, FillRectInsideARectangularClipIsTheFillTheGeneralClipM
     SetViewportOrg(dc, 0, 0);
     SelectClipRgn(dc, 0);
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    HRGN clip = CreateRectRgnIndirect(&clipBox);
-    if (twoPieces) {
-      HRGN corner = CreateRectRgn(kWidth - 2, kHeight - 2, kWidth, kHeight);
-      CombineRgn(clip, clip, corner, RGN_OR);
-      DeleteObject(corner);
-    }
+    HRGN clip = boxClip(clipBox, twoPieces ? 2 : 0);
     SelectClipRgn(dc, clip);
     SetTextColor(dc, RGB(0, 128, 0));
     SetBkColor(dc, RGB(255, 255, 0));

@@ -90,12 +90,7 @@ class GdiFastShapesDcTest : public GdiTest {
     FillRect(canvasDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     for (int y = 0; y < kHeight; y += 3)
       for (int x = (y * 7) % 5; x < kWidth; x += 5) SetPixel(canvasDc, x, y, RGB(x * 4, y * 5, 90));
-    HRGN clip = CreateRectRgnIndirect(&clipBox);
-    if (twoPieces) {
-      HRGN corner = CreateRectRgn(kWidth - 1, kHeight - 1, kWidth, kHeight);
-      CombineRgn(clip, clip, corner, RGN_OR);
-      DeleteObject(corner);
-    }
+    HRGN clip = boxClip(clipBox, twoPieces ? 1 : 0);
     SelectClipRgn(canvasDc, clip);
     draw();
     SelectClipRgn(canvasDc, 0);

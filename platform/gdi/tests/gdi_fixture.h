@@ -50,6 +50,18 @@ class GdiTest : public px::testing::MachineTest {
     return n;
   }
 
+  // A clip region of `box`; with `corner`, the canvas's bottom-right corner of that many pixels
+  // square is added, so the clip has two pieces but is the box above the corner.
+  static HRGN boxClip(const RECT& box, int corner = 0) {
+    HRGN clip = CreateRectRgnIndirect(&box);
+    if (corner > 0) {
+      HRGN piece = CreateRectRgn(kWidth - corner, kHeight - corner, kWidth, kHeight);
+      CombineRgn(clip, clip, piece, RGN_OR);
+      DeleteObject(piece);
+    }
+    return clip;
+  }
+
   static constexpr int kWidth = 64;
   static constexpr int kHeight = 48;
   HDC screenDc = 0;
