@@ -109,11 +109,13 @@ std::string joined(const std::string& text, const std::vector<Line>& lines) {
 }  // namespace
 
 int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
-  Drawable d = drawable(hdc, "DrawText");
-  if (d.dc == nullptr || rect == nullptr) return 0;
-  RealFont* font = dcFont(d.dc->state.font);
+  Dc* dc = findDc(hdc, "DrawText");
+  if (dc == nullptr || rect == nullptr) return 0;
+  RealFont* font = dcFont(dc->state.font);
   if (font == nullptr) return 0;
-  const std::string_view given = text == nullptr ? std::string_view() : count < 0 ? std::string_view(text) : std::string_view(text, static_cast<std::size_t>(count));
+  const std::string_view given = text == nullptr ? std::string_view()
+                                 : count < 0     ? std::string_view(text)
+                                                 : std::string_view(text, static_cast<std::size_t>(count));
   const bool noPrefix = format & DT_NOPREFIX;
   const Shown shown = (format & DT_EXPANDTABS) ? stripPrefixes(expandTabs(given), noPrefix) : stripPrefixes(given, noPrefix);
   const bool singleLine = format & DT_SINGLELINE;
@@ -129,13 +131,15 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     rect->bottom = rect->top + height;
     return height;
   }
-  if (!d) return 0;
+  Surface* surface = dcSurface(*dc);
+  if (surface == nullptr) return 0;
 
   int y = rect->top;
   if (singleLine && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
   if (singleLine && (format & DT_BOTTOM)) y = rect->bottom - lineHeight;
-  const RECT area = toSurfaceRect(*d.dc, *rect);
-  const Region clip = (format & DT_NOCLIP) ? d.clip : d.clip.intersected(area);
+  const RECT area = toSurfaceRect(*dc, *rect);
+  // The DC's clip, cut to the rectangle unless DT_NOCLIP.
+  const Drawable d{dc, surface, (format & DT_NOCLIP) ? dcClip(*dc) : dcClip(*dc, area)};
   for (const Line& line : lines) {
     const std::string_view part = std::string_view(shown.text).substr(line.start, line.length);
     const int width = font->width(part);
@@ -145,7 +149,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     const std::size_t mnemonic =
         shown.mnemonic != kNone && shown.mnemonic >= line.start && shown.mnemonic < line.start + line.length ? shown.mnemonic - line.start : kNone;
     const POINT at = toSurface(*d.dc, x, y);
-    drawTextLine(d, *font, at.x, at.y, part, mnemonic, clip);
+    drawTextLine(d, *font, at.x, at.y, part, mnemonic, d.clip);
     y += lineHeight;
   }
   logDrawText(*d.dc, joined(shown.text, lines), area);

@@ -296,6 +296,40 @@ TEST_F(GdiFastPathDcTest, ARectangularClipIsTheClipTheDcHas) {
   dc->state.clip = savedClip;
 }
 
+// The clip of a call that draws only inside a rectangle is the DC's whole clip cut to that
+// rectangle, for DCs placed anywhere, with and without a clip of the program's own, and
+// rectangles inside, across, outside and empty.
+TEST_F(GdiFastPathDcTest, TheClipWithinARectangleIsTheWholeClipCutToIt) {
+  Dc* dc = findDc(canvasDc);
+  ASSERT_NE(dc, nullptr);
+  const Region savedTarget = dc->targetClip;
+  const POINT savedOrigin = dc->origin;
+  const std::optional<Region> savedClip = dc->state.clip;
+  const Region targets[] = {Region::fromRect(0, 0, 64, 48), Region::fromRect(10, 5, 40, 30), Region(),
+                            Region::fromRect(0, 0, 30, 30).united(Region::fromRect(35, 35, 60, 45))};
+  const std::optional<Region> owns[] = {std::nullopt, Region::fromRect(0, 0, 20, 20), Region(), Region::ellipse(RECT{0, 0, 30, 20})};
+  const POINT origins[] = {{0, 0}, {7, 3}, {-4, 12}};
+  const RECT withins[] = {RECT{2, 2, 20, 12}, RECT{-10, 20, 100, 25}, RECT{70, 50, 90, 60}, RECT{5, 5, 5, 30}, RECT{0, 0, 64, 48}};
+  for (const Region& target : targets) {
+    for (const std::optional<Region>& own : owns) {
+      for (const POINT& origin : origins) {
+        dc->targetClip = target;
+        dc->state.clip = own;
+        dc->origin = origin;
+        for (const RECT& within : withins) {
+          EXPECT_EQ(dcClip(*dc, within), dcClip(*dc).intersected(within))
+              << "target " << target.bounds().left << "," << target.bounds().top << " own "
+              << (own ? std::to_string(own->bounds().left) : std::string("none")) << " origin " << origin.x << "," << origin.y
+              << " within " << within.left << "," << within.top << "-" << within.right << "," << within.bottom;
+        }
+      }
+    }
+  }
+  dc->targetClip = savedTarget;
+  dc->origin = savedOrigin;
+  dc->state.clip = savedClip;
+}
+
 // Text drawn inside a clip of one rectangle sets the pixels the general clip sets: the same
 // rectangle made a region of two pieces by a corner the text never reaches. Plain, underlined
 // and struck-out faces, a mnemonic, opaque and clipped boxes.

@@ -174,6 +174,30 @@ TEST_F(TextTest, WordBreakWrapsAndCalcRectMeasures) {
   EXPECT_EQ(DrawText(canvasDc, "one\r\ntwo\nthree", -1, &lines, DT_LEFT), 3 * tm.tmHeight);
 }
 
+// Text wider and taller than its rectangle is cut at the rectangle's edges; with DT_NOCLIP it
+// runs on past them.
+TEST_F(TextTest, DrawTextStaysInsideItsRectangleUnlessToldNotToClip) {
+  const auto inkOutside = [&](const RECT& r) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if ((x < r.left || x >= r.right || y < r.top || y >= r.bottom) && at(x, y) != RGB(255, 255, 255)) ++n;
+    return n;
+  };
+  const RECT narrow{6, 4, 30, 10};
+  for (const UINT format : {UINT{DT_LEFT}, UINT{DT_CENTER}, UINT{DT_RIGHT | DT_SINGLELINE}}) {
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(canvasDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT r = narrow;
+    DrawText(canvasDc, "WWWWWWWWWW", -1, &r, format);
+    EXPECT_EQ(inkOutside(narrow), 0) << "format " << format;
+    EXPECT_GT(countPixels(RGB(0, 0, 0)), 0) << "format " << format;
+    FillRect(canvasDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawText(canvasDc, "WWWWWWWWWW", -1, &r, format | DT_NOCLIP);
+    EXPECT_GT(inkOutside(narrow), 0) << "format " << format << " without clipping";
+  }
+}
+
 TEST_F(TextTest, OpaqueTextPaintsTheBackgroundBox) {
   SetBkColor(canvasDc, RGB(0, 0, 255));
   TextOut(canvasDc, 0, 0, "  ", 2);
