@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,7 +170,42 @@ TEST(GdiFastPaths, FillsAndFramesInsideABoxMatchTheGeneralForm) {
   }
 }
 
-class GdiFastPathDcTest : public GdiTest {};
+class GdiFastPathDcTest : public GdiTest {
+ protected:
+  // Places the canvas DC anywhere in turn, with clips from its owner of one rectangle, none and
+  // two pieces, and with and without a clip of the program's own, and calls `check(dc, target,
+  // own, where)` at each placement; the DC gets its own placement back afterwards.
+  template <typename Check>
+  void forEachPlacement(Check check) {
+    Dc* dc = findDc(canvasDc);
+    ASSERT_NE(dc, nullptr);
+    const Region savedTarget = dc->targetClip;
+    const POINT savedOrigin = dc->origin;
+    const std::optional<Region> savedClip = dc->state.clip;
+    const Region targets[] = {Region::fromRect(0, 0, 64, 48), Region::fromRect(10, 5, 40, 30), Region(),
+                              Region::fromRect(-10, -10, 100, 100), Region::fromRect(50, 40, 90, 80),
+                              Region::fromRect(0, 0, 30, 30).united(Region::fromRect(35, 35, 60, 45))};
+    const std::optional<Region> owns[] = {std::nullopt, Region::fromRect(0, 0, 20, 20), Region::fromRect(-5, 3, 8, 60), Region(),
+                                          Region::ellipse(RECT{0, 0, 30, 20}), Region::fromRect(100, 100, 120, 120)};
+    const POINT origins[] = {{0, 0}, {7, 3}, {-4, 12}};
+    for (const Region& target : targets) {
+      for (const std::optional<Region>& own : owns) {
+        for (const POINT& origin : origins) {
+          dc->targetClip = target;
+          dc->state.clip = own;
+          dc->origin = origin;
+          const std::string where = "target " + std::to_string(target.bounds().left) + "," + std::to_string(target.bounds().top) +
+                                    " own " + (own ? std::to_string(own->bounds().left) : std::string("none")) + " origin " +
+                                    std::to_string(origin.x) + "," + std::to_string(origin.y);
+          check(*dc, target, own, where);
+        }
+      }
+    }
+    dc->targetClip = savedTarget;
+    dc->origin = savedOrigin;
+    dc->state.clip = savedClip;
+  }
+};
 
 // A straight line of a thin solid pen inside a box gives the pixels the general stroke plots,
 // with every mix mode, in both directions along rows and columns; any other pen or slant is
@@ -259,75 +295,30 @@ TEST_F(GdiFastPathDcTest, StraightPathsInsideABoxMatchTheGeneralStroke) {
 // without a clip of the program's own; a DC whose clips are rectangles (or nothing) always has
 // a box, one with a clip of another shape is left to the general form.
 TEST_F(GdiFastPathDcTest, ARectangularClipIsTheClipTheDcHas) {
-  Dc* dc = findDc(canvasDc);
-  ASSERT_NE(dc, nullptr);
-  const Region savedTarget = dc->targetClip;
-  const POINT savedOrigin = dc->origin;
-  const std::optional<Region> savedClip = dc->state.clip;
-  const Region targets[] = {Region::fromRect(0, 0, 64, 48), Region::fromRect(10, 5, 40, 30), Region(),
-                            Region::fromRect(-10, -10, 100, 100), Region::fromRect(50, 40, 90, 80),
-                            Region::fromRect(0, 0, 30, 30).united(Region::fromRect(35, 35, 60, 45))};
-  const std::optional<Region> owns[] = {std::nullopt, Region::fromRect(0, 0, 20, 20), Region::fromRect(-5, 3, 8, 60), Region(),
-                                        Region::ellipse(RECT{0, 0, 30, 20}), Region::fromRect(100, 100, 120, 120)};
-  const POINT origins[] = {{0, 0}, {7, 3}, {-4, 12}};
-  for (const Region& target : targets) {
-    for (const std::optional<Region>& own : owns) {
-      for (const POINT& origin : origins) {
-        dc->targetClip = target;
-        dc->state.clip = own;
-        dc->origin = origin;
-        const Region built = dcClip(*dc);
-        const std::optional<RECT> box = rectangularClip(*dc);
-        const std::string where = "target " + std::to_string(target.bounds().left) + "," + std::to_string(target.bounds().top) +
-                                  " own " + (own ? std::to_string(own->bounds().left) : std::string("none")) + " origin " +
-                                  std::to_string(origin.x) + "," + std::to_string(origin.y);
-        const bool rectangles = !target.empty() && target.isRectangle() && (!own || own->isRectangle());
-        if (rectangles || target.empty() || (own && own->empty())) {
-          ASSERT_TRUE(box.has_value()) << where;
-        }
-        if (box) {
-          EXPECT_EQ(Region(*box), built) << where;
-        }
-      }
+  forEachPlacement([](const Dc& dc, const Region& target, const std::optional<Region>& own, const std::string& where) {
+    const Region built = dcClip(dc);
+    const std::optional<RECT> box = rectangularClip(dc);
+    const bool rectangles = !target.empty() && target.isRectangle() && (!own || own->isRectangle());
+    if (rectangles || target.empty() || (own && own->empty())) {
+      ASSERT_TRUE(box.has_value()) << where;
     }
-  }
-  dc->targetClip = savedTarget;
-  dc->origin = savedOrigin;
-  dc->state.clip = savedClip;
+    if (box) {
+      EXPECT_EQ(Region(*box), built) << where;
+    }
+  });
 }
 
 // The clip of a call that draws only inside a rectangle is the DC's whole clip cut to that
 // rectangle, for DCs placed anywhere, with and without a clip of the program's own, and
 // rectangles inside, across, outside and empty.
 TEST_F(GdiFastPathDcTest, TheClipWithinARectangleIsTheWholeClipCutToIt) {
-  Dc* dc = findDc(canvasDc);
-  ASSERT_NE(dc, nullptr);
-  const Region savedTarget = dc->targetClip;
-  const POINT savedOrigin = dc->origin;
-  const std::optional<Region> savedClip = dc->state.clip;
-  const Region targets[] = {Region::fromRect(0, 0, 64, 48), Region::fromRect(10, 5, 40, 30), Region(),
-                            Region::fromRect(0, 0, 30, 30).united(Region::fromRect(35, 35, 60, 45))};
-  const std::optional<Region> owns[] = {std::nullopt, Region::fromRect(0, 0, 20, 20), Region(), Region::ellipse(RECT{0, 0, 30, 20})};
-  const POINT origins[] = {{0, 0}, {7, 3}, {-4, 12}};
   const RECT withins[] = {RECT{2, 2, 20, 12}, RECT{-10, 20, 100, 25}, RECT{70, 50, 90, 60}, RECT{5, 5, 5, 30}, RECT{0, 0, 64, 48}};
-  for (const Region& target : targets) {
-    for (const std::optional<Region>& own : owns) {
-      for (const POINT& origin : origins) {
-        dc->targetClip = target;
-        dc->state.clip = own;
-        dc->origin = origin;
-        for (const RECT& within : withins) {
-          EXPECT_EQ(dcClip(*dc, within), dcClip(*dc).intersected(within))
-              << "target " << target.bounds().left << "," << target.bounds().top << " own "
-              << (own ? std::to_string(own->bounds().left) : std::string("none")) << " origin " << origin.x << "," << origin.y
-              << " within " << within.left << "," << within.top << "-" << within.right << "," << within.bottom;
-        }
-      }
+  forEachPlacement([&](const Dc& dc, const Region&, const std::optional<Region>&, const std::string& where) {
+    for (const RECT& within : withins) {
+      EXPECT_EQ(dcClip(dc, within), dcClip(dc).intersected(within))
+          << where << " within " << within.left << "," << within.top << "-" << within.right << "," << within.bottom;
     }
-  }
-  dc->targetClip = savedTarget;
-  dc->origin = savedOrigin;
-  dc->state.clip = savedClip;
+  });
 }
 
 // Text drawn inside a clip of one rectangle sets the pixels the general clip sets: the same
