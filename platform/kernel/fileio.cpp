@@ -20,8 +20,9 @@ namespace {
 constexpr HFILE kFirstHandle = 5;   // 0-4: standard input, output, error, aux, printer
 constexpr HFILE kLastHandle = 254;
 
-// An open file. `position` is where the host descriptor stands, kept beside it so that a
-// read or write at the current place asks the host nothing more (-1: not known, ask).
+// An open file. `position` is the file's DOS position: reads and writes go to the host at that
+// offset (pread, pwrite), so the host descriptor's own offset is never used and a seek asks
+// the host nothing (one asked for the end asks the size).
 struct OpenedFile {
   int fd = -1;
   char drive = 0;
@@ -65,21 +66,6 @@ void releaseSpace(char letter, std::int64_t bytes) {
 long failed(int error) {
   fail(error);
   return -1;
-}
-
-// Where the host descriptor stands: the kept position, else asked (and kept).
-off_t positionOf(OpenedFile& file) {
-  if (file.position < 0) file.position = ::lseek(file.fd, 0, SEEK_CUR);
-  return file.position;
-}
-
-// Moves `position` on by what a read or write did; a failed call leaves it unknown.
-void advance(OpenedFile& file, std::int64_t done, bool failed) {
-  if (failed || file.position < 0) {
-    file.position = -1;
-    return;
-  }
-  file.position += static_cast<off_t>(done);
 }
 
 Opened allocate(int fd, const DosPath& path, Access access) {
@@ -197,17 +183,19 @@ long read(HFILE handle, void* buffer, std::size_t bytes) {
   if (file->access == Access::Write) return failed(doserr::kAccessDenied);
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
+  // A regular file gives less than asked only at its end: a short count ends the read.
   while (done < bytes) {
-    const ssize_t n = ::read(file->fd, out + done, bytes - done);
+    const std::size_t wanted = bytes - done;
+    const ssize_t n = ::pread(file->fd, out + done, wanted, file->position + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      advance(*file, 0, true);
+      file->position += static_cast<off_t>(done);  // what was read before the failure is passed
       return failed(doserr::kAccessDenied);
     }
-    if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    if (static_cast<std::size_t>(n) < wanted) break;
   }
-  advance(*file, static_cast<std::int64_t>(done), false);
+  file->position += static_cast<off_t>(done);
   return static_cast<long>(done);
 }
 
@@ -225,7 +213,7 @@ long write(HFILE handle, const void* data, std::size_t bytes) {
     struct stat st {};
     if (::fstat(file->fd, &st) != 0) return failed(doserr::kAccessDenied);
     size = static_cast<std::uint64_t>(st.st_size);
-    position = static_cast<std::uint64_t>(positionOf(*file));
+    position = static_cast<std::uint64_t>(file->position);
   }
 
   std::uint64_t allowed = bytes;
@@ -236,17 +224,13 @@ long write(HFILE handle, const void* data, std::size_t bytes) {
   }
   const auto* in = static_cast<const char*>(data);
   std::uint64_t done = 0;
-  bool hostFailed = false;
   while (done < allowed) {
-    const ssize_t n = ::write(file->fd, in + done, allowed - done);
+    const ssize_t n = ::pwrite(file->fd, in + done, allowed - done, file->position + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {  // host disk full: a short count, as DOS reports it
-      hostFailed = n < 0;
-      break;
-    }
+    if (n <= 0) break;  // host disk full: a short count, as DOS reports it
     done += static_cast<std::uint64_t>(n);
   }
-  advance(*file, static_cast<std::int64_t>(done), hostFailed);
+  file->position += static_cast<off_t>(done);
   if (drive != nullptr && drive->writableBytes) *drive->writableBytes -= done;
   const std::uint64_t end = position + done;
   if (capped && end > size) *drive->freeBytes -= end - size;
@@ -259,7 +243,7 @@ bool truncateAtPosition(HFILE handle) {
   if (file->access == Access::Read) return fail(doserr::kAccessDenied) == 0;
   struct stat st {};
   ::fstat(file->fd, &st);
-  const auto position = static_cast<std::int64_t>(positionOf(*file));
+  const auto position = static_cast<std::int64_t>(file->position);
   const auto size = static_cast<std::int64_t>(st.st_size);
   Drive* drive = findDrive(file->drive);
   const std::uint64_t growth = position > size ? static_cast<std::uint64_t>(position - size) : 0;
@@ -284,19 +268,16 @@ long seek(HFILE handle, long offset, int origin, long largest) {
   OpenedFile* file = find(handle);
   if (file == nullptr) return failed(doserr::kInvalidHandle);
   if (origin < 0 || origin > 2) return failed(doserr::kInvalidHandle);
-  // The base is found without moving, so a refused seek leaves the file where it was; an
-  // absolute seek is one host call.
-  // A seek to where the file already stands asks the host nothing.
+  // A refused seek leaves the file where it was; a seek from the end asks the host the size.
   off_t base = 0;
   if (origin == 1) {
-    base = positionOf(*file);
+    base = file->position;
   } else if (origin == 2) {
     struct stat st {};
     base = ::fstat(file->fd, &st) == 0 ? st.st_size : 0;
   }
   if (base + offset < 0 || base + offset > largest) return failed(doserr::kSeekError);
-  const off_t target = base + offset;
-  if (target != file->position) file->position = ::lseek(file->fd, target, SEEK_SET);
+  file->position = base + offset;
   return static_cast<long>(file->position);
 }
 

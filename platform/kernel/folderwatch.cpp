@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,9 @@ namespace {
 // in their times or mode, and the end of the folder itself.
 constexpr std::uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                           IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// The most one reported change takes: its record and the longest name with its end.
+constexpr std::size_t kLongestChange = sizeof(inotify_event) + NAME_MAX + 1;
 
 FolderChange::Kind kindOf(std::uint32_t mask) {
   if (mask & IN_Q_OVERFLOW) return FolderChange::Kind::Overflow;
@@ -50,10 +54,13 @@ void FolderWatch::unwatch(int id) {
 void FolderWatch::collect(const std::function<void(const FolderChange&)>& onChange) {
   if (notifier_ < 0) return;
   alignas(inotify_event) std::array<char, 16 * 1024> block;
-  for (;;) {
+  for (bool more = true; more;) {
     const ssize_t got = ::read(notifier_, block.data(), block.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;  // EAGAIN: nothing more has happened
+    // The host hands out every change it holds that fits: a block with room left for the
+    // longest change held them all.
+    more = static_cast<std::size_t>(got) > block.size() - kLongestChange;
     for (ssize_t at = 0; at < got;) {
       const auto* e = reinterpret_cast<const inotify_event*>(block.data() + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);

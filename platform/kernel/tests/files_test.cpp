@@ -123,6 +123,45 @@ TEST_F(FileTest, HandleCallsFollowDosSemantics) {
   EXPECT_EQ(lastFileError(), 2);
 }
 
+// Each handle keeps its own position, whatever the others of the same file do; a write past
+// the end leaves zeros between; a read that met the end does not keep the end: bytes the file
+// gains afterwards (here on the host) are read next.
+TEST_F(FileTest, EveryHandleReadsAndWritesAtItsOwnPosition) {
+  writeHost("C/TEMP/POS.BIN", "abcdefghij");
+  const HFILE a = _lopen("C:\\TEMP\\POS.BIN", OF_READWRITE);
+  const HFILE b = _lopen("C:\\TEMP\\POS.BIN", OF_READ);
+  ASSERT_NE(a, HFILE_ERROR);
+  ASSERT_NE(b, HFILE_ERROR);
+  char got[32] = {};
+  struct Step {
+    const char* what;
+    std::function<std::string()> run;
+    std::string expected;
+  } steps[] = {
+      {"a reads 3", [&] { return std::string(got, _lread(a, got, 3)); }, "abc"},
+      {"b reads 2", [&] { return std::string(got, _lread(b, got, 2)); }, "ab"},
+      {"a writes 2 at 3", [&] { return std::to_string(_lwrite(a, "XY", 2)); }, "2"},
+      {"b reads on from 2", [&] { return std::string(got, _lread(b, got, 4)); }, "cXYf"},
+      {"a stands at 5", [&] { return std::to_string(_llseek(a, 0, 1)); }, "5"},
+      {"a seeks past the end", [&] { return std::to_string(_llseek(a, 14, 0)); }, "14"},
+      {"a writes there", [&] { return std::to_string(_lwrite(a, "Z", 1)); }, "1"},
+      {"b reads to the end", [&] { return std::string(got, _lread(b, got, sizeof got)); },
+       std::string("ghij\0\0\0\0Z", 9)},
+      {"b reads nothing more", [&] { return std::to_string(_lread(b, got, sizeof got)); }, "0"},
+      {"the host appends", [&] {
+         std::ofstream(hostPath("C/TEMP/POS.BIN"), std::ios::app | std::ios::binary) << "++";
+         return std::string();
+       }, ""},
+      {"b reads what came", [&] { return std::string(got, _lread(b, got, sizeof got)); }, "++"},
+      {"a seeks back from the end", [&] { return std::to_string(_llseek(a, -3, 2)); }, "14"},
+      {"a reads to the end", [&] { return std::string(got, _lread(a, got, sizeof got)); }, "Z++"},
+  };
+  for (const Step& step : steps) EXPECT_EQ(step.run(), step.expected) << step.what;
+  _lclose(a);
+  _lclose(b);
+  EXPECT_EQ(readHost("C/TEMP/POS.BIN"), std::string("abcXYfghij\0\0\0\0Z++", 17));
+}
+
 TEST_F(FileTest, SeeksPast2GbFailAndLeaveTheFileWhereItWas) {
   // Sparse files of 3 GB and of 4 GB + 50 MB: the second's size cut to 32 bits is 50 MB.
   constexpr long k3Gb = 3L << 30;

@@ -189,6 +189,24 @@ TEST_F(ListingCacheTest, AListingCheckedByItsStampThenWatchedShowsEveryHostChang
   }
 }
 
+// The host reports changes in blocks: a burst of them longer than one block is taken in whole
+// by the next call, so a change that came after it, in another watched folder, shows at once.
+TEST_F(ListingCacheTest, ABurstOfHostChangesLongerThanOneReadIsTakenInWhole) {
+  writeHost("C/BUSY/ONE.WAV", "1");
+  writeHost("C/QUIET/ONE.WAV", "1");
+  ageHost("C/BUSY");
+  ageHost("C/QUIET");
+  for (int use = 0; use < 4; ++use) {  // used again and again: both watched
+    listing("C:\\BUSY\\*.*");
+    listing("C:\\QUIET\\*.*");
+  }
+  const std::string longName(200, 'n');
+  for (int n = 0; n < 300; ++n) writeHost("C/BUSY/" + longName + std::to_string(n) + ".wav", "b");
+  writeHost("C/QUIET/TWO.WAV", "22");
+  EXPECT_EQ(listing("C:\\QUIET\\*.*"), (std::map<std::string, DWORD>{{"ONE.WAV", 1}, {"TWO.WAV", 2}}));
+  EXPECT_EQ(listing("C:\\BUSY\\*.*").size(), 301u);
+}
+
 // A write through the drive into a folder whose listing is checked by its stamp: the folder is
 // watched before the write, and a change the host made since the listing was read (here
 // between the path's resolution and the write) is not lost under the write's own.
