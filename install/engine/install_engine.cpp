@@ -50,8 +50,10 @@ std::string shownPath(const std::string& directory, const std::string& target) {
   return directory + "\\" + target;
 }
 
+// Whether both paths name one existing file; the second (a target, mostly new) is looked at
+// first.
 bool sameFile(const std::string& a, const std::string& b) {
-  return PathExists(a) && PathExists(b) && pxSameFile(a.c_str(), b.c_str());
+  return PathExists(b) && pxSameFile(a.c_str(), b.c_str());
 }
 
 }  // namespace
@@ -381,10 +383,10 @@ int InstallEngine::CopyFileWithProgress(const std::string& source, const std::st
   if (sameFile(source, target)) return kResultDone;
   profile::ScopedSlot input(slots(), source, profile::SlotMode::Read);
   if (!input.isOpen()) return kResultSourceMissing;
-  auto temporary = TemporaryTarget::besides(target);
+  int made_slot = profile::kNoSlot;
+  auto temporary = TemporaryTarget::openedIn(slots(), target, made_slot);
   if (!temporary) return kResultTargetFailed;
-  profile::ScopedSlot output(slots(), temporary->path(), profile::SlotMode::Write);
-  if (!output.isOpen()) return kResultTargetFailed;
+  profile::ScopedSlot output(slots(), made_slot);
   SlotWriter writer(slots(), output.slot());
   const DWORD step = progress_.progress_step;
   const std::size_t chunk_bytes = (step >= 1 && step <= 255) ? step : kChunkBytes;

@@ -107,10 +107,9 @@ bool SlotArchiveFiles::outputAllowed(const std::string& path) const {
 
 std::unique_ptr<arj::MemberOutput> SlotArchiveFiles::createOutput(const std::string& path) {
   if (!outputAllowed(path)) return nullptr;
-  auto temporary = TemporaryTarget::besides(path);
+  int slot = profile::kNoSlot;
+  auto temporary = TemporaryTarget::openedIn(slots_, path, slot);
   if (!temporary) return nullptr;
-  const int slot = slots_.OpenFileSlot(temporary->path(), SlotMode::Write);
-  if (slot == profile::kNoSlot) return nullptr;
   return std::make_unique<SlotOutput>(slots_, slot, std::move(*temporary));
 }
 

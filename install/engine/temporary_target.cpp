@@ -3,6 +3,7 @@
 #include "platform/kernel/dosfiles.h"
 #include "platform/kernel/files.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace install::engine {
@@ -10,6 +11,12 @@ namespace install::engine {
 namespace {
 
 constexpr unsigned kMaxTemporaryNames = 0x10000;
+
+std::string temporaryName(const std::string& directory, unsigned number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "~INS%04X.TMP", number);
+  return directory + name;
+}
 
 }  // namespace
 
@@ -33,12 +40,31 @@ bool StaysInsideDirectory(std::string_view name) {
 std::optional<TemporaryTarget> TemporaryTarget::besides(std::string_view target_path) {
   const std::string directory = DirectoryOf(target_path);
   for (unsigned number = 0; number < kMaxTemporaryNames; ++number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "~INS%04X.TMP", number);
-    const std::string candidate = directory + name;
-    if (px::dos::access(candidate.c_str(), 0) != 0) return TemporaryTarget(candidate, std::string(target_path));
+    std::string candidate = temporaryName(directory, number);
+    if (px::dos::access(candidate.c_str(), 0) != 0) return TemporaryTarget(std::move(candidate), std::string(target_path));
   }
   return std::nullopt;
+}
+
+std::optional<TemporaryTarget> TemporaryTarget::made(std::string_view target_path,
+                                                     const std::function<bool(const std::string& path)>& make) {
+  const std::string directory = DirectoryOf(target_path);
+  for (unsigned number = 0; number < kMaxTemporaryNames; ++number) {
+    std::string candidate = temporaryName(directory, number);
+    errno = 0;
+    if (make(candidate)) return TemporaryTarget(std::move(candidate), std::string(target_path));
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<TemporaryTarget> TemporaryTarget::openedIn(profile::FileSlots& slots, std::string_view target_path,
+                                                         int& slot) {
+  slot = profile::kNoSlot;
+  return made(target_path, [&slots, &slot](const std::string& path) {
+    slot = slots.OpenFileSlot(path, profile::SlotMode::CreateNew);
+    return slot != profile::kNoSlot;
+  });
 }
 
 TemporaryTarget::TemporaryTarget(TemporaryTarget&& other) noexcept

@@ -76,11 +76,11 @@ std::optional<std::string> readWhole(profile::FileSlots& slots, const std::strin
 
 // The bytes go to a temporary file beside the target, which then replaces it.
 bool writeWhole(profile::FileSlots& slots, const std::string& path, std::string_view bytes) {
-  auto temporary = TemporaryTarget::besides(path);
+  int made_slot = profile::kNoSlot;
+  auto temporary = TemporaryTarget::openedIn(slots, path, made_slot);
   if (!temporary) return false;
   {
-    profile::ScopedSlot output(slots, temporary->path(), profile::SlotMode::Write);
-    if (!output.isOpen()) return false;
+    profile::ScopedSlot output(slots, made_slot);
     if (slots.WriteFileSlot(bytes.data(), 1, bytes.size(), output.slot()) != bytes.size()) return false;
     if (output.close() != 0) return false;
   }

@@ -14,6 +14,7 @@ const char* streamMode(SlotMode mode) {
     case SlotMode::Read: return "rb";
     case SlotMode::Write: return "wb";
     case SlotMode::Append: return "ab";
+    case SlotMode::CreateNew: return "wbx";
   }
   return nullptr;
 }

@@ -12,7 +12,9 @@
 
 namespace install::profile {
 
-enum class SlotMode { Read = 1, Write = 2, Append = 3 };
+// CreateNew writes a file it makes, only where no entry of the name exists (the open fails
+// with errno EEXIST where one does).
+enum class SlotMode { Read = 1, Write = 2, Append = 3, CreateNew = 4 };
 
 inline constexpr int kNoSlot = -1;
 inline constexpr std::size_t kFileSlotCount = 2;
@@ -53,6 +55,8 @@ class ScopedSlot {
  public:
   ScopedSlot(FileSlots& slots, std::string_view path, SlotMode mode)
       : slots_(slots), slot_(slots.OpenFileSlot(path, mode)) {}
+  // Takes over a slot already open (kNoSlot: none).
+  ScopedSlot(FileSlots& slots, int slot) : slots_(slots), slot_(slot) {}
   ScopedSlot(const ScopedSlot&) = delete;
   ScopedSlot& operator=(const ScopedSlot&) = delete;
   ~ScopedSlot() { close(); }

@@ -278,7 +278,7 @@ int rename(const char* from, const char* to) {
   const DosPath source = resolveDosPath(from ? from : "");
   const DosPath target = resolveDosPath(to ? to : "");
   const int error = fileio::renameEntry(source, target, false);
-  if (error == 0) fileio::logCall("rename", source.dosPath + " " + target.dosPath, 0);
+  if (error == 0 && fileio::logging()) fileio::logCall("rename", source.dosPath + " " + target.dosPath, 0);
   return result(error);
 }
 

@@ -5,6 +5,8 @@
 //
 // Streams: modes "r", "w", "a" with optional "+" and "b" (binary) or "t"/nothing (text: CR LF
 // becomes "\n" on reading and a ^Z byte ends the reading; "\n" becomes CR LF on writing).
+// "w" with "x" makes the file only where no entry of its name exists (NULL with EEXIST, and
+// the entry untouched, where one does; no failure point is asked then).
 // Writes go straight to the file (no write buffer), so a write that does not fit on the drive
 // reports its short count at once. Failure points, once per call: kernel.file.open / create
 // (fopen: NULL), kernel.file.read (fread, fgetc, fgets: nothing read, error set),

@@ -53,6 +53,7 @@ struct Mode {
   char kind = 0;                // 'r', 'w' or 'a'
   bool update = false;          // '+'
   bool text = true;
+  bool exclusive = false;       // 'x' (with 'w'): only a file that does not exist yet
 };
 
 std::optional<Mode> parseMode(const char* mode) {
@@ -63,6 +64,7 @@ std::optional<Mode> parseMode(const char* mode) {
     if (*c == '+') m.update = true;
     else if (*c == 'b') m.text = false;
     else if (*c == 't') m.text = true;
+    else if (*c == 'x' && m.kind == 'w') m.exclusive = true;
     else return std::nullopt;
   }
   return m;
@@ -145,6 +147,10 @@ Stream* fopen(const char* path, const char* mode) {
     return nullptr;
   }
   const DosPath p = resolveDosPath(path);
+  if (m->exclusive && p.exists) {
+    errno = EEXIST;
+    return nullptr;
+  }
   const bool creating = m->kind == 'w' || (m->kind == 'a' && !p.exists);
   if (int error = fileio::injected(creating ? "kernel.file.create" : "kernel.file.open", 0, doserr::kAccessDenied)) {
     errno = errnoForDosError(error);
@@ -153,7 +159,7 @@ Stream* fopen(const char* path, const char* mode) {
   const fileio::Access access = m->update ? fileio::Access::ReadWrite
                                 : m->kind == 'r' ? fileio::Access::Read
                                                  : fileio::Access::Write;
-  const fileio::Opened opened = creating ? fileio::create(p) : fileio::openExisting(p, access);
+  const fileio::Opened opened = creating ? fileio::create(p, 0, m->exclusive) : fileio::openExisting(p, access);
   if (opened.handle == HFILE_ERROR) {
     errno = errnoForDosError(opened.error);
     return nullptr;
@@ -169,7 +175,7 @@ Stream* fopen(const char* path, const char* mode) {
 
 int fclose(Stream* stream) {
   if (!live(stream)) return EOF;
-  const std::string path = fileio::dosPathOf(stream->handle);
+  const std::string path = fileio::logging() ? fileio::dosPathOf(stream->handle) : std::string();
   fileio::close(stream->handle);
   fileio::logCall("close", path, 0);
   auto& open = streams().open;

@@ -125,6 +125,7 @@ std::optional<long> injectedWrite(HFILE handle, const void* data, std::size_t by
 }
 
 void setLogging(bool on) { state().logging = on; }
+bool logging() { return state().logging; }
 
 void logCall(std::string_view call, std::string_view path, std::int64_t size) {
   if (!state().logging) return;

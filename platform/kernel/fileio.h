@@ -83,6 +83,7 @@ int injected(std::string_view point, std::uint64_t size, int fallback);
 std::optional<long> injectedWrite(HFILE handle, const void* data, std::size_t bytes);
 
 void setLogging(bool on);
+bool logging();
 
 // Writes a `file` log entry when file logging is on.
 void logCall(std::string_view call, std::string_view path, std::int64_t size);

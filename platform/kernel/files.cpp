@@ -178,7 +178,7 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
 }
 
 HFILE _lclose(HFILE file) {
-  const std::string path = fileio::dosPathOf(file);
+  const std::string path = fileio::logging() ? fileio::dosPathOf(file) : std::string();
   if (!fileio::close(file)) return HFILE_ERROR;
   fileio::logCall("close", path, 0);
   return 0;
@@ -236,6 +236,6 @@ BOOL pxReplaceFile(LPCSTR tempPath, LPCSTR targetPath) {
   const DosPath to = resolveDosPath(targetPath);
   if (from.exists && from.isDirectory) return FALSE;
   if (fileio::renameEntry(from, to, true) != 0) return FALSE;
-  fileio::logCall("rename", from.dosPath + " " + to.dosPath, 0);
+  if (fileio::logging()) fileio::logCall("rename", from.dosPath + " " + to.dosPath, 0);
   return TRUE;
 }

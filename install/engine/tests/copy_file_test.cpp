@@ -1,5 +1,6 @@
 // CopyFileWithProgress: chunks, progress, and what stays on the disk when a copy fails.
 #include "install/engine/lz_copy.h"
+#include "install/engine/temporary_target.h"
 #include "install/engine/tests/engine_test_support.h"
 
 #include "platform/kernel/drives.h"
@@ -83,6 +84,42 @@ TEST_F(CopyFileTest, FailuresGiveTheirCodesAndLoseNothing) {
   EXPECT_NE(engine->CopyFileWithProgress("A:\\SOURCE.BIN", "C:\\APP\\TARGET.BIN"), kResultDone);
   px::setFileReadOnly("C:\\APP\\TARGET.BIN", false);
   expectOldTargetKept();
+}
+
+// The temporary file takes the first "~INSnnnn.TMP" no entry holds, and is made only where none
+// holds it: a name the host takes between the look for a free name and the making is passed
+// by, and its file left as it was.
+TEST_F(CopyFileTest, TheTemporaryFileTakesAFreeNameAndLeavesTakenOnesAlone) {
+  writeText(hostPath("C/APP/~INS0000.TMP"), "someone's file");
+  std::filesystem::create_directories(hostPath("C/APP/~INS0001.TMP"));
+  engine->StartProgress(nullptr, 100);
+  ASSERT_EQ(engine->CopyFileWithProgress("A:\\SOURCE.BIN", "C:\\APP\\TARGET.BIN"), kResultDone);
+  EXPECT_EQ(readText(hostPath("C/APP/TARGET.BIN")), source);
+  EXPECT_EQ(readText(hostPath("C/APP/~INS0000.TMP")), "someone's file");
+  EXPECT_TRUE(std::filesystem::is_directory(hostPath("C/APP/~INS0001.TMP")));
+
+  std::vector<std::string> tried;
+  int slot = profile::kNoSlot;
+  auto temporary = TemporaryTarget::made("C:\\APP\\TARGET.BIN", [&](const std::string& path) {
+    tried.push_back(path);
+    if (path.ends_with("~INS0002.TMP")) writeText(hostPath("C/APP/~INS0002.TMP"), "made meanwhile");
+    slot = reader.slots().OpenFileSlot(path, profile::SlotMode::CreateNew);
+    return slot != profile::kNoSlot;
+  });
+  ASSERT_TRUE(temporary);
+  EXPECT_EQ(temporary->path(), "C:\\APP\\~INS0003.TMP");
+  EXPECT_EQ(tried, (std::vector<std::string>{"C:\\APP\\~INS0000.TMP", "C:\\APP\\~INS0001.TMP",
+                                             "C:\\APP\\~INS0002.TMP", "C:\\APP\\~INS0003.TMP"}));
+  EXPECT_EQ(readText(hostPath("C/APP/~INS0002.TMP")), "made meanwhile");
+  reader.slots().CloseFileSlot(slot);
+  temporary.reset();
+  EXPECT_FALSE(std::filesystem::exists(hostPath("C/APP/~INS0003.TMP")));
+
+  // A failure other than a taken name ends the search at once.
+  px::failures().arm("kernel.file.create", px::FailureRule::always());
+  EXPECT_FALSE(TemporaryTarget::openedIn(reader.slots(), "C:\\APP\\TARGET.BIN", slot));
+  px::failures().clear();
+  EXPECT_EQ(reader.slots().freeSlots(), profile::kFileSlotCount);
 }
 
 TEST_F(CopyFileTest, CopyOntoItselfIsSkipped) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,50 @@ TEST_F(FileTest, EveryHandleReadsAndWritesAtItsOwnPosition) {
   _lclose(a);
   _lclose(b);
   EXPECT_EQ(readHost("C/TEMP/POS.BIN"), std::string("abcXYfghij\0\0\0\0Z++", 17));
+}
+
+// "x" with "w": a file is made only where no entry of its name exists; an entry that exists is
+// left as it was, answered with EEXIST before any failure point is asked.
+TEST_F(FileTest, AnExclusiveStreamMakesOnlyANewFile) {
+  writeHost("C/TEMP/HELD.TXT", "held");
+  std::filesystem::create_directories(hostPath("C/TEMP/FOLDER"));
+  struct Case {
+    const char* path;
+    const char* mode;
+    bool opens;
+    int error;  // errno when it does not
+  } cases[] = {
+      {"C:\\TEMP\\NEW.TXT", "wbx", true, 0},
+      {"C:\\TEMP\\NEW2.TXT", "w+x", true, 0},
+      {"C:\\TEMP\\HELD.TXT", "wbx", false, EEXIST},
+      {"C:\\TEMP\\FOLDER", "wbx", false, EEXIST},
+      {"C:\\NODIR\\NEW.TXT", "wbx", false, ENOENT},
+      {"C:\\TEMP\\HELD.TXT", "rbx", false, EINVAL},
+      {"C:\\TEMP\\HELD.TXT", "ax", false, EINVAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.mode);
+    errno = 0;
+    dos::Stream* stream = dos::fopen(c.path, c.mode);
+    EXPECT_EQ(stream != nullptr, c.opens);
+    if (stream == nullptr) {
+      EXPECT_EQ(errno, c.error);
+      continue;
+    }
+    EXPECT_EQ(dos::fputs("new", stream), 0);
+    dos::fclose(stream);
+  }
+  EXPECT_EQ(readHost("C/TEMP/NEW.TXT"), "new");
+  EXPECT_EQ(readHost("C/TEMP/HELD.TXT"), "held");
+  failures().arm("kernel.file.create", FailureRule::always());
+  errno = 0;
+  EXPECT_EQ(dos::fopen("C:\\TEMP\\HELD.TXT", "wbx"), nullptr);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(dos::fopen("C:\\TEMP\\OTHER.TXT", "wbx"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  failures().clear();
+  EXPECT_EQ(readHost("C/TEMP/HELD.TXT"), "held");
+  EXPECT_EQ(openFileCount(), 0u);
 }
 
 TEST_F(FileTest, SeeksPast2GbFailAndLeaveTheFileWhereItWas) {
