@@ -25,7 +25,7 @@ struct Stream {
   bool append = false;
   bool eof = false;
   bool error = false;
-  std::vector<char> buffer = std::vector<char>(4096);
+  std::unique_ptr<char[]> buffer;  // made at the first read: a stream only written has none
   std::size_t position = 0;     // next unread byte of the buffer
   std::size_t filled = 0;       // bytes in the buffer
   long bufferStart = 0;         // file offset of buffer[0]
@@ -34,6 +34,7 @@ struct Stream {
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
+constexpr std::size_t kReadBufferBytes = 4096;
 
 struct StreamState {
   std::vector<std::unique_ptr<Stream>> open;
@@ -79,8 +80,9 @@ void dropReadBuffer(Stream& s) {
 
 bool refill(Stream& s) {
   if (s.position < s.filled) return true;
+  if (!s.buffer) s.buffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
   s.bufferStart = fileio::seek(s.handle, 0, 1);
-  const long n = fileio::read(s.handle, s.buffer.data(), s.buffer.size());
+  const long n = fileio::read(s.handle, s.buffer.get(), kReadBufferBytes);
   s.position = 0;
   s.filled = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (n < 0) s.error = true;
@@ -204,7 +206,7 @@ std::size_t fread(void* buffer, std::size_t size, std::size_t count, Stream* str
         break;
       }
       const std::size_t n = std::min(total - done, s.filled - s.position);
-      std::memcpy(out + done, s.buffer.data() + s.position, n);
+      std::memcpy(out + done, s.buffer.get() + s.position, n);
       s.position += n;
       done += n;
     }

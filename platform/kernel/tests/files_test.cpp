@@ -192,6 +192,11 @@ TEST_F(FileTest, AnExclusiveStreamMakesOnlyANewFile) {
       continue;
     }
     EXPECT_EQ(dos::fputs("new", stream), 0);
+    if (std::strchr(c.mode, '+') != nullptr) {  // a stream written first reads back what it wrote
+      dos::rewind(stream);
+      char back[8] = {};
+      EXPECT_STREQ(dos::fgets(back, sizeof back, stream), "new");
+    }
     dos::fclose(stream);
   }
   EXPECT_EQ(readHost("C/TEMP/NEW.TXT"), "new");
