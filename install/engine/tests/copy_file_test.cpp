@@ -86,6 +86,29 @@ TEST_F(CopyFileTest, FailuresGiveTheirCodesAndLoseNothing) {
   expectOldTargetKept();
 }
 
+// A failure injected at each file call of the copy, for a new target and over an old one:
+// the step reports it, the old target stays as it was, and no temporary file is left.
+TEST_F(CopyFileTest, AFailureAtEveryFileCallLeavesNoHalfWrittenTarget) {
+  struct Case {
+    const char* point;
+    int result;
+  } cases[] = {
+      {"kernel.file.open", kResultSourceMissing},  {"kernel.file.create", kResultTargetFailed},
+      {"kernel.file.read", kResultWriteFailed},    {"kernel.file.write", kResultWriteFailed},
+      {"kernel.file.write.part", kResultWriteFailed}, {"kernel.file.rename", kResultTargetFailed},
+  };
+  engine->StartProgress(nullptr, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    px::failures().arm(c.point, px::FailureRule::always());
+    EXPECT_EQ(engine->CopyFileWithProgress("A:\\SOURCE.BIN", "C:\\APP\\TARGET.BIN"), c.result);
+    EXPECT_EQ(engine->CopyFileWithProgress("A:\\SOURCE.BIN", "C:\\APP\\FRESH.BIN"), c.result);
+    px::failures().clear();
+    expectOldTargetKept();
+    EXPECT_FALSE(std::filesystem::exists(hostPath("C/APP/FRESH.BIN")));
+  }
+}
+
 // The temporary file takes the first "~INSnnnn.TMP" no entry holds, and is made only where none
 // holds it: a name the host takes between the look for a free name and the making is passed
 // by, and its file left as it was.
