@@ -8,6 +8,8 @@
 #include "platform/kernel/hoststamp.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -94,8 +96,19 @@ std::string SlotArchiveFiles::identity(const std::string& path) {
   const std::optional<px::HostStamp> stamp = px::hostStamp(resolved.host);
   // A stamp taken just after a write may not show the next one: such a file is not kept.
   if (!stamp || px::isRacy(*stamp)) return {};
-  return std::to_string(stamp->device) + ':' + std::to_string(stamp->inode) + ':' + std::to_string(stamp->size) +
-         ':' + std::to_string(stamp->mtime_ns) + ':' + std::to_string(stamp->ctime_ns);
+  // "device:inode:size:mtime:ctime", written in place.
+  std::array<char, 112> text{};
+  char* end = text.data();
+  const auto put = [&end, &text](auto number, bool last) {
+    end = std::to_chars(end, text.data() + text.size(), number).ptr;
+    if (!last) *end++ = ':';
+  };
+  put(stamp->device, false);
+  put(stamp->inode, false);
+  put(stamp->size, false);
+  put(stamp->mtime_ns, false);
+  put(stamp->ctime_ns, true);
+  return std::string(text.data(), end);
 }
 
 bool SlotArchiveFiles::outputAllowed(const std::string& path) const {

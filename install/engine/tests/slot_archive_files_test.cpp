@@ -7,6 +7,7 @@
 #include "install/engine/tests/engine_test_support.h"
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/hoststamp.h"
 
 #include <algorithm>
 
@@ -95,6 +96,31 @@ TEST_F(SlotArchiveFilesTest, OutputsNeverLeaveTheTargetDirectory) {
     EXPECT_FALSE(StaysInsideDirectory(name)) << name;
   }
   for (const char* name : {"X.TXT", "SUB\\X.TXT", "A..B", "...\\X"}) EXPECT_TRUE(StaysInsideDirectory(name)) << name;
+}
+
+// An archive's identity is its host file's device, inode, size and times, "d:i:s:m:c"; none for
+// a file written within the host clock's tick, a folder or a missing file.
+TEST_F(SlotArchiveFilesTest, AnArchivesIdentityIsItsHostStampAsText) {
+  SlotArchiveFiles files(reader.slots());
+  struct Case {
+    const char* path;
+    std::string bytes;
+  } cases[] = {{"A:\\EMPTY.ARJ", ""}, {"A:\\ONE.ARJ", "1"}, {"A:\\BIG.ARJ", randomBytes(300000, 4)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto host = hostPath(std::string("A/") + (c.path + 3));
+    writeText(host, c.bytes);
+    EXPECT_EQ(files.identity(c.path), "");  // just written
+    std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) - std::chrono::hours(1));
+    const auto stamp = px::hostStamp(host);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(files.identity(c.path), std::to_string(stamp->device) + ':' + std::to_string(stamp->inode) + ':' +
+                                          std::to_string(stamp->size) + ':' + std::to_string(stamp->mtime_ns) + ':' +
+                                          std::to_string(stamp->ctime_ns));
+  }
+  std::filesystem::create_directories(hostPath("A/FOLDER.ARJ"));
+  EXPECT_EQ(files.identity("A:\\FOLDER.ARJ"), "");
+  EXPECT_EQ(files.identity("A:\\NONE.ARJ"), "");
 }
 
 TEST_F(SlotArchiveFilesTest, ModeLettersOfTheArchiveFileLayer) {
