@@ -804,10 +804,10 @@ bool entryStatus(const DirEntry& entry, int folder, const std::string& hostDirec
   return true;
 }
 
-void noteEntryChanging(const fs::path& hostDirectory) {
+void noteEntryChanging(const std::string& hostDirectory) {
   PathState& s = pathState();
   ++s.hostCall;
-  auto it = s.listings.find(hostDirectory.native());
+  auto it = s.listings.find(hostDirectory);
   if (it == s.listings.end() || it->second.watch >= 0 || !s.watching) return;
   Listing& listing = it->second;
   const int watch = listing.folder.get() >= 0 ? s.watch.watch(listing.folder.get()) : -1;
@@ -821,11 +821,11 @@ void noteEntryChanging(const fs::path& hostDirectory) {
   forget(it);
 }
 
-void noteEntryAdded(const fs::path& hostDirectory, const std::string& hostName, bool isDirectory) {
+void noteEntryAdded(const std::string& hostDirectory, const std::string& hostName, bool isDirectory) {
   PathState& s = pathState();
   ++s.statusGeneration;
   ++s.hostCall;
-  auto it = s.listings.find(hostDirectory.native());
+  auto it = s.listings.find(hostDirectory);
   if (it == s.listings.end()) return;
   Listing& listing = it->second;
   std::string own = shortnames::upper(hostName);
@@ -837,12 +837,12 @@ void noteEntryAdded(const fs::path& hostDirectory, const std::string& hostName, 
   insertEntry(listing, madeEntry(hostName, isDirectory, true));
 }
 
-void noteEntryRemoved(const fs::path& hostDirectory, const std::string& hostName, bool isDirectory) {
+void noteEntryRemoved(const std::string& hostDirectory, const std::string& hostName, bool isDirectory) {
   PathState& s = pathState();
   ++s.statusGeneration;
   ++s.hostCall;
-  const std::string& key = hostDirectory.native();
-  if (isDirectory) forgetFrom((hostDirectory / hostName).native());
+  const std::string& key = hostDirectory;
+  if (isDirectory) forgetFrom(hostChild(hostDirectory, hostName));
   auto it = s.listings.find(key);
   if (it != s.listings.end()) {
     Listing& listing = it->second;

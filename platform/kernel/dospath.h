@@ -133,9 +133,9 @@ bool hostEntryStatus(int folder, const std::string& path, const char* entry, Ent
 // stamp shows a change the listing does not hold), and a watched listing takes the change as
 // it stands; any other listing of it is dropped. `hostName` is the entry's name in
 // `hostDirectory`.
-void noteEntryChanging(const std::filesystem::path& hostDirectory);
-void noteEntryAdded(const std::filesystem::path& hostDirectory, const std::string& hostName, bool isDirectory);
-void noteEntryRemoved(const std::filesystem::path& hostDirectory, const std::string& hostName, bool isDirectory);
+void noteEntryChanging(const std::string& hostDirectory);
+void noteEntryAdded(const std::string& hostDirectory, const std::string& hostName, bool isDirectory);
+void noteEntryRemoved(const std::string& hostDirectory, const std::string& hostName, bool isDirectory);
 
 // Forget the cached listing of one directory / of every directory.
 void invalidateDirectory(const std::filesystem::path& hostDirectory);
