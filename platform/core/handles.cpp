@@ -15,11 +15,6 @@ std::string_view handleTypeName(HandleType type) {
 
 HandleTable::HandleTable() = default;
 
-const HandleTable::Slot* HandleTable::slotOf(WORD handle) const {
-  const Page* page = pages_[handle / kPageSlots].get();
-  return page == nullptr ? nullptr : &page->slots[handle % kPageSlots];
-}
-
 HandleTable::Slot& HandleTable::makeSlot(WORD handle) {
   std::unique_ptr<Page>& page = pages_[handle / kPageSlots];
   if (page == nullptr) page = std::make_unique<Page>();
@@ -46,20 +41,10 @@ WORD HandleTable::allocate(HandleType type, std::unique_ptr<HandleObject> object
   return 0;
 }
 
-HandleObject* HandleTable::find(WORD handle, HandleType type, std::string_view api) const {
-  if (handle >= kFirst && handle <= kLast && typeOf(handle) == type) {
-    const Slot* slot = slotOf(handle);
-    return slot == nullptr ? nullptr : slot->object.get();
-  }
+void HandleTable::reportBadHandle(WORD handle, HandleType type, std::string_view api) {
   if (!api.empty() && handle != 0) {
     eventLog().add("badhandle", {{"api", std::string(api)}, {"handle", int(handle)}, {"type", std::string(handleTypeName(type))}});
   }
-  return nullptr;
-}
-
-HandleType HandleTable::typeOf(WORD handle) const {
-  const Slot* slot = slotOf(handle);
-  return slot == nullptr ? HandleType::None : slot->type;
 }
 
 bool HandleTable::release(WORD handle, HandleType type) {

@@ -68,8 +68,20 @@ class HandleTable {
   WORD allocate(HandleType type, std::unique_ptr<HandleObject> object);
 
   // The object when `handle` is live and of `type`; nullptr otherwise (logged `badhandle`
-  // with `api` when given).
-  HandleObject* find(WORD handle, HandleType type, std::string_view api = {}) const;
+  // with `api` when given). Every platform call on a handle comes through here: a handle
+  // that is found costs a bounds check and two loads, and only a miss reaches the log.
+  HandleObject* find(WORD handle, HandleType type, std::string_view api = {}) const {
+    if (handle >= kFirst && handle <= kLast) {
+      const Slot* slot = slotOf(handle);
+      if (slot == nullptr) {
+        if (type == HandleType::None) return nullptr;  // a free value is of no type
+      } else if (slot->type == type) {
+        return slot->object.get();
+      }
+    }
+    reportBadHandle(handle, type, api);
+    return nullptr;
+  }
 
   template <typename T>
   T* get(WORD handle, HandleType type, std::string_view api = {}) const {
@@ -77,7 +89,10 @@ class HandleTable {
   }
 
   bool isLive(WORD handle, HandleType type) const { return find(handle, type) != nullptr; }
-  HandleType typeOf(WORD handle) const;
+  HandleType typeOf(WORD handle) const {
+    const Slot* slot = slotOf(handle);
+    return slot == nullptr ? HandleType::None : slot->type;
+  }
 
   // Frees a live handle of `type`; false (harmless) otherwise.
   bool release(WORD handle, HandleType type);
@@ -105,8 +120,13 @@ class HandleTable {
   };
 
   // The slot of `handle`, or nullptr when its page was never made (so the value is free).
-  const Slot* slotOf(WORD handle) const;
+  const Slot* slotOf(WORD handle) const {
+    const Page* page = pages_[handle / kPageSlots].get();
+    return page == nullptr ? nullptr : &page->slots[handle % kPageSlots];
+  }
   Slot& makeSlot(WORD handle);
+  // A lookup that missed: logged `badhandle` when the caller named its call.
+  static void reportBadHandle(WORD handle, HandleType type, std::string_view api);
 
   std::array<std::unique_ptr<Page>, kPages> pages_;
   std::array<std::size_t, static_cast<std::size_t>(HandleType::Count)> live_{};

@@ -10,6 +10,23 @@ namespace px {
 
 Machine::~Machine() = default;
 
+Machine& Machine::make() {
+  static Machine instance;
+  current_.store(&instance, std::memory_order_release);
+  return instance;
+}
+
+void* Machine::makeArea(AreaSlot& slot, void* (*create)(), void (*destroy)(void*)) {
+  void* instance = create();
+  slot.instance = instance;
+  slot.madeFor = generation_;
+  areas_.push_back(std::shared_ptr<void>(instance, [&slot, destroy](void* p) {
+    if (slot.instance == p) slot.instance = nullptr;
+    destroy(p);
+  }));
+  return instance;
+}
+
 Machine::Machine()
     : handles_(std::make_unique<HandleTable>()),
       clock_(std::make_unique<Clock>(ClockMode::Manual)),
@@ -47,10 +64,5 @@ void Machine::shutdown() {
   log_->setSink(nullptr);
 }
 
-HandleTable& handles() { return machine().handles(); }
-Clock& clock() { return machine().clock(); }
-EventLog& eventLog() { return machine().log(); }
-Failures& failures() { return machine().failures(); }
-Scheduler& scheduler() { return machine().scheduler(); }
 
 }  // namespace px

@@ -3,6 +3,7 @@
 // makes one for its run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,11 +33,11 @@ struct MachineConfig {
 
 class Machine {
  public:
-  // The machine every platform call acts on. Defined here so the hot paths (every arena
-  // access, every message) inline it.
+  // The machine every platform call acts on. The answer is one load once the machine is
+  // made, so the hot paths (every handle lookup, every message) inline it.
   static Machine& current() {
-    static Machine instance;
-    return instance;
+    Machine* made = current_.load(std::memory_order_acquire);
+    return made != nullptr ? *made : make();
   }
   ~Machine();
 
@@ -54,30 +55,34 @@ class Machine {
   Failures& failures() { return *failures_; }
   Scheduler& scheduler() { return *scheduler_; }
 
-  // Area state: made on first use, destroyed in reverse order at reset or shutdown.
+  // Area state: made on first use, destroyed in reverse order at reset or shutdown. Each
+  // kind of area has one slot that remembers its object and the machine generation it was
+  // made for, so reaching it is a comparison and a load; making it is out of line.
   template <typename T>
   T& state() {
-    static std::uint64_t madeFor = 0;
-    static T* instance = nullptr;
-    if (madeFor != generation_ || instance == nullptr) {
-      auto owned = std::make_unique<T>();
-      instance = owned.get();
-      madeFor = generation_;
-      // Once destroyed, the area is forgotten first: a later area's destructor that reaches
-      // it during teardown gets a fresh, empty one instead of freed memory.
-      areas_.push_back(std::shared_ptr<void>(owned.release(), [](void* p) {
-        if (instance == p) instance = nullptr;
-        delete static_cast<T*>(p);
-      }));
-    }
-    return *instance;
+    static AreaSlot slot;
+    if (slot.madeFor == generation_ && slot.instance != nullptr) return *static_cast<T*>(slot.instance);
+    return *static_cast<T*>(makeArea(slot, [] { return static_cast<void*>(new T()); },
+                                     [](void* p) { delete static_cast<T*>(p); }));
   }
 
   std::uint64_t generation() const { return generation_; }
 
  private:
+  struct AreaSlot {
+    std::uint64_t madeFor = 0;
+    void* instance = nullptr;
+  };
+
   Machine();
+  static Machine& make();
+  // Makes the area for this generation and files it for destruction; once destroyed, the
+  // slot forgets it first, so a later area's destructor that reaches it during teardown gets
+  // a fresh, empty one instead of freed memory.
+  void* makeArea(AreaSlot& slot, void* (*create)(), void (*destroy)(void*));
   void dropState();
+
+  static inline std::atomic<Machine*> current_{nullptr};
 
   MachineConfig config_;
   std::uint64_t generation_ = 1;
@@ -90,10 +95,10 @@ class Machine {
 };
 
 inline Machine& machine() { return Machine::current(); }
-HandleTable& handles();
-Clock& clock();
-EventLog& eventLog();
-Failures& failures();
-Scheduler& scheduler();
+inline HandleTable& handles() { return machine().handles(); }
+inline Clock& clock() { return machine().clock(); }
+inline EventLog& eventLog() { return machine().log(); }
+inline Failures& failures() { return machine().failures(); }
+inline Scheduler& scheduler() { return machine().scheduler(); }
 
 }  // namespace px

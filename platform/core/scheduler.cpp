@@ -16,6 +16,12 @@ std::size_t Task::nextDataSlot() {
   return next++;
 }
 
+void* Task::makeData(std::size_t slot, void* (*create)(), void (*destroy)(void*)) {
+  if (slot >= data_.size()) data_.resize(slot + 1);
+  data_[slot] = std::shared_ptr<void>(create(), destroy);
+  return data_[slot].get();
+}
+
 namespace {
 
 struct TaskHandleObject : HandleObject {

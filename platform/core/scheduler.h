@@ -93,13 +93,13 @@ class Task : public Context {
   std::string failure;                     // what ended it, when it did not return normally
 
   // Per-task data of other areas (message queue, current directories, instance...).
+  // Reaching data already made is an index and a load; making it is out of line.
   template <typename T>
   T& data() {
     const std::size_t slot = dataSlot<T>();
-    if (slot >= data_.size()) data_.resize(slot + 1);
-    auto& held = data_[slot];
-    if (!held) held = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
-    return *static_cast<T*>(held.get());
+    if (slot < data_.size() && data_[slot] != nullptr) return *static_cast<T*>(data_[slot].get());
+    return *static_cast<T*>(makeData(slot, [] { return static_cast<void*>(new T()); },
+                                     [](void* p) { delete static_cast<T*>(p); }));
   }
   template <typename T>
   T* findData() {
@@ -119,6 +119,7 @@ class Task : public Context {
   // Per-task data by kind: each kind has one slot, numbered when it is first used, so that
   // reaching it (on every path and message call) is an index, not a lookup by type name.
   static std::size_t nextDataSlot();
+  void* makeData(std::size_t slot, void* (*create)(), void (*destroy)(void*));
   template <typename T>
   static std::size_t dataSlot() {
     static const std::size_t slot = nextDataSlot();

@@ -49,6 +49,58 @@ TEST_F(HandleTableTest, DeadZeroAndWrongTypeHandlesFailQuietly) {
   EXPECT_EQ(eventLog().count("badhandle"), 2u);
 }
 
+// Every kind of lookup: what it finds, and whether it logs `badhandle` (only a miss by a
+// call that names itself, on a non-zero value). A free value asked for as no type is no
+// miss; a live one is.
+TEST_F(HandleTableTest, EachLookupFindsOrMissesAndLogsAsBefore) {
+  auto menu = std::make_unique<Thing>();
+  Thing* menuObject = menu.get();
+  const WORD live = table.allocate(HandleType::Menu, std::move(menu));
+  const WORD freed = table.allocate(HandleType::Brush, std::make_unique<Thing>());
+  ASSERT_TRUE(table.release(freed, HandleType::Brush));
+  const WORD empty = table.allocate(HandleType::Other, nullptr);  // live, holding no object
+  const WORD neverInMadePage = static_cast<WORD>(live + 40);
+  const WORD neverInUnmadePage = 0xF123;
+  ASSERT_EQ(table.typeOf(neverInMadePage), HandleType::None);
+
+  struct Case {
+    const char* what;
+    WORD handle;
+    HandleType type;
+    std::string_view api;
+    HandleObject* found;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"live, right type", live, HandleType::Menu, "GetMenu", menuObject, false},
+      {"live, wrong type", live, HandleType::Window, "GetMenu", nullptr, true},
+      {"live, wrong type, no call named", live, HandleType::Window, {}, nullptr, false},
+      {"live, asked as no type", live, HandleType::None, "Any", nullptr, true},
+      {"live, no object", empty, HandleType::Other, "Get", nullptr, false},
+      {"freed", freed, HandleType::Brush, "DeleteObject", nullptr, true},
+      {"freed, no call named", freed, HandleType::Brush, {}, nullptr, false},
+      {"freed, asked as no type", freed, HandleType::None, "Any", nullptr, false},
+      {"never handed out, page made", neverInMadePage, HandleType::Pen, "SelectObject", nullptr, true},
+      {"never handed out, page not made", neverInUnmadePage, HandleType::Pen, "SelectObject", nullptr, true},
+      {"never handed out, asked as no type", neverInUnmadePage, HandleType::None, "Any", nullptr, false},
+      {"zero", 0, HandleType::Menu, "GetMenu", nullptr, false},
+      {"below the first value", 0x0010, HandleType::Menu, "GetMenu", nullptr, true},
+      {"below the first value, asked as no type", 0x0010, HandleType::None, "Any", nullptr, true},
+      {"broadcast value", 0xFFFF, HandleType::Window, "SendMessage", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = eventLog().count("badhandle");
+    EXPECT_EQ(table.find(c.handle, c.type, c.api), c.found) << c.what;
+    EXPECT_EQ(table.isLive(c.handle, c.type), c.found != nullptr) << c.what;
+    ASSERT_EQ(eventLog().count("badhandle"), before + (c.logged ? 1 : 0)) << c.what;
+    if (!c.logged) continue;
+    const LogEntry entry = *eventLog().last("badhandle");
+    EXPECT_EQ(entry["api"], c.api) << c.what;
+    EXPECT_EQ(entry.number("handle"), c.handle) << c.what;
+    EXPECT_EQ(entry["type"], handleTypeName(c.type)) << c.what;
+  }
+}
+
 TEST_F(HandleTableTest, LiveCountersFollowAllocationAndRelease) {
   WORD a = table.allocate(HandleType::Pen, std::make_unique<Thing>());
   table.allocate(HandleType::Pen, std::make_unique<Thing>());

@@ -26,4 +26,24 @@ TEST(MachineTest, AreaReachedAfterItWasDestroyedIsFreshNotFreed) {
   px::machine().shutdown();
 }
 
+struct Counter {
+  int value = 0;
+};
+
+// An area is one object for the whole life of a machine, reached again and again, and a
+// fresh one after each reset.
+TEST(MachineTest, AnAreaLastsUntilTheMachineIsResetAndIsFreshAfter) {
+  for (int run = 0; run < 3; ++run) {
+    px::machine().reset({});
+    Counter& first = px::machine().state<Counter>();
+    EXPECT_EQ(first.value, 0) << "run " << run;
+    for (int i = 0; i < 5; ++i) ++px::machine().state<Counter>().value;
+    EXPECT_EQ(&px::machine().state<Counter>(), &first);
+    EXPECT_EQ(first.value, 5);
+  }
+  px::machine().shutdown();
+  EXPECT_EQ(px::machine().state<Counter>().value, 0);
+  px::machine().shutdown();
+}
+
 }  // namespace

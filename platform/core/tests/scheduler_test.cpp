@@ -39,6 +39,34 @@ TEST_F(SchedulerTest, TasksRunOneAtATimeInCreationOrderRoundRobin) {
   }
 }
 
+struct Tally {
+  int count = 0;
+};
+struct Label {
+  std::string text = "unset";
+};
+
+// Each task has its own data of each kind, made on first use and the same object after.
+TEST_F(SchedulerTest, EachTaskKeepsItsOwnDataOfEachKind) {
+  std::vector<std::string> seen;
+  for (const char* name : {"A", "B"}) {
+    s().createTask(name, [&, name] {
+      Task& self = *s().currentTask();
+      EXPECT_EQ(self.findData<Tally>(), nullptr);
+      for (int i = 0; i < 3; ++i) {
+        ++self.data<Tally>().count;
+        s().yield();
+      }
+      self.data<Label>().text = name;
+      EXPECT_EQ(self.findData<Tally>(), &self.data<Tally>());
+      seen.push_back(self.data<Label>().text + std::to_string(self.data<Tally>().count));
+      return 0;
+    });
+  }
+  ASSERT_TRUE(s().runUntilIdle());
+  EXPECT_EQ(seen, (std::vector<std::string>{"A3", "B3"}));
+}
+
 TEST_F(SchedulerTest, BlockedTaskResumesWhenReadyAndServesSendsMeanwhile) {
   bool go = false;
   int served = 0;
