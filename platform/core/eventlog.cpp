@@ -4,6 +4,7 @@
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ostream>
 
@@ -27,26 +28,42 @@ long long LogEntry::number(std::string_view key, long long fallback) const {
 
 namespace {
 
-// Appends `text` as the inside of a JSON string.
-void appendEscaped(std::string& out, std::string_view text) {
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c >= 0x7F) {
-          char buf[8];
-          // Texts are Windows-1252 bytes; outside ASCII they are shown by code point.
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
+// A byte that stands for itself inside a JSON string.
+bool isPlainJsonByte(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
+void appendEscapedByte(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default: {
+      char buf[8];
+      // Texts are Windows-1252 bytes; outside ASCII they are shown by code point.
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
     }
   }
+}
+
+// Appends `text` as the inside of a JSON string: each run of plain bytes in one piece.
+void appendEscaped(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = from;
+    while (end < text.size() && isPlainJsonByte(static_cast<unsigned char>(text[end]))) ++end;
+    out.append(text.data() + from, end - from);
+    if (end == text.size()) break;
+    appendEscapedByte(out, static_cast<unsigned char>(text[end]));
+    from = end + 1;
+  }
+}
+
+void appendNumber(std::string& out, std::uint64_t value) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
 }
 
 }  // namespace
@@ -60,15 +77,13 @@ std::string jsonEscape(std::string_view text) {
 
 // Built by appending, not through a stream: every drawn text and every file call writes one
 // of these to the session's log.
-std::string LogEntry::json() const {
-  std::string out;
-  out.reserve(64 + kind.size() + 24 * fields.size());
+void LogEntry::appendJson(std::string& out) const {
   out += "{\"seq\":";
-  out += std::to_string(sequence);
+  appendNumber(out, sequence);
   out += ",\"time\":";
-  out += std::to_string(time_ms);
+  appendNumber(out, time_ms);
   out += ",\"task\":";
-  out += std::to_string(task);
+  appendNumber(out, task);
   out += ",\"kind\":\"";
   appendEscaped(out, kind);
   out += '"';
@@ -85,6 +100,12 @@ std::string LogEntry::json() const {
     }
   }
   out += '}';
+}
+
+std::string LogEntry::json() const {
+  std::string out;
+  out.reserve(64 + kind.size() + 24 * fields.size());
+  appendJson(out);
   return out;
 }
 

@@ -47,6 +47,8 @@ struct LogEntry {
   std::string operator[](std::string_view key) const { return get(key).value_or(""); }
   long long number(std::string_view key, long long fallback = 0) const;
   std::string json() const;
+  // The same JSON text appended to `out` (a writer reuses one buffer for every entry).
+  void appendJson(std::string& out) const;
 };
 
 class EventLog {

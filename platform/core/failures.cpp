@@ -13,14 +13,22 @@ void Failures::disarm(std::string_view point) {
   if (it != points_.end()) it->second.rule = FailureRule{};
 }
 
-void Failures::clear() { points_.clear(); }
+void Failures::clear() {
+  remembered_.fill(Remembered{});
+  points_.clear();
+}
+
+Failures::Point& Failures::pointFor(std::string_view name) {
+  Remembered& r = remembered_[(reinterpret_cast<std::uintptr_t>(name.data()) / 8) % kRemembered];
+  if (r.point != nullptr && r.name == name) return *r.point;
+  auto it = points_.find(name);
+  if (it == points_.end()) it = points_.emplace(std::string(name), Point{}).first;
+  r = Remembered{it->first, &it->second};
+  return it->second;
+}
 
 bool Failures::shouldFail(std::string_view point, std::uint64_t size) {
-  auto it = points_.find(point);
-  if (it == points_.end()) {
-    it = points_.emplace(std::string(point), Point{}).first;
-  }
-  Point& p = it->second;
+  Point& p = pointFor(point);
   const std::uint64_t call = ++p.calls;
   switch (p.rule.kind) {
     case FailureRule::Kind::Never: return false;

@@ -2,6 +2,7 @@
 // with a per-run call counter and a rule. Default: never fail.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -24,6 +25,11 @@ struct FailureRule {
 
 class Failures {
  public:
+  Failures() = default;
+  // Not copied: the names remembered point into this object's own map.
+  Failures(const Failures&) = delete;
+  Failures& operator=(const Failures&) = delete;
+
   void arm(std::string point, FailureRule rule);
   void disarm(std::string_view point);
   void clear();
@@ -40,7 +46,18 @@ class Failures {
     FailureRule rule;
     std::uint64_t calls = 0;
   };
-  std::map<std::string, Point, std::less<>> points_;
+  // Every file read and write asks, armed or not, mostly with the same few names held in
+  // the same places: a name is looked up in the map once, then found again by where it is
+  // held and compared whole, so a name at a reused address is never taken for another.
+  struct Remembered {
+    std::string_view name;  // the map's own key
+    Point* point = nullptr;
+  };
+  static constexpr std::size_t kRemembered = 16;
+  Point& pointFor(std::string_view name);
+
+  std::map<std::string, Point, std::less<>> points_;  // nodes stay put until clear()
+  std::array<Remembered, kRemembered> remembered_{};
 };
 
 }  // namespace px

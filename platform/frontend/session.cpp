@@ -113,9 +113,17 @@ void Session::openLog() {
     if (!logFile_) throw SessionError("--log " + config_.log->string() + ": cannot write the file");
   }
   eventLog().setSink([this](const LogEntry& entry) {
-    if (logFile_.is_open()) logFile_ << entry.json() << '\n';
+    if (logFile_.is_open()) writeLogLine(entry);
     tellMissingSynthesiser(entry);
   });
+}
+
+// One JSON line an entry, made in a buffer kept from line to line.
+void Session::writeLogLine(const LogEntry& entry) {
+  logLine_.clear();
+  entry.appendJson(logLine_);
+  logLine_ += '\n';
+  logFile_.write(logLine_.data(), static_cast<std::streamsize>(logLine_.size()));
 }
 
 // The first song that plays silent for want of a synthesiser on the host says so, once.

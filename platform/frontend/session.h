@@ -161,6 +161,7 @@ class Session {
 
  private:
   void openLog();
+  void writeLogLine(const LogEntry& entry);
   void tellMissingSynthesiser(const LogEntry& entry);
   void mapExtraDrives();
   void connectEndpoints();
@@ -182,6 +183,7 @@ class Session {
   SessionConfig config_;
   std::vector<DiskSet> diskSets_;
   std::ofstream logFile_;
+  std::string logLine_;  // the line being written, its buffer reused
   std::unique_ptr<hw::AudioSink> cdSink_;          // the drive's audio on the host
   std::function<void(TimeMs)> pump_;
   EndSession end_;

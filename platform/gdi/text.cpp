@@ -32,16 +32,20 @@ const LOGFONT* logfontOf(const Dc& dc) {
 
 void logText(const char* call, const Dc& dc, std::string_view text, const RECT& screenRect) {
   const LOGFONT* lf = logfontOf(dc);
-  eventLog().add("text", {{"call", call},
-                          {"text", std::string(text)},
-                          {"left", screenRect.left},
-                          {"top", screenRect.top},
-                          {"right", screenRect.right},
-                          {"bottom", screenRect.bottom},
-                          {"color", static_cast<unsigned>(dc.state.textColor)},
-                          {"face", lf ? std::string(lf->lfFaceName) : std::string()},
-                          {"height", lf ? lf->lfHeight : 0},
-                          {"window", static_cast<unsigned>(dc.window)}});
+  // Each field is made once in the entry's own list (an initializer list would copy them).
+  std::vector<LogField> fields;
+  fields.reserve(10);
+  fields.push_back({"call", call});
+  fields.push_back({"text", text});
+  fields.push_back({"left", screenRect.left});
+  fields.push_back({"top", screenRect.top});
+  fields.push_back({"right", screenRect.right});
+  fields.push_back({"bottom", screenRect.bottom});
+  fields.push_back({"color", static_cast<unsigned>(dc.state.textColor)});
+  fields.push_back({"face", lf ? std::string_view(lf->lfFaceName) : std::string_view()});
+  fields.push_back({"height", lf ? lf->lfHeight : 0});
+  fields.push_back({"window", static_cast<unsigned>(dc.window)});
+  eventLog().add("text", std::move(fields));
 }
 
 // Calls `glyphRow(x, y, ink, width)` with each row of each glyph's ink (one byte a pixel, 1

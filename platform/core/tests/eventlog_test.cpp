@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace px {
 namespace {
@@ -43,6 +47,64 @@ TEST(LogEntryTest, AnEntryIsWrittenAsOneJsonObject) {
                           R"("text":"a\"b\\c\nd\re\tf\u0001g\u00e9","left":-3,"color":4294967295,"k\\ey":""})");
   LogEntry bare;
   EXPECT_EQ(bare.json(), R"({"seq":0,"time":0,"task":0,"kind":""})");
+}
+
+// A text escaped one byte at a time, as the log spells each byte: the two-character escapes,
+// \u00XX for the other controls and everything outside ASCII, the byte itself otherwise.
+std::string escapedByteByByte(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c >= 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+// Plain runs are copied whole: the line must be what escaping each byte on its own makes,
+// for runs at the start, the end, between escapes, none at all, and every byte value.
+TEST(LogEntryTest, EachTextIsEscapedAsItsBytesOneByOneWouldBe) {
+  std::string everyByte;
+  for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
+  const std::string cases[] = {"",
+                               "plain",
+                               "a plain text longer than a short string's own buffer",
+                               "\"",
+                               "\"\"\\\\",
+                               "\\starts",
+                               "ends\"",
+                               "in\nthe\rmid\tdle",
+                               std::string("nul\0byte", 8),
+                               "\x01\x1f\x20\x7e\x7f\x80\xff",
+                               "caf\xe9 na\xefve",
+                               everyByte,
+                               everyByte.substr(32, 90) + everyByte};
+  for (const std::string& text : cases) {
+    const std::string escaped = escapedByteByByte(text);
+    EXPECT_EQ(jsonEscape(text), escaped);
+    LogEntry entry;
+    entry.kind = text;
+    entry.fields = {{text, text}, {"n", 5}, {"k", text}};
+    const std::string line = entry.json();
+    EXPECT_EQ(line, "{\"seq\":0,\"time\":0,\"task\":0,\"kind\":\"" + escaped + "\",\"" + escaped + "\":\"" + escaped +
+                        "\",\"n\":5,\"k\":\"" + escaped + "\"}");
+    // Appended to what a writer's buffer already holds, the same bytes follow it.
+    std::string buffer = "kept|";
+    entry.appendJson(buffer);
+    EXPECT_EQ(buffer, "kept|" + line);
+  }
 }
 
 TEST_F(EventLogTest, ABoundedLogKeepsTheNewestEntriesWhileItsSinkSeesAll) {
@@ -86,6 +148,43 @@ TEST(FailuresTest, RulesFailTheNamedCalls) {
   EXPECT_TRUE(f.shouldFail("kernel.global", 1001));
   EXPECT_EQ(f.code("kernel.global"), 8);
   EXPECT_EQ(f.calls("kernel.global"), 2u);
+}
+
+// Calls are counted by name wherever the name is held: many names asked in turn (more than
+// are remembered at once), names that differ only at their end, one buffer holding one name
+// after another, names armed after they were counted and a cleared table.
+TEST(FailuresTest, CallsAreCountedByNameWhereverTheNameIsHeld) {
+  Failures f;
+  std::map<std::string, std::uint64_t> expected;
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("kernel.file.point" + std::to_string(i));
+  char buffer[32] = {};
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      for (std::size_t n = 0; n <= i % 3; ++n) {
+        EXPECT_FALSE(f.shouldFail(names[i]));
+        ++expected[names[i]];
+      }
+      // The same address now holds another name.
+      const std::string& other = names[(i * 7 + 3) % names.size()];
+      std::snprintf(buffer, sizeof buffer, "%s", other.c_str());
+      EXPECT_FALSE(f.shouldFail(std::string_view(buffer)));
+      ++expected[other];
+    }
+  }
+  for (const auto& [name, calls] : expected) EXPECT_EQ(f.calls(name), calls) << name;
+
+  f.arm(names[5], FailureRule::always(9));
+  EXPECT_TRUE(f.shouldFail(names[5]));
+  EXPECT_EQ(f.calls(names[5]), 1u);
+  f.disarm(names[5]);
+  EXPECT_FALSE(f.shouldFail(names[5]));
+
+  f.clear();
+  EXPECT_EQ(f.calls(names[5]), 0u);
+  EXPECT_FALSE(f.shouldFail(names[5]));
+  EXPECT_EQ(f.calls(names[5]), 1u);
+  EXPECT_EQ(f.code(names[5]), 0);
 }
 
 }  // namespace

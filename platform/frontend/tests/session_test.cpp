@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -313,6 +315,30 @@ TEST_F(SessionTest, ModalCommandsSayWhyWhenNothingModalIsOpen) {
       {"expect-box Saved", "line 1: expect-box Saved: no message box is open"},
   };
   for (const auto& [line, failure] : cases) EXPECT_EQ(runner.run(parseScript(line)).failure, failure);
+}
+
+// The --log file holds each entry as its JSON line, byte for byte, the escaped ones and the
+// long ones alike, also the entries the session's memory no longer keeps.
+TEST_F(SessionTest, TheLogFileHoldsEveryEntryAsItsJsonLine) {
+  session_.reset();
+  SessionConfig config;
+  config.machineDir = dir_ / "machine";
+  config.log = dir_ / "log.jsonl";
+  session_ = std::make_unique<Session>(config);
+  std::string expected;
+  for (const LogEntry& entry : eventLog().entries()) expected += entry.json() + '\n';
+  const std::string texts[] = {"plain", "quote\" and back\\slash", "new\nline\ttab\rreturn", "\x01\x7f\xe9 caf\xe9", "",
+                               std::string(300, 'x') + "\"", "short"};
+  for (std::size_t i = 0; i < kSessionLogWindow + 500; ++i) {
+    const std::string& text = texts[i % std::size(texts)];
+    eventLog().add(i % 5 == 0 ? "te\"xt" : "text", {{"text", text}, {"i", static_cast<unsigned long long>(i)}, {"even", i % 2 == 0}});
+    expected += eventLog().entries().back().json() + '\n';
+  }
+  session_.reset();  // ends the session: the log is flushed
+  std::ifstream in(dir_ / "log.jsonl", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected) << "the log file differs from the entries' lines";
 }
 
 }  // namespace
