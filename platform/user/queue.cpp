@@ -122,6 +122,10 @@ std::deque<KeyInput>::iterator firstKeyFor(Task* task, const Filter& f, MSG* rou
   return keys.end();
 }
 
+// Input waits in the task's queue or keys in the system's. When neither does there is no
+// input to take and no untaken key to drop, so retrieval need not look.
+bool inputWaiting(const TaskQueue& q) { return !q.input.empty() || !systemQueue().keys.empty(); }
+
 bool takeInput(Task* task, std::deque<QueuedInput>& queue, const Filter& f, bool remove, MSG* out) {
   auto mouse = std::find_if(queue.begin(), queue.end(), [&f](const QueuedInput& in) { return f.takes(in.msg); });
   MSG routed;
@@ -177,7 +181,7 @@ bool retrieve(Task* task, const Filter& f, bool remove, MSG* out) {
     if (remove) q.quit = false;
     return true;
   }
-  if (takeInput(task, q.input, f, remove, out)) return true;
+  if (inputWaiting(q) && takeInput(task, q.input, f, remove, out)) return true;
   if (paintFor(task, f, out)) return true;
   return timerFor(task, f, remove, out);
 }

@@ -43,7 +43,11 @@ UserState& state() {
 
 Window* window(HWND hwnd, const char* api) {
   if (hwnd == 0) return nullptr;
-  return handles().get<Window>(hwnd, HandleType::Window, api ? std::string_view(api) : std::string_view());
+  if (Window* w = handles().get<Window>(hwnd, HandleType::Window)) return w;
+  // A miss is looked up again with the call's name, which logs it (the name's length is
+  // only worked out then).
+  if (api != nullptr) handles().find(hwnd, HandleType::Window, api);
+  return nullptr;
 }
 
 Window* desktop() { return state().desktop; }

@@ -2,6 +2,10 @@
 
 #include "platform/user/input.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace px::testing {
 namespace {
 
@@ -107,6 +111,70 @@ TEST_F(MessagesTest, InputPaintAndTimerComeAfterPostedInThatOrder) {
   user::injectKey('A', true);
   advance(30);
   EXPECT_EQ(order, (std::vector<UINT>{kPost, WM_KEYDOWN, WM_PAINT, WM_TIMER}));
+}
+
+// What arrives while a task works without reading its queue - a posted message, a key, a
+// repaint, a timer tick, a message sent to it - in every order and every combination: the
+// sent one is served at once, a key check in the style of a long job takes the key alone,
+// and the rest comes out in the queue's order, after which the queue answers empty.
+TEST_F(MessagesTest, PeekMessageTakesWhatArrivedInTheQueuesOrderWhateverOrderItCameIn) {
+  registerRecorder();
+  enum Event { Post, Key, Paint, Tick, Send, kEvents };
+  const char* const names[] = {"post", "key", "paint", "tick", "send"};
+  int cases = 0;
+  for (unsigned subset = 0; subset < (1u << kEvents); ++subset) {
+    std::vector<int> order;
+    for (int e = 0; e < kEvents; ++e)
+      if (subset & (1u << e)) order.push_back(e);
+    do {
+      ++cases;
+      std::string what;
+      for (int e : order) what += std::string(names[e]) + " ";
+      bool go = false;
+      HWND w = 0;
+      std::vector<UINT> keyCheck, taken;
+      startTask("T", [&] {
+        w = makeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+        SetFocus(w);
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        ValidateRect(w, nullptr);
+        SetTimer(w, 7, 10, nullptr);
+        scheduler().block([&] { return go; });
+        if (PeekMessage(&m, w, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE | PM_NOYIELD)) keyCheck.push_back(m.message);
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE | PM_NOYIELD)) {
+          taken.push_back(m.message);
+          if (m.message == WM_PAINT) ValidateRect(w, nullptr);
+          if (m.message == WM_TIMER) KillTimer(w, 7);
+        }
+        return 0;
+      });
+      runUntilIdle();
+      received().clear();
+      for (int e : order) {
+        switch (e) {
+          case Post: PostMessage(w, kPost, 0, 0); break;
+          case Key: user::injectKey('A', true); break;
+          case Paint: InvalidateRect(w, nullptr, FALSE); break;
+          case Tick: advance(10); break;
+          case Send: SendMessage(w, kSend, 0, 0); break;
+        }
+      }
+      EXPECT_EQ(only(kSend).size(), (subset & (1u << Send)) ? 1u : 0u) << what;
+      go = true;
+      runUntilIdle();
+      user::injectKey('A', false);
+      runUntilIdle();
+
+      std::vector<UINT> expectedTaken;
+      if (subset & (1u << Post)) expectedTaken.push_back(kPost);
+      if (subset & (1u << Paint)) expectedTaken.push_back(WM_PAINT);
+      if (subset & (1u << Tick)) expectedTaken.push_back(WM_TIMER);
+      EXPECT_EQ(keyCheck, (subset & (1u << Key)) ? std::vector<UINT>{WM_KEYDOWN} : std::vector<UINT>{}) << what;
+      EXPECT_EQ(taken, expectedTaken) << what;
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+  EXPECT_EQ(cases, 326);
 }
 
 TEST_F(MessagesTest, BroadcastReachesHiddenWindowsOfEveryTask) {

@@ -1,6 +1,7 @@
 #include "recorder.h"
 
 #include "platform/user/classes.h"
+#include "platform/user/menus/menus.h"
 
 namespace px::testing {
 namespace {
@@ -79,6 +80,39 @@ TEST_F(WindowsTest, DestroyGoesParentFirstAndNcDestroyLast) {
   EXPECT_EQ(GetWindowWord(child, 0), 0);
   EXPECT_FALSE(DestroyWindow(child));
   EXPECT_GT(log().count("badhandle"), 0u);
+}
+
+// A window handle that is found logs nothing; one that is not (dead, another kind of handle,
+// never made) is logged once under the call's name by the calls that name themselves, and
+// not at all by those that only ask (IsWindow) or by a zero handle.
+TEST_F(WindowsTest, OnlyACallThatNamesItselfLogsAWindowHandleItCannotFind) {
+  registerRecorder();
+  HWND live = 0, dead = 0;
+  startLoop("T", [&] {
+    live = makeWindow(WS_POPUP, 0, 0, 10, 10);
+    dead = makeWindow(WS_POPUP, 0, 0, 10, 10);
+    DestroyWindow(dead);
+  });
+  runUntilIdle();
+  const WORD menu = CreateMenu();
+  struct Case {
+    HWND hwnd;
+    bool found;
+  };
+  for (const Case& c : {Case{live, true}, Case{dead, false}, Case{menu, false}, Case{0xF0F0, false}, Case{0, false}}) {
+    const std::size_t before = log().count("badhandle");
+    char name[32] = {};
+    EXPECT_EQ(GetClassName(c.hwnd, name, sizeof name) > 0, c.found) << c.hwnd;
+    EXPECT_EQ(IsWindow(c.hwnd), c.found ? TRUE : FALSE) << c.hwnd;
+    const bool logged = !c.found && c.hwnd != 0;
+    ASSERT_EQ(log().count("badhandle"), before + (logged ? 1 : 0)) << c.hwnd;
+    if (!logged) continue;
+    const LogEntry entry = *log().last("badhandle");
+    EXPECT_EQ(entry["api"], "GetClassName");
+    EXPECT_EQ(entry.number("handle"), c.hwnd);
+    EXPECT_EQ(entry["type"], "window");
+  }
+  DestroyMenu(menu);
 }
 
 TEST_F(WindowsTest, TaskEndDestroysItsWindowsAndTimers) {
