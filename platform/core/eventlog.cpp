@@ -4,6 +4,7 @@
 #include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
@@ -28,8 +29,13 @@ long long LogEntry::number(std::string_view key, long long fallback) const {
 
 namespace {
 
-// A byte that stands for itself inside a JSON string.
-bool isPlainJsonByte(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+// The bytes that stand for themselves inside a JSON string: printable ASCII but the quote
+// and the backslash.
+constexpr std::array<bool, 256> kPlainJsonBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
 
 void appendEscapedByte(std::string& out, unsigned char c) {
   switch (c) {
@@ -52,7 +58,7 @@ void appendEscaped(std::string& out, std::string_view text) {
   std::size_t from = 0;
   while (from < text.size()) {
     std::size_t end = from;
-    while (end < text.size() && isPlainJsonByte(static_cast<unsigned char>(text[end]))) ++end;
+    while (end < text.size() && kPlainJsonBytes[static_cast<unsigned char>(text[end])]) ++end;
     out.append(text.data() + from, end - from);
     if (end == text.size()) break;
     appendEscapedByte(out, static_cast<unsigned char>(text[end]));
@@ -78,19 +84,20 @@ std::string jsonEscape(std::string_view text) {
 // Built by appending, not through a stream: every drawn text and every file call writes one
 // of these to the session's log.
 void LogEntry::appendJson(std::string& out) const {
-  out += "{\"seq\":";
+  using namespace std::string_view_literals;
+  out += "{\"seq\":"sv;
   appendNumber(out, sequence);
-  out += ",\"time\":";
+  out += ",\"time\":"sv;
   appendNumber(out, time_ms);
-  out += ",\"task\":";
+  out += ",\"task\":"sv;
   appendNumber(out, task);
-  out += ",\"kind\":\"";
+  out += ",\"kind\":\""sv;
   appendEscaped(out, kind);
   out += '"';
   for (const auto& f : fields) {
-    out += ",\"";
+    out += ",\""sv;
     appendEscaped(out, f.key);
-    out += "\":";
+    out += "\":"sv;
     if (f.value.numeric) {
       out += f.value.text;
     } else {
