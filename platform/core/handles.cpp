@@ -41,10 +41,13 @@ WORD HandleTable::allocate(HandleType type, std::unique_ptr<HandleObject> object
   return 0;
 }
 
-void HandleTable::reportBadHandle(WORD handle, HandleType type, std::string_view api) {
+HandleObject* HandleTable::missed(WORD handle, HandleType type, std::string_view api) const {
+  const bool inRange = handle >= kFirst && handle <= kLast;
+  if (inRange && type == HandleType::None && slotOf(handle) == nullptr) return nullptr;
   if (!api.empty() && handle != 0) {
     eventLog().add("badhandle", {{"api", std::string(api)}, {"handle", int(handle)}, {"type", std::string(handleTypeName(type))}});
   }
+  return nullptr;
 }
 
 bool HandleTable::release(WORD handle, HandleType type) {

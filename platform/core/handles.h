@@ -73,14 +73,9 @@ class HandleTable {
   HandleObject* find(WORD handle, HandleType type, std::string_view api = {}) const {
     if (handle >= kFirst && handle <= kLast) {
       const Slot* slot = slotOf(handle);
-      if (slot == nullptr) {
-        if (type == HandleType::None) return nullptr;  // a free value is of no type
-      } else if (slot->type == type) {
-        return slot->object.get();
-      }
+      if (slot != nullptr && slot->type == type) return slot->object.get();
     }
-    reportBadHandle(handle, type, api);
-    return nullptr;
+    return missed(handle, type, api);
   }
 
   template <typename T>
@@ -125,8 +120,9 @@ class HandleTable {
     return page == nullptr ? nullptr : &page->slots[handle % kPageSlots];
   }
   Slot& makeSlot(WORD handle);
-  // A lookup that missed: logged `badhandle` when the caller named its call.
-  static void reportBadHandle(WORD handle, HandleType type, std::string_view api);
+  // What a lookup that found no slot of its type answers: nothing, logged `badhandle` when
+  // the caller named its call (a value never handed out, asked for as no type, is no miss).
+  HandleObject* missed(WORD handle, HandleType type, std::string_view api) const;
 
   std::array<std::unique_ptr<Page>, kPages> pages_;
   std::array<std::size_t, static_cast<std::size_t>(HandleType::Count)> live_{};

@@ -75,7 +75,7 @@ class Machine {
   };
 
   Machine();
-  static Machine& make();
+  [[gnu::cold]] static Machine& make();
   // Makes the area for this generation and files it for destruction; once destroyed, the
   // slot forgets it first, so a later area's destructor that reaches it during teardown gets
   // a fresh, empty one instead of freed memory.

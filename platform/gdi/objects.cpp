@@ -33,7 +33,7 @@ GdiObject* findGdiObject(HANDLE h, std::string_view api) {
     if (!api.empty() && h != 0) handles().find(h, HandleType::Brush, api);  // logs badhandle
     return nullptr;
   }
-  return findAs<GdiObject>(h, type, api);
+  return handles().get<GdiObject>(h, type);  // live and of this type: found
 }
 
 BitmapObject* findBitmap(HBITMAP h, std::string_view api) { return findAs<BitmapObject>(h, HandleType::Bitmap, api); }
