@@ -41,12 +41,10 @@ UserState& state() {
   return s;
 }
 
-Window* window(HWND hwnd, const char* api) {
-  if (hwnd == 0) return nullptr;
-  if (Window* w = handles().get<Window>(hwnd, HandleType::Window)) return w;
-  // A miss is looked up again with the call's name, which logs it (the name's length is
-  // only worked out then).
-  if (api != nullptr) handles().find(hwnd, HandleType::Window, api);
+Window* windowMissed(HWND hwnd, const char* api) {
+  // Looked up again with the call's name, which logs the miss (the name's length is only
+  // worked out then). A zero handle is no miss.
+  if (hwnd != 0 && api != nullptr) handles().find(hwnd, HandleType::Window, api);
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/handles.h"
+#include "platform/core/machine.h"
 #include "platform/core/scheduler.h"
 #include "platform/gdi/region.h"
 #include "platform/user/winuser.h"
@@ -112,7 +113,14 @@ struct UserState {
 };
 
 UserState& state();
-Window* window(HWND hwnd, const char* api = nullptr);
+// A window lookup that found nothing: logged `badhandle` under `api` when given.
+Window* windowMissed(HWND hwnd, const char* api);
+// The window of `hwnd`; nullptr for zero, a dead handle or another kind of handle. Asked on
+// nearly every call, so a found window costs a few loads in the caller.
+inline Window* window(HWND hwnd, const char* api = nullptr) {
+  if (Window* w = handles().get<Window>(hwnd, HandleType::Window)) return w;
+  return windowMissed(hwnd, api);
+}
 Window* desktop();
 // Every window of the machine, depth first in z-order (parents before their children).
 std::vector<Window*> allWindows();
