@@ -13,7 +13,20 @@ constexpr UINT kPing = WM_USER + 1;
 constexpr UINT kPost = WM_USER + 2;
 constexpr UINT kSend = WM_USER + 3;
 
-class MessagesTest : public UserTest {};
+class MessagesTest : public UserTest {
+ protected:
+  // Inside a task: a visible window with the focus, the messages of its making taken and its
+  // paint done, and timer 7 ticking every 10 ms.
+  static HWND focusedWindowWithTimer() {
+    const HWND w = makeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+    SetFocus(w);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);  // settle creation's paint
+    ValidateRect(w, nullptr);
+    SetTimer(w, 7, 10, nullptr);
+    return w;
+  }
+};
 
 TEST_F(MessagesTest, TwoTasksExchangeSentAndPostedMessagesInOrder) {
   registerRecorder();
@@ -60,12 +73,8 @@ TEST_F(MessagesTest, QueueOrderIsPostedThenQuitThenInputThenPaintThenTimer) {
   HWND w = 0;
   std::vector<UINT> order;
   startTask("T", [&] {
-    w = makeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
-    SetFocus(w);
+    w = focusedWindowWithTimer();
     MSG m;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);  // settle creation's paint
-    ValidateRect(w, nullptr);
-    SetTimer(w, 7, 10, nullptr);
     // Wait without retrieving until the timer is due and input has arrived.
     scheduler().block([] { return px::clock().now() >= 20; });
     InvalidateRect(w, nullptr, FALSE);
@@ -91,12 +100,8 @@ TEST_F(MessagesTest, InputPaintAndTimerComeAfterPostedInThatOrder) {
   HWND w = 0;
   std::vector<UINT> order;
   startTask("T", [&] {
-    w = makeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
-    SetFocus(w);
+    w = focusedWindowWithTimer();
     MSG m;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    ValidateRect(w, nullptr);
-    SetTimer(w, 7, 10, nullptr);
     scheduler().block([] { return px::clock().now() >= 20; });
     InvalidateRect(w, nullptr, FALSE);
     PostMessage(w, kPost, 0, 0);
@@ -134,12 +139,8 @@ TEST_F(MessagesTest, PeekMessageTakesWhatArrivedInTheQueuesOrderWhateverOrderItC
       HWND w = 0;
       std::vector<UINT> keyCheck, taken;
       startTask("T", [&] {
-        w = makeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
-        SetFocus(w);
+        w = focusedWindowWithTimer();
         MSG m;
-        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-        ValidateRect(w, nullptr);
-        SetTimer(w, 7, 10, nullptr);
         scheduler().block([&] { return go; });
         if (PeekMessage(&m, w, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE | PM_NOYIELD)) keyCheck.push_back(m.message);
         while (PeekMessage(&m, 0, 0, 0, PM_REMOVE | PM_NOYIELD)) {
