@@ -27,7 +27,19 @@ bool rectangleHolds(const gdi::Region& region, const gdi::Region& part) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
+bool rectangleHolds(const gdi::Region& region, const RECT& part) {
+  if (!region.isRectangle()) return false;
+  const RECT outer = region.bounds();
+  return part.left >= outer.left && part.top >= outer.top && part.right <= outer.right && part.bottom <= outer.bottom;
+}
+
 enum class Frame { WithIt, ClientOnly };
+
+void markPending(Window* w, bool erase, Frame frame) {
+  w->updatePending = true;
+  if (erase) w->erasePending = true;
+  if (erase && frame == Frame::WithIt) w->framePending = true;
+}
 
 void addUpdate(Window* w, const gdi::Region& area, bool erase, Frame frame = Frame::WithIt) {
   const gdi::Region clipped = clippedTo(area, clientBounds(w));
@@ -39,9 +51,17 @@ void addUpdate(Window* w, const gdi::Region& area, bool erase, Frame frame = Fra
   } else if (!rectangleHolds(w->update, clipped)) {
     w->update = w->update.united(clipped);
   }
-  w->updatePending = true;
-  if (erase) w->erasePending = true;
-  if (erase && frame == Frame::WithIt) w->framePending = true;
+  markPending(w, erase, frame);
+}
+
+// addUpdate of a rectangle already cut to the client area (not empty).
+void addUpdate(Window* w, const RECT& clipped, bool erase, Frame frame) {
+  if (!w->updatePending) {
+    w->update = gdi::Region(clipped);
+  } else if (!rectangleHolds(w->update, clipped)) {
+    w->update = w->update.united(gdi::Region(clipped));
+  }
+  markPending(w, erase, frame);
 }
 
 gdi::Region toClient(const Window* w, gdi::Region screenArea) {
@@ -71,6 +91,22 @@ void invalidateArea(Window* w, const gdi::Region& clientArea, bool erase, Frame 
   invalidateOverlappedChildren(w, onScreen, erase);
 }
 
+// invalidateArea of a rectangle (the whole client area when null), worked out on rectangles:
+// a label set once per step of a long job, while its last setting still waits to be painted,
+// makes no region at all.
+void invalidateRectangle(Window* w, const RECT* clientRect, bool erase, Frame frame) {
+  if (!w || w == desktop()) return;
+  const RECT onScreen = clientRectOnScreen(w);
+  const RECT bounds{0, 0, onScreen.right - onScreen.left, onScreen.bottom - onScreen.top};
+  const RECT clipped = clientRect ? gdi::intersectRects(*clientRect, bounds) : bounds;
+  if (gdi::rectEmpty(clipped)) return;
+  addUpdate(w, clipped, erase, frame);
+  if ((w->style & WS_CLIPCHILDREN) || w->children.empty()) return;
+  gdi::Region screenArea(clipped);
+  screenArea.offset(onScreen.left, onScreen.top);
+  invalidateOverlappedChildren(w, screenArea, erase);
+}
+
 }  // namespace
 
 void invalidateRegion(Window* w, const gdi::Region& clientArea, bool erase) {
@@ -86,8 +122,11 @@ void frameChanged(Window* w) {
 }
 
 void invalidateWindow(Window* w, const RECT* clientRect, bool erase) {
-  if (!w) return;
-  invalidateRegion(w, gdi::Region(clientRect ? *clientRect : clientBounds(w)), erase);
+  invalidateRectangle(w, clientRect, erase, Frame::WithIt);
+}
+
+void invalidateClientRect(Window* w, const RECT* clientRect, bool erase) {
+  invalidateRectangle(w, clientRect, erase, Frame::ClientOnly);
 }
 
 void invalidateScreenArea(const RECT& screenArea, const Window* except) {
@@ -132,9 +171,7 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     for (Window* w : allWindows()) invalidateWindow(w, nullptr, erase != FALSE);
     return;
   }
-  Window* w = window(hwnd, "InvalidateRect");
-  if (!w) return;
-  invalidateClientArea(w, px::gdi::Region(rect ? *rect : clientBounds(w)), erase != FALSE);
+  if (Window* w = window(hwnd, "InvalidateRect")) invalidateClientRect(w, rect, erase != FALSE);
 }
 
 void ValidateRect(HWND hwnd, const RECT* rect) {

@@ -166,6 +166,8 @@ void invalidateRegion(Window* w, const gdi::Region& clientArea, bool erase);
 // does not draw the window's frame again (no WM_NCPAINT); the children it draws over are marked
 // whole, frames included, as by invalidateRegion.
 void invalidateClientArea(Window* w, const gdi::Region& clientArea, bool erase);
+// The same for a rectangle of the client area (all of it when null).
+void invalidateClientRect(Window* w, const RECT* clientRect, bool erase);
 // The frame changed without being drawn (a window scroll bar's range set without redrawing):
 // the next paint that erases draws it.
 void frameChanged(Window* w);
