@@ -84,11 +84,7 @@ void notify(HWND hwnd, const ListState& s, WORD code) {
   if (always || (listStyle(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, code);
 }
 
-std::size_t textBytes(const ListState& s) {
-  std::size_t total = 0;
-  for (const ListItem& item : s.items) total += item.text.size() + 1;
-  return total;
-}
+std::size_t textBytesOf(const ListItem& item) { return item.text.size() + 1; }
 
 // The text an item is given: a copy of the string, or for owner-drawn items without strings
 // the 32-bit value itself.
@@ -102,10 +98,11 @@ ListItem itemFrom(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT insertAt(HWND hwnd, ListState& s, int index, ListItem item) {
-  if (textBytes(s) + item.text.size() + 1 > listBoxCapacity()) {
+  if (s.textBytes + textBytesOf(item) > listBoxCapacity()) {
     notify(hwnd, s, LBN_ERRSPACE);
     return LB_ERRSPACE;
   }
+  s.textBytes += textBytesOf(item);
   s.items.insert(s.items.begin() + index, std::move(item));
   if (s.caret >= index) ++s.caret;
   if (s.anchor >= index) ++s.anchor;
@@ -150,6 +147,7 @@ LRESULT deleteString(HWND hwnd, ListState& s, WPARAM wIndex) {
   const int index = static_cast<std::int16_t>(wIndex);
   if (!valid(s, index)) return LB_ERR;
   sendDeleteItem(hwnd, s, index);
+  s.textBytes -= textBytesOf(s.items[static_cast<std::size_t>(index)]);
   s.items.erase(s.items.begin() + index);
   auto shift = [&](int& i) {
     if (i > index) --i;
@@ -166,6 +164,7 @@ LRESULT deleteString(HWND hwnd, ListState& s, WPARAM wIndex) {
 void resetContent(HWND hwnd, ListState& s) {
   for (int i = 0; i < count(s); ++i) sendDeleteItem(hwnd, s, i);
   s.items.clear();
+  s.textBytes = 0;
   s.caret = s.anchor = -1;
   s.top = 0;
   updateScrollBar(hwnd, s);

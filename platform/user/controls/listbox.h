@@ -17,6 +17,9 @@ struct ListItem {
 
 struct ListState {
   std::vector<ListItem> items;
+  // The items' strings with a terminator each, as LB_ERRSPACE counts them; kept as items come
+  // and go, so that adding to a long list does not count every string again.
+  std::size_t textBytes = 0;
   int caret = -1;            // the focus item; in single selection also the selected one
   int anchor = -1;           // where an extended selection started
   int top = 0;               // first visible item

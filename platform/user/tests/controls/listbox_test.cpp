@@ -116,6 +116,42 @@ TEST_F(ListBoxTest, CapacityRefusesTheInsertThatWouldPassIt) {
   EXPECT_EQ(px::user::listBoxCapacity(), px::user::kDefaultListBoxCapacityBytes);
 }
 
+// The room left after strings came and went is what the strings still there take (each with its
+// terminator): after every step of a run of adds, inserts, deletes and resets, the list takes
+// exactly as many more one-byte strings as that leaves, whether it is a sorted list or not.
+TEST_F(ListBoxTest, TheRoomLeftIsWhatTheStringsStillThereLeaveAfterAnyChange) {
+  constexpr std::size_t kCapacity = 60;
+  struct Step {
+    UINT msg;
+    int index;
+    const char* text;
+  };
+  const Step steps[] = {
+      {LB_ADDSTRING, 0, "delta"},     {LB_ADDSTRING, 0, "alpha"},  {LB_INSERTSTRING, 1, "charlie"},
+      {LB_DELETESTRING, 0, nullptr},  {LB_ADDSTRING, 0, ""},       {LB_INSERTSTRING, -1, "bravo"},
+      {LB_DELETESTRING, 2, nullptr},  {LB_DELETESTRING, 9, nullptr}, {LB_INSERTSTRING, 7, "x"},
+      {LB_RESETCONTENT, 0, nullptr},  {LB_ADDSTRING, 0, "echo"},   {LB_ADDSTRING, 0, "a string of thirty bytes, no"},
+      {LB_DELETESTRING, 1, nullptr},  {LB_ADDSTRING, 0, "foxtrot"},
+  };
+  for (DWORD style : {DWORD{0}, DWORD{LBS_SORT}}) {
+    for (std::size_t upTo = 0; upTo <= std::size(steps); ++upTo) {
+      machine().reset(machine().config());
+      registerRecorder();
+      px::user::setListBoxCapacity(kCapacity);
+      HWND list = makeList(style);
+      for (std::size_t i = 0; i < upTo; ++i)
+        SendMessage(list, steps[i].msg, static_cast<WPARAM>(steps[i].index), reinterpret_cast<LPARAM>(steps[i].text));
+      std::size_t taken = 0;
+      const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i)
+        taken += static_cast<std::size_t>(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)) + 1;
+      std::size_t fitted = 0;
+      while (fitted <= kCapacity && add(list, "") >= 0) ++fitted;
+      EXPECT_EQ(fitted, kCapacity - taken) << "style " << style << " after " << upTo << " steps";
+    }
+  }
+}
+
 TEST_F(ListBoxTest, FindAndSelectStringWrapAroundFromTheStart) {
   HWND list = makeList(0);
   for (const char* t : {"apple", "Banana", "apricot", "band"}) add(list, t);
