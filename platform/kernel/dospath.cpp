@@ -97,6 +97,10 @@ struct Listing {
   std::uint64_t selfCheckedIn = 0;
   FolderDescriptor folder;
   std::vector<DirEntry> entries;
+  // Entries the file calls made since the listing was last handed out whole, by DOS name (no
+  // entry of `entries` holds one of their names): put into `entries` in order when it is next
+  // handed out, so a folder that grows by one file at a time is not moved up once per file.
+  std::map<std::string, DirEntry> added;
   // The DOS name of each entry by its host name, made when first asked for and kept in step
   // with the changes put into `entries` (empty and not made: `byHostNameMade` false).
   mutable std::unordered_map<std::string, std::string> byHostName;
@@ -343,6 +347,7 @@ void adoptWatch(const std::string& key, Listing& listing, int watch, const struc
   listing.selfAskedIn = s.statusGeneration;
   s.watched[watch].push_back(key);
   for (DirEntry& entry : listing.entries) entry.keepsStatus = keepsStatusOf(true, entry.isDirectory, entry.isLink);
+  for (auto& [name, entry] : listing.added) entry.keepsStatus = keepsStatusOf(true, entry.isDirectory, entry.isLink);
 }
 
 // A watch added for a listing that is not taken after all (its folder changed), ended unless
@@ -384,33 +389,65 @@ void forgetFrom(const std::string& key) {
   }
 }
 
+bool byDosName(const DirEntry& a, const DirEntry& b) { return a.dosName < b.dosName; }
+
+// The entry of a listing by its DOS name: in its sorted entries, else among those added since.
+const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
+  auto it = std::lower_bound(listing.entries.begin(), listing.entries.end(), dosName,
+                             [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
+  if (it != listing.entries.end() && it->dosName == dosName) return &*it;
+  if (listing.added.empty()) return nullptr;
+  const auto added = listing.added.find(dosName);
+  return added == listing.added.end() ? nullptr : &added->second;
+}
+
 // The entry of a listing by its host name, through the listing's index of host names (made
 // at the first search, so a listing that is only walked never pays for it).
 const DirEntry* findHostEntry(const Listing& listing, const std::string& hostName) {
   if (!listing.byHostNameMade) {
-    listing.byHostName.reserve(listing.entries.size());
+    listing.byHostName.reserve(listing.entries.size() + listing.added.size());
     for (const DirEntry& e : listing.entries) listing.byHostName.emplace(e.hostName, e.dosName);
+    for (const auto& [name, e] : listing.added) listing.byHostName.emplace(e.hostName, e.dosName);
     listing.byHostNameMade = true;
   }
   const auto it = listing.byHostName.find(hostName);
   if (it == listing.byHostName.end()) return nullptr;
-  auto entry = std::lower_bound(listing.entries.begin(), listing.entries.end(), it->second,
-                                [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
-  return entry != listing.entries.end() && entry->hostName == hostName ? &*entry : nullptr;
+  const DirEntry* entry = findEntry(listing, it->second);
+  return entry != nullptr && entry->hostName == hostName ? entry : nullptr;
 }
 
-// Puts an entry into a listing at its place in DOS name order, and into its index.
+// Puts an entry into a listing, among those added since it was last handed out whole, and
+// into its index.
 void insertEntry(Listing& listing, DirEntry entry) {
-  auto at = std::lower_bound(listing.entries.begin(), listing.entries.end(), entry.dosName,
-                             [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
   if (listing.byHostNameMade) listing.byHostName.emplace(entry.hostName, entry.dosName);
-  listing.entries.insert(at, std::move(entry));
+  std::string name = entry.dosName;
+  listing.added.emplace(std::move(name), std::move(entry));
 }
 
 // Takes an entry out of a listing and its index.
 void eraseEntry(Listing& listing, const DirEntry& entry) {
   if (listing.byHostNameMade) listing.byHostName.erase(entry.hostName);
-  listing.entries.erase(listing.entries.begin() + (&entry - listing.entries.data()));
+  const std::less<const DirEntry*> before;
+  const DirEntry* first = listing.entries.data();
+  if (!before(&entry, first) && before(&entry, first + listing.entries.size())) {
+    listing.entries.erase(listing.entries.begin() + (&entry - first));
+  } else {
+    listing.added.erase(entry.dosName);
+  }
+}
+
+// Puts the entries added since the listing was last handed out whole into its sorted entries.
+// Only the entries from the first added one's place on are merged.
+std::vector<DirEntry>& entriesInOrder(Listing& listing) {
+  if (listing.added.empty()) return listing.entries;
+  std::vector<DirEntry>& entries = listing.entries;
+  const std::size_t had = entries.size();
+  entries.reserve(had + listing.added.size());
+  for (auto& [name, entry] : listing.added) entries.push_back(std::move(entry));
+  listing.added.clear();
+  const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(had);
+  std::inplace_merge(std::upper_bound(entries.begin(), middle, *middle, byDosName), middle, entries.end(), byDosName);
+  return entries;
 }
 
 // A reported change to a listing's folder: one the listing already shows (made through the
@@ -467,7 +504,7 @@ FolderDescriptor openFolder(const std::string& dir, FolderPlace place) {
 
 // The listing of the host folder `dir` (named as the listings are keyed: the drive's folder,
 // then '/' and a host name for each folder below it).
-const Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
+Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
   auto& listings = pathState().listings;
   const std::string& key = dir;
   auto it = listings.find(key);
@@ -518,12 +555,6 @@ const Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
     kept.selfCheckedIn = pathState().hostCall;
   }
   return &kept;
-}
-
-const DirEntry* findEntry(const Listing& listing, const std::string& dosName) {
-  auto it = std::lower_bound(listing.entries.begin(), listing.entries.end(), dosName,
-                             [](const DirEntry& e, const std::string& name) { return e.dosName < name; });
-  return it == listing.entries.end() || it->dosName != dosName ? nullptr : &*it;
 }
 
 // Makes `dir` the host path of its entry `name`, as fs::path's `/` makes it.
@@ -702,7 +733,7 @@ std::optional<std::string> hostToDosPath(const fs::path& host) {
 
 const std::vector<DirEntry>* listDirectory(const std::string& hostDirectory, bool revalidate, int* folder) {
   if (revalidate) followHostChanges();
-  const Listing* listing = nullptr;
+  Listing* listing = nullptr;
   PathState& s = pathState();
   if (!revalidate && s.mostRecent != nullptr && s.recentlyUsed.front() == hostDirectory) {
     listing = s.mostRecent;  // a find-next in the folder of the last search
@@ -715,13 +746,13 @@ const std::vector<DirEntry>* listDirectory(const std::string& hostDirectory, boo
   }
   if (listing == nullptr) listing = listingOf(hostDirectory);
   if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
-  return listing ? &listing->entries : nullptr;
+  return listing ? &entriesInOrder(*listing) : nullptr;
 }
 
 const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int* folder) {
   // The resolution has just taken in the host's changes.
   PathState& s = pathState();
-  const Listing* listing = nullptr;
+  Listing* listing = nullptr;
   if (!directory.isRoot && s.mostRecent != nullptr && s.recentlyUsed.front() == directory.hostDirectory) {
     const std::string name = directory.hostName();
     listing = listingOf(directory.host, FolderPlace{s.mostRecent->folder.get(), &name});
@@ -729,7 +760,7 @@ const std::vector<DirEntry>* listResolvedDirectory(const DosPath& directory, int
     listing = listingOf(directory.host);
   }
   if (folder != nullptr) *folder = listing ? listing->folder.get() : -1;
-  return listing ? &listing->entries : nullptr;
+  return listing ? &entriesInOrder(*listing) : nullptr;
 }
 
 void invalidateDirectory(const fs::path& hostDirectory) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +136,111 @@ TEST_F(ListingCacheTest, AFolderWrittenIntoIsNotReadAgainForEveryFile) {
   EXPECT_EQ(found.size(), 51u);
   EXPECT_EQ(found.at("FILE49.TXT"), 4u);
   EXPECT_EQ(hostNameOf("C:\\APP\\LONGNA~1.TXT"), "Long Name.txt");
+}
+
+// One find record as a find hands it out.
+struct FindRecord {
+  std::string name;
+  int attributes;
+  DWORD size;
+  WORD date;
+  WORD time;
+  bool operator==(const FindRecord&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const FindRecord& r) {
+  return out << r.name << " " << r.attributes << " " << r.size << " " << r.date << " " << r.time;
+}
+
+FindRecord recordOf(const dos::find_t& f) {
+  return FindRecord{f.name, static_cast<unsigned char>(f.attrib), f.size, f.wr_date, f.wr_time};
+}
+
+// Every record a find of `pattern` hands out, hidden files and folders included, in order.
+std::vector<FindRecord> findRecords(const std::string& pattern) {
+  std::vector<FindRecord> found;
+  dos::find_t f;
+  for (unsigned r = dos::_dos_findfirst(pattern.c_str(), dos::_A_HIDDEN | dos::_A_SUBDIR, &f); r == 0; r = dos::_dos_findnext(&f))
+    found.push_back(recordOf(f));
+  return found;
+}
+
+// A folder that grows by many files through the file calls, with finds, deletes and changes
+// on the host in between, lists, finds and names its files exactly as a listing read afresh
+// from the host does; a find that is under way when files come hands out those after it.
+TEST_F(ListingCacheTest, AFolderGrownThroughTheFileCallsListsAsAFreshListing) {
+  writeHost("C/APP/Long Name One.txt", "1");
+  writeHost("C/APP/Long Name Two.txt", "22");
+  writeHost("C/APP/KEEP.DAT", "k");
+  std::vector<std::string> made;  // DOS names of the files made through the file calls
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  auto makeFile = [](const std::string& name, int bytes) {
+    const std::string temporary = "C:\\APP\\~INS0000.TMP";
+    const HFILE f = _lcreat(temporary.c_str(), 0);
+    ASSERT_NE(f, HFILE_ERROR);
+    _lwrite(f, std::string(static_cast<std::size_t>(bytes), 'x').data(), static_cast<UINT>(bytes));
+    _lclose(f);
+    ASSERT_TRUE(pxReplaceFile(temporary.c_str(), ("C:\\APP\\" + name).c_str())) << name;
+  };
+  // What the cached listing says now (records and the host name of each), then the same of a
+  // listing read afresh.
+  auto compareWithFresh = [this](const std::string& when) {
+    const auto cached = findRecords("C:\\APP\\*.*");
+    std::vector<std::string> cachedHosts;
+    for (const FindRecord& r : cached) cachedHosts.push_back(hostNameOf("C:\\APP\\" + r.name));
+    invalidateDirectoryCache();
+    const auto fresh = findRecords("C:\\APP\\*.*");
+    std::vector<std::string> freshHosts;
+    for (const FindRecord& r : fresh) freshHosts.push_back(hostNameOf("C:\\APP\\" + r.name));
+    EXPECT_EQ(cached, fresh) << when;
+    EXPECT_EQ(cachedHosts, freshHosts) << when;
+  };
+  findRecords("C:\\APP\\*.*");
+  for (int step = 0; step < 400; ++step) {
+    const std::string name = "F" + std::to_string(next(100000)) + (next(3) == 0 ? "" : ".DAT");
+    const unsigned what = next(20);
+    if (what < 12) {
+      if (std::find(made.begin(), made.end(), name) == made.end()) made.push_back(name);
+      makeFile(name, static_cast<int>(next(50)));
+      ASSERT_EQ(hostNameOf("C:\\APP\\" + name), name) << step;
+    } else if (what == 12) {
+      ASSERT_EQ(dos::mkdir(("C:\\APP\\D" + std::to_string(step)).c_str()), 0);
+    } else if (what == 13 && !made.empty()) {
+      const std::string gone = made[next(static_cast<unsigned>(made.size()))];
+      ASSERT_EQ(dos::remove(("C:\\APP\\" + gone).c_str()), 0) << gone;
+      std::erase(made, gone);
+    } else if (what == 14) {
+      writeHost("C/APP/Host Made " + std::to_string(step) + ".txt", "h");
+    } else if (what == 15) {
+      writeHost("C/APP/H" + std::to_string(step) + ".DAT", "hh");
+    } else if (what == 16) {
+      writeHost("C/APP/.hidden" + std::to_string(step), "");
+    } else if (what == 17) {
+      // A find under way: files made after its first record show when they come after it.
+      dos::find_t f;
+      ASSERT_EQ(dos::_dos_findfirst("C:\\APP\\F*.*", 0, &f), 0u);
+      std::vector<FindRecord> walked{recordOf(f)};
+      const std::string first = f.name;
+      for (int k = 0; k < 3; ++k) {
+        const std::string more = "F" + std::to_string(next(100000)) + ".NEW";
+        made.push_back(more);
+        makeFile(more, 1);
+      }
+      while (dos::_dos_findnext(&f) == 0) walked.push_back(recordOf(f));
+      std::vector<FindRecord> expected;
+      for (const FindRecord& r : findRecords("C:\\APP\\F*.*"))
+        if ((r.attributes & dos::_A_SUBDIR) == 0 && (r.name == first || first < r.name)) expected.push_back(r);
+      EXPECT_EQ(walked, expected) << step;
+    } else if (what == 18) {
+      findRecords("C:\\APP\\*.*");  // walked in order without a fresh read
+    }
+    if (step % 50 == 49) compareWithFresh("step " + std::to_string(step));
+  }
+  compareWithFresh("the end");
 }
 
 // A folder's date follows what is made in it on the host, also while its parent's listing
