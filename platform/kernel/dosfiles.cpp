@@ -204,14 +204,42 @@ std::vector<DirEntry>::const_iterator resumeAt(const std::vector<DirEntry>& entr
                           [](std::string_view name, const DirEntry& e) { return name < e.dosName; });
 }
 
+// The 8.3 name a pattern without wildcards names ("NAME    EXT" -> "NAME.EXT"), when it is a
+// valid one: no other name has its FCB form.
+std::optional<std::string> exactName(const std::array<char, 11>& pattern) {
+  if (std::find(pattern.begin(), pattern.end(), '?') != pattern.end()) return std::nullopt;
+  auto field = [&pattern](std::size_t from, std::size_t width) {
+    std::string_view text(pattern.data() + from, width);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+  };
+  std::string name(field(0, 8));
+  if (const std::string_view extension = field(8, 3); !extension.empty()) {
+    name += '.';
+    name += extension;
+  }
+  if (!shortnames::isValid83(name)) return std::nullopt;
+  return name;
+}
+
+// Where a find-first of `key` starts in `entries`: for a pattern without wildcards, at the one
+// entry that can match it, found by its name (the entries are sorted by DOS name), or at the
+// end when none can; else at the start.
+std::vector<DirEntry>::const_iterator firstCandidate(const std::vector<DirEntry>& entries, const SearchKey& key) {
+  const auto name = exactName(key.pattern);
+  if (!name) return entries.begin();
+  const auto it = std::lower_bound(entries.begin(), entries.end(), *name,
+                                   [](const DirEntry& e, const std::string& n) { return e.dosName < n; });
+  return it != entries.end() && it->fcb == key.pattern ? it : entries.end();
+}
+
 // The next wanted entry of `entries` after `after` (nullptr: from the start); only the entry
 // handed out is read from the host.
 unsigned findIn(FindState& s, const std::vector<DirEntry>& entries, int folder, const SearchKey& key, find_t& f,
                 const ResumePoint* after) {
   const std::string& dir = s.directories[key.directory];
   if (!key.root && (after == nullptr || after->rank < 2) && findDots(s, key, f, folder, dir, after) == 0) return 0;
-  auto it = entries.begin();
-  if (after != nullptr && after->rank == 2) it = resumeAt(entries, *after, loadPosition(f));
+  auto it = after == nullptr || after->rank < 2 ? firstCandidate(entries, key) : resumeAt(entries, *after, loadPosition(f));
   const shortnames::FcbPattern& pattern = patternOf(s, key);
   for (; it != entries.end(); ++it) {
     const unsigned attributes = (it->isDirectory ? _A_SUBDIR : _A_ARCH) | (it->hidden ? _A_HIDDEN : 0u);

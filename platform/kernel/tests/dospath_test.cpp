@@ -312,5 +312,70 @@ TEST_F(DriveTest, SameFileComparesHostIdentity) {
   EXPECT_FALSE(pxSameFile("C:\\WINDOWS\\WIN.INI", "C:\\MISSING.INI"));
 }
 
+
+// A find of a name without wildcards hands out what a walk of the whole folder hands out for
+// it: the same record (or none), the same place kept for the find-next, and a find-next that
+// then finds nothing more and leaves the record as it was.
+TEST_F(DriveTest, AFindOfOneNameHandsOutWhatTheWalkOfTheFolderDoes) {
+  writeHost("C/SET/ALPHA.TXT", "a");
+  writeHost("C/SET/ALPHA", "aa");  // names that sort between ALPHA and ALPHA.TXT
+  writeHost("C/SET/ALPHA-", "aaa");
+  writeHost("C/SET/BETA", "bb");
+  writeHost("C/SET/GAMMA.WAV", "ccc");
+  writeHost("C/SET/Long Name.txt", "dddd");
+  writeHost("C/SET/.hidden", "eeeee");
+  writeHost("C/SET/SUB/INNER.TXT", "f");
+  writeHost("C/SET/ZED.TXT", "gggggg");
+  constexpr unsigned kAll = dos::_A_HIDDEN | dos::_A_SUBDIR | dos::_A_SYSTEM;
+  constexpr std::size_t kPlace = 18;  // find_t.reserved: the search, then the place in the listing
+  // The whole folder as a walk hands it out, "." and ".." first.
+  std::vector<dos::find_t> walk;
+  dos::find_t w;
+  for (unsigned r = dos::_dos_findfirst("C:\\SET\\*.*", kAll, &w); r == 0; r = dos::_dos_findnext(&w)) walk.push_back(w);
+  ASSERT_EQ(walk.size(), 11u);
+  const std::string hiddenName = walk[6].name;  // the hidden file's alias, the seventh in order
+  const char* names[] = {"ALPHA.TXT", "alpha.txt", "BETA", "GAMMA.WAV", "LONGNA~1.TXT", "SUB", "ZED.TXT",
+                         "NONE.TXT", "ALPHA", "ALPHA-", "ALPHA.TX", "ZZZ", "A", "Long Name.txt", "", "."};
+  const unsigned searches[] = {0, dos::_A_HIDDEN, dos::_A_SUBDIR, kAll, dos::_A_VOLID, dos::_A_VOLID | dos::_A_HIDDEN};
+  std::vector<std::string> all(std::begin(names), std::end(names));
+  all.push_back(hiddenName);
+  for (const std::string& name : all) {
+    for (const unsigned attributes : searches) {
+      const std::string what = name + " attributes " + std::to_string(attributes);
+      dos::find_t f;
+      const unsigned found = dos::_dos_findfirst(("C:\\SET\\" + name).c_str(), attributes, &f);
+      // What the walk hands out for it: the first record of its FCB form that the search's
+      // attributes allow, after "." and "..".
+      const auto fcb = shortnames::toFcb(name);
+      const dos::find_t* expected = nullptr;
+      if (attributes != dos::_A_VOLID) {
+        for (const dos::find_t& r : walk) {
+          const unsigned shown = static_cast<unsigned char>(r.attrib) & (dos::_A_HIDDEN | dos::_A_SYSTEM | dos::_A_SUBDIR);
+          if (shortnames::toFcb(r.name) == fcb && (shown & ~attributes) == 0) {
+            expected = &r;
+            break;
+          }
+        }
+      }
+      if (expected == nullptr) {
+        EXPECT_NE(found, 0u) << what;
+        continue;
+      }
+      ASSERT_EQ(found, 0u) << what;
+      // The record, and the place in the listing the find-next goes on from (the search's own
+      // pattern and attributes are kept before it).
+      EXPECT_STREQ(f.name, expected->name) << what;
+      EXPECT_EQ(f.attrib, expected->attrib) << what;
+      EXPECT_EQ(f.size, expected->size) << what;
+      EXPECT_EQ(f.wr_date, expected->wr_date) << what;
+      EXPECT_EQ(f.wr_time, expected->wr_time) << what;
+      EXPECT_EQ(std::memcmp(f.reserved + kPlace, expected->reserved + kPlace, sizeof f.reserved - kPlace), 0) << what;
+      const dos::find_t before = f;
+      EXPECT_NE(dos::_dos_findnext(&f), 0u) << what;
+      EXPECT_EQ(std::memcmp(&f, &before, sizeof f), 0) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace px
