@@ -144,6 +144,17 @@ int InstallEngine::InstallArchiveSection(const LineFilter& filter, const EngineR
   progress_.progress_step = std::max<DWORD>(total / 100, 1);
   const auto lines = reader_.ReadProfileSectionLines("Archive", script_path_);
   if (lines.empty()) return kResultScriptError;
+  // Consecutive members of one archive read it through one open while it is unchanged.
+  struct KeepingArchives {
+    InstallEngine& engine;
+    explicit KeepingArchives(InstallEngine& e) : engine(e) { engine.keeping_archive_ = true; }
+    ~KeepingArchives() {
+      engine.keeping_archive_ = false;
+      engine.kept_archive_.release();
+    }
+    KeepingArchives(const KeepingArchives&) = delete;
+    KeepingArchives& operator=(const KeepingArchives&) = delete;
+  } keeping(*this);
   for (const std::string& line : lines) {
     const ArchiveEntry entry = ParseArchiveEntry(line);
     if (entry.mask == 0) return kResultScriptError;
@@ -184,6 +195,7 @@ int InstallEngine::installLine(const ArchiveEntry& entry, const EngineRoutines& 
                                                                : entry.member,
                         target});
   }
+  if (entry.kind != EntryKind::Extract) kept_archive_.release();
   switch (entry.kind) {
     case EntryKind::Stage: return stageArchive(entry, target, routines);
     case EntryKind::Extract: return extractMember(entry, target, routines);
@@ -308,6 +320,8 @@ int InstallEngine::extractMember(const ArchiveEntry& entry, const std::string& t
   if (!logged.mayReplace()) return askAfterFailure(kInstallError, target_path, kResultTargetFailed, routines);
   for (;;) {
     const auto archive = JoinPath(archiveDirectory(entry), "", entry.file);
+    // Another archive's file is not held open while this one is read.
+    if (!archive || kept_archive_.path != arj::normaliseArchiveName(*archive)) kept_archive_.release();
     if (!archive) return askAfterFailure(kInstallError, target_path, kResultArchiveErrors, routines);
     // The member's own header says how much it writes; a line that declares less does not
     // make it fit.
@@ -318,6 +332,8 @@ int InstallEngine::extractMember(const ArchiveEntry& entry, const std::string& t
     const int result = ExtractArchive(*archive, entry.member, target_path);
     logged.settle(result);
     if (result == kResultDone) return kResultDone;
+    // After a failure the next member opens its archive afresh, as every member did.
+    kept_archive_.release();
     if (result == kResultArchiveErrors) return askAfterFailure(kInstallError, target_path, result, routines);
     // An archive staged into the Windows directory comes from no disk: asking for one would
     // ask for ever.
@@ -356,6 +372,7 @@ int InstallEngine::copyMember(const ArchiveEntry& entry, const std::string& targ
 }
 
 int InstallEngine::PromptForDisk(const std::string& disk_name, const EngineRoutines& routines) {
+  kept_archive_.release();  // the disk it is on may be taken out
   if (!routines.disk_prompt) return kResultCancelled;
   DiskRecord* disk = FindDisk(disks, disk_name);
   if (disk) source_path = disk->path;
@@ -375,6 +392,7 @@ int InstallEngine::ExtractArchive(const std::string& archive_path, const std::st
   if (sameFile(arj::normaliseArchiveName(archive_path), target_path)) return kResultDone;
   SlotArchiveFiles files(reader_.slots());
   files.confineOutputsTo(DirectoryOf(target_path));
+  if (keeping_archive_) files.keepArchivesIn(&kept_archive_);
   arj::ArjExtractor extractor(files, progress_, &member_directories_);
   return extractor.ExtractArchive(archive_path, member, target_path);
 }

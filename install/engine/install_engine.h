@@ -120,6 +120,11 @@ class InstallEngine {
   arj::CopyProgress progress_;
   // The member headers of the archives this install has walked, while each is unchanged.
   arj::MemberDirectories member_directories_;
+  // The archive left open between consecutive members of it while the archive section runs
+  // (keeping_archive_); released by every other kind of line, another archive, a disk prompt
+  // and the section's end.
+  KeptArchive kept_archive_;
+  bool keeping_archive_ = false;
   DWORD bytes_since_call_ = 0;
   BackupLog* backup_log_ = nullptr;
   // [Extern] starts not yet on record in the log: program, WinExec's answer.

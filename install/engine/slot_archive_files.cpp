@@ -5,10 +5,12 @@
 #include "install/profile/text_helpers.h"
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/fileio.h"
 #include "platform/kernel/hoststamp.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -20,6 +22,9 @@ namespace {
 
 using profile::FileSlots;
 using profile::SlotMode;
+
+// The failure point the file layer asks at every open of an existing file.
+constexpr const char* kOpenFailurePoint = "kernel.file.open";
 
 class SlotInput final : public arj::ArchiveInput {
  public:
@@ -37,6 +42,19 @@ class SlotInput final : public arj::ArchiveInput {
   FileSlots& slots_;
   int slot_;
   std::uint64_t size_bytes_;
+};
+
+// The kept archive lent to one call: it stays open when the call is done with it.
+class LentInput final : public arj::ArchiveInput {
+ public:
+  explicit LentInput(arj::ArchiveInput& input) : input_(input) {}
+  std::size_t read(std::span<BYTE> into) override { return input_.read(into); }
+  bool seek(std::uint64_t offset_bytes) override { return input_.seek(offset_bytes); }
+  std::uint64_t tell() const override { return input_.tell(); }
+  std::uint64_t size() const override { return input_.size(); }
+
+ private:
+  arj::ArchiveInput& input_;
 };
 
 class SlotOutput final : public arj::MemberOutput {
@@ -78,7 +96,7 @@ bool SlotArchiveFiles::exists(const std::string& path) {
   return resolved.error == 0 && resolved.exists && !resolved.isDirectory;
 }
 
-std::unique_ptr<arj::ArchiveInput> SlotArchiveFiles::openArchive(const std::string& path) {
+std::unique_ptr<arj::ArchiveInput> SlotArchiveFiles::openSlotInput(const std::string& path) {
   const int slot = slots_.OpenFileSlot(path, SlotMode::Read);
   if (slot == profile::kNoSlot) return nullptr;
   long size_bytes = -1;
@@ -90,7 +108,40 @@ std::unique_ptr<arj::ArchiveInput> SlotArchiveFiles::openArchive(const std::stri
   return std::make_unique<SlotInput>(slots_, slot, static_cast<std::uint64_t>(size_bytes));
 }
 
+std::unique_ptr<arj::ArchiveInput> SlotArchiveFiles::openArchive(const std::string& path) {
+  // Kept only where the identity just asked names the file unchanged since it was opened, and
+  // where no log shows the file calls an open would make.
+  const bool keeping = kept_ != nullptr && !px::fileio::logging() && identity_path_ == path && !identity_.empty();
+  if (!keeping) {
+    if (kept_ != nullptr) kept_->release();
+    return openSlotInput(path);
+  }
+  if (kept_->input && kept_->path == path && kept_->identity == identity_) {
+    // What opening it again would do: the open's failure point is asked, and the read starts
+    // at the file's start with nothing buffered.
+    if (const int error = px::fileio::injected(kOpenFailurePoint, 0, px::doserr::kAccessDenied)) {
+      errno = px::errnoForDosError(error);
+      kept_->release();
+      return nullptr;
+    }
+    if (kept_->input->seek(0)) return std::make_unique<LentInput>(*kept_->input);
+  }
+  kept_->release();
+  auto input = openSlotInput(path);
+  if (!input) return nullptr;
+  kept_->input = std::move(input);
+  kept_->path = path;
+  kept_->identity = identity_;
+  return std::make_unique<LentInput>(*kept_->input);
+}
+
 std::string SlotArchiveFiles::identity(const std::string& path) {
+  identity_path_ = path;
+  identity_ = identityOf(path);
+  return identity_;
+}
+
+std::string SlotArchiveFiles::identityOf(const std::string& path) {
   const px::DosPath resolved = px::resolveDosPath(path);
   if (resolved.error != 0 || !resolved.exists || resolved.isDirectory) return {};
   const std::optional<px::HostStamp> stamp = px::hostStamp(resolved.host);

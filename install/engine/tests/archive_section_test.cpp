@@ -11,6 +11,7 @@
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace install::engine {
@@ -289,6 +290,98 @@ TEST_F(ArchiveSectionTest, CorruptArchiveAsksWithInstallError) {
   EXPECT_EQ(run(true), kResultArchiveErrors);
   EXPECT_EQ(questions, (std::vector<std::string>{"Install Error: C:\\APP\\A.TXT"}));
   EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\A.TXT").host), "old");
+}
+
+// Members A.TXT, B.TXT and C.TXT of an archive made by arj in `work` as `name`, with the
+// given texts; its time is set an hour back, so its identity shows the next change.
+void makeArchive(const std::filesystem::path& work, const std::string& name, const std::vector<std::string>& texts) {
+  const char* members[] = {"A.TXT", "B.TXT", "C.TXT"};
+  std::string command = "arj a -y -m1 " + name;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    writeText(work / members[i], texts[i]);
+    command += std::string(" ") + members[i];
+  }
+  ASSERT_EQ(runIn(work, command), 0);
+}
+
+void ageFile(const std::filesystem::path& file) {
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+constexpr const char* kThreeMembers =
+    "[Archive]\r\n1=Disk1,data.arj,A.TXT,main,A.TXT,3\r\n1=Disk1,data.arj,B.TXT,main,B.TXT,3\r\n"
+    "1=Disk1,data.arj,C.TXT,main,C.TXT,3\r\n";
+
+// Consecutive members of one archive: an archive changed on the host between two members is
+// opened again, and the members after the change come from the file as it is now.
+TEST_F(ArchiveSectionTest, AnArchiveChangedBetweenTwoMembersIsOpenedAgain) {
+  if (!px::testing::requireTool("arj")) return;
+  const auto work = machineDir() / "host-work";
+  const std::vector<std::string> before = {compressibleText(3000, 1), compressibleText(4000, 2), compressibleText(5000, 3)};
+  const std::vector<std::string> after = {compressibleText(3000, 4), compressibleText(4100, 5), compressibleText(4900, 6)};
+  makeArchive(work, "old.arj", before);
+  makeArchive(work, "new.arj", after);
+  const auto archive = hostPath("A/DATA.ARJ");
+  struct Case {
+    const char* how;
+    std::function<void()> change;
+  } cases[] = {
+      {"replaced by another file",
+       [&] {
+         std::filesystem::copy_file(work / "new.arj", hostPath("A/DATA.NEW"));
+         ageFile(hostPath("A/DATA.NEW"));
+         std::filesystem::rename(hostPath("A/DATA.NEW"), archive);
+       }},
+      {"written over in place",
+       [&] {
+         writeText(archive, readText(work / "new.arj"));
+         ageFile(archive);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(archive);
+    std::filesystem::copy_file(work / "old.arj", archive);
+    ageFile(archive);
+    script(kThreeMembers);
+    int line = 0;
+    routines.show_file = [&](const ShownFile&) {
+      if (++line == 2) c.change();
+    };
+    EXPECT_EQ(run(), kResultDone) << c.how;
+    EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\A.TXT").host), before[0]) << c.how;
+    EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\B.TXT").host), after[1]) << c.how;
+    EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\C.TXT").host), after[2]) << c.how;
+  }
+}
+
+// Every member's extraction opens its archive as far as the file layer's failure point can
+// tell: an open made to fail at the second member's extraction fails that member alone.
+TEST_F(ArchiveSectionTest, AnOpenThatFailsAtOneMemberFailsThatMemberAlone) {
+  if (!px::testing::requireTool("arj")) return;
+  const auto work = machineDir() / "host-work";
+  const std::vector<std::string> texts = {compressibleText(3000, 1), compressibleText(4000, 2), compressibleText(5000, 3)};
+  makeArchive(work, "data.arj", texts);
+  std::filesystem::copy_file(work / "data.arj", hostPath("A/DATA.ARJ"));
+  ageFile(hostPath("A/DATA.ARJ"));
+  // The opens asked before each line, in a run without failures.
+  script(kThreeMembers);
+  std::vector<std::uint64_t> opens;
+  routines.show_file = [&](const ShownFile&) { opens.push_back(px::failures().calls("kernel.file.open")); };
+  px::failures().clear();
+  ASSERT_EQ(run(), kResultDone);
+  ASSERT_EQ(opens.size(), 3u);
+  EXPECT_GT(opens[2], opens[1]) << "the second member opens its archive";
+  for (const char* name : {"C/APP/A.TXT", "C/APP/B.TXT", "C/APP/C.TXT"}) std::filesystem::remove(hostPath(name));
+  // The same run with the last open before the third line failing: the second member's.
+  script(kThreeMembers);
+  px::failures().clear();
+  px::failures().arm("kernel.file.open", px::FailureRule::nth(opens[2]));
+  EXPECT_EQ(run(false), kResultDone);
+  EXPECT_EQ(questions, (std::vector<std::string>{"Install Error: C:\\APP\\B.TXT"}));
+  EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\A.TXT").host), texts[0]);
+  EXPECT_FALSE(exists("C:\\APP\\B.TXT"));
+  EXPECT_EQ(readText(px::resolveDosPath("C:\\APP\\C.TXT").host), texts[2]);
+  px::failures().clear();
 }
 
 TEST_F(ArchiveSectionTest, NewInfTargetTakesTheNameOfAMatchingOemInf) {
