@@ -88,6 +88,13 @@ class HandleTable {
     const Slot* slot = slotOf(handle);
     return slot == nullptr ? HandleType::None : slot->type;
   }
+  // Whatever `handle` holds, with its type in `type` (None and nullptr when it is free): one
+  // slot read for a caller that takes several types and logs its own misses.
+  HandleObject* objectOf(WORD handle, HandleType& type) const {
+    const Slot* slot = slotOf(handle);
+    type = slot == nullptr ? HandleType::None : slot->type;
+    return slot == nullptr ? nullptr : slot->object.get();
+  }
 
   // Frees a live handle of `type`; false (harmless) otherwise.
   bool release(WORD handle, HandleType type);

@@ -145,14 +145,6 @@ int scaleY(const Dc& dc, int logicalHeight) {
   return static_cast<int>(scaled(logicalHeight, dc.state.viewportExt.cy, dc.state.windowExt.cy));
 }
 
-POINT toSurface(const Dc& dc, int x, int y) {
-  const DcState& s = dc.state;
-  // Equal extents (MM_TEXT and every mode left at one to one) scale nothing: the point only moves.
-  if (s.windowExt.cx == s.viewportExt.cx && s.windowExt.cy == s.viewportExt.cy)
-    return POINT{x - s.windowOrg.x + s.viewportOrg.x + dc.origin.x, y - s.windowOrg.y + s.viewportOrg.y + dc.origin.y};
-  return toSurfaceScaled(dc, x, y);
-}
-
 POINT toSurfaceScaled(const Dc& dc, int x, int y) {
   const DcState& s = dc.state;
   return POINT{scaleX(dc, x - s.windowOrg.x) + s.viewportOrg.x + dc.origin.x,
@@ -165,12 +157,6 @@ POINT toLogical(const Dc& dc, int x, int y) {
   const long long dy = y - dc.origin.y - s.viewportOrg.y;
   return POINT{static_cast<int>(scaled(dx, s.windowExt.cx, s.viewportExt.cx)) + s.windowOrg.x,
                static_cast<int>(scaled(dy, s.windowExt.cy, s.viewportExt.cy)) + s.windowOrg.y};
-}
-
-RECT toSurfaceRect(const Dc& dc, const RECT& logical) {
-  const POINT a = toSurface(dc, logical.left, logical.top);
-  const POINT b = toSurface(dc, logical.right, logical.bottom);
-  return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
 POINT brushOrigin(const Dc& dc) {

@@ -7,6 +7,7 @@
 #include "platform/gdi/region.h"
 #include "platform/gdi/surface.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -77,12 +78,22 @@ Region dcClip(const Dc& dc);
 // The part of it inside `within` (surface coordinates), for a call that draws only there.
 Region dcClip(const Dc& dc, const RECT& within);
 
-// Logical to surface coordinates and back; sizes scale without the origin.
-POINT toSurface(const Dc& dc, int x, int y);
 // The same through the extents' scaling whatever they are: the general form.
 POINT toSurfaceScaled(const Dc& dc, int x, int y);
+// Logical to surface coordinates and back; sizes scale without the origin.
+inline POINT toSurface(const Dc& dc, int x, int y) {
+  const DcState& s = dc.state;
+  // Equal extents (MM_TEXT and every mode left at one to one) scale nothing: the point only moves.
+  if (s.windowExt.cx == s.viewportExt.cx && s.windowExt.cy == s.viewportExt.cy)
+    return POINT{x - s.windowOrg.x + s.viewportOrg.x + dc.origin.x, y - s.windowOrg.y + s.viewportOrg.y + dc.origin.y};
+  return toSurfaceScaled(dc, x, y);
+}
 POINT toLogical(const Dc& dc, int x, int y);
-RECT toSurfaceRect(const Dc& dc, const RECT& logical);
+inline RECT toSurfaceRect(const Dc& dc, const RECT& logical) {
+  const POINT a = toSurface(dc, logical.left, logical.top);
+  const POINT b = toSurface(dc, logical.right, logical.bottom);
+  return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 int scaleX(const Dc& dc, int logicalWidth);
 int scaleY(const Dc& dc, int logicalHeight);
 

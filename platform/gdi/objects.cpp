@@ -2,6 +2,8 @@
 
 #include "platform/core/machine.h"
 
+#include <thread>
+
 namespace px::gdi {
 
 namespace {
@@ -12,6 +14,34 @@ T* findAs(HANDLE h, HandleType type, std::string_view api) {
 }
 
 }  // namespace
+
+void BlockPool::lock() const noexcept {
+  while (busy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+void* BlockPool::take(std::size_t bytes) {
+  lock();
+  void* block = nullptr;
+  if (count_ > 0 && bytes == bytes_) block = blocks_[--count_];
+  unlock();
+  return block != nullptr ? block : ::operator new(bytes);
+}
+
+void BlockPool::give(void* block, std::size_t bytes) noexcept {
+  lock();
+  if (count_ == 0) bytes_ = bytes;
+  const bool kept = count_ < kKept && bytes == bytes_;
+  if (kept) blocks_[count_++] = block;
+  unlock();
+  if (!kept) ::operator delete(block, bytes);
+}
+
+std::size_t BlockPool::kept() const {
+  lock();
+  const std::size_t count = count_;
+  unlock();
+  return count;
+}
 
 HandleType gdiHandleType(HANDLE h) {
   const HandleType type = handles().typeOf(h);
@@ -27,13 +57,9 @@ HandleType gdiHandleType(HANDLE h) {
   }
 }
 
-GdiObject* findGdiObject(HANDLE h, std::string_view api) {
-  const HandleType type = gdiHandleType(h);
-  if (type == HandleType::None || type == HandleType::Region) {
-    if (!api.empty() && h != 0) handles().find(h, HandleType::Brush, api);  // logs badhandle
-    return nullptr;
-  }
-  return handles().get<GdiObject>(h, type);  // live and of this type: found
+GdiObject* gdiObjectMissed(HANDLE h, std::string_view api) {
+  if (!api.empty() && h != 0) handles().find(h, HandleType::Brush, api);  // logs badhandle
+  return nullptr;
 }
 
 BitmapObject* findBitmap(HBITMAP h, std::string_view api) { return findAs<BitmapObject>(h, HandleType::Bitmap, api); }

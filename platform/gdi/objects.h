@@ -3,11 +3,14 @@
 #pragma once
 
 #include "platform/core/handles.h"
+#include "platform/core/machine.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/surface.h"
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -21,20 +24,53 @@ struct GdiObject : HandleObject {
   bool stock = false;
 };
 
+// Where the blocks of one kind of object come from. Brushes and pens are made and deleted by
+// the hundred in one repaint (a colour strip's columns, a button face's lines), so a few freed
+// blocks are kept for the next object of the kind instead of going back to the heap. Only the
+// memory is kept: each object is made and destroyed as any other, its handle taken and freed
+// in the table as before. The kept blocks stay reachable from the pool for the whole run.
+class BlockPool {
+ public:
+  static constexpr std::size_t kKept = 16;
+  void* take(std::size_t bytes);
+  void give(void* block, std::size_t bytes) noexcept;
+  // Blocks held now (for tests).
+  std::size_t kept() const;
+
+ private:
+  void lock() const noexcept;
+  void unlock() const noexcept { busy_.clear(std::memory_order_release); }
+  mutable std::atomic_flag busy_;
+  std::array<void*, kKept> blocks_{};
+  std::size_t count_ = 0;
+  std::size_t bytes_ = 0;  // the size of the blocks held; all of one kind
+};
+
+// Gives a kind of object the pool's blocks: `Kind` objects only, anything larger from the heap.
+template <typename Kind>
+struct PooledBlocks {
+  static BlockPool& pool() {
+    static constinit BlockPool blocks;
+    return blocks;
+  }
+  static void* operator new(std::size_t bytes) { return pool().take(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { pool().give(block, bytes); }
+};
+
 struct BitmapObject : GdiObject {
   Surface surface;
 };
 
 // An 8 x 8 brush pattern. A monochrome pattern takes the DC's text colour for 0 bits and
 // its background colour for 1 bits; a hatch marks which pixels are ink.
-struct BrushObject : GdiObject {
+struct BrushObject : GdiObject, PooledBlocks<BrushObject> {
   UINT style = BS_SOLID;
   COLORREF color = 0;
   int hatch = 0;
   Surface pattern;  // BS_PATTERN only
 };
 
-struct PenObject : GdiObject {
+struct PenObject : GdiObject, PooledBlocks<PenObject> {
   int style = PS_SOLID;
   int width = 1;
   COLORREF color = 0;
@@ -54,7 +90,22 @@ struct IconObject : HandleObject {
 };
 
 HandleType gdiHandleType(HANDLE h);
-GdiObject* findGdiObject(HANDLE h, std::string_view api = {});
+// A live bitmap, brush, pen or font of any of these types; nullptr otherwise (logged `badhandle`
+// with `api` when given). One slot read for a handle that is found.
+GdiObject* gdiObjectMissed(HANDLE h, std::string_view api);
+inline GdiObject* findGdiObject(HANDLE h, std::string_view api = {}) {
+  HandleType type = HandleType::None;
+  HandleObject* object = handles().objectOf(h, type);
+  switch (type) {
+    case HandleType::Bitmap:
+    case HandleType::Brush:
+    case HandleType::Pen:
+    case HandleType::Font:
+      return static_cast<GdiObject*>(object);
+    default:
+      return gdiObjectMissed(h, api);
+  }
+}
 BitmapObject* findBitmap(HBITMAP h, std::string_view api = {});
 BrushObject* findBrush(HBRUSH h, std::string_view api = {});
 PenObject* findPen(HPEN h, std::string_view api = {});

@@ -107,12 +107,12 @@ std::optional<RECT> rectangularClip(const Dc& dc) {
 std::optional<RECT> rectangularClip(const Dc& dc, const Surface& surface) {
   if (dc.targetClip.empty() || (dc.state.clip && dc.state.clip->empty())) return RECT{};
   if (!dc.targetClip.isRectangle()) return std::nullopt;
-  RECT box = intersectRects(dc.targetClip.bounds(), surface.bounds());
+  RECT box = intersectRects(dc.targetClip.soleRectangle(), surface.bounds());
   if (rectEmpty(box) || !dc.state.clip) return box;
   // The program's clip lies in device coordinates.
   const Region& own = *dc.state.clip;
   if (!own.isRectangle()) return std::nullopt;
-  RECT ownBox = own.bounds();
+  RECT ownBox = own.soleRectangle();
   ownBox = RECT{ownBox.left + dc.origin.x, ownBox.top + dc.origin.y, ownBox.right + dc.origin.x, ownBox.bottom + dc.origin.y};
   return intersectRects(box, ownBox);
 }
@@ -157,21 +157,26 @@ constexpr std::size_t kCopiedRowPixels = 16;
 void fillSolidRectangle(Surface& target, const RECT& rect, Pixel color, Rop3 rop) {
   const auto width = static_cast<std::size_t>(rect.right - rect.left);
   const auto left = static_cast<std::size_t>(rect.left);
-  if (ropReadsDest(rop)) {
+  if (rop != kPatCopy && ropReadsDest(rop)) {
     for (int y = rect.top; y < rect.bottom; ++y)
       for (Pixel& d : target.row(y).subspan(left, width)) d = applyRop(rop, color, 0, d);
     return;
   }
-  const Pixel value = applyRop(rop, color, 0, 0);
+  // PATCOPY, what nearly every fill asks for, paints the brush's colour itself.
+  const Pixel value = rop == kPatCopy ? color : applyRop(rop, color, 0, 0);
+  if (width < kCopiedRowPixels) {
+    // A narrow rectangle (a strip's column, a line's run): each row's few pixels set in place.
+    const auto stride = static_cast<std::size_t>(target.width());
+    Pixel* row = target.rowsFrom(rect.top, rect.bottom - rect.top) + left;
+    for (int y = rect.top; y < rect.bottom; ++y, row += stride)
+      for (std::size_t i = 0; i < width; ++i) row[i] = value;
+    return;
+  }
   const std::span<Pixel> first = target.row(rect.top).subspan(left, width);
   std::fill(first.begin(), first.end(), value);
   for (int y = rect.top + 1; y < rect.bottom; ++y) {
     const std::span<Pixel> dest = target.row(y).subspan(left, width);
-    if (width >= kCopiedRowPixels) {
-      std::copy(first.begin(), first.end(), dest.begin());
-    } else {
-      std::fill(dest.begin(), dest.end(), value);
-    }
+    std::copy(first.begin(), first.end(), dest.begin());
   }
 }
 

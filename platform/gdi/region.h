@@ -38,6 +38,11 @@ class Region {
   // A single rectangle (SIMPLEREGION) rather than several (COMPLEXREGION).
   bool isRectangle() const { return bands_.size() == 1 && bands_[0].spans.size() == 1; }
   RECT bounds() const;
+  // The one rectangle of a region that isRectangle(): its bounds without the walk over bands.
+  RECT soleRectangle() const {
+    const Band& band = bands_.front();
+    return RECT{band.spans.front().left, band.top, band.spans.front().right, band.bottom};
+  }
   bool contains(int x, int y) const;
   // True when any pixel of `rect` lies in the region.
   bool intersects(const RECT& rect) const;

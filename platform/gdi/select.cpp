@@ -59,12 +59,25 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  if (handles().typeOf(object) == HandleType::Region) return handles().release(object, HandleType::Region);
-  GdiObject* o = findGdiObject(object, "DeleteObject");
-  if (o == nullptr) return FALSE;
-  if (o->stock) return TRUE;
-  if (o->selections > 0) return FALSE;
-  return handles().release(object, handles().typeOf(object));
+  HandleTable& table = handles();
+  HandleType type = HandleType::None;
+  HandleObject* held = table.objectOf(object, type);
+  switch (type) {
+    case HandleType::Region: return table.release(object, HandleType::Region);
+    case HandleType::Bitmap:
+    case HandleType::Brush:
+    case HandleType::Pen:
+    case HandleType::Font: {
+      if (held == nullptr) return FALSE;
+      const GdiObject& o = *static_cast<GdiObject*>(held);
+      if (o.stock) return TRUE;
+      if (o.selections > 0) return FALSE;
+      return table.release(object, type);
+    }
+    default:
+      gdiObjectMissed(object, "DeleteObject");
+      return FALSE;
+  }
 }
 
 BOOL UnrealizeObject(HGDIOBJ object) { return findGdiObject(object, "UnrealizeObject") ? TRUE : FALSE; }

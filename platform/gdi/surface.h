@@ -63,6 +63,12 @@ class Surface {
   std::span<const Pixel> row(int y) const {
     return {pixels_.data() + static_cast<std::size_t>(y) * width_, static_cast<std::size_t>(width_)};
   }
+  // Rows `top` onward as one run of pixels, `width()` to a row, for a writer of `count` rows:
+  // counted as `count` write accesses, as that many row() calls would be.
+  Pixel* rowsFrom(int top, int count) {
+    changes_ += static_cast<std::uint64_t>(count);
+    return pixels_.data() + static_cast<std::size_t>(top) * width_;
+  }
   Pixel at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   void set(int x, int y, Pixel p) {
     ++changes_;
