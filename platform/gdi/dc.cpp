@@ -62,8 +62,6 @@ Region screenRegion() { return Region(RECT{0, 0, kScreenWidth, kScreenHeight}); 
 
 }  // namespace
 
-Dc* findDc(HDC hdc, std::string_view api) { return handles().get<Dc>(hdc, HandleType::Dc, api); }
-
 HDC createDeviceContext(const DcTarget& target) {
   return allocateDc(DcKind::Screen, target.window, target.origin, target.clip);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/handles.h"
+#include "platform/core/machine.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/surface.h"
@@ -68,7 +69,7 @@ struct Dc : HandleObject {
   std::vector<DcState> saved;
 };
 
-Dc* findDc(HDC hdc, std::string_view api = {});
+inline Dc* findDc(HDC hdc, std::string_view api = {}) { return handles().get<Dc>(hdc, HandleType::Dc, api); }
 
 // The surface a DC draws on (nullptr for an information DC).
 Surface* dcSurface(const Dc& dc);

@@ -6,14 +6,6 @@
 
 namespace px::gdi {
 
-namespace {
-
-template <typename T>
-T* findAs(HANDLE h, HandleType type, std::string_view api) {
-  return handles().get<T>(h, type, api);
-}
-
-}  // namespace
 
 void BlockPool::lock() const noexcept {
   while (busy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
@@ -62,12 +54,6 @@ GdiObject* gdiObjectMissed(HANDLE h, std::string_view api) {
   return nullptr;
 }
 
-BitmapObject* findBitmap(HBITMAP h, std::string_view api) { return findAs<BitmapObject>(h, HandleType::Bitmap, api); }
-BrushObject* findBrush(HBRUSH h, std::string_view api) { return findAs<BrushObject>(h, HandleType::Brush, api); }
-PenObject* findPen(HPEN h, std::string_view api) { return findAs<PenObject>(h, HandleType::Pen, api); }
-FontObject* findFont(HFONT h, std::string_view api) { return findAs<FontObject>(h, HandleType::Font, api); }
-RegionObject* findRegion(HRGN h, std::string_view api) { return findAs<RegionObject>(h, HandleType::Region, api); }
-IconObject* findIcon(HICON h, std::string_view api) { return findAs<IconObject>(h, HandleType::Icon, api); }
 
 bool hatchInk(int hatch, int x, int y) {
   switch (hatch) {

@@ -106,12 +106,14 @@ inline GdiObject* findGdiObject(HANDLE h, std::string_view api = {}) {
       return gdiObjectMissed(h, api);
   }
 }
-BitmapObject* findBitmap(HBITMAP h, std::string_view api = {});
-BrushObject* findBrush(HBRUSH h, std::string_view api = {});
-PenObject* findPen(HPEN h, std::string_view api = {});
-FontObject* findFont(HFONT h, std::string_view api = {});
-RegionObject* findRegion(HRGN h, std::string_view api = {});
-IconObject* findIcon(HICON h, std::string_view api = {});
+// The object of each kind; nullptr for anything else (logged `badhandle` with `api` when
+// given). Inline: a handle that is found costs the table's lookup and nothing more.
+inline BitmapObject* findBitmap(HBITMAP h, std::string_view api = {}) { return handles().get<BitmapObject>(h, HandleType::Bitmap, api); }
+inline BrushObject* findBrush(HBRUSH h, std::string_view api = {}) { return handles().get<BrushObject>(h, HandleType::Brush, api); }
+inline PenObject* findPen(HPEN h, std::string_view api = {}) { return handles().get<PenObject>(h, HandleType::Pen, api); }
+inline FontObject* findFont(HFONT h, std::string_view api = {}) { return handles().get<FontObject>(h, HandleType::Font, api); }
+inline RegionObject* findRegion(HRGN h, std::string_view api = {}) { return handles().get<RegionObject>(h, HandleType::Region, api); }
+inline IconObject* findIcon(HICON h, std::string_view api = {}) { return handles().get<IconObject>(h, HandleType::Icon, api); }
 
 // Whether a hatch style marks pixel (x, y) of its 8 x 8 cell as ink.
 bool hatchInk(int hatch, int x, int y);

@@ -168,6 +168,11 @@ void fillSolidRectangle(Surface& target, const RECT& rect, Pixel color, Rop3 rop
     // A narrow rectangle (a strip's column, a line's run): each row's few pixels set in place.
     const auto stride = static_cast<std::size_t>(target.width());
     Pixel* row = target.rowsFrom(rect.top, rect.bottom - rect.top) + left;
+    if (width == 1) {
+      // A column (a vertical line's run): one pixel a row.
+      for (int y = rect.top; y < rect.bottom; ++y, row += stride) *row = value;
+      return;
+    }
     for (int y = rect.top; y < rect.bottom; ++y, row += stride)
       for (std::size_t i = 0; i < width; ++i) row[i] = value;
     return;
