@@ -37,8 +37,13 @@ pid=$!
 n=0
 while kill -0 "$pid" 2>/dev/null; do
   id="$(xwininfo -root -tree 2>/dev/null | awk '/"pxrun/ {print $1; exit}')"
-  if [ -n "$id" ] && import -window "$id" "$work/grabs/$(printf %04d "$n").png" 2>/dev/null; then
+  # A grab of a window that goes away under it can wait for ever: each grab gets 5 s, and only
+  # a finished grab joins the others.
+  if [ -n "$id" ] && timeout 5 import -window "$id" "$work/grab.png" 2>/dev/null; then
+    mv "$work/grab.png" "$work/grabs/$(printf %04d "$n").png"
     n=$((n + 1))
+  else
+    rm -f "$work/grab.png"
   fi
   sleep 0.3
 done
