@@ -146,9 +146,7 @@ void InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
   Window* w = window(hwnd, "InvalidateRgn");
   if (!w) return;
   if (!region) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    invalidateClientArea(w, gdi::Region(client), erase != FALSE);
+    invalidateClientRect(w, nullptr, erase != FALSE);
     return;
   }
   if (auto* r = gdi::findRegion(region, "InvalidateRgn")) invalidateClientArea(w, r->region, erase != FALSE);
