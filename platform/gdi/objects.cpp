@@ -2,6 +2,8 @@
 
 #include "platform/core/machine.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <thread>
 
 namespace px::gdi {
@@ -16,14 +18,21 @@ void* BlockPool::take(std::size_t bytes) {
   void* block = nullptr;
   if (count_ > 0 && bytes == bytes_) block = blocks_[--count_];
   unlock();
-  return block != nullptr ? block : ::operator new(bytes);
+  if (block == nullptr) return ::operator new(bytes);
+  ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+  return block;
 }
 
 void BlockPool::give(void* block, std::size_t bytes) noexcept {
   lock();
   if (count_ == 0) bytes_ = bytes;
   const bool kept = count_ < kKept && bytes == bytes_;
-  if (kept) blocks_[count_++] = block;
+  if (kept) {
+    // A kept block is freed memory to the sanitizer build: a read through a deleted brush or
+    // pen is caught as a heap block's would be. (Nothing in other builds.)
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+    blocks_[count_++] = block;
+  }
   unlock();
   if (!kept) ::operator delete(block, bytes);
 }

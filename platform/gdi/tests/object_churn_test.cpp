@@ -6,6 +6,7 @@
 #include "platform/gdi/tests/gdi_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <functional>
 #include <string>
@@ -216,6 +217,26 @@ TEST(BlockPoolTest, AFreedBlockOfTheKindIsTakenAgainAndOthersGoToTheHeap) {
   pool.give(again, kBytes);
   // Emptied, the pool gives every block back to the heap (the sanitizer build sees a leak otherwise).
   while (pool.kept() > 0) ::operator delete(pool.take(kBytes), kBytes);
+}
+
+// A deleted brush's block waits in the pool, but to the sanitizer build it is freed memory
+// until a new brush is made in it: a read through a stale pointer is still caught.
+TEST(BlockPoolTest, AKeptBlockIsOutOfBoundsToTheSanitizerUntilTakenAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+  BlockPool pool;
+  constexpr std::size_t kBytes = 40;
+  void* block = pool.take(kBytes);
+  pool.give(block, kBytes);
+  ASSERT_EQ(pool.kept(), 1U);
+  EXPECT_NE(__asan_address_is_poisoned(block), 0);
+  EXPECT_NE(__asan_address_is_poisoned(static_cast<char*>(block) + kBytes - 1), 0);
+  void* again = pool.take(kBytes);
+  ASSERT_EQ(again, block);
+  EXPECT_EQ(__asan_region_is_poisoned(again, kBytes), nullptr);
+  ::operator delete(again, kBytes);
+#else
+  GTEST_SKIP() << "only the sanitizer build marks memory";
+#endif
 }
 
 TEST_F(ObjectChurn, BrushesAndPensAreMadeInTheBlocksTheirKindLastFreed) {
