@@ -20,17 +20,14 @@ gdi::Region clippedTo(const gdi::Region& area, const RECT& bounds) {
   return area.intersected(bounds);
 }
 
-bool rectangleHolds(const gdi::Region& region, const gdi::Region& part) {
-  if (!region.isRectangle() || !part.isRectangle()) return false;
-  const RECT outer = region.bounds();
-  const RECT inner = part.bounds();
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
-}
-
 bool rectangleHolds(const gdi::Region& region, const RECT& part) {
   if (!region.isRectangle()) return false;
   const RECT outer = region.bounds();
   return part.left >= outer.left && part.top >= outer.top && part.right <= outer.right && part.bottom <= outer.bottom;
+}
+
+bool rectangleHolds(const gdi::Region& region, const gdi::Region& part) {
+  return part.isRectangle() && rectangleHolds(region, part.bounds());
 }
 
 enum class Frame { WithIt, ClientOnly };
