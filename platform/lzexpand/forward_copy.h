@@ -5,6 +5,7 @@
 #include "platform/core/types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace px::lz {
@@ -18,7 +19,10 @@ inline constexpr std::size_t kForwardCopyHalfStepBytes = 4;
 // end and overlapping the one before: every step reads only bytes that are already final, and
 // the overlap writes bytes again with the values they have.
 inline void copyForward(BYTE* out, const BYTE* in, std::size_t length) {
-  const bool steps_read_final_bytes = in + kForwardCopyStepBytes <= out || in >= out + length;
+  // Compared as addresses: `in` may lie within a step of its buffer's end, or in another buffer.
+  const auto from = reinterpret_cast<std::uintptr_t>(in);
+  const auto to = reinterpret_cast<std::uintptr_t>(out);
+  const bool steps_read_final_bytes = from + kForwardCopyStepBytes <= to || from >= to + length;
   if (steps_read_final_bytes && length >= kForwardCopyStepBytes) {
     std::size_t done = 0;
     for (; done + kForwardCopyStepBytes <= length; done += kForwardCopyStepBytes) {
