@@ -384,6 +384,41 @@ TEST_F(ArchiveSectionTest, AnOpenThatFailsAtOneMemberFailsThatMemberAlone) {
   px::failures().clear();
 }
 
+// The archive kept open from one member to the next is closed however the section ends: at
+// its end, at a bad line, at a cancel and at a failure the question ends the step with.
+TEST_F(ArchiveSectionTest, EveryWayOutOfTheSectionClosesTheKeptArchive) {
+  if (!px::testing::requireTool("arj")) return;
+  const auto work = machineDir() / "host-work";
+  makeArchive(work, "data.arj", {compressibleText(3000, 1), compressibleText(4000, 2), compressibleText(5000, 3)});
+  std::filesystem::copy_file(work / "data.arj", hostPath("A/DATA.ARJ"));
+  ageFile(hostPath("A/DATA.ARJ"));
+  const std::string twoMembers =
+      "[Archive]\r\n1=Disk1,data.arj,A.TXT,main,A.TXT,3\r\n1=Disk1,data.arj,B.TXT,main,B.TXT,3\r\n";
+  struct Case {
+    const char* how;
+    std::string lines;
+    bool cancel;
+    int result;
+  } cases[] = {
+      {"every member done", kThreeMembers, false, kResultDone},
+      {"a bad line", twoMembers + "0=Disk1,data.arj,C.TXT,main,C.TXT,3\r\n", false, kResultScriptError},
+      {"a cancel", kThreeMembers, true, kResultCancelled},
+      {"a missing member ends the step", twoMembers + "1=Disk1,data.arj,D.TXT,main,D.TXT,3\r\n", false,
+       kResultArchiveErrors},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    for (const char* name : {"C/APP/A.TXT", "C/APP/B.TXT", "C/APP/C.TXT"}) std::filesystem::remove(hostPath(name));
+    script(c.lines);
+    int shown = 0;
+    routines.show_file = [&](const ShownFile&) { ++shown; };
+    routines.progress = [&](DWORD) { return c.cancel && shown >= 2 ? 2 : 0; };
+    EXPECT_EQ(run(), c.result);
+    EXPECT_EQ(reader.slots().freeSlots(), profile::kFileSlotCount);
+    routines = EngineRoutines{};
+  }
+}
+
 TEST_F(ArchiveSectionTest, NewInfTargetTakesTheNameOfAMatchingOemInf) {
   writeText(hostPath("A/CARD.INF"), "[Card]\r\nName=new\r\n");
   writeText(hostPath("C/APP/OEM1.INF"), "[Device]\r\nDesc=Other card\r\n");
