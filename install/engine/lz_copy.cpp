@@ -2,6 +2,7 @@
 
 #include "install/engine/temporary_target.h"
 
+#include "platform/kernel/dosfiles.h"
 #include "platform/kernel/dospath.h"
 #include "platform/lzexpand/lzexpand.h"
 
@@ -30,6 +31,28 @@ class LzHandle {
 
  private:
   HFILE handle_;
+};
+
+// The temporary target, made only where no entry of its name exists ("wbx"); the expanded
+// bytes go to its DOS handle, and the stream that made it closes it.
+class MadeTarget {
+ public:
+  MadeTarget() = default;
+  MadeTarget(const MadeTarget&) = delete;
+  MadeTarget& operator=(const MadeTarget&) = delete;
+  ~MadeTarget() { close(); }
+  bool make(const std::string& path) {
+    stream_ = px::dos::fopen(path.c_str(), "wbx");
+    return stream_ != nullptr;
+  }
+  HFILE handle() const { return px::dos::fileno(stream_); }
+  void close() {
+    if (stream_ != nullptr) px::dos::fclose(stream_);
+    stream_ = nullptr;
+  }
+
+ private:
+  px::dos::Stream* stream_ = nullptr;
 };
 
 HFILE openSource(std::string_view source_path) {
@@ -71,13 +94,11 @@ LzCopyResult LzCopyExpanded(std::string_view source_path, std::string_view targe
   if (!input.isOpen()) return unopenedSource(source_path);
   const auto length = expandedLength(input);
   if (!length) return LzCopyResult::SourceDamaged;
-  auto temporary = TemporaryTarget::besides(target_path);
+  MadeTarget output;
+  auto temporary = TemporaryTarget::made(target_path, [&output](const std::string& path) { return output.make(path); });
   if (!temporary) return LzCopyResult::WriteFailed;
-  OFSTRUCT info{};
-  LzHandle output(OpenFile(temporary->path().c_str(), &info, OF_CREATE));
-  if (!output.isOpen()) return LzCopyResult::WriteFailed;
   LZStart();
-  const LONG copied = CopyLZFile(input.get(), output.get());
+  const LONG copied = CopyLZFile(input.get(), output.handle());
   LZDone();
   output.close();
   if (copied == LZERROR_WRITE || copied == LZERROR_BADOUTHANDLE) return LzCopyResult::WriteFailed;

@@ -37,15 +37,6 @@ bool StaysInsideDirectory(std::string_view name) {
   return true;
 }
 
-std::optional<TemporaryTarget> TemporaryTarget::besides(std::string_view target_path) {
-  const std::string directory = DirectoryOf(target_path);
-  for (unsigned number = 0; number < kMaxTemporaryNames; ++number) {
-    std::string candidate = temporaryName(directory, number);
-    if (px::dos::access(candidate.c_str(), 0) != 0) return TemporaryTarget(std::move(candidate), std::string(target_path));
-  }
-  return std::nullopt;
-}
-
 std::optional<TemporaryTarget> TemporaryTarget::made(std::string_view target_path,
                                                      const std::function<bool(const std::string& path)>& make) {
   const std::string directory = DirectoryOf(target_path);

@@ -14,12 +14,10 @@ namespace install::engine {
 
 class TemporaryTarget {
  public:
-  // A free "~INSnnnn.TMP" name beside `target_path`; nothing when no name is free.
-  static std::optional<TemporaryTarget> besides(std::string_view target_path);
-  // The same, made by `make` as it is found: `make` creates the file only where no entry of
-  // the name exists and answers false with errno EEXIST where one does, so a name taken
-  // meanwhile is passed by and whatever holds it is left alone. Nothing when no name is free
-  // or `make` fails otherwise.
+  // A free "~INSnnnn.TMP" name beside `target_path`, made by `make` as it is found: `make`
+  // creates the file only where no entry of the name exists and answers false with errno
+  // EEXIST where one does, so a name taken meanwhile is passed by and whatever holds it is
+  // left alone. Nothing when no name is free or `make` fails otherwise.
   static std::optional<TemporaryTarget> made(std::string_view target_path,
                                              const std::function<bool(const std::string& path)>& make);
   // The same, made and opened for writing in a slot of `slots` (its number in `slot`).

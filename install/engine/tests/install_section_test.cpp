@@ -194,6 +194,18 @@ TEST_F(InstallSectionTest, StagedArchiveExpandsLikeMsexpand) {
   EXPECT_TRUE(installed("C:\\WINDOWS\\TOOLS.ARJ") == readText(work / "expanded.arj"));
 }
 
+// The stage's temporary file is made only under a free name: a file that already holds one is
+// left as it is, and no temporary file stays behind.
+TEST_F(InstallSectionTest, TheStagesTemporaryFileLeavesAFileOfItsNameAlone) {
+  if (!makeMedia()) return;
+  writeText(hostPath("C/WINDOWS/~INS0000.TMP"), "someone's file");
+  ASSERT_EQ(install(0x1), kResultDone);
+  ASSERT_EQ(install(0x2), kResultDone);
+  EXPECT_TRUE(installed("C:\\WINDOWS\\TOOLS.ARJ") == tools_archive);
+  EXPECT_EQ(readText(hostPath("C/WINDOWS/~INS0000.TMP")), "someone's file");
+  EXPECT_FALSE(exists("C:\\WINDOWS\\~INS0001.TMP"));
+}
+
 // With backups on, a file whose backup can't be made (the backup folder is blocked by a file
 // of that name) is not replaced: the failure question names it, the user's file stays and the
 // log knows nothing of a replacement.
