@@ -132,6 +132,12 @@ void logCall(std::string_view call, std::string_view path, std::int64_t size) {
   eventLog().add("file", {{"call", call}, {"path", path}, {"size", static_cast<long long>(size)}});
 }
 
+void logHandleCall(std::string_view call, HFILE handle, std::int64_t size) {
+  if (!state().logging) return;
+  const OpenedFile* file = find(handle);
+  logCall(call, file ? std::string_view(file->dosPath) : std::string_view(), size);
+}
+
 bool isReadOnlyFile(const std::filesystem::path& host) {
   struct stat st {};
   return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;

@@ -87,5 +87,7 @@ bool logging();
 
 // Writes a `file` log entry when file logging is on.
 void logCall(std::string_view call, std::string_view path, std::int64_t size);
+// The same for a call on an open file, named by its DOS path (looked up only when logging is on).
+void logHandleCall(std::string_view call, HFILE handle, std::int64_t size);
 
 }  // namespace px::fileio

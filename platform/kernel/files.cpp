@@ -83,7 +83,7 @@ long readCall(HFILE file, void* buffer, long bytes) {
   }
   if (fileio::injected("kernel.file.read", static_cast<std::uint64_t>(bytes), doserr::kAccessDenied)) return HFILE_ERROR;
   const long n = fileio::read(file, buffer, static_cast<std::size_t>(bytes));
-  fileio::logCall("read", fileio::dosPathOf(file), n);
+  fileio::logHandleCall("read", file, n);
   return n < 0 ? HFILE_ERROR : n;
 }
 
@@ -95,7 +95,7 @@ long writeCall(HFILE file, const void* data, long bytes) {
   if (auto failed = fileio::injectedWrite(file, data, static_cast<std::size_t>(bytes))) {
     return *failed < 0 ? HFILE_ERROR : *failed;
   }
-  fileio::logCall("write", fileio::dosPathOf(file), bytes);
+  fileio::logHandleCall("write", file, bytes);
   if (bytes == 0) return fileio::truncateAtPosition(file) ? 0 : HFILE_ERROR;
   const long n = fileio::write(file, data, static_cast<std::size_t>(bytes));
   return n < 0 ? HFILE_ERROR : n;

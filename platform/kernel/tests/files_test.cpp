@@ -711,6 +711,17 @@ TEST_F(FileTest, FileLoggingIsOffByDefaultAndRecordsCallsWhenOn) {
   EXPECT_EQ(entries[1]["call"], "write");
   EXPECT_EQ(entries[1]["path"], "C:\\TEMP\\LOG.BIN");
   EXPECT_EQ(entries[1].number("size"), 4);
+
+  // A read logs what it got, under the file's DOS path.
+  file = _lopen("C:\\TEMP\\LOG.BIN", OF_READ);
+  char got[16];
+  EXPECT_EQ(_lread(file, got, sizeof got), 4u);
+  _lclose(file);
+  const auto more = log().ofKind("file");
+  ASSERT_EQ(more.size(), 6u);
+  EXPECT_EQ(more[4]["call"], "read");
+  EXPECT_EQ(more[4]["path"], "C:\\TEMP\\LOG.BIN");
+  EXPECT_EQ(more[4].number("size"), 4);
 }
 
 }  // namespace
