@@ -529,10 +529,11 @@ Listing* listingOf(const std::string& dir, FolderPlace place = {}) {
       return &listing;
     }
     dropUnadoptedWatch(watch);
-    if (!signature) {
-      forget(it);
-      return nullptr;
-    }
+    // The folder changed: a folder below it may be another one now, and a watched listing
+    // of the one it was hears nothing of that.
+    forgetFrom(key);
+    it = listings.end();
+    if (!signature) return nullptr;
   }
   FolderDescriptor folder = openFolder(dir, place);
   struct stat st {};

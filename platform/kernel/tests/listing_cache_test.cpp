@@ -348,6 +348,20 @@ TEST_F(ListingCacheTest, AWriteIntoAStampCheckedFolderKeepsWhatTheHostChangedBef
   }
 }
 
+// A folder watched because the drive wrote into it, below folders checked by their stamps: when
+// the host puts another folder in place of one above it, the path names the new folder, and
+// the listing of the old one is not handed out for it.
+TEST_F(ListingCacheTest, AWatchedFolderBelowAReplacedStampCheckedFolderIsReadAfresh) {
+  writeHost("C/TOP/SUB/DEEP/OLD.WAV", "o");
+  for (const char* folder : {"C/TOP/SUB/DEEP", "C/TOP/SUB", "C/TOP"}) ageHost(folder);
+  EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"OLD.WAV", 1}}));
+  fileio::close(fileio::create(resolveDosPath("C:\\TOP\\SUB\\DEEP\\MADE.WAV")).handle);
+  fs::rename(hostPath("C/TOP/SUB"), hostPath("C/TOP/GONE"));
+  writeHost("C/TOP/SUB/DEEP/NEW.WAV", "nn");
+  EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"NEW.WAV", 2}}));
+  EXPECT_EQ(listing("C:\\TOP\\GONE\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"MADE.WAV", 0}, {"OLD.WAV", 1}}));
+}
+
 // "." and ".." carry the dates of the folder and its parent as the host has them now, whether
 // the listing is freshly read, checked by its stamp or watched: each round moves both times.
 TEST_F(ListingCacheTest, TheDotEntriesCarryTheFoldersDatesInEveryState) {
