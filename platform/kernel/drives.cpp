@@ -152,7 +152,11 @@ Drive& mapDrive(char letter, const fs::path& folder, UINT type) {
   fs::create_directories(folder, ec);
   Drive drive;
   drive.letter = static_cast<char>('A' + slot);
-  drive.folder = folder;
+  // One spelling of the folder, with no closing separator ("/x/" and "/x/." are "/x"): the
+  // listing cache joins folder names onto it.
+  fs::path normal = folder.lexically_normal();
+  if (normal.has_relative_path() && !normal.has_filename()) normal = normal.parent_path();
+  drive.folder = normal;
   drive.type = type;
   auto& entry = state().drives[static_cast<std::size_t>(slot)];
   entry = drive;

@@ -362,6 +362,19 @@ TEST_F(ListingCacheTest, AWatchedFolderBelowAReplacedStampCheckedFolderIsReadAfr
   EXPECT_EQ(listing("C:\\TOP\\GONE\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"MADE.WAV", 0}, {"OLD.WAV", 1}}));
 }
 
+// A drive given with a closing separator lists and follows the host as the same drive without.
+TEST_F(ListingCacheTest, ADriveGivenWithAClosingSlashFollowsTheHostAsWithout) {
+  mapDrive('C', hostPath("C").string() + "/", DRIVE_FIXED);
+  EXPECT_EQ(findDrive('C')->folder, hostPath("C"));
+  writeHost("C/TOP/SUB/DEEP/OLD.WAV", "o");
+  for (const char* folder : {"C/TOP/SUB/DEEP", "C/TOP/SUB", "C/TOP"}) ageHost(folder);
+  EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"OLD.WAV", 1}}));
+  fileio::close(fileio::create(resolveDosPath("C:\\TOP\\SUB\\DEEP\\MADE.WAV")).handle);
+  fs::rename(hostPath("C/TOP/SUB"), hostPath("C/TOP/GONE"));
+  writeHost("C/TOP/SUB/DEEP/NEW.WAV", "nn");
+  EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"NEW.WAV", 2}}));
+}
+
 // "." and ".." carry the dates of the folder and its parent as the host has them now, whether
 // the listing is freshly read, checked by its stamp or watched: each round moves both times.
 TEST_F(ListingCacheTest, TheDotEntriesCarryTheFoldersDatesInEveryState) {
