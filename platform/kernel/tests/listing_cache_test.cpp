@@ -352,27 +352,21 @@ TEST_F(ListingCacheTest, AWriteIntoAStampCheckedFolderKeepsWhatTheHostChangedBef
 // the host puts another folder in place of one above it, the path names the new folder, and
 // the listing of the old one is not handed out for it.
 TEST_F(ListingCacheTest, AWatchedFolderBelowAReplacedStampCheckedFolderIsReadAfresh) {
-  writeHost("C/TOP/SUB/DEEP/OLD.WAV", "o");
-  for (const char* folder : {"C/TOP/SUB/DEEP", "C/TOP/SUB", "C/TOP"}) ageHost(folder);
-  EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"OLD.WAV", 1}}));
-  fileio::close(fileio::create(resolveDosPath("C:\\TOP\\SUB\\DEEP\\MADE.WAV")).handle);
-  fs::rename(hostPath("C/TOP/SUB"), hostPath("C/TOP/GONE"));
-  writeHost("C/TOP/SUB/DEEP/NEW.WAV", "nn");
-  EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"NEW.WAV", 2}}));
-  EXPECT_EQ(listing("C:\\TOP\\GONE\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"MADE.WAV", 0}, {"OLD.WAV", 1}}));
-}
-
-// A drive given with a closing separator lists and follows the host as the same drive without.
-TEST_F(ListingCacheTest, ADriveGivenWithAClosingSlashFollowsTheHostAsWithout) {
-  mapDrive('C', hostPath("C").string() + "/", DRIVE_FIXED);
-  EXPECT_EQ(findDrive('C')->folder, hostPath("C"));
-  writeHost("C/TOP/SUB/DEEP/OLD.WAV", "o");
-  for (const char* folder : {"C/TOP/SUB/DEEP", "C/TOP/SUB", "C/TOP"}) ageHost(folder);
-  EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"OLD.WAV", 1}}));
-  fileio::close(fileio::create(resolveDosPath("C:\\TOP\\SUB\\DEEP\\MADE.WAV")).handle);
-  fs::rename(hostPath("C/TOP/SUB"), hostPath("C/TOP/GONE"));
-  writeHost("C/TOP/SUB/DEEP/NEW.WAV", "nn");
-  EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"NEW.WAV", 2}}));
+  // The same whether the drive's folder was given with a closing separator or without.
+  for (const std::string closing : {"", "/"}) {
+    SCOPED_TRACE("drive folder given as C" + closing);
+    mapDrive('C', hostPath("C").string() + closing, DRIVE_FIXED);
+    EXPECT_EQ(findDrive('C')->folder, hostPath("C"));
+    fs::remove_all(hostPath("C/TOP"));
+    writeHost("C/TOP/SUB/DEEP/OLD.WAV", "o");
+    for (const char* folder : {"C/TOP/SUB/DEEP", "C/TOP/SUB", "C/TOP"}) ageHost(folder);
+    EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"OLD.WAV", 1}}));
+    fileio::close(fileio::create(resolveDosPath("C:\\TOP\\SUB\\DEEP\\MADE.WAV")).handle);
+    fs::rename(hostPath("C/TOP/SUB"), hostPath("C/TOP/GONE"));
+    writeHost("C/TOP/SUB/DEEP/NEW.WAV", "nn");
+    EXPECT_EQ(listing("C:\\TOP\\SUB\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"NEW.WAV", 2}}));
+    EXPECT_EQ(listing("C:\\TOP\\GONE\\DEEP\\*.*"), (std::map<std::string, DWORD>{{"MADE.WAV", 0}, {"OLD.WAV", 1}}));
+  }
 }
 
 // "." and ".." carry the dates of the folder and its parent as the host has them now, whether
